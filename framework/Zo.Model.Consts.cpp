@@ -1,0 +1,1 @@
+#include "Zo.Model.Consts.h"
