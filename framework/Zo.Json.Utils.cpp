@@ -4,7 +4,6 @@
 #include "Zo.Json.Exceptions.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QSaveFile>
 
 namespace {
@@ -21,40 +20,21 @@ QString ClassNameOf(const TObjectListBase& AList)
         QStringLiteral("Error deserializing object \"%1\": %2").arg(AClassName, ACause));
 }
 
-QJsonDocument Parse(const QByteArray& AJson)
-{
-    if (TJsonUtils::IsBlank(AJson))
-        throw EJsonException(QStringLiteral("Empty Json string!"));
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(AJson, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw EJsonException(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
-    return document;
-}
-
 template <class TTarget, class TFill>
 void Load(TTarget& ATarget, const QByteArray& AJson, TFill AFill)
 {
     try {
-        AFill(ATarget, Parse(AJson));
+        if (TJsonUtils::IsBlank(AJson))
+            throw EJsonException(QStringLiteral("Empty Json string!"));
+        AFill(ATarget, AJson);
     } catch (const std::exception& e) {
         RaiseDeserialization(ClassNameOf(ATarget), ExceptionMessage(e));
     }
 }
 
-void FillObject(TJsonObject& AObject, const QJsonDocument& ADocument)
-{
-    if (!ADocument.isObject())
-        throw EJsonException(QStringLiteral("JSON object expected"));
-    TJsonSerializer::ReadObject(AObject, ADocument.object());
-}
+void FillObject(TJsonObject& AObject, const QByteArray& AJson) { TJsonSerializer::ReadObject(AObject, AJson); }
 
-void FillList(TObjectListBase& AList, const QJsonDocument& ADocument)
-{
-    if (!ADocument.isArray())
-        throw EJsonException(QStringLiteral("JSON array expected"));
-    TJsonSerializer::ReadList(AList, ADocument.array());
-}
+void FillList(TObjectListBase& AList, const QByteArray& AJson) { TJsonSerializer::ReadList(AList, AJson); }
 
 QByteArray ReadFile(const QString& AFileName)
 {
