@@ -89,7 +89,8 @@ bool IsEmptyStream(const QByteArray* AStream);
 
 // ---- Numbers, durations (whole seconds) and byte sizes ----------------------------------------------
 
-// The value cut toward zero (not rounded) to ADecimals decimals (0 to 9), in double precision.
+// The value cut toward zero (not rounded) to ADecimals decimals (0 to 9; other counts are held to that
+// range), in double precision: 1.15 at 2 decimals gives 1.14, as 1.15 x 100 is 114.999... in a double.
 double TruncDecimals(double AValue, int ADecimals);
 
 // "hh:mm:ss" with at least two digits each, hours not wrapped at 24, a leading "-" for a negative value.

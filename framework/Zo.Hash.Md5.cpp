@@ -8,6 +8,8 @@
 
 QString THashMd5::EncodeStream(QIODevice* AStream)
 {
+    if (AStream == nullptr)
+        throw EFOpenError(QStringLiteral("No stream to digest"));
     QCryptographicHash hash(QCryptographicHash::Md5);
     if (!AStream->seek(0))
         throw EFOpenError(QStringLiteral("Stream cannot be read from its start"));

@@ -10,7 +10,8 @@ class THashMd5
 public:
     THashMd5() = delete;
 
-    // Rewinds the stream to its start and digests it to its end.
+    // Rewinds the stream to its start and digests it to its end; raises EFOpenError for a missing stream
+    // or one that cannot be rewound or read.
     static QString EncodeStream(QIODevice* AStream);
     // The empty text when the file does not exist; raises EFOpenError when it cannot be read.
     static QString EncodeFile(const QString& AFileName);

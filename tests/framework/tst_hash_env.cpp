@@ -215,6 +215,7 @@ private slots:
         QVERIFY(stream.open(QIODevice::ReadOnly));
         stream.seek(stream.size()); // left at its end
         QCOMPARE(THashMd5::EncodeStream(&stream), QString("900150983cd24fb0d6963f7d28e17f72"));
+        QVERIFY_THROWS_EXCEPTION(EFOpenError, THashMd5::EncodeStream(nullptr));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
