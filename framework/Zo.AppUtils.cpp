@@ -16,7 +16,8 @@
 namespace
 {
 
-const QString FixedAppName = QStringLiteral("VorlanWin");
+// A function, not a global object: it may be asked for before this unit's globals are constructed.
+QString FixedAppName() { return QStringLiteral("VorlanWin"); }
 
 struct TAppValues
 {
@@ -76,7 +77,7 @@ QString FirstIpv4Address()
 
 QString TAppUtils::CreateDataDir(const QString& AConfigHome)
 {
-    const QString path = QDir::cleanPath(AConfigHome + QLatin1Char('/') + FixedAppName);
+    const QString path = QDir::cleanPath(AConfigHome + QLatin1Char('/') + FixedAppName());
     if (QFileInfo(path).isDir())
         return path;
     const auto fail = [&path]() {
@@ -122,9 +123,9 @@ void TAppUtils::Fill()
     values.AppFile = RunningExecutable();
     values.AppDir = QFileInfo(values.AppFile).absolutePath();
     values.DataDir = CreateDataDir(ConfigHome());
-    values.LogFile = values.AppDir + QLatin1Char('/') + FixedAppName + QStringLiteral(".log");
-    values.ConfigFile = values.DataDir + QLatin1Char('/') + FixedAppName + QStringLiteral(".cfg");
-    values.CredentialsFile = values.DataDir + QLatin1Char('/') + FixedAppName + QStringLiteral(".credentials");
+    values.LogFile = values.AppDir + QLatin1Char('/') + FixedAppName() + QStringLiteral(".log");
+    values.ConfigFile = values.DataDir + QLatin1Char('/') + FixedAppName() + QStringLiteral(".cfg");
+    values.CredentialsFile = values.DataDir + QLatin1Char('/') + FixedAppName() + QStringLiteral(".credentials");
 
     values.PlatformName = QStringLiteral("Linux");
     values.PlatformBits = sizeof(void*) == 8 ? QStringLiteral("64bits") : QStringLiteral("32bits");
@@ -148,7 +149,7 @@ void TAppUtils::Fill()
 
 TDateTime TAppUtils::StartedAt() { return Values().StartedAt; }
 QString TAppUtils::AppFile() { return Values().AppFile; }
-QString TAppUtils::AppName() { return FixedAppName; }
+QString TAppUtils::AppName() { return FixedAppName(); }
 QString TAppUtils::AppDir() { return Values().AppDir; }
 QString TAppUtils::DataDir() { return Values().DataDir; }
 QString TAppUtils::LogFile() { return Values().LogFile; }

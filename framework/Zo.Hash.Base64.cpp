@@ -8,8 +8,8 @@
 namespace
 {
 
-const QString EncodeErrorPrefix = QStringLiteral("Error encoding base64 string: ");
-const QString DecodeErrorPrefix = QStringLiteral("Error decoding base64 string: ");
+QString EncodeErrorPrefix() { return QStringLiteral("Error encoding base64 string: "); }
+QString DecodeErrorPrefix() { return QStringLiteral("Error decoding base64 string: "); }
 
 constexpr bool IsBase64Char(char16_t c)
 {
@@ -27,19 +27,19 @@ QByteArray StrictBase64(const QString& AValue)
         if (u == u'\r' || u == u'\n')
             continue;
         if (!IsBase64Char(u) && u != u'=')
-            throw EHashBase64DecodeException(DecodeErrorPrefix +
+            throw EHashBase64DecodeException(DecodeErrorPrefix() +
                                              QStringLiteral("invalid character in Base64 text"));
         data.append(static_cast<char>(u));
     }
     if (data.size() % 4 != 0)
-        throw EHashBase64DecodeException(DecodeErrorPrefix +
+        throw EHashBase64DecodeException(DecodeErrorPrefix() +
                                          QStringLiteral("Base64 text length is not a multiple of 4"));
     // Padding: at most two "=", only at the very end.
     const qsizetype firstPad = data.indexOf('=');
     if (firstPad >= 0) {
         const qsizetype pads = data.size() - firstPad;
         if (pads > 2 || data.count('=') != pads)
-            throw EHashBase64DecodeException(DecodeErrorPrefix + QStringLiteral("invalid Base64 padding"));
+            throw EHashBase64DecodeException(DecodeErrorPrefix() + QStringLiteral("invalid Base64 padding"));
     }
     return data;
 }
@@ -64,7 +64,7 @@ QByteArray THashBase64::DecodeBytes(const QString& AValue)
     const QByteArray data = StrictBase64(AValue);
     auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        throw EHashBase64DecodeException(DecodeErrorPrefix + QStringLiteral("invalid Base64 text"));
+        throw EHashBase64DecodeException(DecodeErrorPrefix() + QStringLiteral("invalid Base64 text"));
     return std::move(decoded.decoded);
 }
 
@@ -74,7 +74,7 @@ QString THashBase64::Encode(const QString& AValue)
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(AValue);
     if (encoder.hasError())
-        throw EHashBase64EncodeException(EncodeErrorPrefix + QStringLiteral("text is not valid UTF-16"));
+        throw EHashBase64EncodeException(EncodeErrorPrefix() + QStringLiteral("text is not valid UTF-16"));
     return EncodeBytes(bytes);
 }
 
@@ -84,7 +84,7 @@ QString THashBase64::Decode(const QString& AValue)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw EHashBase64DecodeException(DecodeErrorPrefix + QStringLiteral("decoded bytes are not valid UTF-8"));
+        throw EHashBase64DecodeException(DecodeErrorPrefix() + QStringLiteral("decoded bytes are not valid UTF-8"));
     return text;
 }
 
