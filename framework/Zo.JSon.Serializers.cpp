@@ -3,7 +3,9 @@
 #include "Zo.DateTime.h"
 #include "Zo.JSon.Types.h"
 #include "Zo.Json.Exceptions.h"
-#include <QStringDecoder>
+#include "Zo.Functions.h"
+#include "Zo.Hash.Base64.h"
+#include "Zo.Hash.Random.h"
 
 #include <QHash>
 #include <QLocale>
@@ -15,16 +17,6 @@
 #include <unordered_map>
 
 namespace {
-
-QString TrimmedKey(const QString& AName)
-{
-    qsizetype begin = 0, end = AName.size();
-    while (begin < end && AName.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && AName.at(end - 1).unicode() <= 0x20)
-        --end;
-    return AName.mid(begin, end - begin);
-}
 
 TJsonPropertyKind KindOf(const QMetaProperty& AProperty)
 {
@@ -234,9 +226,8 @@ void WriteProperty(QByteArray& AOut, const TJsonProperty& AProperty, const void*
 
 const TJsonProperty* TJsonPropertyTable::Find(const QString& AName) const
 {
-    const QString name = TrimmedKey(AName);
     for (const auto& property : Properties)
-        if (property.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameTextTrim(property.Name, AName))
             return &property;
     return nullptr;
 }
@@ -325,27 +316,13 @@ bool TStreamSerializer::TryDecode(const QString& AText, QByteArray& ABytes)
     return true;
 }
 
-QString TEncodedStringSerializer::Encode(const QString& AValue)
-{
-    // MIME Base64: CR LF between lines of 76 characters.
-    const QByteArray base64 = AValue.toUtf8().toBase64();
-    QByteArray out;
-    for (qsizetype i = 0; i < base64.size(); i += 76) {
-        if (i > 0)
-            out += "\r\n";
-        out += base64.mid(i, 76);
-    }
-    return QString::fromLatin1(out);
-}
+QString TEncodedStringSerializer::Encode(const QString& AValue) { return THashBase64::Encode(AValue); }
 
 QString TEncodedStringSerializer::Decode(const QString& AText)
 {
-    QByteArray bytes;
-    if (TStreamSerializer::TryDecode(AText, bytes)) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString value = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return value;
-    }
-    throw EJsonException(QStringLiteral("Invalid encoded string"));
+    // Strict Base64 of valid UTF-8 decides; anything else was written by the keyless scramble.
+    QString value;
+    if (THashBase64::TryDecode(AText, value))
+        return value;
+    return THashRandom::Decode(AText);
 }

@@ -1,6 +1,7 @@
 #include "Zo.Json.Utils.h"
 
 #include "Zo.JSon.Serializers.h"
+#include "Zo.Functions.h"
 #include "Zo.Json.Exceptions.h"
 
 #include <QFile>
@@ -68,13 +69,7 @@ QByteArray Save(const TSource* ASource, const QString& AClassName, TWrite AWrite
 
 } // namespace
 
-bool TJsonUtils::IsBlank(const QString& AText)
-{
-    for (const QChar ch : AText)
-        if (ch.unicode() > 0x20)
-            return false;
-    return true;
-}
+bool TJsonUtils::IsBlank(const QString& AText) { return IsEmptyText(AText); }
 
 bool TJsonUtils::IsBlank(const QByteArray& AText)
 {
