@@ -3,7 +3,7 @@
 #include "Zo.Async.Container.Factory.h"
 
 #include <mutex>
-#include <stdexcept>
+#include "Zo.Exception.h"
 
 namespace
 {
@@ -36,6 +36,6 @@ std::shared_ptr<IAsyncContainer> TAsyncContainerSingleton::GetInstance()
 {
     std::lock_guard lock(GMutex);
     if (!GInstance)
-        throw std::runtime_error("Async container not initialized yet!");
+        throw Exception(QStringLiteral("Async container not initialized yet!"));
     return GInstance;
 }

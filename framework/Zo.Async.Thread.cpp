@@ -1,6 +1,7 @@
 #include "Zo.Async.Thread.h"
 
 #include "Zo.Async.Container.Singleton.h"
+#include "Zo.Exception.h"
 #include "Zo.Http.Request.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ QString DescribeException(const std::exception_ptr& AException)
     }
     catch (const std::exception& e)
     {
-        return QString::fromUtf8(e.what());
+        return ExceptionMessage(e);
     }
     catch (...)
     {
