@@ -451,6 +451,12 @@ void TVorlanTestServer::SetLogSink(std::function<void(const QString&)> ASink)
     FLogSink = std::move(ASink);
 }
 
+void TVorlanTestServer::SetRecordRequests(bool ARecord)
+{
+    std::lock_guard lock(FLogLock);
+    FRecordRequests = ARecord;
+}
+
 bool TVorlanTestServer::WaitUnlessStopping(int AMilliseconds)
 {
     std::unique_lock lock(FStopLock);
@@ -484,6 +490,14 @@ void TVorlanTestServer::ClearRequests()
     FRequests.clear();
 }
 
+TReceivedRequest* TVorlanTestServer::RecordedRequest(qint64 ANumber)
+{
+    for (qsizetype i = FRequests.size() - 1; i >= 0; --i)
+        if (FRequests.at(i).Number == ANumber)
+            return &FRequests[i];
+    return nullptr;
+}
+
 void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Response& AResponse)
 {
     TReceivedRequest request;
@@ -498,11 +512,11 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     request.Tenant = TenantOfHost(request.Header("Host"));
 
     std::optional<TScriptedAnswer> script;
-    int index = 0;
     {
         std::lock_guard lock(FLogLock);
-        index = int(FRequests.size());
-        FRequests.append(request);
+        request.Number = ++FRequestCount;
+        if (FRecordRequests)
+            FRequests.append(request);
         for (qsizetype i = 0; i < FScripts.size(); ++i) {
             const TScript& candidate = FScripts.at(i);
             if ((candidate.Method.isEmpty() || candidate.Method == request.Method) &&
@@ -517,8 +531,8 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
         std::function<void(const QString&)> sink;
         {
             std::lock_guard lock(FLogLock);
-            if (index < FRequests.size())
-                FRequests[index].Status = AStatus;
+            if (TReceivedRequest* recorded = RecordedRequest(request.Number))
+                recorded->Status = AStatus;
             sink = FLogSink;
         }
         if (sink)
@@ -546,7 +560,7 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     } else {
         const QString requestId = TTestServerWire::NewSlug();
         try {
-            answer = Route(request, index);
+            answer = Route(request);
         } catch (const ETestServerError& error) {
             answer = TAnswer();
             answer.Status = error.Status;
@@ -613,7 +627,7 @@ QString TVorlanTestServer::NewToken(const QString& ATenant, qint64 AUserId)
     return token;
 }
 
-TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& ARequest, int ALogIndex)
+TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& ARequest)
 {
     const QString& method = ARequest.Method;
     const QString& path = ARequest.Path;
@@ -699,8 +713,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         ThrowUnauthorized(QStringLiteral("The user of the token no longer exists"));
     {
         std::lock_guard logLock(FLogLock);
-        if (ALogIndex < FRequests.size())
-            FRequests[ALogIndex].UserName = user->Username;
+        if (TReceivedRequest* recorded = RecordedRequest(ARequest.Number))
+            recorded->UserName = user->Username;
     }
     const QString tenant = user->Tenant.toLower();
 

@@ -54,6 +54,7 @@ struct TReceivedRequest
     QString Tenant;  // first label of the Host header, lower case; empty without one
     int Status = 0;  // status answered; 0 while running or when the connection was closed by a script
     QString UserName; // the authenticated user, when a valid token came with it
+    qint64 Number = 0; // arrival number, from 1
 
     // First value of a header, the name compared without case; empty when absent.
     QByteArray Header(const QByteArray& AName) const;
@@ -89,6 +90,8 @@ public:
     int Port() const;
     // One line per request ("GET /healthcheck 200"); never a query, token or password. Off by default.
     void SetLogSink(std::function<void(const QString&)> ASink);
+    // Whether Requests() keeps what arrives (on by default; the long-running program turns it off).
+    void SetRecordRequests(bool ARecord);
 
     // Data. Logins and tenants are compared without case. Each throws std::runtime_error on bad input.
     qint64 AddUser(const QString& ATenant, const QString& AUsername, const QString& APassword,
@@ -133,7 +136,8 @@ private:
         qint64 UserId = 0;
     };
     void Serve(const httplib::Request& ARequest, httplib::Response& AResponse);
-    TAnswer Route(const TReceivedRequest& ARequest, int ALogIndex);
+    TAnswer Route(const TReceivedRequest& ARequest);
+    TReceivedRequest* RecordedRequest(qint64 ANumber); // under FLogLock
     TAnswer RouteDtos(const TReceivedRequest& ARequest, const QStringList& ASegments, const QString& ATenant);
     qint64 Authenticate(const TReceivedRequest& ARequest);
     QJsonObject StoreNew(const QString& ATenant, const QString& AClass, QJsonObject ARecord,
@@ -157,6 +161,8 @@ private:
     QList<TReceivedRequest> FRequests;
     QList<TScript> FScripts;
     std::function<void(const QString&)> FLogSink;
+    bool FRecordRequests = true;
+    qint64 FRequestCount = 0;
 
     std::mutex FStopLock;
     std::condition_variable FStopCondition;

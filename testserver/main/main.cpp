@@ -87,6 +87,7 @@ int main(int argc, char* argv[])
                 return Usage("cannot read the upgrade file");
             server.SetUpgrade(upgradeVersion, QFileInfo(upgradeFile).fileName(), file.readAll());
         }
+        server.SetRecordRequests(false);
         server.SetLogSink([](const QString& ALine) { std::cout << ALine.toStdString() << std::endl; });
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
