@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class TTaskDialog;
+#include "Zo.Widgets.TaskDialog.h"
 
 // A message dialog over the task dialog. Plain text everywhere (server texts are never markup).
 class TDialogsMessage : public IDialogsMessage

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class TDialogsWaitFrame;
+#include "Zo.Dialogs.WaitFrame.Impl.h"
 
 // The veil of the wait overlay: covers the owner (5 pixels beyond each edge, following its size),
 // takes its mouse input and shows the wait background picture centred over a translucent wash.
