@@ -38,6 +38,9 @@ void TBaseFrame::Construct()
     if (FConstructed)
         return;
     FConstructed = true;
+    // A frame placed in an owner shows with it (its own widgets exist by now).
+    if (parentWidget())
+        show();
     if (TSkinContainerSingleton::Instantiated())
         SkinChanged(TSkin::GetCurrentSkin());
     ConstructSteps();
