@@ -340,6 +340,9 @@ void TestWorkbook::corruptFiles_data()
     QByteArray brokenFat = xls;
     brokenFat.replace(brokenFat.size() - 512, 512, QByteArray(512, '\x07'));
     QTest::newRow("xls allocation table broken") << brokenFat << "corrupt";
+    // Found by fuzzing: freexl overruns a buffer on it, which its child process contains.
+    QTest::newRow("xls that breaks the .xls library")
+        << FileBytes(Fixture(QStringLiteral("crashes-freexl.xls"))) << "the .xls reader stopped on it";
 }
 
 void TestWorkbook::corruptFiles()
