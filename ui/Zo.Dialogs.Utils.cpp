@@ -1,7 +1,7 @@
 #include "Zo.Dialogs.Utils.h"
 
 #include "Zo.ResourceUtils.h"
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "Zo.Dialogs.ProgressForm.Impl.h"
 #include "Zo.Dialogs.Snackbar.Impl.h"
 #include "Zo.Dialogs.Wait.Impl.h"
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 #include "Zo.Widgets.ActivityIndicator.h"
 #include "Zo.Widgets.Callout.h"
 #include "Zo.Widgets.ProgressBar.h"

@@ -3,7 +3,7 @@
 #include "TestSupport.UiTestMain.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Dialogs.Message.Impl.h"
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -2,6 +2,7 @@
 
 #include "TestSupport.UiEnvironment.h"
 #include "VwResources.h"
+#include "Zo.Http.Request.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,6 +16,7 @@
     {                                                                                                      \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                       \
+        THttpRequest::GlobalInit();                                                                        \
         QApplication app(argc, argv);                                                                      \
         std::setlocale(LC_NUMERIC, "C");                                                                   \
         QApplication::setApplicationName(QStringLiteral("VorlanWin"));                                     \
