@@ -19,7 +19,7 @@ TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, con
     setFixedSize(FrameWidth, FrameHeight);
 
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setContentsMargins(12, 16, 8, 16);
     grid->setHorizontalSpacing(0);
     grid->setColumnMinimumWidth(0, 48);
     grid->setColumnMinimumWidth(1, 8);

@@ -39,7 +39,8 @@ void TCallout::Popup(QWidget* AControl)
     }
     FControl = AControl;
 
-    const int width = std::min(std::max(AControl->width(), 280), std::max(window->width() - 8, 80));
+    const int wanted = FContent ? std::clamp(FContent->sizeHint().width() + 24, 280, 480) : 280;
+    const int width = std::min(wanted, std::max(window->width() - 8, 80));
     const int height = FContent ? std::max(FContent->sizeHint().height(), FContent->minimumHeight()) + 2 : 38;
     resize(width, height);
 

@@ -74,9 +74,7 @@ TTaskDialog::TTaskDialog(QWidget* AParent)
     FDetailsEdit = new QPlainTextEdit(content);
     FDetailsEdit->setObjectName(QStringLiteral("TaskDialogDetails"));
     FDetailsEdit->setReadOnly(true);
-    FDetailsEdit->setMinimumHeight(90);
     texts->addWidget(FDetailsEdit);
-    texts->addStretch(1);
     contentLayout->addLayout(texts, 1);
     root->addWidget(content, 1);
 
@@ -115,8 +113,11 @@ TTaskDialog::TTaskDialog(QWidget* AParent)
     footerBox->addLayout(footerRow);
     root->addWidget(FFooter);
 
-    setMinimumWidth(420);
-    setMaximumWidth(640);
+    // The dialog takes the size its texts need (word-wrapped labels get their height for the width).
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    content->setMinimumWidth(420);
+    content->setMaximumWidth(640);
+    FDetailsEdit->setFixedHeight(120);
     UpdateLayout();
 }
 
