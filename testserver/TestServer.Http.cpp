@@ -557,6 +557,14 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
         answer.Body = script->Body;
         if (answer.Body.isEmpty())
             answer.ContentType.clear();
+        // An error body made by TScriptedAnswer::Error names the request it answers, as the server's do.
+        QJsonObject error = QJsonDocument::fromJson(answer.Body).object();
+        if (error.value(QStringLiteral("HttpStatus")).isDouble() && error.value(QStringLiteral("HttpMethod")) == QString() &&
+            error.value(QStringLiteral("HttpResource")) == QString()) {
+            error.insert(QStringLiteral("HttpMethod"), request.Method);
+            error.insert(QStringLiteral("HttpResource"), request.Path);
+            answer.Body = TTestServerWire::Compact(error);
+        }
     } else {
         const QString requestId = TTestServerWire::NewSlug();
         try {

@@ -30,14 +30,15 @@ using TTestHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct TScriptedAnswer
 {
     int Status = 0;               // 0: the route answers as usual (after DelayMs, possibly truncated)
-    QByteArray Body = {};         // sent as is; "application/json" unless Headers name a Content-Type
+    QByteArray Body = {};         // with a Status: sent as is; "application/json" unless Headers name a Content-Type
     int DelayMs = 0;              // wait before answering (cut short when the server stops)
     bool TruncateBody = false;    // announce the whole length, send half the body, close the connection
     bool CloseConnection = false; // close the connection without sending anything
     TTestHeaders Headers = {};    // extra response headers
 
-    // A status with an error body of the server (TRestMessage). An empty error class gives the server's
-    // own class for that status.
+    // A status with an error body of the server (TRestMessage); its HttpMethod and HttpResource are
+    // filled in from the request it answers. An empty error class gives the server's own class for that
+    // status, empty details a text naming the status.
     static TScriptedAnswer Error(int AStatus, const QString& AErrorClass = {}, const QString& ADetails = {},
                                  const QMap<QString, QString>& AMessages = {});
 };

@@ -652,7 +652,7 @@ private slots:
         if (status != 0)
             QCOMPARE(result.Status, long(status));
         if (restMessage)
-            VerifyRestMessage(result, status, "", "");
+            VerifyRestMessage(result, status, "GET", "/releases");
         if (answer.DelayMs > 0 && code == CURLE_OK)
             QVERIFY(timer.elapsed() >= answer.DelayMs);
         if (answer.TruncateBody)
