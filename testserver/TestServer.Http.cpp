@@ -20,10 +20,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QString ProductName = QStringLiteral("Vorlan");
+// Set by Serve on the HTTP thread; the library's logger then knows the request was logged already.
+thread_local bool GServed = false;
 const QString NestedSequence = QStringLiteral("#nested");
 constexpr qsizetype MaxPathLength = 2048;
 
@@ -376,6 +379,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     FHttp->set_keep_alive_timeout(2);
     FHttp->set_read_timeout(10);
     FHttp->set_pre_routing_handler([](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        GServed = false;
         // Paths are matched by the HTTP library's regular expressions; refuse absurd lengths first.
         if (qsizetype(ARequest.path.size()) <= MaxPathLength)
             return httplib::Server::HandlerResponse::Unhandled;
@@ -389,8 +393,24 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
         return httplib::Server::HandlerResponse::Handled;
     });
     const auto handler = [this](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        GServed = true;
         Serve(ARequest, AResponse);
     };
+    // Answers that the library gives by itself (a malformed request, a path too long) get their line too.
+    FHttp->set_logger([this](const httplib::Request& ARequest, const httplib::Response& AResponse) {
+        if (std::exchange(GServed, false))
+            return;
+        std::function<void(const QString&)> sink;
+        {
+            std::lock_guard lock(FLogLock);
+            sink = FLogSink;
+        }
+        if (sink)
+            sink(QStringLiteral("%1 %2 %3")
+                     .arg(QString::fromStdString(ARequest.method).left(20),
+                          QString::fromUtf8(ARequest.path.data(), qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
+                     .arg(AResponse.status));
+    });
     const std::string all = "/.*";
     FHttp->Get(all, handler);
     FHttp->Post(all, handler);
