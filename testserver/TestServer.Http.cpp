@@ -1025,8 +1025,12 @@ QJsonObject TVorlanTestServer::StoreNew(const QString& ATenant, const QString& A
         throw ETestServerError(409, QStringLiteral("EConflictException"),
                                QStringLiteral("A record of %1 with slug \"%2\" exists already").arg(AClass, slug));
     qint64 id = ARecord.value(QStringLiteral("Id")).toInteger();
-    if (ASeeding && id > 0)
+    if (ASeeding && id > 0) {
+        if (FStore.HasRecordId(ATenant, AClass, id))
+            throw ETestServerError(409, QStringLiteral("EConflictException"),
+                                   QStringLiteral("A record of %1 with Id %2 exists already").arg(AClass).arg(id));
         FStore.BumpSequence(ATenant, AClass, id);
+    }
     else
         id = FStore.NextId(ATenant, AClass);
     ARecord.insert(QStringLiteral("Id"), id);

@@ -475,6 +475,17 @@ private slots:
         QCOMPARE(Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", third}})).Object().value("Id").toInt(), 3);
     }
 
+    void seedingKeepsGivenIdsAndRefusesDuplicates()
+    {
+        QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}, {"Slug", "ten"}}).value("Id").toInt(), 10);
+        QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Name", "next"}}).value("Id").toInt(), 11);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Slug", "ten"}}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QByteArray("{\"Id\":")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->AddUser("ACME", "Ana", "x"));
+        QCOMPARE(FServer->Records("acme", "TJobTypeDto").size(), 2);
+    }
+
     void wholeObjectWrites()
     {
         const THttpResult inserted =
