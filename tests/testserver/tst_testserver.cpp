@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -606,6 +607,48 @@ private slots:
             QCOMPARE(result.Status, 414L);
         // Nothing was changed and the server still answers.
         QCOMPARE(FServer->Records("acme", "TPartnerDto").size(), 1);
+        QCOMPARE(HttpRequest("GET", FServer->ServerUrl() + "/healthcheck").Status, 200L);
+    }
+
+    void randomInputGetsAnAnswer()
+    {
+        // Mutations of valid parameters and bodies: every answer is a success or a 4xx, never a crash.
+        FServer->Seed("acme", "TPartnerDto", QJsonObject{{"Name", "kept"}, {"Slug", "k"}});
+        const QByteArray condition = TTestServerWire::Compact(
+            Cond("IsOr", {Item("Name", "a", "ftString", "Contains"), Item("Qty", "7", "ftInteger", "GreatherThan")},
+                 {Cond("IsAnd", {Item("Price", "1,5", "ftFloat", "LessThan"), Item("When", "2024-03-05T08:09:10.011Z", "ftDateTime", "Equal")})}));
+        const QByteArray change = TTestServerWire::Compact(
+            {{"ChangeObj", QJsonObject{{"Id", 0}, {"Slug", "n"}, {"Name", "x"}, {"Items", QJsonArray{QJsonObject{{"Id", -1}, {"Slug", "i"}}}}}},
+             {"ChangeLogs", QJsonArray{QJsonObject{{"DtoSlug", "i"}, {"DtoClass", "TItemDto"}, {"DtoChange", "Inserted"}}}}});
+        QRandomGenerator random(20241216);
+        const auto mutate = [&](QByteArray AText) {
+            const int changes = 1 + random.bounded(4);
+            for (int i = 0; i < changes; ++i) {
+                const int at = random.bounded(int(AText.size()));
+                switch (random.bounded(3)) {
+                case 0:
+                    AText[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    AText.remove(at, 1 + random.bounded(8));
+                    break;
+                default:
+                    AText.insert(at, QByteArray("{[\"\\,:0e99").mid(random.bounded(10), 1));
+                }
+            }
+            return AText;
+        };
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray text = mutate(condition);
+            const QByteArray value = i % 3 == 0 ? mutate(TTestServerWire::EncodeParam(QJsonDocument::fromJson(condition).object()))
+                                                : TTestServerWire::PercentEncode(TTestServerWire::Base64Lines(text));
+            const THttpResult list = Get("/dtos/tpartnerdto", "?condition=" + HttpEscape(value));
+            QVERIFY2(list.Status == 200 || list.Status == 400, text.toPercentEncoding().constData());
+            const THttpResult post = Send("POST", "/dtos/tpartnerdto", mutate(change));
+            QVERIFY2(post.Status == 201 || post.Status == 400 || post.Status == 409, post.Body.constData());
+            const THttpResult put = Send("PUT", "/dtos/tpartnerdto/k", mutate(change));
+            QVERIFY2(put.Status == 200 || put.Status == 400, put.Body.constData());
+        }
         QCOMPARE(HttpRequest("GET", FServer->ServerUrl() + "/healthcheck").Status, 200L);
     }
 
