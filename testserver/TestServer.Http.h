@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QPair>
 #include <QRegularExpression>
 #include <QSet>
@@ -70,6 +71,9 @@ struct TReceivedRequest
     // The body as a JSON object (empty when it is none).
     QJsonObject JsonBody() const;
 };
+
+Q_DECLARE_METATYPE(TScriptedAnswer)
+Q_DECLARE_METATYPE(TReceivedRequest)
 
 // The loopback stand-in of the server. Answers the routes on one host and port, keeps its data in a
 // SQLite store (a file, or ":memory:"), records every request, and answers scripted faults when told.

@@ -940,7 +940,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(TScriptedAnswer)
-
 QTEST_GUILESS_MAIN(TestTestServer)
 #include "tst_testserver.moc"
