@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace {
@@ -526,8 +527,11 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     request.Target = QByteArray::fromStdString(ARequest.target);
     const qsizetype question = request.Target.indexOf('?');
     request.RawQuery = question < 0 ? QByteArray() : request.Target.mid(question + 1);
+    // The HTTP library files the peer's and its own address among the headers; they were not sent.
+    static const std::set<std::string> added = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
     for (const auto& [name, value] : ARequest.headers)
-        request.Headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+        if (!added.count(name))
+            request.Headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
     request.Body = QByteArray::fromStdString(ARequest.body);
     request.Tenant = TenantOfHost(request.Header("Host"));
 

@@ -51,7 +51,7 @@ struct TReceivedRequest
     QString Path;        // percent-decoded path, without the query
     QByteArray Target;   // the raw request target: path and query exactly as sent
     QByteArray RawQuery; // the raw query (after "?"), exactly as sent
-    TTestHeaders Headers;
+    TTestHeaders Headers; // as sent, ordered by name
     QByteArray Body;
     QString Tenant;  // first label of the Host header, lower case; empty without one
     int Status = 0;  // status answered; 0 while running or when the connection was closed by a script

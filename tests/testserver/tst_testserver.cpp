@@ -751,6 +751,7 @@ private slots:
         QCOMPARE(get.Header("user-agent"), QByteArray("VorlanWin"));
         QCOMPARE(get.Header("Accept-Charset"), QByteArray("utf-8, *;q=0.8"));
         QVERIFY(!get.HasHeader("Accept-Language"));
+        QVERIFY(!get.HasHeader("REMOTE_ADDR"));
         QCOMPARE(get.Tenant, QString("acme"));
         QCOMPARE(get.UserName, QString("ana"));
         QCOMPARE(get.Status, 200);
