@@ -86,7 +86,7 @@ void VerifyRestMessage(const THttpResult& AResult, int AStatus, const QString& A
 
 class TestTestServer : public QObject
 {
-    Q_OBJECT
+Q_OBJECT
 
 private:
     std::unique_ptr<TTestServer> FServer;
