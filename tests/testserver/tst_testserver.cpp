@@ -376,7 +376,7 @@ private slots:
         QTest::addColumn<QJsonObject>("options");
         QTest::addColumn<bool>("blobs");
         QTest::addColumn<bool>("details");
-        QTest::newRow("no options: whole records") << QJsonObject() << true << true;
+        QTest::newRow("no options: a new query's defaults") << QJsonObject() << true << false;
         QTest::newRow("blobs, no details (a new query)") << Options(true, false) << true << false;
         QTest::newRow("details, no blobs") << Options(false, true) << false << true;
         QTest::newRow("both") << Options(true, true) << true << true;
