@@ -10,10 +10,7 @@ TSkinContainer::TSkinContainer(TSkinNameEnum ADefaultSkin, TSkinPaletteEnum ADef
     SetCurrentPallete(ADefaultPalette);
 }
 
-TSkinContainer::~TSkinContainer()
-{
-    TSkinColorTable::Clear();
-}
+TSkinContainer::~TSkinContainer() = default;
 
 TSkinNameEnum TSkinContainer::GetCurrentSkin() const
 {

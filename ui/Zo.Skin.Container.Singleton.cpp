@@ -1,6 +1,7 @@
 #include "Zo.Skin.Container.Singleton.h"
 
 #include "Zo.Exception.h"
+#include "Zo.Skin.Colors.h"
 #include "Zo.Skin.Container.Factory.h"
 
 namespace
@@ -25,6 +26,8 @@ std::shared_ptr<ISkinContainer> TSkinContainerSingleton::CreateInstance(TSkinNam
 void TSkinContainerSingleton::ReleaseInstance()
 {
     Instance().reset();
+    // Without a skin there is no colour data (the table is not touched at process exit).
+    TSkinColorTable::Clear();
 }
 
 bool TSkinContainerSingleton::Instantiated()

@@ -1,5 +1,6 @@
 #include "Base.DataModule.h"
 #include "Base.DialogForm.h"
+#include "Base.FormRegistry.h"
 #include "Base.Frame.h"
 #include "Base.LayoutFrame.h"
 #include "Base.ToolbarMdiChildForm.h"
@@ -90,6 +91,7 @@ class TPlainForm : public TBaseLayoutForm
 {
 public:
     VW_CLASS_NAME("TPlainForm")
+    explicit TPlainForm(QWidget* AOwner = nullptr) : TBaseLayoutForm(AOwner) {}
     int FSkinCalls = 0;
     QStringList FVetoed;
     QString FVetoName;
@@ -169,6 +171,7 @@ private slots:
     void frames();
     void actionExceptionsReachTheHandler();
     void commitOfFocusedEditorLetsErrorsThrough();
+    void registryCreatesByName();
 };
 
 void TWindowsTest::constructionOrder()
@@ -516,6 +519,18 @@ void TWindowsTest::commitOfFocusedEditorLetsErrorsThrough()
     QCOMPARE(committed, line);
     TComponentFunctions::SetFocusedEditorCommitter({});
     TComponentFunctions::PerformCtrlLostFocus();
+}
+
+void TWindowsTest::registryCreatesByName()
+{
+    TFormRegistry::Register<TPlainForm>();
+    QVERIFY(TFormRegistry::IsRegistered(QStringLiteral(" tplainform ")));
+    QVERIFY(TFormRegistry::ClassNames().contains(QStringLiteral("TPlainForm")));
+    TBaseForm* form = TFormRegistry::Create(QStringLiteral("TPlainForm"));
+    TrackWindow(form);
+    QVERIFY(form->IsConstructed());
+    QCOMPARE(form->ClassName(), QStringLiteral("TPlainForm"));
+    QVERIFY_THROWS_EXCEPTION(Exception, TFormRegistry::Create(QStringLiteral("TMissingForm")));
 }
 
 VW_UI_TEST_MAIN(TWindowsTest)
