@@ -55,11 +55,6 @@ std::shared_ptr<IDialogsMessage> TDialogs::NewQuestion()
     return TDialogsMessageFactory::New(Config(), TDialogsKindEnum::Question);
 }
 
-std::shared_ptr<IDialogsMessage> TDialogs::NewSuccess()
-{
-    return TDialogsMessageFactory::New(Config(), TDialogsKindEnum::Success);
-}
-
 std::shared_ptr<IDialogsProgress> TDialogs::NewProgress()
 {
     return TDialogsProgressFactory::New(Config());

@@ -32,7 +32,6 @@ public:
     static std::shared_ptr<IDialogsMessage> NewError();
     static std::shared_ptr<IDialogsMessage> NewWarning();
     static std::shared_ptr<IDialogsMessage> NewQuestion();
-    static std::shared_ptr<IDialogsMessage> NewSuccess();
     static std::shared_ptr<IDialogsProgress> NewProgress();
     static std::shared_ptr<IDialogsSnackbar> NewSnackbar();
     static std::shared_ptr<IDialogsWait> NewWait(QWidget* AOwner);

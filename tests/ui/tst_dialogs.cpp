@@ -68,7 +68,7 @@ void TDialogsTest::buttonsAndResults()
         dialog = TDialogs::NewWarning();
         break;
     case TDialogsKindEnum::Success:
-        dialog = TDialogs::NewSuccess();
+        dialog = TDialogsMessageFactory::New(TDialogsContainerSingleton::GetInstance()->GetConfig(), TDialogsKindEnum::Success);
         break;
     default:
         dialog = TDialogs::NewInfo();
