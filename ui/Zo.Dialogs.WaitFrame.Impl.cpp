@@ -17,6 +17,8 @@ TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, con
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     setFixedSize(FrameWidth, FrameHeight);
+    // Clicks on the panel stay with it (they never reach the window's own handlers).
+    setAttribute(Qt::WA_NoMousePropagation);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(12, 16, 8, 16);

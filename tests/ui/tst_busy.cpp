@@ -244,12 +244,12 @@ void TBusyTest::waitMissingBackgroundRaises()
 
 void TBusyTest::snackbarReplacesAndHides()
 {
-    TDialogsSnackbar::SetTimes(20, 600);
+    TDialogsSnackbar::SetTimes(20, 2000);
     auto* form = OpenWindow<THostForm>();
     QElapsedTimer elapsed;
     TDialogs::NewSnackbar()->SetKind(TDialogsKindEnum::Success).SetMessage(QStringLiteral("Primeiro")).Show(form->FEdit);
     QVERIFY(TDialogsSnackbar::IsShowing());
-    QTest::qWait(300);
+    QTest::qWait(1000);
     TDialogs::NewSnackbar()
         ->SetKind(TDialogsKindEnum::Information)
         .SetMessageFmt(QStringLiteral("Registro %s de %d"), {QStringLiteral("salvo"), 3})
@@ -260,13 +260,14 @@ void TBusyTest::snackbarReplacesAndHides()
     QCOMPARE(TDialogsSnackbar::SharedLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(TDialogsSnackbar::SharedCallout()->parentWidget(), form);
     QCOMPARE(TDialogsSnackbar::SharedCallout()->height(), 38);
-    // Still shown past the first one's time: the second show restarted it.
-    QTest::qWait(400);
+    // Still shown after the first one's time ran out: the second show restarted it.
+    QTest::qWait(1200);
+    QVERIFY(elapsed.elapsed() < 2000);
     QVERIFY(TDialogsSnackbar::IsShowing());
-    QTRY_VERIFY_WITH_TIMEOUT(!TDialogsSnackbar::IsShowing(), 2000);
-    QVERIFY(elapsed.elapsed() >= 590);
+    QTRY_VERIFY_WITH_TIMEOUT(!TDialogsSnackbar::IsShowing(), 3000);
+    QVERIFY(elapsed.elapsed() >= 1990);
     TDialogsSnackbar::SetTimes(0, 0);
-    QCOMPARE(TDialogsSnackbar::SharedTimer()->interval(), 600);
+    QCOMPARE(TDialogsSnackbar::SharedTimer()->interval(), 2000);
 }
 
 void TBusyTest::snackbarKindNeedsResource()
