@@ -48,6 +48,7 @@ void EnsureParts()
     if (!parts.Timer) {
         parts.Timer = new QTimer(QCoreApplication::instance());
         parts.Timer->setSingleShot(true);
+        parts.Timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(parts.Timer, &QTimer::timeout, [] { CloseCallout(); });
     }
     parts.Timer->setInterval(parts.DurationMs);
