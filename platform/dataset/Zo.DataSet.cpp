@@ -1435,6 +1435,8 @@ void TDataSet::BeginInsertRow(bool AAppend, bool AAfterCurrent)
         physical = rows->IndexOf(current) + (AAfterCurrent ? 1 : 0);
         position = FCurrent + (AAfterCurrent ? 1 : 0);
     }
+    if (!ControlsDisabled())
+        emit RowAboutToBeInserted(position);
     rows->Rows.insert(rows->Rows.begin() + physical, std::move(owned));
     FView.insert(FView.begin() + position, record);
     FCurrent = position;
@@ -1552,6 +1554,8 @@ void TDataSet::Cancel()
     if (FState == dsInsert) {
         TRowSet* rows = CurrentRowSet();
         const int position = FCurrent;
+        if (!ControlsDisabled())
+            emit RowAboutToBeRemoved(position);
         FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
         if (rows) {
             const int physical = rows->IndexOf(record);
@@ -1601,10 +1605,13 @@ void TDataSet::Delete()
     const int position = FCurrent;
     TRowSet* rows = CurrentRowSet();
     const bool keep = FLogChanges && record->Status != usInserted;
+    const bool reset = keep && !FStatusFilter.IsEmpty() && FStatusFilter.Contains(usDeleted);
+    if (!reset && !ControlsDisabled())
+        emit RowAboutToBeRemoved(position);
     if (keep)
         record->Status = usDeleted;
     FView.erase(FView.begin() + position);
-    if (keep && !FStatusFilter.IsEmpty() && FStatusFilter.Contains(usDeleted))
+    if (reset)
         FViewDirty = true;
     if (!keep && rows) {
         const int physical = rows->IndexOf(record);
@@ -1621,7 +1628,7 @@ void TDataSet::Delete()
     InvalidateCalc();
     MarkMasterDetailsChanged();
     if (!ControlsDisabled()) {
-        if (FViewDirty)
+        if (reset)
             emit DataSetChanged();
         else
             emit RowRemoved(position);

@@ -284,7 +284,7 @@ private:
 
 class TDataSet : public QObject
 {
-    Q_OBJECT
+Q_OBJECT
 
 public:
     explicit TDataSet(QObject* AOwner = nullptr);
@@ -404,7 +404,9 @@ signals:
     void FieldChanged(TField* AField);
     void CurrentChanged();   // the cursor moved
     void DataSetChanged();   // rows changed as a whole (open, empty, filter, index, master moved, enable)
+    void RowAboutToBeInserted(int AIndex);
     void RowInserted(int AIndex);
+    void RowAboutToBeRemoved(int AIndex);
     void RowRemoved(int AIndex);
     void RowChanged(int AIndex);
 

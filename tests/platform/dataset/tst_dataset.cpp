@@ -98,7 +98,7 @@ QString Column(TDataSet& ADataSet, const QString& AField)
 
 class TestDataSet : public QObject
 {
-    Q_OBJECT
+Q_OBJECT
 
 private slots:
     void conversions_data()
