@@ -249,7 +249,6 @@ int CompareValues(TStorage AStorage, const QVariant& A, const QVariant& B)
 
 // ---------------------------------------------------------------------------------------------------------
 
-EDatabaseError::EDatabaseError(const QString& AMessage) : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
 
 // ---------------------------------------------------------------------------------------------------------
 // TField
@@ -1599,6 +1598,15 @@ void TDataSet::Delete()
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     AutoEditMasterChain();
     DoBeforeDelete();
+    if (FState == dsEdit) {
+        // Removing the row's nested rows put it into edit: the row goes anyway.
+        FBuffer.clear();
+        FEditRecord = nullptr;
+        FDetailSnapshot.clear();
+        FDetailsChanged = false;
+        FModified = false;
+        SetState(dsBrowse);
+    }
     TDataRecord* record = CurrentRecord();
     if (!record)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Zo.DateTime.h"
+#include "Zo.Exception.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 class QIODevice;
@@ -101,15 +101,7 @@ enum TLocateOption
 };
 
 // The one exception class of the dataset layer (dataset and field errors, conversion errors).
-class EDatabaseError : public std::runtime_error
-{
-public:
-    explicit EDatabaseError(const QString& AMessage);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
-};
+ZO_DECLARE_EXCEPTION(EDatabaseError, Exception);
 
 class TDataSet;
 class TField;
@@ -342,6 +334,8 @@ public:
     bool Modified() const { return FModified; }
     void Edit();
     void Insert(); // a new row before the current one
+    // A new row right after the current one: rows loaded one after the other keep their order.
+    void InsertAfterCurrent();
     void Append(); // a new row at the end
     void Post();
     void Cancel();
@@ -462,10 +456,6 @@ private:
     bool RowIsInOrder(int AIndex) const;
     void EmitDataSetChanged();
     void EmitCurrentChanged();
-
-protected:
-    // Inserts a new row right after the current one (keeps the order of rows loaded in a loop).
-    void InsertAfterCurrent();
 
 private:
     std::vector<TFieldDef> FFieldDefs;
