@@ -245,15 +245,25 @@ void CopyRecordFrom(TDataSet& ADataSet, TDataSet& ASource, bool AEdit)
 
 void CopyObjectToDataSet(TDataSet& ADataSet, const TJsonObject& AObject, const QStringList& AIgnoredNames)
 {
+    const TJsonPropertyTable& table = TJsonSerializer::Table(AObject.metaObject());
     for (int i = 0; i < ADataSet.FieldCount(); ++i) {
         TField& field = *ADataSet.Fields(i);
-        if (IndexOfText(field.FieldName(), AIgnoredNames) >= 0)
+        if (!AIgnoredNames.isEmpty() && IndexOfText(field.FieldName(), AIgnoredNames) >= 0)
             continue;
         if (field.ReadOnly() || field.IsCalculated() || field.DataType() == ftDataSet)
             continue;
-        QVariant value;
-        if (!TRttiUtils::TryGetPropertyValue(&AObject, field.FieldName(), value))
+        // Fields are mostly spelled as their properties: look for that first, then without regard to case.
+        const TJsonProperty* property = nullptr;
+        for (const TJsonProperty& candidate : table.Properties)
+            if (candidate.Name == field.FieldName()) {
+                property = &candidate;
+                break;
+            }
+        if (!property)
+            property = table.Find(field.FieldName());
+        if (!property)
             continue;
+        const QVariant value = TRttiUtils::GetPropertyValue(&AObject, property);
         try {
             const TFieldType type = field.DataType();
             if (IsEmptyValue(value, type))

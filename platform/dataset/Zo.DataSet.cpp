@@ -24,9 +24,10 @@ struct TRowSet
     std::unique_ptr<TRowSet> Clone() const;
     int IndexOf(const TDataRecord* ARecord) const
     {
-        for (std::size_t i = 0; i < Rows.size(); ++i)
-            if (Rows[i].get() == ARecord)
-                return static_cast<int>(i);
+        // Rows are mostly added and looked for at the end.
+        for (std::size_t i = Rows.size(); i > 0; --i)
+            if (Rows[i - 1].get() == ARecord)
+                return static_cast<int>(i - 1);
         return -1;
     }
 };
@@ -1881,9 +1882,8 @@ void TDataSet::NestedMasterChanged()
     for (TDataSet* nested : FNestedDataSets) {
         if (!nested->Active())
             continue;
-        nested->FViewDirty = true;
+        nested->FViewDirty = true; // rebuilt when next read
         nested->InvalidateCalc();
-        nested->EnsureView();
         nested->NestedMasterChanged();
         nested->EmitDataSetChanged();
     }
