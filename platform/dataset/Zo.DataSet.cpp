@@ -716,8 +716,11 @@ TDataSet::TDataSet(QObject* AOwner) : QObject(AOwner) {}
 
 TDataSet::~TDataSet()
 {
-    for (TDataSet* nested : FNestedDataSets)
+    // Nested datasets outliving their master present no rows from now on.
+    for (TDataSet* nested : FNestedDataSets) {
+        nested->Close();
         nested->FDataSetField = nullptr;
+    }
     if (FDataSetField) {
         FDataSetField->FNested = nullptr;
         auto& list = FDataSetField->FDataSet->FNestedDataSets;
@@ -937,9 +940,18 @@ void TDataSet::EnsureView() const
 
 void TDataSet::RebuildView() const
 {
+    // Built aside first: a filter or a calculated index field that raises leaves the old view dirty.
+    std::vector<TDataRecord*> rows;
+    try {
+        GatherRows(CurrentRowSet(), FIndexFieldNames, FFiltered ? FFilter : TRowPredicate(), true, rows);
+    } catch (...) {
+        FView.clear();
+        FViewDirty = true;
+        FCurrent = -1;
+        throw;
+    }
+    FView.swap(rows);
     FViewDirty = false;
-    FView.clear();
-    GatherRows(CurrentRowSet(), FIndexFieldNames, FFiltered ? FFilter : TRowPredicate(), true, FView);
     int found = -1;
     if (FCurrentId != 0)
         for (std::size_t i = 0; i < FView.size(); ++i)

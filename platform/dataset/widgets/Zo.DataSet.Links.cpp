@@ -273,15 +273,16 @@ public:
             connect(ABox->lineEdit(), &QLineEdit::editingFinished, this, [this] { UserCommitted(); });
         }
         connect(ABox, &QComboBox::activated, this, [this] {
-            if (UserEdited() && !FBox->isEditable())
+            if (FBox->isEditable())
                 UserCommitted();
-            else if (FBox->isEditable())
-                UserCommitted();
+            else
+                UserEdited(); // writes at once
         });
         Refresh();
     }
 
 protected:
+    bool WritesAtOnce() const override { return !FBox->isEditable(); }
     bool HasItemData() const
     {
         for (int i = 0; i < FBox->count(); ++i)
@@ -331,7 +332,7 @@ private:
 };
 
 // Date, time and date-time editors that can hold no value: the editor's minimum stands for null and
-// shows as empty; Delete or Backspace on a fully selected editor clears it.
+// shows as empty; Ctrl+Delete or Ctrl+Backspace clears the value.
 class TDateTimeLink : public TFieldLink
 {
 public:
@@ -354,8 +355,9 @@ protected:
         if (AEvent->type() == QEvent::KeyPress && !FEdit->isReadOnly()) {
             auto* key = static_cast<QKeyEvent*>(AEvent);
             if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
-                && (FEdit->dateTime() == NullDateTime() || key->modifiers() & Qt::ControlModifier
-                    || FEdit->currentSectionIndex() == 0)) {
+                && (FEdit->dateTime() == NullDateTime() || key->modifiers() & Qt::ControlModifier)) {
+                if (!UserEdited())
+                    return true;
                 FEdit->setDateTime(NullDateTime());
                 UserCommitted();
                 return true;

@@ -75,7 +75,8 @@ private:
 
 // Makes the link for a widget by its kind: QLineEdit, QSpinBox, QDoubleSpinBox, QCheckBox, QComboBox (item
 // data holds the values; without data the item index is the value; an editable combo writes its text),
-// QDateEdit/QTimeEdit/QDateTimeEdit (nullable: the minimum shows as empty), QPlainTextEdit, QLabel
+// QDateEdit/QTimeEdit/QDateTimeEdit (nullable: the minimum shows as empty, Ctrl+Delete clears),
+// QPlainTextEdit, QLabel
 // (text, or the picture of a blob field) and QProgressBar. None for another kind of widget.
 TFieldLink* CreateFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFieldName);
 

@@ -633,6 +633,39 @@ private slots:
         QVERIFY(!ds.ControlsDisabled());
     }
 
+    void aFilterThatRaisesLeavesTheDataSetUsable()
+    {
+        QObject owner;
+        TDataSet& ds = *MakeList(&owner, {{1}, {2}});
+        ds.SetFilter([](const TRowView& ARow) {
+            if (ARow.AsInteger(QStringLiteral("Id")) == 2)
+                throw EDatabaseError(QStringLiteral("bad row"));
+            return true;
+        });
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.SetFiltered(true));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.RecordCount());
+        ds.SetFilter(TDataSet::ActiveRowsFilter());
+        QCOMPARE(ds.RecordCount(), 2);
+    }
+
+    void nestedDataSetOutlivesItsMaster()
+    {
+        auto master = std::make_unique<TDataSet>();
+        TDataSet detail;
+        master->AddFieldDef(QStringLiteral("Lines"), ftDataSet);
+        master->CreateDataSet();
+        detail.AddFieldDef(QStringLiteral("Code"), ftInteger);
+        detail.SetDataSetField(&master->FieldByName(QStringLiteral("Lines")));
+        detail.CreateDataSet();
+        master->Append();
+        detail.Append();
+        detail.Fields(0)->SetAsInteger(1);
+        master.reset();
+        QVERIFY(!detail.Active());
+        QCOMPARE(detail.RecordCount(), 0);
+        QVERIFY(!detail.Master());
+    }
+
     void blobStreams()
     {
         TDataSet ds;

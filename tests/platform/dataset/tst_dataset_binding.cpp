@@ -256,6 +256,11 @@ private slots:
         emit when->editingFinished();
         QCOMPARE(f.Master.FieldByName(QStringLiteral("When")).AsDateTime(), TDateTime::Encode(2024, 1, 2, 3, 4));
         f.Master.Post();
+        QTest::keyClick(when, Qt::Key_Delete, Qt::ControlModifier); // clears the date
+        QCOMPARE(f.Master.State(), dsEdit);
+        QVERIFY(f.Master.FieldByName(QStringLiteral("When")).IsNull());
+        f.Master.Cancel();
+        QCOMPARE(f.Master.FieldByName(QStringLiteral("When")).AsDateTime(), TDateTime::Encode(2024, 1, 2, 3, 4));
         f.Master.Next();
         QVERIFY(!check->isChecked());
         QCOMPARE(combo->currentIndex(), -1);
