@@ -4,8 +4,8 @@
 
 // The errors that the routines below the framework raise for bad input or a failing file or resource.
 ZO_DECLARE_EXCEPTION(ERuntimeError, Exception);
-// A text that is not a value of the requested type (a number, a duration).
-ZO_DECLARE_EXCEPTION(EConvertError, ERuntimeError);
+// EConvertError (a text that is not a value of the requested type) is declared with the runtime's
+// exception root, Zo.Exception.h, so the platform layers raise the same class.
 // A file that cannot be opened for reading.
 ZO_DECLARE_EXCEPTION(EFOpenError, ERuntimeError);
 // A file that cannot be created or written.
