@@ -44,10 +44,36 @@ void TObjectDataSet::SetObject(const TJsonObject* AObject, bool AIsCloning)
     if (!AObject || !SameTextTrim(AObject->ClassName(), FObjectClass))
         return;
 
+    TBookmark added = 0;
+    try {
+        LoadRow(AObject, AIsCloning, added);
+    } catch (...) {
+        // A record is loaded whole or not at all: a half-loaded one could go back to the server with
+        // lists missing.
+        try {
+            if (State() == dsInsert) {
+                Cancel();
+            } else if (added != 0 && BookmarkValid(added)) {
+                const bool log = LogChanges();
+                SetLogChanges(false);
+                GotoBookmark(added);
+                Delete();
+                SetLogChanges(log);
+            }
+        } catch (...) {
+            // The loading error is the one that travels.
+        }
+        throw;
+    }
+}
+
+void TObjectDataSet::LoadRow(const TJsonObject* AObject, bool AIsCloning, TBookmark& AAdded)
+{
     QStringList ignored;
     if (AIsCloning)
         ignored << FNonClonableFields << QStringLiteral("Id") << QStringLiteral("Slug");
     AppendFromObject(*this, *AObject, ignored, false);
+    AAdded = GetBookmark();
     if (AIsCloning)
         if (TField* slug = FindField(QStringLiteral("Slug")); slug && !slug->ReadOnly())
             slug->SetAsString(NewGuidText(true)); // every cloned row its own entry in the change set

@@ -50,7 +50,8 @@ public:
     // Loads one record into a new row at the cursor and its lists into the nested datasets. Does nothing
     // (but still fires OnAfterSetObject) for no object or an object of another class. A clone keeps
     // neither Id nor the NonClonableFields, gets fresh slugs at every level, counts as inserted and leaves
-    // its top row in insert state. Texts are stored whole, whatever the field width.
+    // its top row in insert state. Texts are stored whole, whatever the field width. A record that fails
+    // to load leaves no row behind.
     void SetObject(const TJsonObject* AObject, bool AIsCloning = false);
     void SetObjects(const TObjectListBase& AObjects);
     template <class T>
@@ -100,6 +101,8 @@ protected:
     bool CutsTextToWidth() const override { return !FSettingObject; }
 
 private:
+    void LoadRow(const TJsonObject* AObject, bool AIsCloning, TBookmark& AAdded);
+
     bool FSettingObject = false;
     QString FObjectClass;
     QString FMasterField;

@@ -277,6 +277,23 @@ private slots:
         QVERIFY(!bad.Orders.IsSettingObject());
         QVERIFY(!bad.Orders.ControlsDisabled());
         QVERIFY(bad.Orders.LogChanges());
+        QVERIFY(bad.Orders.IsEmpty()); // no half-loaded row
+        QCOMPARE(bad.Orders.State(), dsBrowse);
+
+        // A nested row that fails takes its whole record away, and leaves the rows loaded before alone.
+        TOrderDataSets nested;
+        auto first = MakeOrder(1, 2, 2);
+        nested.Orders.SetObject(first.get());
+        nested.Operations.Close();
+        nested.Operations.FieldDefs()[nested.Operations.FieldIndex(QStringLiteral("Commentary"))].DataType = ftInteger;
+        nested.Operations.CreateDataSet();
+        auto second = MakeOrder(2, 2, 2);
+        QVERIFY_THROWS_EXCEPTION(Exception, nested.Orders.SetObject(second.get()));
+        QCOMPARE(nested.Orders.RecordCount(), 1);
+        QCOMPARE(nested.Orders.State(), dsBrowse);
+        QCOMPARE(nested.Orders.ChangeCount(), 0);
+        QCOMPARE(nested.Orders.FieldByName(QStringLiteral("Id")).AsInteger(), 1);
+        QCOMPARE(nested.Items.RecordCount(), 2);
     }
 
     void deletingARowDeletesItsNestedRows()
