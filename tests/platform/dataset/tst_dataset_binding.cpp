@@ -190,6 +190,36 @@ private slots:
         QCOMPARE(f.Master.State(), dsEdit);
     }
 
+    // Choosing a master row in its grid shows that row's nested rows in the detail grid.
+    void masterAndDetailGrids()
+    {
+        TFixture f;
+        TDataSetTableModel master(&f.Master);
+        TDataSetTableModel detail(&f.Detail);
+        QAbstractItemModelTester tester(&detail, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTableView masterView, detailView;
+        masterView.setModel(&master);
+        detailView.setModel(&detail);
+        TDataSetCursorSync masterSync(&master, masterView.selectionModel());
+        TDataSetCursorSync detailSync(&detail, detailView.selectionModel());
+        masterView.setCurrentIndex(master.index(2, 0));
+        QCOMPARE(f.Master.RecNo(), 3);
+        QCOMPARE(detail.rowCount(), 3);
+        QCOMPARE(detailView.currentIndex().row(), 0);
+        detailView.setCurrentIndex(detail.index(2, 0));
+        QCOMPARE(f.Detail.FieldByName(QStringLiteral("Code")).AsInteger(), 9);
+        // Editing a detail cell puts the master into edit; moving the master posts both.
+        QVERIFY(detail.setData(detail.index(2, 1), QStringLiteral("1")));
+        QCOMPARE(f.Master.State(), dsEdit);
+        masterView.setCurrentIndex(master.index(0, 0));
+        QCOMPARE(f.Master.State(), dsBrowse);
+        QCOMPARE(f.Detail.State(), dsBrowse);
+        QCOMPARE(detail.rowCount(), 1);
+        QCOMPARE(f.Master.ChangeCount(), 2);
+        masterView.setCurrentIndex(master.index(2, 0));
+        QCOMPARE(detail.index(0, 1).data().toString(), QStringLiteral("1")); // posted and in index order
+    }
+
     void lineEditLink()
     {
         TFixture f;
