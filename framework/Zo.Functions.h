@@ -2,7 +2,7 @@
 
 #include "Zo.DataSet.h"
 #include "Zo.DateTime.h"
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QChar>
 #include <QString>
