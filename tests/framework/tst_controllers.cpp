@@ -3,6 +3,7 @@
 #include "Controller.Auth.h"
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
+#include "Zo.Async.Thread.h"
 #include "Zo.Framework.Registration.h"
 #include "Zo.Http.Exceptions.h"
 #include "Zo.Json.Exceptions.h"
@@ -12,6 +13,7 @@
 #include "Zo.RestClient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -527,6 +529,38 @@ private slots:
             ->Execute();
         QVERIFY(notFound);
         QVERIFY(!handled);
+    }
+
+    // At shutdown the running transfers are aborted, so the workers end at once instead of waiting for
+    // the server.
+    void shutDownAbortsRunningRequests()
+    {
+        FServer->ScriptNext("GET", "/dtos/tpartnerdto", {.DelayMs = 8000});
+        bool connectionFailure = false;
+        TAsync::New()
+            ->SetOnExecute([] { TMainDtoController::SelectAll<TPartnerDto>(); })
+            ->SetOnExceptionHandle([&](const std::exception_ptr& AException) {
+                try
+                {
+                    std::rethrow_exception(AException);
+                }
+                catch (const EHttpConnectionException&)
+                {
+                    connectionFailure = true;
+                }
+                catch (...)
+                {
+                }
+            })
+            ->Execute();
+        QTRY_COMPARE(FServer->Requests("GET", "/dtos/tpartnerdto").size(), 1);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(TAsyncThread::ShutDown(5000));
+        QVERIFY(timer.elapsed() < 4000);
+        THttpRequest::AbortAllTransfers(false);
+        QTRY_VERIFY(connectionFailure);
+        QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
     }
 };
 
