@@ -43,7 +43,7 @@ public:
 namespace
 {
 constexpr int Requests = 1000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
@@ -78,7 +78,7 @@ qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Skip);

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(sent.Header("Accept-Charset"), QByteArray("utf-8"));
         QCOMPARE(sent.Header("Authorization"), "Bearer " + FToken.toUtf8());
         QCOMPARE(sent.Header("User-Agent"), QByteArray("VorlanWin"));
-        QVERIFY(sent.Header("Accept-Encoding").contains("gzip"));
+        QCOMPARE(sent.Header("Accept-Encoding"), QByteArray("gzip"));
         QCOMPARE(sent.Header("Host"), QStringLiteral("acme.localhost:%1").arg(FServer->Port()).toUtf8());
         if (withBody)
         {
