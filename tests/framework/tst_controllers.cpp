@@ -564,7 +564,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(TScriptedAnswer)
 
 QTEST_GUILESS_MAIN(TestControllers)
 #include "tst_controllers.moc"
