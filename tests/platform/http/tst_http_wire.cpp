@@ -27,11 +27,8 @@ class TestHttpWire : public QObject
     static QList<QByteArray> HeaderNames(const TReceivedRequest& ARequest)
     {
         QList<QByteArray> names;
-        // The server's log also lists the connection's addresses as pseudo-headers; they never went on the wire.
-        static const QList<QByteArray> pseudo{"remote_addr", "remote_port", "local_addr", "local_port"};
         for (const auto& header : ARequest.Headers)
-            if (!pseudo.contains(header.first.toLower()))
-                names << header.first.toLower();
+            names << header.first.toLower();
         std::sort(names.begin(), names.end());
         return names;
     }
