@@ -152,6 +152,9 @@ private slots:
         QVERIFY(response.JSONValue().isObject());
         QCOMPARE(response.JSONValue()["ProductName"].toString(), QStringLiteral("Vorlan"));
         QVERIFY(response.Header("content-type").startsWith("application/json"));
+        // The server compressed the answer (we asked for gzip); the body arrives decoded.
+        QCOMPARE(response.Header("Content-Encoding"), QStringLiteral("gzip"));
+        QCOMPARE(FServer->LastRequest().Header("Accept-Encoding"), QByteArray("gzip"));
     }
 
     // A redirect is answered, not followed: the token never goes to the other host.
