@@ -72,7 +72,8 @@ private:
     const QLocale& FLocale;
     QStringList& FErrors;
     bool FDate1904 = false;
-    std::vector<QString> FStrings;
+    std::string FText; // the shared strings, then the other cell texts
+    std::vector<TWorksheet::TSpan> FStrings;
     std::vector<TNumberFormatKind> FStyles;
 };
 
@@ -142,39 +143,10 @@ bool TXlsxReader::ReadSharedStrings(const QString& APart)
     QByteArray content;
     if (!FArchive.Read(APart, content))
         return FailArchive();
-    QXmlStreamReader xml(content);
-    int depth = 0;
-    int itemDepth = -1;     // depth of the <si> being read
-    int phoneticDepth = -1; // depth of an <rPh> inside it: phonetic guides are not part of the text
-    QString text;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.tokenType() == QXmlStreamReader::DTD || xml.hasError())
-            break;
-        if (xml.isStartElement()) {
-            ++depth;
-            if (itemDepth < 0 && xml.name() == u"si") {
-                itemDepth = depth;
-                text.clear();
-            } else if (itemDepth >= 0 && phoneticDepth < 0 && xml.name() == u"rPh") {
-                phoneticDepth = depth;
-            } else if (itemDepth >= 0 && phoneticDepth < 0 && xml.name() == u"t") {
-                text += xml.readElementText();
-                --depth;
-                if (xml.hasError())
-                    break;
-            }
-        } else if (xml.isEndElement()) {
-            if (depth == phoneticDepth)
-                phoneticDepth = -1;
-            else if (depth == itemDepth) {
-                itemDepth = -1;
-                FStrings.push_back(DecodeOoxmlEscapes(text));
-            }
-            --depth;
-        }
-    }
-    return CheckXml(xml, APart);
+    QString error;
+    if (!ReadSharedStringItems(content, APart, FText, FStrings, error))
+        return Fail(error);
+    return true;
 }
 
 bool TXlsxReader::ReadStyles(const QString& APart)
@@ -267,11 +239,11 @@ bool TXlsxReader::Read(TWorksheet& ASheet)
         return FailArchive();
     std::vector<TSheetCell> cells;
     TSheetScanner scanner(FStrings, FStyles, FDate1904, FLocale, FLimits.MaxCells);
-    if (!scanner.Scan(sheetXml, cells))
+    if (!scanner.Scan(sheetXml, FText, cells))
         return Fail(scanner.Error());
     sheetXml.clear();
     QString error;
-    if (!FillWorksheet(cells, FLimits.MaxCells, ASheet, error))
+    if (!FillWorksheet(cells, std::move(FText), FLimits.MaxCells, ASheet, error))
         return Fail(error);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -186,11 +187,13 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
         return false;
     }
     // The declared size is only a hint: the bytes actually inflated are counted against the limits.
-    AContent.reserve(qsizetype(info.uncompressed_size));
-    char buffer[65536];
+    AContent.resize(qsizetype(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(FLimits.MaxMemberSize))) + 1);
     qint64 total = 0;
     for (;;) {
-        const int count = unzReadCurrentFile(handle, buffer, sizeof buffer);
+        if (total == AContent.size())
+            AContent.resize(std::min<qint64>(AContent.size() * 2, FLimits.MaxMemberSize + 1));
+        const qint64 room = std::min<qint64>(AContent.size() - total, 1 << 30);
+        const int count = unzReadCurrentFile(handle, AContent.data() + total, unsigned(room));
         if (count < 0) {
             unzCloseCurrentFile(handle);
             AContent.clear();
@@ -206,8 +209,8 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
             AContent.clear();
             return total > FLimits.MaxMemberSize ? tooLarge() : totalTooLarge();
         }
-        AContent.append(buffer, count);
     }
+    AContent.resize(qsizetype(total));
     FInflated += total;
     if (unzCloseCurrentFile(handle) != UNZ_OK) {
         AContent.clear();

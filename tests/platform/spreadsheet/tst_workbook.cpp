@@ -334,7 +334,7 @@ void TestWorkbook::corruptFiles_data()
     QTest::newRow("row beyond the last row") << MakeXlsx("<row r=\"1048577\"><c><v>1</v></c></row>") << "invalid row number";
     QTest::newRow("unknown cell type") << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>") << "unknown type \"q\"";
     QTest::newRow("shared strings not XML")
-        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>") << "is not valid XML";
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>") << "\"xl/sharedStrings.xml\" is malformed XML";
     QTest::newRow("xls truncated") << xls.left(2048) << "truncated or corrupt";
     QTest::newRow("xls header only") << xls.left(512) << "truncated or corrupt";
     QByteArray brokenFat = xls;

@@ -23,16 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, size_t ASize)
             (void)sheet.Text(row, sheet.FirstColumn());
     }
 
-    const std::vector<QString> strings = {QStringLiteral("a"), QString()};
+    std::string text = "a";
+    const std::vector<TWorksheet::TSpan> strings = {{0, 1}, {1, 0}};
     const std::vector<TNumberFormatKind> styles = {TNumberFormatKind::Number, TNumberFormatKind::Date,
                                                    TNumberFormatKind::Time, TNumberFormatKind::DateTime};
     TSheetScanner scanner(strings, styles, ASize % 2 == 1, locale, limits.MaxCells);
     std::vector<TSheetCell> cells;
     const QByteArray xml(reinterpret_cast<const char*>(AData), qsizetype(ASize)); // owns its terminating zero
-    if (scanner.Scan(xml, cells)) {
+    if (scanner.Scan(xml, text, cells)) {
         QString error;
         TWorksheet scanned;
-        FillWorksheet(cells, limits.MaxCells, scanned, error);
+        if (FillWorksheet(cells, std::move(text), limits.MaxCells, scanned, error))
+            for (int row = scanned.FirstRow(); row <= scanned.LastRow(); ++row)
+                (void)scanned.Text(row, scanned.LastColumn());
     }
     return 0;
 }
