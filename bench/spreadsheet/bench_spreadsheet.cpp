@@ -92,7 +92,7 @@ double BareInflateSeconds(const QString& APath, qint64& AInflated)
 int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.xlsx"));
     std::printf("writing a %d x %d workbook...\n", rows, Columns);

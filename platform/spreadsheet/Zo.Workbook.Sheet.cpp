@@ -52,6 +52,101 @@ bool ParseCellReference(std::string_view AText, int& ARow, int& AColumn)
     return true;
 }
 
+// One <c> element of the common shape, read in one go: attributes without references, then at most
+// a formula (skipped) and a value without references. Anything else is left to the tokenizer.
+struct TFastCell
+{
+    std::string_view Reference;
+    std::string_view Type;
+    std::string_view Style;
+    std::string_view Value;
+    bool HasValue = false;
+};
+
+const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACell)
+{
+    const char* q = APosition;
+    while (q < AEnd && IsSpace(*q))
+        ++q;
+    if (AEnd - q < 4 || q[0] != '<' || q[1] != 'c' || !(IsSpace(q[2]) || q[2] == '>' || q[2] == '/'))
+        return nullptr;
+    q += 2;
+    ACell = TFastCell();
+    for (;;) {
+        while (q < AEnd && IsSpace(*q))
+            ++q;
+        if (q >= AEnd)
+            return nullptr;
+        if (*q == '/') {
+            return q + 1 < AEnd && q[1] == '>' ? q + 2 : nullptr;
+        }
+        if (*q == '>') {
+            ++q;
+            break;
+        }
+        const char* name = q;
+        while (q < AEnd && *q != '=' && !IsSpace(*q) && *q != '>' && *q != '/')
+            ++q;
+        if (q + 2 > AEnd || *q != '=' || (q[1] != '"' && q[1] != '\''))
+            return nullptr;
+        const std::string_view attribute(name, size_t(q - name));
+        const char quote = q[1];
+        const char* value = q + 2;
+        const char* close = static_cast<const char*>(std::memchr(value, quote, size_t(AEnd - value)));
+        if (!close)
+            return nullptr;
+        const std::string_view text(value, size_t(close - value));
+        for (const char ch : text)
+            if (ch == '&' || ch == '<')
+                return nullptr;
+        if (attribute.size() == 1) {
+            if (attribute[0] == 'r')
+                ACell.Reference = text;
+            else if (attribute[0] == 't')
+                ACell.Type = text;
+            else if (attribute[0] == 's')
+                ACell.Style = text;
+        }
+        q = close + 1;
+    }
+    for (;;) {
+        while (q < AEnd && IsSpace(*q))
+            ++q;
+        if (AEnd - q < 4 || *q != '<')
+            return nullptr;
+        if (q[1] == '/') {
+            return q[2] == 'c' && q[3] == '>' ? q + 4 : nullptr;
+        }
+        if (q[1] == 'v' && q[2] == '>' && !ACell.HasValue) {
+            const char* text = q + 3;
+            const char* lt = static_cast<const char*>(std::memchr(text, '<', size_t(AEnd - text)));
+            if (!lt || AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'v' || lt[3] != '>')
+                return nullptr;
+            ACell.Value = std::string_view(text, size_t(lt - text));
+            if (ACell.Value.find('&') != std::string_view::npos)
+                return nullptr;
+            ACell.HasValue = true;
+            q = lt + 4;
+            continue;
+        }
+        if (q[1] == 'f' && (IsSpace(q[2]) || q[2] == '>' || q[2] == '/')) {
+            const char* gt = static_cast<const char*>(std::memchr(q, '>', size_t(AEnd - q)));
+            if (!gt)
+                return nullptr;
+            if (gt[-1] == '/') {
+                q = gt + 1;
+                continue;
+            }
+            const char* lt = static_cast<const char*>(std::memchr(gt, '<', size_t(AEnd - gt)));
+            if (!lt || AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'f' || lt[3] != '>')
+                return nullptr;
+            q = lt + 4;
+            continue;
+        }
+        return nullptr;
+    }
+}
+
 QString CellName(int ARow, int AColumn)
 {
     return ColumnLetters(AColumn) + QString::number(ARow);
@@ -409,6 +504,7 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
         return false;
     };
     ACells.reserve(ACells.size() + size_t(std::min<qint64>(AXml.size() / 40, FMaxCells)));
+    AText.reserve(AText.size() + size_t(AXml.size() / 4));
 
     int sheetDataDepth = -1;
     int row = 0;
@@ -509,7 +605,42 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
         return true;
     };
 
+    int rowDepth = -1; // depth of the open <row>
+    TFastCell fast;
     for (;;) {
+        // Directly inside a row, the common cells are read without the tokenizer.
+        if (rowDepth >= 0 && !inCell && xml.OpenElements() == rowDepth) {
+            const char* position = xml.Position();
+            const char* next = position ? ReadFastCell(position, xml.End(), fast) : nullptr;
+            if (next) {
+                if (!fast.Reference.empty()) {
+                    if (!ParseCellReference(Trimmed(fast.Reference), cellRow, cellColumn))
+                        return fail(QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
+                                        .arg(QString::fromUtf8(fast.Reference.data(), qsizetype(fast.Reference.size()))));
+                } else {
+                    if (column >= MaxSheetColumns)
+                        return fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(row));
+                    cellRow = row == 0 ? 1 : row;
+                    cellColumn = column + 1;
+                }
+                column = cellColumn;
+                cellType = fast.Type;
+                cellStyle = 0;
+                if (!fast.Style.empty()) {
+                    const auto [ptr, ec] = std::from_chars(fast.Style.data(), fast.Style.data() + fast.Style.size(), cellStyle);
+                    if (ec != std::errc() || ptr != fast.Style.data() + fast.Style.size())
+                        cellStyle = -1;
+                }
+                hasValue = fast.HasValue;
+                hasInline = false;
+                valueView = fast.Value;
+                inCell = true;
+                if (!finishCell())
+                    return false;
+                xml.SkipTo(next);
+                continue;
+            }
+        }
         const TXmlTokenizer::TToken token = xml.Next();
         if (token == TXmlTokenizer::EndOfDocument)
             return true;
@@ -546,7 +677,9 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             else if (inCell && depth == sheetDataDepth + 2) {
                 if (!finishCell())
                     return false;
-            } else if (depth == sheetDataDepth)
+            } else if (depth == rowDepth)
+                rowDepth = -1;
+            else if (depth == sheetDataDepth)
                 sheetDataDepth = -1;
             continue;
         }
@@ -576,6 +709,7 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
                 ++row;
             }
             column = 0;
+            rowDepth = depth;
         } else if (depth == sheetDataDepth + 2 && SameName(local, "c")) {
             if (xml.Attribute("r", attribute)) {
                 if (!ParseCellReference(Trimmed(attribute), cellRow, cellColumn))

@@ -67,6 +67,14 @@ public:
 
     const QString& Error() const { return FError; }
 
+    // For a caller that reads a whole element on its own: where the next token starts (null while a
+    // self-closing element still owes its end), the end of the document, and moving past what the
+    // caller consumed. What is skipped must be complete elements.
+    const char* Position() const { return FPendingEnd ? nullptr : FPosition; }
+    const char* End() const { return FEnd; }
+    int OpenElements() const { return int(FStack.size()); }
+    void SkipTo(const char* APosition) { FPosition = APosition; }
+
 private:
     TToken Fail(const QString& AMessage);
     TToken Malformed(const char* AWhere);
