@@ -16,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, size_t ASize)
     limits.MaxCells = 200000;
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(AData), qsizetype(ASize));
 
+    // BIFF workbooks go to freexl, which runs in a child process of its own (its failures are contained
+    // there, and a fork per input would only slow the search): the rest is ours.
+    const bool biff = data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     TWorkbookReader reader(locale, limits);
     TWorksheet sheet;
-    if (reader.ReadBytes(data, sheet)) {
+    if (!biff && reader.ReadBytes(data, sheet)) {
         for (int row = sheet.FirstRow(); row <= sheet.LastRow(); ++row)
             (void)sheet.Text(row, sheet.FirstColumn());
     }
