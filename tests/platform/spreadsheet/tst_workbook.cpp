@@ -305,7 +305,16 @@ void TestWorkbook::corruptFiles_data()
                                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
                                 "<c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
 
+    // The encryption flag of the sheet's entry, set in its local header and in the central directory.
+    QByteArray encrypted = good;
+    for (const QByteArray& signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        const qsizetype entry = encrypted.lastIndexOf(signature, encrypted.lastIndexOf("xl/worksheets/sheet1.xml"));
+        const int flagAt = signature.at(2) == '\x03' ? 6 : 8;
+        encrypted[entry + flagAt] = char(encrypted[entry + flagAt] | 1);
+    }
+
     QTest::newRow("empty") << QByteArray() << "The file is empty";
+    QTest::newRow("encrypted member") << encrypted << "The workbook is encrypted";
     QTest::newRow("not a workbook") << QByteArray("name;value\nx;1\n") << "not an Excel workbook";
     QTest::newRow("zip truncated") << good.left(good.size() / 2) << "not a valid zip archive";
     QTest::newRow("zip member corrupt") << flipped << "zip archive is corrupt";
