@@ -30,6 +30,32 @@ std::string_view Trimmed(std::string_view AText)
     return AText;
 }
 
+// The first AChar from APosition, or null; for the short distances inside a cell a loop beats a call.
+inline const char* FindChar(const char* APosition, const char* AEnd, char AChar)
+{
+    for (; APosition < AEnd; ++APosition)
+        if (*APosition == AChar)
+            return APosition;
+    return nullptr;
+}
+
+// Digits only, without sign or blanks; false when empty, not digits or beyond AMax.
+inline bool ParseSmallNumber(std::string_view AText, int AMax, int& AValue)
+{
+    if (AText.empty() || AText.size() > 10)
+        return false;
+    qint64 value = 0;
+    for (const char c : AText) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > AMax)
+        return false;
+    AValue = int(value);
+    return true;
+}
+
 // "B12" into row 12 and column 2.
 bool ParseCellReference(std::string_view AText, int& ARow, int& AColumn)
 {
@@ -44,8 +70,7 @@ bool ParseCellReference(std::string_view AText, int& ARow, int& AColumn)
     if (i == 0 || i == AText.size())
         return false;
     int row = 0;
-    const auto [ptr, ec] = std::from_chars(AText.data() + i, AText.data() + AText.size(), row);
-    if (ec != std::errc() || ptr != AText.data() + AText.size() || row < 1 || row > MaxSheetRows)
+    if (!ParseSmallNumber(AText.substr(i), MaxSheetRows, row) || row < 1)
         return false;
     ARow = row;
     AColumn = column;
@@ -92,13 +117,15 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
         const std::string_view attribute(name, size_t(q - name));
         const char quote = q[1];
         const char* value = q + 2;
-        const char* close = static_cast<const char*>(std::memchr(value, quote, size_t(AEnd - value)));
-        if (!close)
+        const char* close = value;
+        while (close < AEnd && *close != quote) {
+            if (*close == '&' || *close == '<')
+                return nullptr; // references are left to the tokenizer
+            ++close;
+        }
+        if (close >= AEnd)
             return nullptr;
         const std::string_view text(value, size_t(close - value));
-        for (const char ch : text)
-            if (ch == '&' || ch == '<')
-                return nullptr;
         if (attribute.size() == 1) {
             if (attribute[0] == 'r')
                 ACell.Reference = text;
@@ -119,25 +146,28 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
         }
         if (q[1] == 'v' && q[2] == '>' && !ACell.HasValue) {
             const char* text = q + 3;
-            const char* lt = static_cast<const char*>(std::memchr(text, '<', size_t(AEnd - text)));
-            if (!lt || AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'v' || lt[3] != '>')
+            const char* lt = text;
+            while (lt < AEnd && *lt != '<') {
+                if (*lt == '&')
+                    return nullptr;
+                ++lt;
+            }
+            if (AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'v' || lt[3] != '>')
                 return nullptr;
             ACell.Value = std::string_view(text, size_t(lt - text));
-            if (ACell.Value.find('&') != std::string_view::npos)
-                return nullptr;
             ACell.HasValue = true;
             q = lt + 4;
             continue;
         }
         if (q[1] == 'f' && (IsSpace(q[2]) || q[2] == '>' || q[2] == '/')) {
-            const char* gt = static_cast<const char*>(std::memchr(q, '>', size_t(AEnd - q)));
+            const char* gt = FindChar(q, AEnd, '>');
             if (!gt)
                 return nullptr;
             if (gt[-1] == '/') {
                 q = gt + 1;
                 continue;
             }
-            const char* lt = static_cast<const char*>(std::memchr(gt, '<', size_t(AEnd - gt)));
+            const char* lt = FindChar(gt, AEnd, '<');
             if (!lt || AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'f' || lt[3] != '>')
                 return nullptr;
             q = lt + 4;
@@ -626,11 +656,8 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
                 column = cellColumn;
                 cellType = fast.Type;
                 cellStyle = 0;
-                if (!fast.Style.empty()) {
-                    const auto [ptr, ec] = std::from_chars(fast.Style.data(), fast.Style.data() + fast.Style.size(), cellStyle);
-                    if (ec != std::errc() || ptr != fast.Style.data() + fast.Style.size())
-                        cellStyle = -1;
-                }
+                if (!fast.Style.empty() && !ParseSmallNumber(fast.Style, 0x7FFFFFFF, cellStyle))
+                    cellStyle = -1;
                 hasValue = fast.HasValue;
                 hasInline = false;
                 valueView = fast.Value;

@@ -72,8 +72,8 @@ QString MiB(qint64 ABytes)
 
 } // namespace
 
-TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits)
-    : FData(AData), FLimits(ALimits)
+TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits, std::atomic<qint64>* AInflated)
+    : FData(AData), FLimits(ALimits), FInflated(AInflated ? *AInflated : FOwnInflated)
 {
     FMemory.Data = FData.constData();
     FMemory.Size = FData.size();
@@ -180,7 +180,7 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
     };
     if (info.uncompressed_size > ZPOS64_T(FLimits.MaxMemberSize))
         return tooLarge();
-    if (FInflated + qint64(info.uncompressed_size) > FLimits.MaxInflatedSize)
+    if (FInflated.load() + qint64(info.uncompressed_size) > FLimits.MaxInflatedSize)
         return totalTooLarge();
     if (unzOpenCurrentFile(handle) != UNZ_OK) {
         FError = QStringLiteral("The part \"%1\" cannot be opened: the zip archive is corrupt").arg(AName);
@@ -204,14 +204,14 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
         if (count == 0)
             break;
         total += count;
-        if (total > FLimits.MaxMemberSize || FInflated + total > FLimits.MaxInflatedSize) {
+        const qint64 inflated = FInflated.fetch_add(count) + count;
+        if (total > FLimits.MaxMemberSize || inflated > FLimits.MaxInflatedSize) {
             unzCloseCurrentFile(handle);
             AContent.clear();
             return total > FLimits.MaxMemberSize ? tooLarge() : totalTooLarge();
         }
     }
     AContent.resize(qsizetype(total));
-    FInflated += total;
     if (unzCloseCurrentFile(handle) != UNZ_OK) {
         AContent.clear();
         FError = QStringLiteral("The part \"%1\" fails its checksum: the zip archive is corrupt").arg(AName);
