@@ -89,6 +89,7 @@ private slots:
     void handBuiltCells_data();
     void handBuiltCells();
     void namespacePrefix();
+    void commonAndGeneralCellsAgree();
     void firstWorksheetInWorkbookOrder();
     void libxlsxwriterWorkbook();
     void sameTableFromXlsAndXlsx();
@@ -190,6 +191,46 @@ void TestWorkbook::namespacePrefix()
                                       "<x:c r=\"C2\"><x:v>4</x:v></x:c></x:row>",
                                       "x");
     QCOMPARE(Read(MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}}))), QStringLiteral("B2:C2; B2=pre; C2=4"));
+}
+
+void TestWorkbook::commonAndGeneralCellsAgree()
+{
+    // The same cells twice: once in the common shape, read in one go, and once with a comment in
+    // every cell, which leaves them to the general tokenizer.
+    const QByteArray styles = StylesXml("", "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>");
+    const QByteArray strings = SharedStringsXml("<si><t>zero</t></si><si><t>um</t></si>");
+    QByteArray common;
+    QByteArray general;
+    for (int row = 1; row <= 40; ++row) {
+        const QByteArray r = QByteArray::number(row);
+        const QList<QByteArray> cells = {
+            "<c r=\"B" + r + "\" t=\"s\"><v>" + QByteArray::number(row % 2) + "</v></c>",
+            "<c r=\"C" + r + "\" s=\"1\"><v>" + QByteArray::number(45000 + row) + "</v></c>",
+            "<c r=\"D" + r + "\" s=\"2\" t=\"n\"><v>0." + r + "</v></c>",
+            "<c r=\"E" + r + "\"><f>1/" + r + "</f><v>" + QByteArray::number(1.0 / row, 'g', 17) + "</v></c>",
+            "<c t=\"b\"><v>" + QByteArray::number(row % 2) + "</v></c>",
+            "<c r=\"H" + r + "\" t=\"str\"><f/><v>t" + r + "</v></c>",
+            "<c r=\"I" + r + "\" s=\"1\"/>",
+        };
+        common += "<row r=\"" + r + "\">";
+        general += "<row r=\"" + r + "\">";
+        for (const QByteArray& cell : cells) {
+            common += cell;
+            QByteArray commented = cell;
+            if (commented.endsWith("/>"))
+                commented.replace(commented.size() - 2, 2, "><!-- blank --></c>");
+            else
+                commented.insert(commented.indexOf('>') + 1, "<!-- x -->");
+            general += commented;
+        }
+        common += "</row>";
+        general += "</row>";
+    }
+    const QString fromCommon = Read(MakeXlsx(common, strings, styles));
+    QVERIFY2(!fromCommon.startsWith(QStringLiteral("error")), qPrintable(fromCommon));
+    QCOMPARE(Read(MakeXlsx(general, strings, styles)), fromCommon);
+    QVERIFY(fromCommon.contains(QStringLiteral("B1=um; C1=16/03/2023; D1=02:24:00; E1=1; F1=TRUE; H1=t1")));
+    QVERIFY(fromCommon.startsWith(QStringLiteral("B1:H40;")));
 }
 
 void TestWorkbook::firstWorksheetInWorkbookOrder()
