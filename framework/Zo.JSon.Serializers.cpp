@@ -3,7 +3,9 @@
 #include "Zo.DateTime.h"
 #include "Zo.JSon.Types.h"
 #include "Zo.Json.Exceptions.h"
-#include <QStringDecoder>
+#include "Zo.Functions.h"
+#include "Zo.Hash.Base64.h"
+#include "Zo.Hash.Random.h"
 
 #include <QHash>
 #include <QLocale>
@@ -15,16 +17,6 @@
 #include <unordered_map>
 
 namespace {
-
-QString TrimmedKey(const QString& AName)
-{
-    qsizetype begin = 0, end = AName.size();
-    while (begin < end && AName.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && AName.at(end - 1).unicode() <= 0x20)
-        --end;
-    return AName.mid(begin, end - begin);
-}
 
 TJsonPropertyKind KindOf(const QMetaProperty& AProperty)
 {
@@ -91,6 +83,8 @@ TJsonPropertyTable BuildTable(const QMetaObject* AMetaObject)
         TJsonProperty entry;
         entry.Property = property;
         entry.Name = QString::fromLatin1(property.name());
+        entry.Enclosing = property.enclosingMetaObject();
+        entry.RelativeIndex = property.relativePropertyIndex();
         entry.Kind = KindOf(property);
         entry.Readable = property.isReadable();
         entry.Writable = property.isWritable();
@@ -108,36 +102,13 @@ TJsonPropertyTable BuildTable(const QMetaObject* AMetaObject)
         QByteArray escaped;
         TJsonSerializer::WriteString(escaped, key);
         entry.Key = escaped + ':';
+        entry.NameUtf8 = key.toUtf8();
         table.Properties.push_back(std::move(entry));
     }
     return table;
 }
 
 [[noreturn]] void Fail(const QString& AMessage) { throw EJsonException(AMessage); }
-
-QString JsonTypeName(const QJsonValue& AValue)
-{
-    switch (AValue.type()) {
-    case QJsonValue::Bool:
-        return QStringLiteral("boolean");
-    case QJsonValue::Double:
-        return QStringLiteral("number");
-    case QJsonValue::String:
-        return QStringLiteral("string");
-    case QJsonValue::Array:
-        return QStringLiteral("array");
-    case QJsonValue::Object:
-        return QStringLiteral("object");
-    default:
-        return QStringLiteral("null");
-    }
-}
-
-[[noreturn]] void FailType(const TJsonProperty& AProperty, const QJsonValue& AValue, const char* AExpected)
-{
-    Fail(QStringLiteral("Invalid value for property \"%1\": expected %2, found %3")
-             .arg(AProperty.Name, QLatin1String(AExpected), JsonTypeName(AValue)));
-}
 
 void AppendNumber(QByteArray& AOut, double AValue, const TJsonProperty& AProperty)
 {
@@ -251,207 +222,12 @@ void WriteProperty(QByteArray& AOut, const TJsonProperty& AProperty, const void*
     }
 }
 
-int ReadInteger(const TJsonProperty& AProperty, const QJsonValue& AValue, double AMin, double AMax)
-{
-    if (!AValue.isDouble())
-        FailType(AProperty, AValue, "a number");
-    const double number = AValue.toDouble();
-    if (std::trunc(number) != number)
-        Fail(QStringLiteral("Invalid value for property \"%1\": %2 is not an integer")
-                 .arg(AProperty.Name, QString::number(number, 'g', 17)));
-    if (number < AMin || number > AMax)
-        Fail(QStringLiteral("Invalid value for property \"%1\": %2 is out of range")
-                 .arg(AProperty.Name, QString::number(number, 'g', 17)));
-    return static_cast<int>(number);
-}
-
-void Store(const TJsonProperty& AProperty, void* AGadget, const QVariant& AValue)
-{
-    if (!AProperty.Property.writeOnGadget(AGadget, AValue))
-        Fail(QStringLiteral("Property \"%1\" could not be written").arg(AProperty.Name));
-}
-
-bool IsEmptyContainer(const QJsonValue& AValue)
-{
-    return AValue.isNull() || AValue.isUndefined() || (AValue.isObject() && AValue.toObject().isEmpty())
-        || (AValue.isArray() && AValue.toArray().isEmpty());
-}
-
-void ReadProperty(const TJsonProperty& AProperty, void* AGadget, const QJsonValue& AValue)
-{
-    switch (AProperty.Kind) {
-    case TJsonPropertyKind::Integer: {
-        double min = std::numeric_limits<int>::min(), max = std::numeric_limits<int>::max();
-        switch (AProperty.Property.metaType().id()) {
-        case QMetaType::Short:
-            min = -32768, max = 32767;
-            break;
-        case QMetaType::UShort:
-            min = 0, max = 65535;
-            break;
-        case QMetaType::SChar:
-        case QMetaType::Char:
-            min = -128, max = 127;
-            break;
-        case QMetaType::UChar:
-            min = 0, max = 255;
-            break;
-        default:
-            break;
-        }
-        QVariant value(ReadInteger(AProperty, AValue, min, max));
-        value.convert(AProperty.Property.metaType());
-        Store(AProperty, AGadget, value);
-        break;
-    }
-    case TJsonPropertyKind::LargeInteger: {
-        if (!AValue.isDouble())
-            FailType(AProperty, AValue, "a number");
-        const double number = AValue.toDouble();
-        if (std::trunc(number) != number || number < -9.2233720368547758e18 || number >= 9.2233720368547758e18)
-            Fail(QStringLiteral("Invalid value for property \"%1\": %2 is not a 64-bit integer")
-                     .arg(AProperty.Name, QString::number(number, 'g', 17)));
-        const qint64 integer = AValue.toInteger(static_cast<qint64>(number));
-        const int typeId = AProperty.Property.metaType().id();
-        if ((typeId == QMetaType::UInt || typeId == QMetaType::ULongLong || typeId == QMetaType::ULong) && integer < 0)
-            Fail(QStringLiteral("Invalid value for property \"%1\": %2 is out of range").arg(AProperty.Name).arg(integer));
-        if (typeId == QMetaType::UInt && integer > std::numeric_limits<uint>::max())
-            Fail(QStringLiteral("Invalid value for property \"%1\": %2 is out of range").arg(AProperty.Name).arg(integer));
-        QVariant value(integer);
-        value.convert(AProperty.Property.metaType());
-        Store(AProperty, AGadget, value);
-        break;
-    }
-    case TJsonPropertyKind::Float: {
-        if (!AValue.isDouble())
-            FailType(AProperty, AValue, "a number");
-        QVariant value(AValue.toDouble());
-        value.convert(AProperty.Property.metaType());
-        Store(AProperty, AGadget, value);
-        break;
-    }
-    case TJsonPropertyKind::Boolean:
-        if (!AValue.isBool())
-            FailType(AProperty, AValue, "a boolean");
-        Store(AProperty, AGadget, QVariant(AValue.toBool()));
-        break;
-    case TJsonPropertyKind::Text:
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a string");
-        Store(AProperty, AGadget, QVariant(AValue.toString()));
-        break;
-    case TJsonPropertyKind::Enumeration: {
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a string");
-        const QString name = TrimmedKey(AValue.toString());
-        const QMetaEnum& enumerator = AProperty.Enumerator;
-        int ordinal = -1;
-        bool found = false;
-        for (int i = 0; i < enumerator.keyCount() && !found; ++i) {
-            if (name.compare(QLatin1String(enumerator.key(i)), Qt::CaseInsensitive) == 0) {
-                ordinal = enumerator.value(i);
-                found = true;
-            }
-        }
-        if (!found)
-            Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" names no value of %3")
-                     .arg(AProperty.Name, name, QLatin1String(enumerator.name())));
-        Store(AProperty, AGadget, QVariant(AProperty.Property.metaType(), &ordinal));
-        break;
-    }
-    case TJsonPropertyKind::DateTime: {
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a date-time string");
-        const QString text = AValue.toString();
-        TDateTime value;
-        if (!text.trimmed().isEmpty() && !TDateTime::TryFromIsoText(text, value))
-            Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a date-time").arg(AProperty.Name, text));
-        Store(AProperty, AGadget, QVariant::fromValue(value));
-        break;
-    }
-    case TJsonPropertyKind::Date: {
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a date string");
-        const QString text = AValue.toString();
-        TDate value;
-        if (!text.trimmed().isEmpty() && !TDate::TryFromText(text, value))
-            Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a date").arg(AProperty.Name, text));
-        Store(AProperty, AGadget, QVariant::fromValue(value));
-        break;
-    }
-    case TJsonPropertyKind::Time: {
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a time string");
-        const QString text = AValue.toString();
-        TTime value;
-        if (!text.trimmed().isEmpty() && !TTime::TryFromText(text, value))
-            Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a time").arg(AProperty.Name, text));
-        Store(AProperty, AGadget, QVariant::fromValue(value));
-        break;
-    }
-    case TJsonPropertyKind::Stream: {
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a Base64 string");
-        QByteArray bytes;
-        if (!TStreamSerializer::TryDecode(AValue.toString(), bytes))
-            Fail(QStringLiteral("Invalid value for property \"%1\": not Base64").arg(AProperty.Name));
-        Store(AProperty, AGadget, QVariant(bytes));
-        break;
-    }
-    case TJsonPropertyKind::EncodedString: {
-        if (!AValue.isString())
-            FailType(AProperty, AValue, "a Base64 string");
-        Store(AProperty, AGadget, QVariant::fromValue(TEncodedString(TEncodedStringSerializer::Decode(AValue.toString()))));
-        break;
-    }
-    case TJsonPropertyKind::Dictionary: {
-        if (!AValue.isObject())
-            FailType(AProperty, AValue, "an object");
-        TStringDictionary dictionary;
-        const QJsonObject object = AValue.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const QJsonValue entry = it.value();
-            if (entry.isString())
-                dictionary.AddOrSetValue(it.key(), entry.toString());
-            else if (entry.isDouble())
-                dictionary.AddOrSetValue(it.key(), QString::number(entry.toDouble(), 'g', 17));
-            else if (entry.isBool())
-                dictionary.AddOrSetValue(it.key(), entry.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-            else if (!entry.isNull())
-                Fail(QStringLiteral("Invalid value for property \"%1\": entry \"%2\" is not a text").arg(AProperty.Name, it.key()));
-        }
-        Store(AProperty, AGadget, QVariant::fromValue(dictionary));
-        break;
-    }
-    case TJsonPropertyKind::ObjectList: {
-        if (!AValue.isArray())
-            FailType(AProperty, AValue, "an array");
-        TObjectListBase* list = ListOf(AProperty.Property.readOnGadget(AGadget));
-        if (list)
-            TJsonSerializer::ReadList(*list, AValue.toArray());
-        break;
-    }
-    case TJsonPropertyKind::Object: {
-        if (!AValue.isObject())
-            FailType(AProperty, AValue, "an object");
-        TJsonObject* object = ObjectOf(AProperty.Property.readOnGadget(AGadget));
-        if (object)
-            TJsonSerializer::ReadObject(*object, AValue.toObject());
-        break;
-    }
-    case TJsonPropertyKind::Unsupported:
-        Fail(QStringLiteral("Property \"%1\" has a type that does not travel in JSON (%2)")
-                 .arg(AProperty.Name, QLatin1String(AProperty.Property.typeName())));
-    }
-}
-
 } // namespace
 
 const TJsonProperty* TJsonPropertyTable::Find(const QString& AName) const
 {
-    const QString name = TrimmedKey(AName);
     for (const auto& property : Properties)
-        if (property.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameTextTrim(property.Name, AName))
             return &property;
     return nullptr;
 }
@@ -525,41 +301,6 @@ void TJsonSerializer::WriteList(QByteArray& AOut, const TObjectListBase& AList)
     AOut += ']';
 }
 
-void TJsonSerializer::ReadObject(TJsonObject& AObject, const QJsonObject& AJson)
-{
-    const TJsonPropertyTable& table = Table(AObject.metaObject());
-    void* gadget = AObject.GadgetPtr();
-    for (const auto& property : table.Properties) {
-        if (!property.Read)
-            continue;
-        const auto it = AJson.constFind(property.Name);
-        if (it == AJson.constEnd())
-            continue;
-        const QJsonValue value = it.value();
-        // Missing, null, {} and [] keep the member's value.
-        if (IsEmptyContainer(value))
-            continue;
-        ReadProperty(property, gadget, value);
-    }
-}
-
-void TJsonSerializer::ReadList(TObjectListBase& AList, const QJsonArray& AJson)
-{
-    // An empty array keeps the list as it is; any other replaces its items.
-    if (AJson.isEmpty())
-        return;
-    AList.Clear();
-    AList.Reserve(AJson.size());
-    for (const QJsonValue& element : AJson) {
-        if (!element.isObject())
-            Fail(QStringLiteral("Invalid item for a list of %1: expected an object, found %2")
-                     .arg(AList.ItemClassName(), JsonTypeName(element)));
-        auto item = AList.CreateItem();
-        ReadObject(*item, element.toObject());
-        AList.AppendItem(std::move(item));
-    }
-}
-
 QByteArray TStreamSerializer::Encode(const QByteArray& ABytes) { return ABytes.toBase64(); }
 
 bool TStreamSerializer::TryDecode(const QString& AText, QByteArray& ABytes)
@@ -575,27 +316,13 @@ bool TStreamSerializer::TryDecode(const QString& AText, QByteArray& ABytes)
     return true;
 }
 
-QString TEncodedStringSerializer::Encode(const QString& AValue)
-{
-    // MIME Base64: CR LF between lines of 76 characters.
-    const QByteArray base64 = AValue.toUtf8().toBase64();
-    QByteArray out;
-    for (qsizetype i = 0; i < base64.size(); i += 76) {
-        if (i > 0)
-            out += "\r\n";
-        out += base64.mid(i, 76);
-    }
-    return QString::fromLatin1(out);
-}
+QString TEncodedStringSerializer::Encode(const QString& AValue) { return THashBase64::Encode(AValue); }
 
 QString TEncodedStringSerializer::Decode(const QString& AText)
 {
-    QByteArray bytes;
-    if (TStreamSerializer::TryDecode(AText, bytes)) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString value = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return value;
-    }
-    throw EJsonException(QStringLiteral("Invalid encoded string"));
+    // Strict Base64 of valid UTF-8 decides; anything else was written by the keyless scramble.
+    QString value;
+    if (THashBase64::TryDecode(AText, value))
+        return value;
+    return THashRandom::Decode(AText);
 }

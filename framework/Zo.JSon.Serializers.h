@@ -4,9 +4,6 @@
 #include "Zo.ObjectList.h"
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QMetaEnum>
 #include <QMetaProperty>
 
@@ -38,6 +35,9 @@ struct TJsonProperty
     QByteArray Key;      // the escaped key with its quotes and colon, ready to append
     TJsonPropertyKind Kind = TJsonPropertyKind::Unsupported;
     QMetaEnum Enumerator;
+    QByteArray NameUtf8;                  // the key as it appears in JSON text
+    const QMetaObject* Enclosing = nullptr; // the class that declares the property
+    int RelativeIndex = -1;               // its index within that class
     bool Written = false; // saved to JSON
     bool Read = false;    // filled from JSON
     bool Writable = false;
@@ -83,7 +83,8 @@ public:
     static void WriteList(QByteArray& AOut, const TObjectListBase& AList);
     static void WriteString(QByteArray& AOut, const QString& AText);
 
-    // Raise EJsonException (message only; callers add the object's class) on type errors.
-    static void ReadObject(TJsonObject& AObject, const QJsonObject& AJson);
-    static void ReadList(TObjectListBase& AList, const QJsonArray& AJson);
+    // Fill an object from the text of a JSON object, or a list from the text of a JSON array.
+    // Raise EJsonException (message only; callers add the object's class) on bad text or values.
+    static void ReadObject(TJsonObject& AObject, const QByteArray& AUtf8);
+    static void ReadList(TObjectListBase& AList, const QByteArray& AUtf8);
 };

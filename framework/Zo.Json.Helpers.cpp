@@ -5,6 +5,7 @@
 #include "Zo.Model.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 void FillObjectListFromJsonValue(TObjectListBase& AList, const QJsonValue& AValue)
@@ -35,7 +36,7 @@ void JsonValueToObject(const QJsonValue& AValue, TJsonObject& AObject)
     try {
         if (!AValue.isObject())
             throw EJsonException(QStringLiteral("JSON object expected"));
-        TJsonSerializer::ReadObject(AObject, AValue.toObject());
+        TJsonSerializer::ReadObject(AObject, QJsonDocument(AValue.toObject()).toJson(QJsonDocument::Compact));
     } catch (const std::exception& e) {
         throw EJsonExceptionInvalidDeserialization(
             QStringLiteral("Error deserializing object \"%1\": %2").arg(AObject.ClassName(), ExceptionMessage(e)));

@@ -1,10 +1,10 @@
 #include "Zo.Json.Utils.h"
 
 #include "Zo.JSon.Serializers.h"
+#include "Zo.Functions.h"
 #include "Zo.Json.Exceptions.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QSaveFile>
 
 namespace {
@@ -21,40 +21,21 @@ QString ClassNameOf(const TObjectListBase& AList)
         QStringLiteral("Error deserializing object \"%1\": %2").arg(AClassName, ACause));
 }
 
-QJsonDocument Parse(const QByteArray& AJson)
-{
-    if (TJsonUtils::IsBlank(AJson))
-        throw EJsonException(QStringLiteral("Empty Json string!"));
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(AJson, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw EJsonException(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
-    return document;
-}
-
 template <class TTarget, class TFill>
 void Load(TTarget& ATarget, const QByteArray& AJson, TFill AFill)
 {
     try {
-        AFill(ATarget, Parse(AJson));
+        if (TJsonUtils::IsBlank(AJson))
+            throw EJsonException(QStringLiteral("Empty Json string!"));
+        AFill(ATarget, AJson);
     } catch (const std::exception& e) {
         RaiseDeserialization(ClassNameOf(ATarget), ExceptionMessage(e));
     }
 }
 
-void FillObject(TJsonObject& AObject, const QJsonDocument& ADocument)
-{
-    if (!ADocument.isObject())
-        throw EJsonException(QStringLiteral("JSON object expected"));
-    TJsonSerializer::ReadObject(AObject, ADocument.object());
-}
+void FillObject(TJsonObject& AObject, const QByteArray& AJson) { TJsonSerializer::ReadObject(AObject, AJson); }
 
-void FillList(TObjectListBase& AList, const QJsonDocument& ADocument)
-{
-    if (!ADocument.isArray())
-        throw EJsonException(QStringLiteral("JSON array expected"));
-    TJsonSerializer::ReadList(AList, ADocument.array());
-}
+void FillList(TObjectListBase& AList, const QByteArray& AJson) { TJsonSerializer::ReadList(AList, AJson); }
 
 QByteArray ReadFile(const QString& AFileName)
 {
@@ -88,13 +69,7 @@ QByteArray Save(const TSource* ASource, const QString& AClassName, TWrite AWrite
 
 } // namespace
 
-bool TJsonUtils::IsBlank(const QString& AText)
-{
-    for (const QChar ch : AText)
-        if (ch.unicode() > 0x20)
-            return false;
-    return true;
-}
+bool TJsonUtils::IsBlank(const QString& AText) { return IsEmptyText(AText); }
 
 bool TJsonUtils::IsBlank(const QByteArray& AText)
 {

@@ -1,6 +1,7 @@
 #include "Zo.Model.h"
 
 #include "Zo.Exception.h"
+#include "Zo.Functions.h"
 
 #include <QHash>
 
@@ -21,16 +22,8 @@ TRegistryData& Data()
     return data;
 }
 
-QString Key(const QString& AName)
-{
-    // Trimmed of blanks and control characters, compared without case.
-    qsizetype begin = 0, end = AName.size();
-    while (begin < end && AName.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && AName.at(end - 1).unicode() <= 0x20)
-        --end;
-    return AName.mid(begin, end - begin).toCaseFolded();
-}
+// Names are looked up trimmed and without regard to case.
+QString Key(const QString& AName) { return TrimText(AName).toCaseFolded(); }
 
 } // namespace
 

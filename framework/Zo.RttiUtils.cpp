@@ -1,21 +1,12 @@
 #include "Zo.RttiUtils.h"
 
 #include "Zo.DateTime.h"
+#include "Zo.Functions.h"
 #include "Zo.JSon.Types.h"
 
 #include <QDateTime>
 
 namespace {
-
-QString Trimmed(const QString& AText)
-{
-    qsizetype begin = 0, end = AText.size();
-    while (begin < end && AText.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && AText.at(end - 1).unicode() <= 0x20)
-        --end;
-    return AText.mid(begin, end - begin);
-}
 
 bool IsCopyable(const TJsonProperty& AProperty)
 {
@@ -172,11 +163,7 @@ void TRttiUtils::CopyProperties(const TJsonObject* ASource, TJsonObject* ATarget
     for (const auto& property : TJsonSerializer::Table(ATarget->metaObject()).Properties) {
         if (!IsCopyable(property))
             continue;
-        bool ignored = false;
-        for (const QString& name : AIgnoredPropNames)
-            if (Trimmed(name).compare(property.Name, Qt::CaseInsensitive) == 0)
-                ignored = true;
-        if (ignored)
+        if (IndexOfText(property.Name, AIgnoredPropNames) >= 0)
             continue;
         const TJsonProperty* source = sourceTable.Find(property.Name);
         if (!source || !source->Readable)
@@ -194,12 +181,11 @@ TObjectListBase* TRttiUtils::GetObjectListPropertyFromObject(const TJsonObject* 
 {
     if (!AObject)
         return nullptr;
-    const QString wanted = Trimmed(AItemClassName);
     for (const auto& property : TJsonSerializer::Table(AObject->metaObject()).Properties) {
         if (!IsObjectListProperty(&property))
             continue;
         auto* list = GetPropertyValue(AObject, &property).value<TObjectListBase*>();
-        if (list && list->ItemClassName().compare(wanted, Qt::CaseInsensitive) == 0)
+        if (list && SameTextTrim(list->ItemClassName(), AItemClassName))
             return list;
     }
     return nullptr;
@@ -207,11 +193,11 @@ TObjectListBase* TRttiUtils::GetObjectListPropertyFromObject(const TJsonObject* 
 
 int TRttiUtils::EnumValueOf(const QMetaEnum& AEnum, const QString& AText)
 {
-    const QString text = Trimmed(AText);
+    const QString text = TrimText(AText);
     if (text.isEmpty())
         return AEnum.keyCount() > 0 ? AEnum.value(0) : 0;
     for (int i = 0; i < AEnum.keyCount(); ++i)
-        if (text.compare(QLatin1String(AEnum.key(i)), Qt::CaseInsensitive) == 0)
+        if (SameTextTrim(text, QLatin1String(AEnum.key(i))))
             return AEnum.value(i);
     throw Exception(QStringLiteral("\"%1\" is not a value of %2").arg(text, QLatin1String(AEnum.name())));
 }

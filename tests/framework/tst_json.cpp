@@ -1,6 +1,7 @@
 #include "json_fixture.h"
 
 #include "Zo.Framework.Registration.h"
+#include "Zo.Hash.Random.h"
 #include "Zo.Json.Exceptions.h"
 #include "Zo.Json.Helpers.h"
 #include "Zo.Json.Utils.h"
@@ -118,6 +119,19 @@ private slots:
             QVERIFY2(e.Message().contains(cause), qPrintable(e.Message()));
         }
         QVERIFY(!fixture.TryLoadFromString(json));
+    }
+
+    void encodedStringsFallBackToTheScramble()
+    {
+        for (const QString& secret : {QStringLiteral("s3cr3t"), QStringLiteral("ab"), QStringLiteral("Senha çé 123")}) {
+            TFixtureDto fixture;
+            const QString scrambled = THashRandom::Encode(secret);
+            fixture.LoadFromString(QStringLiteral(R"({"Password":"%1"})").arg(scrambled));
+            QCOMPARE(fixture.FPassword.Value(), secret);
+        }
+        TFixtureDto fixture;
+        QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
+                                 fixture.LoadFromString(QStringLiteral(R"({"Password":"!!"})")));
     }
 
     void enumerationNamesAreReadWithoutCase()
