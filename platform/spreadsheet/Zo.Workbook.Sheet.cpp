@@ -563,6 +563,10 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             return fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FMaxCells));
         TSheetCell cell{cellRow, cellColumn, {}};
         const std::string_view raw = hasInline ? std::string_view(inlineText) : valueView;
+        const bool textual =
+            hasInline || SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e");
+        if (!textual && Trimmed(raw).empty())
+            return true; // an empty <v/> of a number, boolean or shared string holds nothing
         const size_t start = AText.size();
         if (SameName(cellType, "s")) {
             long long index = -1;

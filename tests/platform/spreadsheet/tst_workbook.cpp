@@ -172,6 +172,10 @@ void TestWorkbook::handBuiltCells_data()
         << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; &#233;&#x4E2D; &quot;q&apos; x_x0041_</t></is></c>"
                       "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<raw> & ]]></t></is></c><!-- a comment --><?pi data?></row>")
         << QByteArray() << QByteArray() << false << "A1:B1; A1=a & b <c> é中 \"q' xA; B1=<raw> & ";
+    QTest::newRow("empty values hold nothing, empty formula texts do")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\"><v>1</v></c>"
+                      "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c></row>")
+        << QByteArray() << QByteArray() << false << "C1:D1; C1=1";
     QTest::newRow("empty sheet") << QByteArray() << QByteArray() << QByteArray() << false << "empty";
 }
 
