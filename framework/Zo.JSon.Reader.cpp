@@ -465,6 +465,21 @@ private:
         }
     }
 
+    // A date, time or date-time travels as text; an empty text is the zero value.
+    template <class T>
+    void ReadDateValue(const TJsonProperty& AProperty, void* AGadget, TToken AToken, const char* AWhat,
+                       bool (*AParse)(const QString&, T&))
+    {
+        if (AToken != TToken::String)
+            WrongType(AProperty, AToken, "a string");
+        const QString text = ReadString();
+        T value;
+        if (!text.trimmed().isEmpty() && !AParse(text, value))
+            Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not %3")
+                     .arg(AProperty.Name, text, QLatin1String(AWhat)));
+        Write(AProperty, AGadget, value);
+    }
+
     void ReadMember(const TJsonProperty& AProperty, void* AGadget, int ADepth)
     {
         const TToken token = TokenAt();
@@ -525,36 +540,15 @@ private:
             Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" names no value of %3")
                      .arg(AProperty.Name, name, QLatin1String(enumerator.name())));
         }
-        case TJsonPropertyKind::DateTime: {
-            if (token != TToken::String)
-                WrongType(AProperty, token, "a date-time string");
-            const QString text = ReadString();
-            TDateTime value;
-            if (!text.trimmed().isEmpty() && !TDateTime::TryFromIsoText(text, value))
-                Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a date-time").arg(AProperty.Name, text));
-            Write(AProperty, AGadget, value);
+        case TJsonPropertyKind::DateTime:
+            ReadDateValue<TDateTime>(AProperty, AGadget, token, "a date-time", &TDateTime::TryFromIsoText);
             return;
-        }
-        case TJsonPropertyKind::Date: {
-            if (token != TToken::String)
-                WrongType(AProperty, token, "a date string");
-            const QString text = ReadString();
-            TDate value;
-            if (!text.trimmed().isEmpty() && !TDate::TryFromText(text, value))
-                Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a date").arg(AProperty.Name, text));
-            Write(AProperty, AGadget, value);
+        case TJsonPropertyKind::Date:
+            ReadDateValue<TDate>(AProperty, AGadget, token, "a date", &TDate::TryFromText);
             return;
-        }
-        case TJsonPropertyKind::Time: {
-            if (token != TToken::String)
-                WrongType(AProperty, token, "a time string");
-            const QString text = ReadString();
-            TTime value;
-            if (!text.trimmed().isEmpty() && !TTime::TryFromText(text, value))
-                Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a time").arg(AProperty.Name, text));
-            Write(AProperty, AGadget, value);
+        case TJsonPropertyKind::Time:
+            ReadDateValue<TTime>(AProperty, AGadget, token, "a time", &TTime::TryFromText);
             return;
-        }
         case TJsonPropertyKind::Stream: {
             if (token != TToken::String)
                 WrongType(AProperty, token, "a Base64 string");
