@@ -378,6 +378,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     FHttp->new_task_queue = [] { return new httplib::ThreadPool(16); };
     FHttp->set_payload_max_length(64 * 1024 * 1024);
     FHttp->set_keep_alive_timeout(2);
+    FHttp->set_tcp_nodelay(true); // no Nagle delay on kept-alive connections
     FHttp->set_read_timeout(10);
     FHttp->set_pre_routing_handler([](const httplib::Request& ARequest, httplib::Response& AResponse) {
         GServed = false;
