@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QString>
 
