@@ -1,6 +1,7 @@
 #include "Business.ProdOrdItem.Functions.h"
 
 #include "Business.Calculation.Exceptions.h"
+#include "Zo.DataSet.h"
 #include "Zo.Functions.h"
 
 #include <algorithm>
@@ -13,6 +14,15 @@ int TProdOrdItemFunctions::GenerateCode(const QList<int>& AItemCodes)
     for (const int code : AItemCodes)
         largest = std::max<qint64>(largest, code);
     return CheckedInt32(largest + 1, "The next item code");
+}
+
+int TProdOrdItemFunctions::GenerateCode(const TDataSet& AItemDataSet)
+{
+    QList<int> codes;
+    TDataSetCursor cursor(AItemDataSet);
+    for (cursor.First(); !cursor.Eof(); cursor.Next())
+        codes.append(cursor.Row().AsInteger(QStringLiteral("Code")));
+    return GenerateCode(codes);
 }
 
 QString TProdOrdItemFunctions::GetQualifiedCode(int AProdOrdId, int AItemCode)

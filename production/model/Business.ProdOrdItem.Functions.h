@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class TDataSet;
+
 // Numbering, titles and progress of order items. Stateless.
 class TProdOrdItemFunctions
 {
@@ -10,6 +12,10 @@ public:
     // The next item code from the codes of the order's item rows: 1 when there are none, else the
     // largest code + 1 (gaps are never filled).
     static int GenerateCode(const QList<int>& AItemCodes);
+    // The same over the rows of an item dataset (those of its master's current row when it is nested),
+    // read through a cursor of its own: the dataset's position, filter and controls are left alone, and
+    // rows that a filter hides still count, so no code is given twice.
+    static int GenerateCode(const TDataSet& AItemDataSet);
 
     // "%d/%s" of the order id and the item code with at least three digits: 12/001, 12/1234.
     static QString GetQualifiedCode(int AProdOrdId, int AItemCode);

@@ -2,6 +2,7 @@
 
 #include "Business.Calculation.Exceptions.h"
 #include "Business.ProdOrdItem.Functions.h"
+#include "Zo.DataSet.h"
 #include "Zo.Functions.h"
 
 #include <algorithm>
@@ -54,6 +55,15 @@ int TProdOrdItemOperationFunctions::GenerateSequence(const QList<int>& ASequence
         largest = std::max(largest, rounded);
     }
     return CheckedInt32(largest + SequenceStep, "The next operation sequence");
+}
+
+int TProdOrdItemOperationFunctions::GenerateSequence(const TDataSet& AOperationDataSet)
+{
+    QList<int> sequences;
+    TDataSetCursor cursor(AOperationDataSet);
+    for (cursor.First(); !cursor.Eof(); cursor.Next())
+        sequences.append(cursor.Row().AsInteger(QStringLiteral("Sequence")));
+    return GenerateSequence(sequences);
 }
 
 QString TProdOrdItemOperationFunctions::GetQualifiedCode(int AProdOrdId, int AItemCode, int ASequence)

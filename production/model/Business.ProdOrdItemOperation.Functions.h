@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class TDataSet;
+
 // Numbering, quantities, times and hour costs of item operations. Stateless. Quantities and seconds are
 // 32-bit values; products are computed in 64 bits and a result that leaves the 32-bit range raises
 // ERangeError rather than wrapping.
@@ -16,6 +18,9 @@ public:
     // The next sequence from the sequences of the operation rows: 10 when there are none; else every
     // sequence rounded down to a multiple of 10, the largest of them (from 0) + 10.
     static int GenerateSequence(const QList<int>& ASequences);
+    // The same over the rows of an operation dataset (of one item, or of a mask), through a cursor of its
+    // own, hidden rows included.
+    static int GenerateSequence(const TDataSet& AOperationDataSet);
 
     // The item's qualified code and "-%d" of the sequence: 12/001-10.
     static QString GetQualifiedCode(int AProdOrdId, int AItemCode, int ASequence);

@@ -9,6 +9,7 @@
 #include "Business.Timesheet.Enums.h"
 #include "Business.Timesheet.Functions.h"
 #include "Business.TimesheetDowntime.Enums.h"
+#include "Zo.DataSet.h"
 #include "Zo.Functions.h"
 
 #include <QLocale>
@@ -168,6 +169,60 @@ private slots:
         QFETCH(TIntList, sequences);
         QFETCH(int, next);
         QCOMPARE(TOF::GenerateSequence(sequences), next);
+    }
+
+    // Over the nested datasets of an order: the rows of the current master only, hidden rows included,
+    // the user's position untouched.
+    void numberingOverDatasets()
+    {
+        TDataSet orders;
+        TDataSet items;
+        TDataSet operations;
+        orders.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        orders.AddFieldDef(QStringLiteral("Items"), ftDataSet);
+        orders.CreateDataSet();
+        items.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        items.AddFieldDef(QStringLiteral("Code"), ftInteger);
+        items.AddFieldDef(QStringLiteral("Operations"), ftDataSet);
+        items.SetDataSetField(&orders.FieldByName(QStringLiteral("Items")));
+        items.CreateDataSet();
+        operations.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        operations.AddFieldDef(QStringLiteral("Sequence"), ftInteger);
+        operations.SetDataSetField(&items.FieldByName(QStringLiteral("Operations")));
+        operations.CreateDataSet();
+
+        orders.Append();
+        orders.FieldByName(QStringLiteral("Id")).SetAsInteger(1);
+        orders.Post();
+        QCOMPARE(TProdOrdItemFunctions::GenerateCode(items), 1);
+        for (int code : {1, 5, 2}) {
+            items.Append();
+            items.FieldByName(QStringLiteral("Code")).SetAsInteger(code);
+            items.Post();
+        }
+        QCOMPARE(TOF::GenerateSequence(operations), 10);
+        for (int sequence : {10, 25}) {
+            operations.Append();
+            operations.FieldByName(QStringLiteral("Sequence")).SetAsInteger(sequence);
+            operations.Post();
+        }
+        QCOMPARE(TOF::GenerateSequence(operations), 30);
+        items.First();
+        QCOMPARE(TOF::GenerateSequence(operations), 10); // the first item has no operations
+        QCOMPARE(TProdOrdItemFunctions::GenerateCode(items), 6);
+        // A filter that hides the largest code does not make it free again.
+        items.SetFilter([](const TRowView& ARow) { return ARow.AsInteger(QStringLiteral("Code")) != 5; });
+        items.SetFiltered(true);
+        items.Last();
+        const int recNo = items.RecNo();
+        QCOMPARE(TProdOrdItemFunctions::GenerateCode(items), 6);
+        QCOMPARE(items.RecNo(), recNo);
+        QCOMPARE(items.FieldByName(QStringLiteral("Code")).AsInteger(), 2);
+
+        orders.Append();
+        orders.FieldByName(QStringLiteral("Id")).SetAsInteger(2);
+        orders.Post();
+        QCOMPARE(TProdOrdItemFunctions::GenerateCode(items), 1);
     }
 
     void numberingNeverWraps()
