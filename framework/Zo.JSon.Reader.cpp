@@ -572,6 +572,13 @@ private:
             Write(AProperty, AGadget, value);
             return;
         }
+        case TJsonPropertyKind::IntegerList: {
+            if (token != TToken::Array)
+                WrongType(AProperty, token, "an array");
+            QList<int> value = ReadIntegerList(AProperty);
+            Write(AProperty, AGadget, value);
+            return;
+        }
         case TJsonPropertyKind::ObjectList: {
             if (token != TToken::Array)
                 WrongType(AProperty, token, "an array");
@@ -595,6 +602,31 @@ private:
         }
         Fail(QStringLiteral("Property \"%1\" has a type that does not travel in JSON (%2)")
                  .arg(AProperty.Name, QLatin1String(AProperty.Property.typeName())));
+    }
+
+    // A JSON array of whole 32-bit numbers.
+    QList<int> ReadIntegerList(const TJsonProperty& AProperty)
+    {
+        QList<int> result;
+        ++FPos; // '['
+        while (true) {
+            const TToken token = TokenAt();
+            if (token != TToken::Number)
+                WrongType(AProperty, token, "an array of numbers");
+            const TNumber number = ReadNumber();
+            if (!number.Integral || !number.IntegerExact || number.Integer < std::numeric_limits<int>::min()
+                || number.Integer > std::numeric_limits<int>::max())
+                Fail(QStringLiteral("Invalid value for property \"%1\": %2 is not a 32-bit integer")
+                         .arg(AProperty.Name, QString::number(number.Value, 'g', 17)));
+            result.append(static_cast<int>(number.Integer));
+            SkipBlanks();
+            if (Peek() == ',') {
+                ++FPos;
+                continue;
+            }
+            Expect(']', "comma or end of array expected");
+            return result;
+        }
     }
 
     TStringDictionary ReadDictionary(const TJsonProperty& AProperty)

@@ -1,5 +1,6 @@
 #include "TestServer.Http.h"
 
+#include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
 
@@ -857,6 +858,16 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         return methodNotAllowed();
     }
 
+    TTestServerDomain::TAnswer domain;
+    if (TTestServerDomain::Route(FStore, tenant, method, path, query, ARequest.Body, domain)) {
+        TAnswer answer = TAnswer::Empty(domain.Status);
+        if (!domain.Body.isEmpty()) {
+            answer.Body = domain.Body;
+            answer.ContentType = "application/json";
+        }
+        return answer;
+    }
+
     QStringList segments = path.split(QLatin1Char('/'));
     if (segments.size() >= 3 && segments.first().isEmpty() && segments.at(1) == QLatin1String("dtos")) {
         segments.removeFirst();
@@ -1122,6 +1133,12 @@ QJsonObject TVorlanTestServer::Seed(const QString& ATenant, const QString& ADtoC
     } catch (const ETestServerError& error) {
         throw std::runtime_error("seed " + ADtoClass.toStdString() + ": " + error.Details.toStdString());
     }
+}
+
+void TVorlanTestServer::SetNow(const QString& AIsoDateTime)
+{
+    std::lock_guard lock(FDataLock);
+    FStore.SetSetting(QStringLiteral("clock.now"), AIsoDateTime.trimmed().toUtf8());
 }
 
 void TVorlanTestServer::LoadSeed(const QJsonObject& ASeed)
