@@ -195,8 +195,15 @@ public:
         const int line = ACtx.Line, col = ACtx.Column;
         ACtx.Locals = locals.data();
         ACtx.Refs = refs.data();
-        for (const TInit& init : r.Locals)
-            locals[init.Slot] = init.Value ? ScriptCoerce(init.Value->Eval(ACtx), init.Type) : ScriptDefaultValue(init.Type);
+        for (const TInit& init : r.Locals) {
+            if (init.Value) {
+                ACtx.Line = init.Value->Line;
+                ACtx.Column = init.Value->Column;
+                locals[init.Slot] = ScriptCoerce(init.Value->Eval(ACtx), init.Type);
+            } else {
+                locals[init.Slot] = ScriptDefaultValue(init.Type);
+            }
+        }
         r.Body->Exec(ACtx);
         ACtx.Line = line;
         ACtx.Column = col;
@@ -290,7 +297,11 @@ public:
         const TScriptVariant self = FSelf->Eval(ACtx);
         void* instance = SelfInstance(self, FHost->Name);
         const THostFunction* host = FHost;
-        if (self.Class() != FSelf->Type.Class && self.Class()) {
+        if (self.Class() != FSelf->Type.Class) {
+            // The instance must be of the class the script was compiled against, or of a descendant.
+            if (!self.Class() || !self.Class()->InheritsFrom(FSelf->Type.Class))
+                throw ScriptRuntimeError(QStringLiteral("Invalid class typecast: '%1' is not a '%2'")
+                                             .arg(self.Class() ? self.Class()->Name() : QStringLiteral("?"), FSelf->Type.Name()));
             const THostFunction* actual = FindMethod(*ACtx.Engine, self.Class(), FLowerName);
             if (actual && actual->Sig && actual->Sig->Params.size() == FHost->Sig->Params.size())
                 host = actual;
@@ -1033,6 +1044,8 @@ private:
             if (c == FEngine.ClassByName.constEnd())
                 FailAt(QStringLiteral("Object '%1' is of the unknown class '%2'").arg(entry.Name, entry.ClassName), AAt);
             entry.Class = FEngine.Classes[static_cast<size_t>(c.value())].get();
+            if (entry.Class->InheritsFrom(FEngine.ExceptionClass))
+                FailAt(QStringLiteral("Object '%1' cannot be of an exception class").arg(entry.Name), AAt);
             ASymbol = TSymbol{};
             ASymbol.Kind = TSymbol::Object;
             ASymbol.Slot = o.value();

@@ -3,10 +3,34 @@
 #include "Zo.Script.Compiler.h"
 #include "Zo.Script.Runtime.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+
 namespace {
 
-// Stack the evaluator may use below the frame that starts a run; deeper nesting ends the run.
+// Stack the evaluator may use below the frame that starts a run; deeper nesting ends the run. On a
+// thread with a smaller stack the budget shrinks to what the thread has, less a safety margin.
 constexpr std::ptrdiff_t StackBudget = 3 * 1024 * 1024;
+constexpr std::ptrdiff_t StackMargin = 512 * 1024;
+constexpr std::ptrdiff_t MinStackBudget = 64 * 1024;
+
+const char* StackLimitHere()
+{
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    std::ptrdiff_t budget = StackBudget;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
+            const std::ptrdiff_t available = here - static_cast<const char*>(low) - StackMargin;
+            budget = std::clamp(available, MinStackBudget, StackBudget);
+        }
+        pthread_attr_destroy(&attr);
+    }
+    return here - budget;
+}
 
 } // namespace
 
@@ -296,16 +320,22 @@ void TScriptEngine::Execute()
     ctx.Cancelled = &FCancelled;
     ctx.MaxDepth = FLimits.MaxCallDepth;
     ctx.MaxStringLength = FLimits.MaxStringLength;
-    ctx.StackLimit = static_cast<const char*>(__builtin_frame_address(0)) - StackBudget;
+    ctx.StackLimit = StackLimitHere();
     ctx.Engine = D.get();
     auto finish = [&]() {
         FStepsTaken = ctx.Budgeted ? FLimits.MaxSteps - std::max<qint64>(ctx.StepsLeft, 0)
                                    : std::numeric_limits<qint64>::max() - ctx.StepsLeft;
     };
     try {
-        for (const TInit& init : program.Globals)
-            globals[static_cast<size_t>(init.Slot)] =
-                init.Value ? ScriptCoerce(init.Value->Eval(ctx), init.Type) : ScriptDefaultValue(init.Type);
+        for (const TInit& init : program.Globals) {
+            if (init.Value) {
+                ctx.Line = init.Value->Line;
+                ctx.Column = init.Value->Column;
+                globals[static_cast<size_t>(init.Slot)] = ScriptCoerce(init.Value->Eval(ctx), init.Type);
+            } else {
+                globals[static_cast<size_t>(init.Slot)] = ScriptDefaultValue(init.Type);
+            }
+        }
         program.Main->Run(ctx);
     } catch (EScriptError& e) {
         finish();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -427,6 +428,28 @@ private slots:
         }
     }
 
+    // On a thread with a small stack, deep recursion ends with a script error instead of a crash.
+    void smallThreadStackStopsRecursionCleanly()
+    {
+        TWorld world;
+        world.Engine.Limits().MaxCallDepth = 1000000;
+        world.Engine.Limits().MaxSteps = 0;
+        QVERIFY(world.Engine.Compile(QStringLiteral(
+            "function Deep(N: Integer): Integer;\nbegin\n  Result := Deep(N + 1) + 1;\nend;\nbegin\n  Deep(0);\nend.")));
+        QString message;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            try {
+                world.Engine.Execute();
+            } catch (const EScriptError& e) {
+                message = e.BareMessage();
+            }
+        }));
+        thread->setStackSize(1024 * 1024);
+        thread->start();
+        QVERIFY(thread->wait(60000));
+        QCOMPARE(message, QStringLiteral("Stack overflow: the script nests calls too deeply"));
+    }
+
     void cancelFromAnotherThread()
     {
         TWorld world;
@@ -526,6 +549,18 @@ private slots:
                  Why(engine));
         engine.Execute();
         QCOMPARE(log, (QStringList{QStringLiteral("42 1 TMyDataSet.Tag"), QStringLiteral("1 TMyDataSet.Tag"), QStringLiteral("TMyDataSet.Tag")}));
+
+        // An object replaced by one of an unrelated class after compiling fails cleanly at the call.
+        TFakeSheet sheet;
+        RegisterImportClasses(engine);
+        engine.AddObject(QStringLiteral("dsA"), QStringLiteral("TSpreadsheet"), &sheet);
+        try {
+            engine.Execute();
+            QFAIL("no error");
+        } catch (const EScriptError& e) {
+            QCOMPARE(e.BareMessage(), QStringLiteral("Invalid class typecast: 'TSpreadsheet' is not a 'TMyDataSet'"));
+            QCOMPARE(e.Line(), 4);
+        }
 
         // An ancestor nobody registered is a compile error that names it.
         engine.AddClass(QStringLiteral("TOrphan"), QStringLiteral("TNowhere"));
