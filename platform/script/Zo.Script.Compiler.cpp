@@ -333,8 +333,10 @@ public:
         const TScriptVariant self = FSelf->Eval(ACtx);
         void* instance = SelfInstance(self, FName);
         const THostFunction* host = FindMethod(*ACtx.Engine, self.Class(), FLowerName);
-        if (!host || !host->Sig)
+        if (!host)
             throw ScriptRuntimeError(QStringLiteral("Class '%1' has no method '%2'").arg(self.Class() ? self.Class()->Name() : QString(), FName));
+        if (!host->Sig)
+            throw ScriptRuntimeError(host->SigError);
         const TSignature& sig = *host->Sig;
         if (static_cast<int>(FArgs.size()) < sig.MinArgs)
             throw ScriptRuntimeError(QStringLiteral("Not enough actual parameters for '%1'").arg(FName));
@@ -699,8 +701,6 @@ public:
     {
         QString message;
         std::exception_ptr current;
-        const TScriptVariant* savedLocals = ACtx.Locals;
-        (void)savedLocals;
         try {
             return FBody.Exec(ACtx);
         } catch (const EScriptError& e) {
@@ -946,21 +946,33 @@ private:
                 if (++steps > 1000)
                     throw EScriptError(EScriptError::TKind::Compile, QStringLiteral("Class '%1' is its own ancestor").arg(c->FName), 0, 0, FUnit);
         }
-        for (auto& m : FEngine.Methods)
-            m->Sig.reset();
-        for (auto& f : FEngine.Functions)
-            f->Sig.reset();
+        // Every declaration is read now, so that a method reached only at run time (through a Variant)
+        // has its signature; a declaration that does not parse fails where the script uses it.
+        for (auto* list : {&FEngine.Methods, &FEngine.Functions})
+            for (auto& h : *list) {
+                h->Sig.reset();
+                h->SigError.clear();
+                try {
+                    TScriptCompiler inner(FEngine, FUnit);
+                    h->Sig = inner.CompileDeclaration(h->Declaration);
+                } catch (const EScriptError& e) {
+                    h->SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(h->Declaration, e.Message());
+                }
+            }
     }
 
     void EnsureSignature(THostFunction& AHost, const TScriptToken& AAt)
     {
         if (AHost.Sig)
             return;
+        if (!AHost.SigError.isEmpty())
+            FailAt(AHost.SigError, AAt);
         try {
             TScriptCompiler inner(FEngine, FUnit);
             AHost.Sig = inner.CompileDeclaration(AHost.Declaration);
         } catch (const EScriptError& e) {
-            FailAt(QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(AHost.Declaration, e.Message()), AAt);
+            AHost.SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(AHost.Declaration, e.Message());
+            FailAt(AHost.SigError, AAt);
         }
     }
 
@@ -1696,15 +1708,11 @@ private:
             case TScriptTok::KwAs:
                 Fail(QStringLiteral("'is' and 'as' are not supported"));
             default:
-                if (left->Type.Base != TBaseType::Boolean && IsComparison(left.get()))
-                    left->Type.Base = TBaseType::Boolean;
                 return left;
             }
             left->Type.Base = TBaseType::Boolean;
         }
     }
-
-    static bool IsComparison(const TExpr*) { return false; }
 
     template <typename TNode>
     TExprPtr Make(TExprPtr ALeft, TExprPtr ARight, const TScriptToken& AOp)

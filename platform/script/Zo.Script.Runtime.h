@@ -49,6 +49,7 @@ struct THostFunction
     QString Name;        // as declared
     TScriptHandler Handler;
     std::unique_ptr<TSignature> Sig; // parsed at compile time
+    QString SigError;                // why the declaration does not parse
 };
 
 struct TObjectEntry
