@@ -105,10 +105,8 @@ TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AT
 
 void TRunContext::AbortCancelled() { Abort(QStringLiteral("Script cancelled")); }
 
-void TRunContext::AbortBudget()
-{
-    Abort(QStringLiteral("Script stopped after %1 steps: endless loop?").arg(StepsLeft < 0 && Budgeted ? QString::number(-StepsLeft) : QStringLiteral("too many")));
-}
+// The run's entry point replaces this text with one that names the budget.
+void TRunContext::AbortBudget() { Abort(QStringLiteral("Step limit reached")); }
 
 void TRunContext::Abort(const QString& AMessage)
 {
