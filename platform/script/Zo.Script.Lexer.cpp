@@ -39,8 +39,9 @@ const QHash<QString, TScriptTok>& Keywords()
     return keywords;
 }
 
-bool IsIdentStart(QChar c) { return c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetter()); }
-bool IsIdentPart(QChar c) { return IsIdentStart(c) || (c.unicode() < 128 && c.isDigit()); }
+// Letters of any script (a user may name a variable "preço"), digits after the first character.
+bool IsIdentStart(QChar c) { return c == QLatin1Char('_') || c.isLetter(); }
+bool IsIdentPart(QChar c) { return IsIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9'); }
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsHexDigit(QChar c)
 {
