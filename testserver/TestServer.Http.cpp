@@ -1,0 +1,1172 @@
+#include "TestServer.Http.h"
+
+#include "TestServer.Query.h"
+#include "TestServer.Wire.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString ProductName = QStringLiteral("Vorlan");
+const QString NestedSequence = QStringLiteral("#nested");
+constexpr qsizetype MaxPathLength = 2048;
+
+QString DefaultErrorClass(int AStatus)
+{
+    switch (AStatus) {
+    case 400:
+        return QStringLiteral("EBadRequestException");
+    case 401:
+        return QStringLiteral("EUnauthorizedException");
+    case 403:
+        return QStringLiteral("EForbiddenException");
+    case 404:
+        return QStringLiteral("ENotFoundException");
+    case 405:
+        return QStringLiteral("EMethodNotAllowedException");
+    case 409:
+        return QStringLiteral("EConflictException");
+    case 422:
+        return QStringLiteral("EBusinessException");
+    case 503:
+        return QStringLiteral("EServiceUnavailableException");
+    case 504:
+        return QStringLiteral("EGatewayTimeoutException");
+    default:
+        return AStatus >= 500 ? QStringLiteral("EInternalServerException") : QStringLiteral("EHttpException");
+    }
+}
+
+[[noreturn]] void Throw(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {})
+{
+    throw ETestServerError(AStatus, DefaultErrorClass(AStatus), ADetails, AMessages);
+}
+
+[[noreturn]] void ThrowNotFound(const QString& ADetails)
+{
+    Throw(404, ADetails);
+}
+
+[[noreturn]] void ThrowUnauthorized(const QString& ADetails)
+{
+    Throw(401, ADetails);
+}
+
+QByteArray TokenDigest(const QString& AToken)
+{
+    return QCryptographicHash::hash(AToken.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// The tenant: the first label of the host name in the Host header, lower case; none for a bare name such
+// as "localhost" or an address literal.
+QString TenantOfHost(const QByteArray& AHost)
+{
+    QString host = QString::fromUtf8(AHost).trimmed().toLower();
+    if (host.startsWith(QLatin1Char('[')))
+        return {};
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        host.truncate(colon);
+    const QStringList labels = host.split(QLatin1Char('.'));
+    if (labels.size() < 2 || labels.first().isEmpty())
+        return {};
+    static const QRegularExpression ipv4(QStringLiteral("^\\d+(\\.\\d+){3}$"));
+    if (ipv4.match(host).hasMatch())
+        return {};
+    return labels.first();
+}
+
+QJsonObject ParseBodyObject(const QByteArray& ABody)
+{
+    if (ABody.trimmed().isEmpty())
+        ThrowBadRequest(QStringLiteral("The request has no JSON body"));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(ABody, &error);
+    if (error.error != QJsonParseError::NoError)
+        ThrowBadRequest(QStringLiteral("Malformed JSON body: %1 at offset %2")
+                            .arg(error.errorString())
+                            .arg(error.offset));
+    if (!document.isObject())
+        ThrowBadRequest(QStringLiteral("The JSON body is not an object"));
+    return document.object();
+}
+
+// A member that must have one JSON type when present; AMissing when absent or null.
+QJsonValue Typed(const QJsonObject& AObject, const QString& AKey, QJsonValue::Type AType,
+                 const QJsonValue& AMissing = QJsonValue())
+{
+    const QJsonValue value = AObject.value(AKey);
+    if (value.isUndefined() || value.isNull())
+        return AMissing;
+    if (value.type() != AType)
+        ThrowBadRequest(QStringLiteral("Member \"%1\" has the wrong type").arg(AKey));
+    return value;
+}
+
+QString TextMember(const QJsonObject& AObject, const QString& AKey)
+{
+    return Typed(AObject, AKey, QJsonValue::String, QString()).toString();
+}
+
+// A text member holding Base64 (passwords, pictures), decoded to UTF-8 text.
+QString EncodedMember(const QJsonObject& AObject, const QString& AKey)
+{
+    QByteArray bytes;
+    if (!TTestServerWire::DecodeBase64(TextMember(AObject, AKey).toLatin1(), bytes))
+        ThrowBadRequest(QStringLiteral("Member \"%1\" is not Base64 text").arg(AKey));
+    return QString::fromUtf8(bytes);
+}
+
+qint64 IntegerMember(const QJsonObject& AObject, const QString& AKey)
+{
+    const double value = Typed(AObject, AKey, QJsonValue::Double, 0.0).toDouble();
+    if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0)
+        ThrowBadRequest(QStringLiteral("Member \"%1\" is not a 32-bit integer").arg(AKey));
+    return qint64(value);
+}
+
+// The members every stored record carries: Id, Slug, Version (integers and text), Inactive (boolean).
+void CheckRecordMembers(const QJsonObject& ARecord)
+{
+    IntegerMember(ARecord, QStringLiteral("Id"));
+    TextMember(ARecord, QStringLiteral("Slug"));
+    IntegerMember(ARecord, QStringLiteral("Version"));
+    Typed(ARecord, QStringLiteral("Inactive"), QJsonValue::Bool);
+}
+
+// The record class of a route, lower case ("TPartnerDto" -> "tpartnerdto").
+QString RecordClass(const QString& AName)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    if (!valid.match(AName).hasMatch())
+        ThrowBadRequest(QStringLiteral("Invalid record class \"%1\"").arg(AName.left(200)));
+    return AName.toLower();
+}
+
+QString CheckSlug(const QString& ASlug)
+{
+    if (ASlug.trimmed().isEmpty() || ASlug.size() > 128)
+        ThrowBadRequest(QStringLiteral("Invalid slug"));
+    for (const QChar c : ASlug)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            ThrowBadRequest(QStringLiteral("Invalid slug"));
+    return ASlug;
+}
+
+// The member of a nested record that points at its master: "tpartnerdto" -> "PartnerId".
+QString LinkKey(const QString& AClass)
+{
+    QString base = AClass;
+    if (base.startsWith(QLatin1Char('t')))
+        base.remove(0, 1);
+    if (base.endsWith(QLatin1String("dto")))
+        base.chop(3);
+    return base.isEmpty() ? QString() : base + QStringLiteral("id");
+}
+
+// Versions "1.2.10" compared part by part as numbers; false in AOk for a text that is not one.
+QList<int> VersionParts(const QString& AVersion, bool* AOk)
+{
+    QList<int> parts;
+    *AOk = !AVersion.trimmed().isEmpty();
+    for (const QString& part : AVersion.trimmed().split(QLatin1Char('.'))) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0) {
+            *AOk = false;
+            return {};
+        }
+        parts.append(value);
+    }
+    return parts;
+}
+
+bool IsNewer(const QList<int>& ANewest, const QList<int>& AGiven)
+{
+    for (qsizetype i = 0; i < std::max(ANewest.size(), AGiven.size()); ++i) {
+        const int newest = i < ANewest.size() ? ANewest.at(i) : 0;
+        const int given = i < AGiven.size() ? AGiven.at(i) : 0;
+        if (newest != given)
+            return newest > given;
+    }
+    return false;
+}
+
+// Shuts down the accepted socket that carries this request, so that the client gets no answer at all.
+// The socket is found by its local and peer ports among the process's descriptors.
+void CloseConnectionOf(const httplib::Request& ARequest)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const int fd = atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(dir))
+            continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localLength = sizeof(local);
+        socklen_t peerLength = sizeof(peer);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+            continue;
+        const auto portOf = [](const sockaddr_storage& AAddress) {
+            if (AAddress.ss_family == AF_INET)
+                return int(ntohs(reinterpret_cast<const sockaddr_in&>(AAddress).sin_port));
+            if (AAddress.ss_family == AF_INET6)
+                return int(ntohs(reinterpret_cast<const sockaddr_in6&>(AAddress).sin6_port));
+            return -1;
+        };
+        if (portOf(local) == ARequest.local_port && portOf(peer) == ARequest.remote_port) {
+            shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+TTestHeaders ParseQuery(const QByteArray& ARawQuery, bool* AOk)
+{
+    TTestHeaders items;
+    *AOk = true;
+    if (ARawQuery.isEmpty())
+        return items;
+    for (const QByteArray& piece : ARawQuery.split('&')) {
+        if (piece.isEmpty())
+            continue;
+        const qsizetype equal = piece.indexOf('=');
+        bool nameOk = false;
+        bool valueOk = true;
+        const QByteArray name = TTestServerWire::PercentDecode(equal < 0 ? piece : piece.left(equal), true, &nameOk);
+        const QByteArray value =
+            equal < 0 ? QByteArray() : TTestServerWire::PercentDecode(piece.mid(equal + 1), true, &valueOk);
+        if (!nameOk || !valueOk) {
+            *AOk = false;
+            return {};
+        }
+        items.append({name, value});
+    }
+    return items;
+}
+
+} // namespace
+
+struct TVorlanTestServer::TAnswer
+{
+    int Status = 200;
+    QByteArray Body;
+    QByteArray ContentType = "application/json";
+    TTestHeaders Headers;
+
+    static TAnswer Json(const QJsonObject& AObject, int AStatus = 200)
+    {
+        TAnswer answer;
+        answer.Status = AStatus;
+        answer.Body = TTestServerWire::Compact(AObject);
+        return answer;
+    }
+    static TAnswer Json(const QJsonArray& AArray)
+    {
+        TAnswer answer;
+        answer.Body = QJsonDocument(AArray).toJson(QJsonDocument::Compact);
+        return answer;
+    }
+    static TAnswer Empty(int AStatus = 200)
+    {
+        TAnswer answer;
+        answer.Status = AStatus;
+        answer.ContentType.clear();
+        return answer;
+    }
+};
+
+TScriptedAnswer TScriptedAnswer::Error(int AStatus, const QString& AErrorClass, const QString& ADetails,
+                                       const QMap<QString, QString>& AMessages)
+{
+    TScriptedAnswer answer;
+    answer.Status = AStatus;
+    answer.Body = TTestServerWire::RestMessage(
+        AStatus, AErrorClass.isEmpty() ? DefaultErrorClass(AStatus) : AErrorClass,
+        ADetails.isEmpty() ? QStringLiteral("Scripted answer %1").arg(AStatus) : ADetails, {}, {},
+        TTestServerWire::NewSlug(), AMessages);
+    return answer;
+}
+
+QByteArray TReceivedRequest::Header(const QByteArray& AName) const
+{
+    for (const auto& [name, value] : Headers)
+        if (name.compare(AName, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+bool TReceivedRequest::HasHeader(const QByteArray& AName) const
+{
+    return std::any_of(Headers.begin(), Headers.end(),
+                       [&](const auto& AItem) { return AItem.first.compare(AName, Qt::CaseInsensitive) == 0; });
+}
+
+TTestHeaders TReceivedRequest::QueryItems() const
+{
+    bool ok = false;
+    return ParseQuery(RawQuery, &ok);
+}
+
+QByteArray TReceivedRequest::QueryValue(const QByteArray& AName) const
+{
+    QByteArray result;
+    for (const auto& [name, value] : QueryItems())
+        if (name == AName)
+            result = value;
+    return result;
+}
+
+bool TReceivedRequest::HasQueryValue(const QByteArray& AName) const
+{
+    const TTestHeaders items = QueryItems();
+    return std::any_of(items.begin(), items.end(), [&](const auto& AItem) { return AItem.first == AName; });
+}
+
+QJsonObject TReceivedRequest::WireParam(const QByteArray& AName) const
+{
+    return TTestServerWire::DecodeParam(QueryValue(AName));
+}
+
+QJsonObject TReceivedRequest::JsonBody() const
+{
+    return QJsonDocument::fromJson(Body).object();
+}
+
+TVorlanTestServer::TVorlanTestServer(const QString& AStoreFile) : FStore(AStoreFile)
+{
+}
+
+TVorlanTestServer::~TVorlanTestServer()
+{
+    Stop();
+}
+
+bool TVorlanTestServer::Start(const QString& AHost, int APort)
+{
+    if (FHttp)
+        return false;
+    {
+        std::lock_guard lock(FStopLock);
+        FStopping = false;
+    }
+    FHttp = std::make_unique<httplib::Server>();
+    FHttp->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    FHttp->set_payload_max_length(64 * 1024 * 1024);
+    FHttp->set_keep_alive_timeout(2);
+    FHttp->set_read_timeout(10);
+    FHttp->set_pre_routing_handler([](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        // Paths are matched by the HTTP library's regular expressions; refuse absurd lengths first.
+        if (qsizetype(ARequest.path.size()) <= MaxPathLength)
+            return httplib::Server::HandlerResponse::Unhandled;
+        AResponse.status = 414;
+        AResponse.set_content(TTestServerWire::RestMessage(414, QStringLiteral("EUriTooLongException"),
+                                                           QStringLiteral("The path is too long"),
+                                                           QString::fromStdString(ARequest.method), {},
+                                                           TTestServerWire::NewSlug())
+                                  .toStdString(),
+                              "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    const auto handler = [this](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        Serve(ARequest, AResponse);
+    };
+    const std::string all = "/.*";
+    FHttp->Get(all, handler);
+    FHttp->Post(all, handler);
+    FHttp->Put(all, handler);
+    FHttp->Delete(all, handler);
+    FHttp->Patch(all, handler);
+    FHttp->Options(all, handler);
+
+    const std::string host = AHost.toStdString();
+    if (APort == 0) {
+        FPort = FHttp->bind_to_any_port(host);
+        if (FPort <= 0) {
+            FHttp.reset();
+            return false;
+        }
+    } else if (FHttp->bind_to_port(host, APort)) {
+        FPort = APort;
+    } else {
+        FHttp.reset();
+        return false;
+    }
+    FStartedMSecs = QDateTime::currentMSecsSinceEpoch();
+    FThread = std::thread([this] { FHttp->listen_after_bind(); });
+    for (int i = 0; i < 500 && !FHttp->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+}
+
+void TVorlanTestServer::Stop()
+{
+    if (!FHttp)
+        return;
+    {
+        std::lock_guard lock(FStopLock);
+        FStopping = true;
+    }
+    FStopCondition.notify_all();
+    FHttp->stop();
+    if (FThread.joinable())
+        FThread.join();
+    FHttp.reset();
+    FPort = 0;
+}
+
+bool TVorlanTestServer::IsRunning() const
+{
+    return FHttp && FHttp->is_running();
+}
+
+int TVorlanTestServer::Port() const
+{
+    return FPort;
+}
+
+void TVorlanTestServer::SetLogSink(std::function<void(const QString&)> ASink)
+{
+    std::lock_guard lock(FLogLock);
+    FLogSink = std::move(ASink);
+}
+
+void TVorlanTestServer::SetRecordRequests(bool ARecord)
+{
+    std::lock_guard lock(FLogLock);
+    FRecordRequests = ARecord;
+}
+
+bool TVorlanTestServer::WaitUnlessStopping(int AMilliseconds)
+{
+    std::unique_lock lock(FStopLock);
+    return !FStopCondition.wait_for(lock, std::chrono::milliseconds(AMilliseconds), [this] { return FStopping; });
+}
+
+void TVorlanTestServer::ScriptNext(const QString& AMethod, const QString& APathPattern, const TScriptedAnswer& AAnswer)
+{
+    QRegularExpression pattern(QRegularExpression::anchoredPattern(APathPattern));
+    if (!pattern.isValid())
+        throw std::runtime_error("invalid path pattern: " + APathPattern.toStdString());
+    std::lock_guard lock(FLogLock);
+    FScripts.append({AMethod.toUpper(), pattern, AAnswer});
+}
+
+void TVorlanTestServer::ClearScripts()
+{
+    std::lock_guard lock(FLogLock);
+    FScripts.clear();
+}
+
+QList<TReceivedRequest> TVorlanTestServer::Requests() const
+{
+    std::lock_guard lock(FLogLock);
+    return FRequests;
+}
+
+void TVorlanTestServer::ClearRequests()
+{
+    std::lock_guard lock(FLogLock);
+    FRequests.clear();
+}
+
+TReceivedRequest* TVorlanTestServer::RecordedRequest(qint64 ANumber)
+{
+    for (qsizetype i = FRequests.size() - 1; i >= 0; --i)
+        if (FRequests.at(i).Number == ANumber)
+            return &FRequests[i];
+    return nullptr;
+}
+
+void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Response& AResponse)
+{
+    TReceivedRequest request;
+    request.Method = QString::fromStdString(ARequest.method);
+    request.Path = QString::fromUtf8(ARequest.path.data(), qsizetype(ARequest.path.size()));
+    request.Target = QByteArray::fromStdString(ARequest.target);
+    const qsizetype question = request.Target.indexOf('?');
+    request.RawQuery = question < 0 ? QByteArray() : request.Target.mid(question + 1);
+    for (const auto& [name, value] : ARequest.headers)
+        request.Headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+    request.Body = QByteArray::fromStdString(ARequest.body);
+    request.Tenant = TenantOfHost(request.Header("Host"));
+
+    std::optional<TScriptedAnswer> script;
+    {
+        std::lock_guard lock(FLogLock);
+        request.Number = ++FRequestCount;
+        if (FRecordRequests)
+            FRequests.append(request);
+        for (qsizetype i = 0; i < FScripts.size(); ++i) {
+            const TScript& candidate = FScripts.at(i);
+            if ((candidate.Method.isEmpty() || candidate.Method == request.Method) &&
+                candidate.Path.match(request.Path).hasMatch()) {
+                script = candidate.Answer;
+                FScripts.removeAt(i);
+                break;
+            }
+        }
+    }
+    const auto finish = [&](int AStatus, const QString& ANote) {
+        std::function<void(const QString&)> sink;
+        {
+            std::lock_guard lock(FLogLock);
+            if (TReceivedRequest* recorded = RecordedRequest(request.Number))
+                recorded->Status = AStatus;
+            sink = FLogSink;
+        }
+        if (sink)
+            sink(QStringLiteral("%1 %2 %3%4").arg(request.Method, request.Path.left(300)).arg(AStatus).arg(ANote));
+    };
+
+    if (script && script->DelayMs > 0 && !WaitUnlessStopping(script->DelayMs)) {
+        AResponse.status = 503;
+        finish(503, QStringLiteral(" (stopping)"));
+        return;
+    }
+    if (script && script->CloseConnection) {
+        CloseConnectionOf(ARequest);
+        AResponse.status = 500;
+        finish(0, QStringLiteral(" (connection closed)"));
+        return;
+    }
+
+    TAnswer answer;
+    if (script && script->Status != 0) {
+        answer.Status = script->Status;
+        answer.Body = script->Body;
+        if (answer.Body.isEmpty())
+            answer.ContentType.clear();
+    } else {
+        const QString requestId = TTestServerWire::NewSlug();
+        try {
+            answer = Route(request);
+        } catch (const ETestServerError& error) {
+            answer = TAnswer();
+            answer.Status = error.Status;
+            answer.Body = TTestServerWire::RestMessage(error.Status, error.ErrorClass, error.Details, request.Method,
+                                                       request.Path, requestId, error.Messages);
+        } catch (const std::exception& error) {
+            answer = TAnswer();
+            answer.Status = 500;
+            answer.Body = TTestServerWire::RestMessage(500, DefaultErrorClass(500), QString::fromUtf8(error.what()),
+                                                       request.Method, request.Path, requestId);
+        }
+    }
+    if (script) {
+        for (const auto& [name, value] : script->Headers) {
+            if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                answer.ContentType = value;
+            else
+                answer.Headers.append({name, value});
+        }
+    }
+
+    AResponse.status = answer.Status;
+    for (const auto& [name, value] : answer.Headers)
+        AResponse.set_header(name.toStdString(), value.toStdString());
+    if (script && script->TruncateBody && !answer.Body.isEmpty()) {
+        const std::string body = answer.Body.toStdString();
+        const std::string type = answer.ContentType.isEmpty() ? std::string("application/octet-stream")
+                                                              : answer.ContentType.toStdString();
+        AResponse.set_content_provider(body.size(), type, [body](size_t, size_t, httplib::DataSink& ASink) {
+            ASink.write(body.data(), body.size() / 2);
+            return false; // ends the connection with the body cut short
+        });
+        finish(answer.Status, QStringLiteral(" (body truncated)"));
+        return;
+    }
+    if (!answer.Body.isEmpty() || !answer.ContentType.isEmpty())
+        AResponse.set_content(answer.Body.toStdString(), answer.ContentType.toStdString());
+    finish(answer.Status, {});
+}
+
+qint64 TVorlanTestServer::Authenticate(const TReceivedRequest& ARequest)
+{
+    const QByteArray header = ARequest.Header("Authorization").trimmed();
+    if (header.isEmpty())
+        ThrowUnauthorized(QStringLiteral("Missing bearer token"));
+    if (!header.startsWith("Bearer ") && !header.startsWith("bearer "))
+        ThrowUnauthorized(QStringLiteral("The Authorization header is not a bearer token"));
+    const QString token = QString::fromUtf8(header.mid(7).trimmed());
+    const auto found = FTokens.constFind(TokenDigest(token));
+    if (found == FTokens.constEnd())
+        ThrowUnauthorized(QStringLiteral("Invalid or expired token"));
+    if (ARequest.Tenant.isEmpty() || found->Tenant.compare(ARequest.Tenant, Qt::CaseInsensitive) != 0)
+        ThrowUnauthorized(QStringLiteral("The token was not issued for this tenant"));
+    return found->UserId;
+}
+
+QString TVorlanTestServer::NewToken(const QString& ATenant, qint64 AUserId)
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    const QString token =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+    FTokens.insert(TokenDigest(token), {ATenant.toLower(), AUserId});
+    return token;
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& ARequest)
+{
+    const QString& method = ARequest.Method;
+    const QString& path = ARequest.Path;
+    bool queryOk = false;
+    const TTestHeaders query = ParseQuery(ARequest.RawQuery, &queryOk);
+    if (!queryOk)
+        ThrowBadRequest(QStringLiteral("Malformed percent-encoding in the query"));
+    const auto queryValue = [&](const QByteArray& AName) {
+        QByteArray result;
+        for (const auto& [name, value] : query)
+            if (name == AName)
+                result = value;
+        return result;
+    };
+    const auto methodNotAllowed = [&]() -> TAnswer {
+        Throw(405, QStringLiteral("Method %1 is not allowed on %2").arg(method, path.left(200)));
+    };
+
+    // Routes without a token.
+    if (path == QLatin1String("/healthcheck")) {
+        if (method != QLatin1String("GET"))
+            return methodNotAllowed();
+        const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - FStartedMSecs) / 1000;
+        QJsonObject health;
+        health.insert(QStringLiteral("LegalCopyright"), QStringLiteral("Loopback test server"));
+        health.insert(QStringLiteral("ProductName"), ProductName);
+        health.insert(QStringLiteral("Homepage"), QString());
+        health.insert(QStringLiteral("Version"), QStringLiteral("1.0.0"));
+        health.insert(QStringLiteral("Comments"), QStringLiteral("Stand-in of the server for tests and demos"));
+        health.insert(QStringLiteral("OnlineTimespan"), QStringLiteral("%1:%2:%3")
+                                                            .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                                            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                                            .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        return TAnswer::Json(health);
+    }
+    if (path == QLatin1String("/auth/login")) {
+        if (method != QLatin1String("POST"))
+            return methodNotAllowed();
+        const QJsonObject credentials = ParseBodyObject(ARequest.Body);
+        const QString bodyTenant = TextMember(credentials, QStringLiteral("TenantId")).trimmed();
+        const QString login = TextMember(credentials, QStringLiteral("EmailOrUsername")).trimmed();
+        const QString password = EncodedMember(credentials, QStringLiteral("RawPassword"));
+        QString tenant = ARequest.Tenant;
+        if (tenant.isEmpty())
+            tenant = bodyTenant.toLower();
+        const QMap<QString, QString> invalid = {
+            {QStringLiteral("AUTH-001"), QStringLiteral("Usuário ou senha inválidos.")}};
+        if (tenant.isEmpty() || (!bodyTenant.isEmpty() && bodyTenant.compare(tenant, Qt::CaseInsensitive) != 0))
+            throw ETestServerError(401, QStringLiteral("EBusinessException"),
+                                   QStringLiteral("The tenant of the credentials does not match the host"), invalid);
+        std::lock_guard lock(FDataLock);
+        const auto user = FStore.FindUser(tenant, login);
+        if (!user || !FStore.CheckPassword(user->Id, password))
+            throw ETestServerError(401, QStringLiteral("EBusinessException"), QStringLiteral("Invalid credentials"),
+                                   invalid);
+        TAnswer answer = TAnswer::Empty();
+        answer.Headers.append({"Authorization", NewToken(tenant, user->Id).toUtf8()});
+        return answer;
+    }
+    if (path == QLatin1String("/auth/recover")) {
+        if (method != QLatin1String("POST"))
+            return methodNotAllowed();
+        if (queryValue("EmailOrUsername").trimmed().isEmpty())
+            ThrowBadRequest(QStringLiteral("Missing query parameter \"EmailOrUsername\""));
+        // Nothing is mailed; the answer does not tell whether the login exists.
+        return TAnswer::Empty();
+    }
+    if (path == QLatin1String("/auth/logout")) {
+        if (method != QLatin1String("POST"))
+            return methodNotAllowed();
+        const QByteArray header = ARequest.Header("Authorization").trimmed();
+        if (header.startsWith("Bearer ")) {
+            std::lock_guard lock(FDataLock);
+            FTokens.remove(TokenDigest(QString::fromUtf8(header.mid(7).trimmed())));
+        }
+        return TAnswer::Empty();
+    }
+
+    std::lock_guard lock(FDataLock);
+    const qint64 userId = Authenticate(ARequest);
+    const auto user = FStore.UserById(userId);
+    if (!user)
+        ThrowUnauthorized(QStringLiteral("The user of the token no longer exists"));
+    {
+        std::lock_guard logLock(FLogLock);
+        if (TReceivedRequest* recorded = RecordedRequest(ARequest.Number))
+            recorded->UserName = user->Username;
+    }
+    const QString tenant = user->Tenant.toLower();
+
+    if (path == QLatin1String("/users/me/profile")) {
+        const auto profileOf = [](const TTestStoredUser& AUser) {
+            QJsonObject profile;
+            profile.insert(QStringLiteral("UserId"), AUser.Id);
+            profile.insert(QStringLiteral("Username"), AUser.Username);
+            profile.insert(QStringLiteral("Email"), AUser.Email);
+            for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"),
+                                       QStringLiteral("NickName"), QStringLiteral("Avatar")})
+                profile.insert(key, AUser.Profile.value(key).toString());
+            profile.insert(QStringLiteral("SkinName"),
+                           AUser.Profile.value(QStringLiteral("SkinName")).toString(QStringLiteral("White")));
+            return profile;
+        };
+        if (method == QLatin1String("GET"))
+            return TAnswer::Json(profileOf(*user));
+        if (method != QLatin1String("PUT"))
+            return methodNotAllowed();
+        const QJsonObject body = ParseBodyObject(ARequest.Body);
+        IntegerMember(body, QStringLiteral("UserId"));
+        TextMember(body, QStringLiteral("Username"));
+        TextMember(body, QStringLiteral("Email"));
+        QJsonObject profile = user->Profile;
+        // The user id, login name and e-mail address are the account's; the rest is the user's to change.
+        for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("NickName"),
+                                   QStringLiteral("SkinName")})
+            if (body.contains(key))
+                profile.insert(key, TextMember(body, key));
+        if (body.contains(QStringLiteral("Avatar"))) {
+            const QString avatar = TextMember(body, QStringLiteral("Avatar"));
+            QByteArray bytes;
+            if (!TTestServerWire::DecodeBase64(avatar.toLatin1(), bytes))
+                ThrowBadRequest(QStringLiteral("Member \"Avatar\" is not Base64 text"));
+            profile.insert(QStringLiteral("Avatar"), avatar);
+        }
+        FStore.SetProfile(user->Id, profile);
+        TTestStoredUser changed = *user;
+        changed.Profile = profile;
+        return TAnswer::Json(profileOf(changed));
+    }
+    if (path == QLatin1String("/users/me/password")) {
+        if (method != QLatin1String("PUT"))
+            return methodNotAllowed();
+        const QJsonObject body = ParseBodyObject(ARequest.Body);
+        const QString current = EncodedMember(body, QStringLiteral("CurPassword"));
+        const QString next = EncodedMember(body, QStringLiteral("NewPassword"));
+        if (!FStore.CheckPassword(user->Id, current))
+            throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Wrong current password"),
+                                   {{QStringLiteral("USR-001"), QStringLiteral("A senha atual não confere.")}});
+        if (next.isEmpty())
+            throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Empty new password"),
+                                   {{QStringLiteral("USR-002"), QStringLiteral("A nova senha não pode ficar em branco.")}});
+        FStore.SetPassword(user->Id, next);
+        return TAnswer::Empty();
+    }
+    if (path == QLatin1String("/employees/me")) {
+        if (method != QLatin1String("GET"))
+            return methodNotAllowed();
+        // The employee record of the user: the one whose login name (or else e-mail address) is the user's.
+        const QList<QJsonObject> employees = FStore.Records(tenant, QStringLiteral("temployeedto"));
+        for (const QString& key : {QStringLiteral("Username"), QStringLiteral("Email")}) {
+            const QString mine = key == QLatin1String("Username") ? user->Username : user->Email;
+            if (mine.isEmpty())
+                continue;
+            for (const QJsonObject& employee : employees)
+                if (employee.value(key).toString().compare(mine, Qt::CaseInsensitive) == 0)
+                    return TAnswer::Json(employee);
+        }
+        ThrowNotFound(QStringLiteral("No employee record for user %1").arg(user->Username));
+    }
+    if (path == QLatin1String("/releases")) {
+        if (method != QLatin1String("GET"))
+            return methodNotAllowed();
+        TAnswer answer;
+        answer.Body = FStore.Setting(QStringLiteral("releases"));
+        if (answer.Body.isEmpty())
+            answer.Body = "[]";
+        return answer;
+    }
+    if (path == QLatin1String("/upgrader")) {
+        if (method == QLatin1String("POST")) {
+            bool ok = false;
+            const QList<int> given = VersionParts(QString::fromUtf8(queryValue("version")), &ok);
+            if (!ok)
+                ThrowBadRequest(QStringLiteral("Missing or invalid query parameter \"version\""));
+            bool newestOk = false;
+            const QList<int> newest =
+                VersionParts(QString::fromUtf8(FStore.Setting(QStringLiteral("upgrader.version"))), &newestOk);
+            if (newestOk && IsNewer(newest, given))
+                Throw(409, QStringLiteral("A newer version is available"));
+            return TAnswer::Empty();
+        }
+        if (method == QLatin1String("GET")) {
+            if (queryValue("appname").trimmed().isEmpty())
+                ThrowBadRequest(QStringLiteral("Missing query parameter \"appname\""));
+            const QString fileName = QString::fromUtf8(FStore.Setting(QStringLiteral("upgrader.filename")));
+            if (fileName.isEmpty())
+                ThrowNotFound(QStringLiteral("No installer available"));
+            TAnswer answer;
+            answer.Body = FStore.Setting(QStringLiteral("upgrader.file"));
+            answer.ContentType = "application/octet-stream";
+            answer.Headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + "\""});
+            return answer;
+        }
+        return methodNotAllowed();
+    }
+
+    QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.size() >= 3 && segments.first().isEmpty() && segments.at(1) == QLatin1String("dtos")) {
+        segments.removeFirst();
+        segments.removeFirst();
+        if (segments.contains(QString()))
+            ThrowNotFound(QStringLiteral("Route not found: %1").arg(path.left(200)));
+        return RouteDtos(ARequest, segments, tenant);
+    }
+    ThrowNotFound(QStringLiteral("Route not found: %1").arg(path.left(200)));
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::RouteDtos(const TReceivedRequest& ARequest, const QStringList& ASegments,
+                                                        const QString& ATenant)
+{
+    const QString& method = ARequest.Method;
+    const auto notFound = [&](const QString& AClass, const QString& ASlug) {
+        ThrowNotFound(QStringLiteral("Record not found: %1 \"%2\"").arg(AClass, ASlug.left(200)));
+    };
+    const auto methodNotAllowed = [&]() -> TAnswer {
+        Throw(405, QStringLiteral("Method %1 is not allowed on %2").arg(method, ARequest.Path.left(200)));
+    };
+
+    // Whole-object writes: POST /dtos/obj/<class>, PUT /dtos/obj/<class>/<slug>.
+    if (ASegments.first() == QLatin1String("obj") && ASegments.size() >= 2) {
+        const QString cls = RecordClass(ASegments.at(1));
+        QJsonObject record = ParseBodyObject(ARequest.Body);
+        CheckRecordMembers(record);
+        if (ASegments.size() == 2 && method == QLatin1String("POST")) {
+            QJsonObject stored;
+            FStore.InTransaction([&] { stored = StoreNew(ATenant, cls, record, {}, {}, false); });
+            return TAnswer::Json(stored, 201);
+        }
+        if (ASegments.size() == 3 && method == QLatin1String("PUT")) {
+            const QString slug = CheckSlug(ASegments.at(2));
+            const auto existing = FStore.RecordBySlug(ATenant, cls, slug);
+            if (!existing)
+                notFound(cls, slug);
+            const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
+            record.insert(QStringLiteral("Id"), id);
+            record.insert(QStringLiteral("Slug"), slug);
+            record.insert(QStringLiteral("Version"), existing->value(QStringLiteral("Version")).toInteger() + 1);
+            if (!record.contains(QStringLiteral("Inactive")))
+                record.insert(QStringLiteral("Inactive"), false);
+            FStore.InTransaction([&] {
+                PrepareNested(ATenant, cls, record, id, {}, {}, false);
+                FStore.PutRecord(ATenant, cls, record);
+            });
+            return TAnswer::Json(record);
+        }
+        return methodNotAllowed();
+    }
+
+    const QString cls = RecordClass(ASegments.first());
+    const auto changeSet = [&](QMap<QString, QString>& AClasses, QSet<QString>& AInserted) {
+        const QJsonObject body = ParseBodyObject(ARequest.Body);
+        const QJsonValue changeObj = body.value(QStringLiteral("ChangeObj"));
+        if (!changeObj.isObject())
+            ThrowBadRequest(QStringLiteral("The change set has no \"ChangeObj\" object"));
+        for (const QJsonValue& entry : Typed(body, QStringLiteral("ChangeLogs"), QJsonValue::Array, QJsonArray()).toArray()) {
+            if (!entry.isObject())
+                ThrowBadRequest(QStringLiteral("A change-log entry is not an object"));
+            const QJsonObject log = entry.toObject();
+            const QString slug = TextMember(log, QStringLiteral("DtoSlug"));
+            const QString dtoClass = TextMember(log, QStringLiteral("DtoClass"));
+            const QString change = TextMember(log, QStringLiteral("DtoChange"));
+            static const QStringList changes = {QStringLiteral("Unmodified"), QStringLiteral("Updated"),
+                                                QStringLiteral("Inserted"), QStringLiteral("Deleted")};
+            if (!change.isEmpty() && !changes.contains(change))
+                ThrowBadRequest(QStringLiteral("Unknown change \"%1\"").arg(change.left(100)));
+            if (!slug.isEmpty()) {
+                AClasses.insert(slug, dtoClass.toLower());
+                if (change == QLatin1String("Inserted"))
+                    AInserted.insert(slug);
+            }
+        }
+        QJsonObject record = changeObj.toObject();
+        CheckRecordMembers(record);
+        return record;
+    };
+
+    if (ASegments.size() == 1) {
+        if (method == QLatin1String("GET")) {
+            bool ok = false;
+            const TTestHeaders query = ParseQuery(ARequest.RawQuery, &ok);
+            QMap<QByteArray, QByteArray> values;
+            for (const auto& [name, value] : query)
+                values.insert(name, value);
+            const TTestQuery parsed = TTestQuery::FromParams(values.value("condition"), values.value("pagination"),
+                                                             values.value("sort"), values.value("options"));
+            QJsonArray answer;
+            for (const QJsonObject& record : parsed.Apply(FStore.Records(ATenant, cls)))
+                answer.append(record);
+            return TAnswer::Json(answer);
+        }
+        if (method == QLatin1String("POST")) {
+            QMap<QString, QString> classes;
+            QSet<QString> inserted;
+            const QJsonObject record = changeSet(classes, inserted);
+            QJsonObject stored;
+            FStore.InTransaction([&] { stored = StoreNew(ATenant, cls, record, classes, inserted, false); });
+            return TAnswer::Json(stored, 201);
+        }
+        return methodNotAllowed();
+    }
+
+    const QList<QJsonObject> all = FStore.Records(ATenant, cls);
+    if (ASegments.size() == 2 && method == QLatin1String("GET") &&
+        (ASegments.at(1) == QLatin1String("first") || ASegments.at(1) == QLatin1String("last"))) {
+        if (all.isEmpty())
+            ThrowNotFound(QStringLiteral("No record of %1").arg(cls));
+        return TAnswer::Json(ASegments.at(1) == QLatin1String("first") ? all.first() : all.last());
+    }
+    if (ASegments.size() == 3 && method == QLatin1String("GET") &&
+        (ASegments.at(2) == QLatin1String("prior") || ASegments.at(2) == QLatin1String("next"))) {
+        const QString slug = CheckSlug(ASegments.at(1));
+        const auto at = std::find_if(all.begin(), all.end(), [&](const QJsonObject& ARecord) {
+            return ARecord.value(QStringLiteral("Slug")).toString() == slug;
+        });
+        if (at == all.end())
+            notFound(cls, slug);
+        if (ASegments.at(2) == QLatin1String("prior")) {
+            if (at == all.begin())
+                ThrowNotFound(QStringLiteral("No record before \"%1\"").arg(slug));
+            return TAnswer::Json(*(at - 1));
+        }
+        if (at + 1 == all.end())
+            ThrowNotFound(QStringLiteral("No record after \"%1\"").arg(slug));
+        return TAnswer::Json(*(at + 1));
+    }
+    if (ASegments.size() == 2 && method == QLatin1String("PUT")) {
+        const QString slug = CheckSlug(ASegments.at(1));
+        QMap<QString, QString> classes;
+        QSet<QString> inserted;
+        QJsonObject record = changeSet(classes, inserted);
+        const auto existing = FStore.RecordBySlug(ATenant, cls, slug);
+        if (!existing)
+            notFound(cls, slug);
+        const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
+        record.insert(QStringLiteral("Id"), id);
+        record.insert(QStringLiteral("Slug"), slug);
+        record.insert(QStringLiteral("Version"), existing->value(QStringLiteral("Version")).toInteger() + 1);
+        if (!record.contains(QStringLiteral("Inactive")))
+            record.insert(QStringLiteral("Inactive"), false);
+        FStore.InTransaction([&] {
+            PrepareNested(ATenant, cls, record, id, classes, inserted, false);
+            FStore.PutRecord(ATenant, cls, record);
+        });
+        return TAnswer::Json(record);
+    }
+    if (ASegments.size() == 2 && method == QLatin1String("DELETE")) {
+        const QString slug = CheckSlug(ASegments.at(1));
+        if (!FStore.DeleteRecord(ATenant, cls, slug))
+            notFound(cls, slug);
+        return TAnswer::Empty(204);
+    }
+    if (ASegments.size() <= 3 && (method == QLatin1String("GET") || method == QLatin1String("PUT") ||
+                                  method == QLatin1String("DELETE") || method == QLatin1String("POST")))
+        ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
+    return methodNotAllowed();
+}
+
+QJsonObject TVorlanTestServer::StoreNew(const QString& ATenant, const QString& AClass, QJsonObject ARecord,
+                                        const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted,
+                                        bool ASeeding)
+{
+    QString slug = ARecord.value(QStringLiteral("Slug")).toString().trimmed();
+    if (slug.isEmpty())
+        slug = TTestServerWire::NewSlug();
+    CheckSlug(slug);
+    if (FStore.RecordBySlug(ATenant, AClass, slug))
+        throw ETestServerError(409, QStringLiteral("EConflictException"),
+                               QStringLiteral("A record of %1 with slug \"%2\" exists already").arg(AClass, slug));
+    qint64 id = ARecord.value(QStringLiteral("Id")).toInteger();
+    if (ASeeding && id > 0)
+        FStore.BumpSequence(ATenant, AClass, id);
+    else
+        id = FStore.NextId(ATenant, AClass);
+    ARecord.insert(QStringLiteral("Id"), id);
+    ARecord.insert(QStringLiteral("Slug"), slug);
+    if (!ASeeding || !ARecord.value(QStringLiteral("Version")).isDouble())
+        ARecord.insert(QStringLiteral("Version"), 1);
+    if (!ARecord.value(QStringLiteral("Inactive")).isBool())
+        ARecord.insert(QStringLiteral("Inactive"), false);
+    PrepareNested(ATenant, AClass, ARecord, id, AChangedClasses, AInserted, ASeeding);
+    FStore.PutRecord(ATenant, AClass, ARecord);
+    return ARecord;
+}
+
+void TVorlanTestServer::PrepareNested(const QString& ATenant, const QString& AClass, QJsonObject& ARecord, qint64 AId,
+                                      const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted,
+                                      bool ASeeding)
+{
+    const QString link = LinkKey(AClass);
+    for (auto it = ARecord.begin(); it != ARecord.end(); ++it) {
+        if (!it.value().isArray() || !TTestQuery::IsDetailMember(it.value()))
+            continue;
+        QJsonArray items = it.value().toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject item = items.at(i).toObject();
+            // Nested records carry an Id or a Slug; other objects in lists stay as they are.
+            if (!item.contains(QStringLiteral("Id")) && !item.contains(QStringLiteral("Slug")))
+                continue;
+            CheckRecordMembers(item);
+            QString slug = item.value(QStringLiteral("Slug")).toString().trimmed();
+            qint64 itemId = item.value(QStringLiteral("Id")).toInteger();
+            if (ASeeding && itemId > 0) {
+                FStore.BumpSequence(ATenant, NestedSequence, itemId);
+            } else if (itemId <= 0 || AInserted.contains(slug)) {
+                itemId = FStore.NextId(ATenant, NestedSequence);
+                item.insert(QStringLiteral("Id"), itemId);
+                item.insert(QStringLiteral("Version"), 1);
+            }
+            if (slug.isEmpty()) {
+                slug = TTestServerWire::NewSlug();
+                item.insert(QStringLiteral("Slug"), slug);
+            }
+            if (!item.value(QStringLiteral("Version")).isDouble())
+                item.insert(QStringLiteral("Version"), 1);
+            if (!item.value(QStringLiteral("Inactive")).isBool())
+                item.insert(QStringLiteral("Inactive"), false);
+            if (!link.isEmpty())
+                for (const QString& key : item.keys())
+                    if (key.compare(link, Qt::CaseInsensitive) == 0)
+                        item.insert(key, AId);
+            PrepareNested(ATenant, AChangedClasses.value(slug), item, itemId, AChangedClasses, AInserted, ASeeding);
+            items.replace(i, item);
+        }
+        it.value() = items;
+    }
+}
+
+qint64 TVorlanTestServer::AddUser(const QString& ATenant, const QString& AUsername, const QString& APassword,
+                                  const QString& AEmail, const QJsonObject& AProfile)
+{
+    if (ATenant.trimmed().isEmpty() || AUsername.trimmed().isEmpty())
+        throw std::runtime_error("a user needs a tenant and a login name");
+    std::lock_guard lock(FDataLock);
+    return FStore.AddUser(ATenant.trimmed().toLower(), AUsername.trimmed(), AEmail.trimmed(), APassword, AProfile);
+}
+
+QString TVorlanTestServer::IssueToken(const QString& ATenant, const QString& ALogin)
+{
+    std::lock_guard lock(FDataLock);
+    const auto user = FStore.FindUser(ATenant.trimmed().toLower(), ALogin);
+    if (!user)
+        throw std::runtime_error("no user " + ALogin.toStdString() + " in tenant " + ATenant.toStdString());
+    return NewToken(user->Tenant, user->Id);
+}
+
+QJsonObject TVorlanTestServer::Seed(const QString& ATenant, const QString& ADtoClass, const QJsonObject& ARecord)
+{
+    std::lock_guard lock(FDataLock);
+    try {
+        const QString cls = RecordClass(ADtoClass);
+        CheckRecordMembers(ARecord);
+        QJsonObject stored;
+        FStore.InTransaction([&] { stored = StoreNew(ATenant.trimmed().toLower(), cls, ARecord, {}, {}, true); });
+        return stored;
+    } catch (const ETestServerError& error) {
+        throw std::runtime_error("seed " + ADtoClass.toStdString() + ": " + error.Details.toStdString());
+    }
+}
+
+void TVorlanTestServer::LoadSeed(const QJsonObject& ASeed)
+{
+    const auto fail = [](const QString& AWhat) { throw std::runtime_error("seed: " + AWhat.toStdString()); };
+    const QJsonValue releases = ASeed.value(QStringLiteral("Releases"));
+    if (!releases.isUndefined()) {
+        if (!releases.isArray())
+            fail(QStringLiteral("\"Releases\" is not an array"));
+        SetReleases(releases.toArray());
+    }
+    const QJsonValue tenants = ASeed.value(QStringLiteral("Tenants"));
+    if (!tenants.isObject())
+        fail(QStringLiteral("\"Tenants\" is not an object"));
+    const QJsonObject byTenant = tenants.toObject();
+    for (auto tenant = byTenant.begin(); tenant != byTenant.end(); ++tenant) {
+        if (!tenant.value().isObject())
+            fail(QStringLiteral("tenant \"%1\" is not an object").arg(tenant.key()));
+        const QJsonObject content = tenant.value().toObject();
+        for (const QJsonValue& value : content.value(QStringLiteral("Users")).toArray()) {
+            const QJsonObject user = value.toObject();
+            QJsonObject profile;
+            for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"),
+                                       QStringLiteral("NickName"), QStringLiteral("SkinName"), QStringLiteral("Avatar")})
+                if (user.value(key).isString())
+                    profile.insert(key, user.value(key));
+            AddUser(tenant.key(), user.value(QStringLiteral("Username")).toString(),
+                    user.value(QStringLiteral("Password")).toString(), user.value(QStringLiteral("Email")).toString(),
+                    profile);
+        }
+        const QJsonObject records = content.value(QStringLiteral("Records")).toObject();
+        for (auto cls = records.begin(); cls != records.end(); ++cls) {
+            if (!cls.value().isArray())
+                fail(QStringLiteral("records of \"%1\" are not an array").arg(cls.key()));
+            for (const QJsonValue& record : cls.value().toArray()) {
+                if (!record.isObject())
+                    fail(QStringLiteral("a record of \"%1\" is not an object").arg(cls.key()));
+                Seed(tenant.key(), cls.key(), record.toObject());
+            }
+        }
+    }
+}
+
+void TVorlanTestServer::LoadSeedFile(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("seed: cannot read " + AFileName.toStdString());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw std::runtime_error("seed: " + AFileName.toStdString() + " is not a JSON object: " +
+                                 error.errorString().toStdString() + " at offset " + std::to_string(error.offset));
+    LoadSeed(document.object());
+}
+
+bool TVorlanTestServer::IsStoreEmpty()
+{
+    std::lock_guard lock(FDataLock);
+    return FStore.IsEmpty();
+}
+
+QList<QJsonObject> TVorlanTestServer::Records(const QString& ATenant, const QString& ADtoClass)
+{
+    std::lock_guard lock(FDataLock);
+    return FStore.Records(ATenant.trimmed().toLower(), ADtoClass.toLower());
+}
+
+void TVorlanTestServer::SetReleases(const QJsonArray& AReleases)
+{
+    std::lock_guard lock(FDataLock);
+    FStore.SetSetting(QStringLiteral("releases"), QJsonDocument(AReleases).toJson(QJsonDocument::Compact));
+}
+
+void TVorlanTestServer::SetUpgrade(const QString& ANewestVersion, const QString& AFileName, const QByteArray& AContent)
+{
+    bool ok = false;
+    VersionParts(ANewestVersion, &ok);
+    if (!ok || AFileName.contains(QLatin1Char('"')) || AFileName.contains(QLatin1Char('/')))
+        throw std::runtime_error("upgrade: invalid version or file name");
+    std::lock_guard lock(FDataLock);
+    FStore.SetSetting(QStringLiteral("upgrader.version"), ANewestVersion.toUtf8());
+    FStore.SetSetting(QStringLiteral("upgrader.filename"), AFileName.toUtf8());
+    FStore.SetSetting(QStringLiteral("upgrader.file"), AContent);
+}

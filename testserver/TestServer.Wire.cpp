@@ -1,0 +1,170 @@
+#include "TestServer.Wire.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRandomGenerator>
+
+ETestServerError::ETestServerError(int AStatus, const QString& AErrorClass, const QString& ADetails,
+                                   const QMap<QString, QString>& AMessages)
+    : std::runtime_error(ADetails.toStdString()), Status(AStatus), ErrorClass(AErrorClass), Details(ADetails),
+      Messages(AMessages)
+{
+}
+
+void ThrowBadRequest(const QString& ADetails)
+{
+    throw ETestServerError(400, QStringLiteral("EBadRequestException"), ADetails);
+}
+
+namespace {
+
+int HexValue(char AChar)
+{
+    if (AChar >= '0' && AChar <= '9')
+        return AChar - '0';
+    if (AChar >= 'a' && AChar <= 'f')
+        return AChar - 'a' + 10;
+    if (AChar >= 'A' && AChar <= 'F')
+        return AChar - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray TTestServerWire::PercentDecode(const QByteArray& AValue, bool APlusAsSpace, bool* AOk)
+{
+    QByteArray result;
+    result.reserve(AValue.size());
+    for (qsizetype i = 0; i < AValue.size(); ++i) {
+        const char c = AValue.at(i);
+        if (c == '%') {
+            const int high = i + 1 < AValue.size() ? HexValue(AValue.at(i + 1)) : -1;
+            const int low = i + 2 < AValue.size() ? HexValue(AValue.at(i + 2)) : -1;
+            if (high < 0 || low < 0) {
+                if (AOk)
+                    *AOk = false;
+                return {};
+            }
+            result.append(char(high * 16 + low));
+            i += 2;
+        } else if (c == '+' && APlusAsSpace) {
+            result.append(' ');
+        } else {
+            result.append(c);
+        }
+    }
+    if (AOk)
+        *AOk = true;
+    return result;
+}
+
+QByteArray TTestServerWire::PercentEncode(const QByteArray& AValue)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray result;
+    result.reserve(AValue.size() * 3);
+    for (const char c : AValue) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
+            result.append(c);
+        } else {
+            result.append('%');
+            result.append(digits[u >> 4]);
+            result.append(digits[u & 0x0F]);
+        }
+    }
+    return result;
+}
+
+QByteArray TTestServerWire::Base64Lines(const QByteArray& AValue)
+{
+    const QByteArray plain = AValue.toBase64();
+    QByteArray result;
+    for (qsizetype i = 0; i < plain.size(); i += 76) {
+        if (i > 0)
+            result.append("\r\n");
+        result.append(plain.mid(i, 76));
+    }
+    return result;
+}
+
+bool TTestServerWire::DecodeBase64(const QByteArray& AValue, QByteArray& AResult)
+{
+    QByteArray compact;
+    compact.reserve(AValue.size());
+    for (const char c : AValue)
+        if (c != '\r' && c != '\n')
+            compact.append(c);
+    if (compact.size() % 4 != 0)
+        return false;
+    auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    AResult = *decoded;
+    return true;
+}
+
+QJsonObject TTestServerWire::DecodeParam(const QByteArray& AValue)
+{
+    if (AValue.trimmed().isEmpty())
+        return {};
+    bool ok = false;
+    const QByteArray base64 = PercentDecode(AValue, false, &ok);
+    if (!ok)
+        ThrowBadRequest(QStringLiteral("Querying params error: Decoding, invalid percent-encoding"));
+    QByteArray json;
+    if (!DecodeBase64(base64, json))
+        ThrowBadRequest(QStringLiteral("Querying params error: Decoding, invalid Base64 text"));
+    if (json.trimmed().isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        ThrowBadRequest(QStringLiteral("Querying params error: Decoding, %1").arg(error.errorString()));
+    if (!document.isObject())
+        ThrowBadRequest(QStringLiteral("Querying params error: Decoding, the value is not a JSON object"));
+    return document.object();
+}
+
+QByteArray TTestServerWire::EncodeParam(const QJsonObject& AObject)
+{
+    return PercentEncode(Base64Lines(Compact(AObject)));
+}
+
+QByteArray TTestServerWire::RestMessage(int AStatus, const QString& AErrorClass, const QString& ADetails,
+                                        const QString& AMethod, const QString& AResource,
+                                        const QString& ARequestId, const QMap<QString, QString>& AMessages)
+{
+    QJsonObject messages;
+    for (auto it = AMessages.cbegin(); it != AMessages.cend(); ++it)
+        messages.insert(it.key(), it.value());
+    QJsonObject body;
+    body.insert(QStringLiteral("Timestamp"), NowIsoText());
+    body.insert(QStringLiteral("ErrorClass"), AErrorClass);
+    body.insert(QStringLiteral("ErrorDetails"), ADetails);
+    body.insert(QStringLiteral("HttpStatus"), AStatus);
+    body.insert(QStringLiteral("HttpMethod"), AMethod);
+    body.insert(QStringLiteral("HttpResource"), AResource);
+    body.insert(QStringLiteral("HttpRequestId"), ARequestId);
+    body.insert(QStringLiteral("Messages"), messages);
+    return Compact(body);
+}
+
+QString TTestServerWire::NowIsoText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"));
+}
+
+QString TTestServerWire::NewSlug()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof(words));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QByteArray TTestServerWire::Compact(const QJsonObject& AObject)
+{
+    return QJsonDocument(AObject).toJson(QJsonDocument::Compact);
+}

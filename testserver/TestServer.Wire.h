@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <stdexcept>
+
+// An answer of the server that is an error: the status and the parts of its error body. Route code throws
+// it; the dispatcher turns it into the error body (a TRestMessage on the wire).
+class ETestServerError : public std::runtime_error
+{
+public:
+    ETestServerError(int AStatus, const QString& AErrorClass, const QString& ADetails,
+                     const QMap<QString, QString>& AMessages = {});
+
+    int Status;
+    QString ErrorClass;
+    QString Details;
+    QMap<QString, QString> Messages; // key (error code) -> text shown to the user
+};
+
+// 400 with the class EBadRequestException.
+[[noreturn]] void ThrowBadRequest(const QString& ADetails);
+
+// Encodings of the wire: percent-encoding, Base64 with line breaks, the query parameter values and the
+// error body.
+class TTestServerWire
+{
+public:
+    // Percent sequences back to bytes; APlusAsSpace turns '+' into a blank (form encoding). A '%' that is
+    // not followed by two hexadecimal digits makes AOk false.
+    static QByteArray PercentDecode(const QByteArray& AValue, bool APlusAsSpace, bool* AOk);
+    // Every byte except ASCII letters and digits as %XX with upper-case digits.
+    static QByteArray PercentEncode(const QByteArray& AValue);
+
+    // Base64 with a CR LF after every 76 output characters.
+    static QByteArray Base64Lines(const QByteArray& AValue);
+    // Strict Base64; CR and LF are skipped. False for anything else outside the alphabet or bad padding.
+    static bool DecodeBase64(const QByteArray& AValue, QByteArray& AResult);
+
+    // A query parameter value as it arrives after the HTTP layer's decoding: percent-encoded Base64 of the
+    // wire object's JSON. Returns the object; an empty object for a blank value. Throws a 400 error for a
+    // value that does not decode to a JSON object.
+    static QJsonObject DecodeParam(const QByteArray& AValue);
+    // The reverse: JSON -> Base64 with line breaks -> percent-encoded (before the HTTP layer encodes it).
+    static QByteArray EncodeParam(const QJsonObject& AObject);
+
+    // The error body: Timestamp, ErrorClass, ErrorDetails, HttpStatus, HttpMethod, HttpResource,
+    // HttpRequestId, Messages.
+    static QByteArray RestMessage(int AStatus, const QString& AErrorClass, const QString& ADetails,
+                                  const QString& AMethod, const QString& AResource, const QString& ARequestId,
+                                  const QMap<QString, QString>& AMessages = {});
+
+    // Current UTC time as "yyyy-MM-ddThh:mm:ss.zzzZ".
+    static QString NowIsoText();
+    // 32 lower-case hexadecimal digits from the system's random source.
+    static QString NewSlug();
+    // Compact JSON of an object or array.
+    static QByteArray Compact(const QJsonObject& AObject);
+};
