@@ -3,6 +3,8 @@
 #include "Zo.Script.Lexer.h"
 #include "Zo.Script.Nodes.h"
 
+#include <QMutex>
+
 using namespace ScriptNodes;
 
 namespace {
@@ -953,8 +955,7 @@ private:
                 h->Sig.reset();
                 h->SigError.clear();
                 try {
-                    TScriptCompiler inner(FEngine, FUnit);
-                    h->Sig = inner.CompileDeclaration(h->Declaration);
+                    h->Sig = SignatureOf(h->Declaration);
                 } catch (const EScriptError& e) {
                     h->SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(h->Declaration, e.Message());
                 }
@@ -968,12 +969,35 @@ private:
         if (!AHost.SigError.isEmpty())
             FailAt(AHost.SigError, AAt);
         try {
-            TScriptCompiler inner(FEngine, FUnit);
-            AHost.Sig = inner.CompileDeclaration(AHost.Declaration);
+            AHost.Sig = SignatureOf(AHost.Declaration);
         } catch (const EScriptError& e) {
             AHost.SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(AHost.Declaration, e.Message());
             FailAt(AHost.SigError, AAt);
         }
+    }
+
+    // Declarations that name no class mean the same in every engine: they are read once per process.
+    std::shared_ptr<const TSignature> SignatureOf(const QString& ADeclaration)
+    {
+        static QMutex mutex;
+        static QHash<QString, std::shared_ptr<const TSignature>> cache;
+        {
+            QMutexLocker lock(&mutex);
+            const auto it = cache.constFind(ADeclaration);
+            if (it != cache.constEnd())
+                return it.value();
+        }
+        TScriptCompiler inner(FEngine, FUnit);
+        std::shared_ptr<const TSignature> sig = inner.CompileDeclaration(ADeclaration);
+        bool namesClass = sig->Result.Class != nullptr;
+        for (const TParamInfo& p : sig->Params)
+            namesClass = namesClass || p.Type.Class != nullptr;
+        if (!namesClass) {
+            QMutexLocker lock(&mutex);
+            if (cache.size() < 4096)
+                cache.insert(ADeclaration, sig);
+        }
+        return sig;
     }
 
     const THostFunction* Method(const TScriptClass* AClass, const QString& AName, const TScriptToken& AAt)

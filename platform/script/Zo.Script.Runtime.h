@@ -48,7 +48,7 @@ struct THostFunction
     QString ClassName;   // empty for a global function
     QString Name;        // as declared
     TScriptHandler Handler;
-    std::unique_ptr<TSignature> Sig; // parsed at compile time
+    std::shared_ptr<const TSignature> Sig; // parsed at compile time
     QString SigError;                // why the declaration does not parse
 };
 

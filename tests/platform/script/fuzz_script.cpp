@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize)
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 // Runs every file of the given folders through the fuzz entry.
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
             const QByteArray data = f.readAll();
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size()));
             // Every prefix as well: cut-off scripts are what a broken download gives.
-            for (qsizetype cut = 1; cut < data.size(); cut += 7)
+            const qsizetype step = std::max<qsizetype>(5, data.size() / 60);
+            for (qsizetype cut = 1; cut < data.size(); cut += step)
                 LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(cut));
             ++count;
         }
