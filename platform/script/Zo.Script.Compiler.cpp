@@ -1506,7 +1506,7 @@ private:
             return std::make_unique<TRaiseStmt>(std::move(value), FEngine.ExceptionClass, start.Line, start.Column);
         }
         case TScriptTok::KwWith:
-            Fail(QStringLiteral("'with' statements are not supported"));
+            return ParseWith();
         case TScriptTok::KwGoto:
             Fail(QStringLiteral("'goto' is not supported"));
         case TScriptTok::Identifier:
@@ -1910,10 +1910,49 @@ private:
 
     static bool IsTextType(const TTypeRef& AType) { return AType.Base == TBaseType::String || AType.Base == TBaseType::Char; }
 
+    // with odsMaster, XLS do ...: inside, the methods of those objects are reached by their names. Each
+    // object is evaluated once, into a hidden variable.
+    TStmtPtr ParseWith()
+    {
+        const TScriptToken start = Tok();
+        Advance();
+        std::vector<TStmtPtr> list;
+        size_t pushed = 0;
+        for (;;) {
+            const TScriptToken at = Tok();
+            TExprPtr object = ParseExpression();
+            if (object->Type.Base != TBaseType::Object || !object->Type.Class)
+                FailAt(QStringLiteral("'with' needs an object whose class is known when the script compiles"), at);
+            const int slot = NewSlot();
+            Inits().push_back(TInit{slot, TTypeRef{}, nullptr});
+            TWithScope scope{FRoutine ? TVarExpr::Local : TVarExpr::Global, slot, object->Type.Class};
+            auto target = std::make_unique<TVarExpr>(scope.Where, slot, false, at.Line, at.Column);
+            list.push_back(std::make_unique<TAssignStmt>(std::move(target), std::move(object), at.Line, at.Column));
+            FWithScopes.push_back(scope);
+            ++pushed;
+            if (!Accept(TScriptTok::Comma))
+                break;
+        }
+        Expect(TScriptTok::KwDo);
+        TStmtPtr body = ParseStatement();
+        FWithScopes.resize(FWithScopes.size() - pushed);
+        if (body)
+            list.push_back(std::move(body));
+        return std::make_unique<TBlockStmt>(std::move(list), start.Line, start.Column);
+    }
+
     TExprPtr ParseDesignator()
     {
         const TScriptToken t = Tok();
         const QString name = ExpectIdent();
+        for (auto it = FWithScopes.rbegin(); it != FWithScopes.rend(); ++it)
+            if (const THostFunction* host = Method(it->Class, name, t)) {
+                auto self = std::make_unique<TVarExpr>(it->Where, it->Slot, true, t.Line, t.Column);
+                self->Type = TTypeRef{TBaseType::Object, it->Class};
+                auto args = ParseArgs();
+                CheckArgs(name, host->Sig->Params, host->Sig->MinArgs, args, t);
+                return ParseSuffixes(Checked(std::make_unique<THostCallExpr>(host, std::move(self), std::move(args), t.Line, t.Column)));
+            }
         TSymbol sym;
         if (!Lookup(name, sym, t))
             FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), t);
@@ -2025,6 +2064,13 @@ private:
     TScope FLocals;
     TRoutine* FRoutine = nullptr;
     std::vector<QHash<QString, TSymbol>> FBlockScopes;
+    struct TWithScope
+    {
+        TVarExpr::TWhere Where;
+        int Slot;
+        const TScriptClass* Class;
+    };
+    std::vector<TWithScope> FWithScopes;
     QSet<int> FConstSlots;
     int FLoops = 0;
     int FNesting = 0;

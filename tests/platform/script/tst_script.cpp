@@ -320,6 +320,8 @@ private slots:
         QTest::newRow("type cast of unknown class") << "begin\n  TBar(XLS).Next;\nend." << 2 << 3 << "Undeclared identifier: 'TBar'";
         QTest::newRow("create of a host class") << "var d: Variant;\nbegin\n  d := TDataSet.Create;\nend." << 3 << 8
                                                 << "Scripts cannot create objects of class 'TDataSet'";
+        QTest::newRow("with on a variant") << "var v: Variant;\nbegin\n  with v do Next;\nend." << 3 << 8
+                                           << "'with' needs an object whose class is known when the script compiles";
         QTest::newRow("expression too complex") << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("1+").repeated(500)
                 + QStringLiteral("1;\nend.") << 3 << 0 << "Expression too complex";
         QTest::newRow("nesting too deep") << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("(").repeated(300)
