@@ -1,5 +1,6 @@
 #include "Zo.Framework.Registration.h"
 
+#include "Business.User.Credentials.Dto.h"
 #include "Zo.DateTime.h"
 #include "Zo.JSon.Types.h"
 #include "Zo.Model.Change.Dto.h"
@@ -20,4 +21,5 @@ void RegisterFrameworkClasses()
 
     TModel::RegisterDto<TChangeLogDto>();
     TModel::RegisterDto<TChangeDto>();
+    TModel::RegisterDto<TCredentialsDto>();
 }

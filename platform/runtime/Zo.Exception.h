@@ -43,3 +43,6 @@ inline QString ExceptionMessage(const std::exception& AException)
         return own->Message();
     return QString::fromUtf8(AException.what());
 }
+
+// A text or value that does not convert to the type asked for (the runtime's conversion error).
+ZO_DECLARE_EXCEPTION(EConvertError, Exception);

@@ -1,0 +1,180 @@
+#include "Zo.Async.Thread.h"
+
+#include "Zo.Async.Container.Singleton.h"
+#include "Zo.Exception.h"
+#include "Zo.Http.Request.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSet>
+#include <QtDebug>
+
+#include <exception>
+
+namespace
+{
+QMutex GRunningMutex;
+QSet<TAsyncThread*> GRunning;
+
+QString DescribeException(const std::exception_ptr& AException)
+{
+    try
+    {
+        std::rethrow_exception(AException);
+    }
+    catch (const std::exception& e)
+    {
+        return ExceptionMessage(e);
+    }
+    catch (...)
+    {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+// Runs one step on the UI thread; its exception is kept for the handler instead of escaping into the
+// event loop.
+template <typename F>
+bool RunStep(F&& AStep, QList<std::exception_ptr>& APending)
+{
+    try
+    {
+        AStep();
+        return true;
+    }
+    catch (...)
+    {
+        APending.append(std::current_exception());
+        return false;
+    }
+}
+} // namespace
+
+TAsyncThread::TAsyncThread(TSteps ASteps) : FSteps(std::move(ASteps))
+{
+    // The end steps run on the application's thread once the worker has finished.
+    connect(this, &QThread::finished, QCoreApplication::instance(), [this] { RunEndSteps(); }, Qt::QueuedConnection);
+}
+
+TAsyncThread::~TAsyncThread()
+{
+    QMutexLocker lock(&GRunningMutex);
+    GRunning.remove(this);
+}
+
+void TAsyncThread::StartWork(bool AAutoDelete)
+{
+    FAutoDelete = AAutoDelete;
+    {
+        QMutexLocker lock(&GRunningMutex);
+        GRunning.insert(this);
+    }
+    start();
+}
+
+void TAsyncThread::run()
+{
+    FSuccess = false;
+    try
+    {
+        if (FSteps.FOnExecute)
+            FSteps.FOnExecute();
+        FSuccess = true;
+    }
+    catch (...)
+    {
+        FFatalException = std::current_exception();
+    }
+}
+
+void TAsyncThread::RunEndSteps()
+{
+    // finished() is emitted from the worker just before it returns: let it return completely.
+    wait();
+
+    QList<std::exception_ptr> pending;
+    const bool windowGone = FSteps.FGuarded && FSteps.FGuard.isNull();
+    bool success = FSuccess;
+    if (!windowGone)
+    {
+        if (success && FSteps.FOnSuccess)
+            success = RunStep([this] { FSteps.FOnSuccess(); }, pending);
+        if (FSteps.FOnTerminate)
+            RunStep([this, success] { FSteps.FOnTerminate(success); }, pending);
+    }
+    if (!FSuccess && !FSteps.FOmitExceptions && FFatalException)
+    {
+        bool proceed = true;
+        if (!windowGone && FSteps.FOnInterceptExceptionHandle)
+            RunStep([this, &proceed] { FSteps.FOnInterceptExceptionHandle(FFatalException, proceed); }, pending);
+        if (proceed && FSteps.FOnExceptionHandle)
+            RunStep([this] { FSteps.FOnExceptionHandle(FFatalException); }, pending);
+    }
+    for (const std::exception_ptr& exception : pending)
+        HandleStepException(exception, FSteps.FOnExceptionHandle);
+
+    FDone = true;
+    {
+        QMutexLocker lock(&GRunningMutex);
+        GRunning.remove(this);
+    }
+    // Steps and the exception go now, with whatever their closures own.
+    FSteps = {};
+    FFatalException = nullptr;
+    emit Ended();
+    if (FAutoDelete)
+        delete this;
+}
+
+void TAsyncThread::HandleStepException(const std::exception_ptr& AException, const TAsyncExceptionHandleProc& AFallback)
+{
+    TAsyncExceptionHandleProc handler;
+    if (TAsyncContainerSingleton::Instantiated())
+    {
+        try
+        {
+            handler = TAsyncContainerSingleton::GetInstance()->GetOnExceptionHandle();
+        }
+        catch (...)
+        {
+        }
+    }
+    if (!handler)
+        handler = AFallback;
+    try
+    {
+        if (handler)
+        {
+            handler(AException);
+            return;
+        }
+    }
+    catch (...)
+    {
+        qCritical("Background task: the error handler raised: %s",
+                  qUtf8Printable(DescribeException(std::current_exception())));
+    }
+    qCritical("Background task: unhandled exception in a step: %s", qUtf8Printable(DescribeException(AException)));
+}
+
+bool TAsyncThread::ShutDown(int AMilliseconds)
+{
+    THttpRequest::AbortAllTransfers(true);
+    QList<TAsyncThread*> running;
+    {
+        QMutexLocker lock(&GRunningMutex);
+        running = GRunning.values();
+    }
+    QDeadlineTimer deadline(AMilliseconds);
+    bool allEnded = true;
+    for (TAsyncThread* thread : running)
+        allEnded = thread->wait(deadline) && allEnded;
+    return allEnded;
+}
+
+int TAsyncThread::RunningCount()
+{
+    QMutexLocker lock(&GRunningMutex);
+    return static_cast<int>(GRunning.size());
+}

@@ -1,0 +1,71 @@
+#include "Zo.RestClient.Config.Impl.h"
+
+#include "Zo.RestClient.Consts.h"
+#include "Zo.RestClient.Exceptions.h"
+#include "Zo.RestClient.Functions.h"
+
+THttpProtocolEnum TRestClientConfig::GetProtocol() const
+{
+    QMutexLocker lock(&FLock);
+    return FProtocol;
+}
+
+QString TRestClientConfig::GetServer() const
+{
+    QMutexLocker lock(&FLock);
+    return FServer;
+}
+
+QString TRestClientConfig::GetSubDomain() const
+{
+    QMutexLocker lock(&FLock);
+    return FSubDomain;
+}
+
+int TRestClientConfig::GetPort() const
+{
+    QMutexLocker lock(&FLock);
+    return FPort == 0 ? TRestClientFunctions::DefaultPort(FProtocol) : FPort;
+}
+
+std::shared_ptr<IRestClientConfig> TRestClientConfig::SetProtocol(THttpProtocolEnum AProtocol)
+{
+    QMutexLocker lock(&FLock);
+    FProtocol = AProtocol;
+    return shared_from_this();
+}
+
+std::shared_ptr<IRestClientConfig> TRestClientConfig::SetServer(const QString& AServer)
+{
+    QMutexLocker lock(&FLock);
+    FServer = AServer;
+    return shared_from_this();
+}
+
+std::shared_ptr<IRestClientConfig> TRestClientConfig::SetSubDomain(const QString& ASubDomain)
+{
+    const QString subDomain = ASubDomain.trimmed();
+    if (!subDomain.isEmpty() && !TRestClientFunctions::IsValidSubDomain(subDomain))
+        throw ERestClientInvalidConfigException(TRestClientConsts::DefaultErrorMsg().arg(
+            QStringLiteral("invalid tenant \"%1\" (letters, digits and \"-\" only).").arg(ASubDomain)));
+    QMutexLocker lock(&FLock);
+    FSubDomain = subDomain;
+    return shared_from_this();
+}
+
+std::shared_ptr<IRestClientConfig> TRestClientConfig::SetPort(int APort)
+{
+    QMutexLocker lock(&FLock);
+    FPort = APort;
+    return shared_from_this();
+}
+
+QString TRestClientConfig::GetBaseUrl() const
+{
+    QMutexLocker lock(&FLock);
+    const int port = FPort == 0 ? TRestClientFunctions::DefaultPort(FProtocol) : FPort;
+    const QString server = FServer.trimmed();
+    if (FSubDomain.isEmpty())
+        return TRestClientFunctions::FormatBaseUrl(FProtocol, server, port);
+    return TRestClientFunctions::FormatBaseUrl(FProtocol, server, FSubDomain, port);
+}

@@ -1,0 +1,218 @@
+#include "Zo.Workbook.Zip.h"
+
+#include "Zo.Workbook.h"
+
+#include <unzip.h>
+
+#include <cstring>
+
+namespace {
+
+voidpf OpenMemory(voidpf AOpaque, const void*, int)
+{
+    return AOpaque;
+}
+
+uLong ReadMemory(voidpf, voidpf AStream, void* ABuffer, uLong ASize)
+{
+    auto* stream = static_cast<TZipMemory*>(AStream);
+    const qint64 left = stream->Size - stream->Position;
+    const qint64 count = left < qint64(ASize) ? left : qint64(ASize);
+    if (count <= 0)
+        return 0;
+    std::memcpy(ABuffer, stream->Data + stream->Position, size_t(count));
+    stream->Position += count;
+    return uLong(count);
+}
+
+uLong WriteMemory(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T TellMemory(voidpf, voidpf AStream)
+{
+    return ZPOS64_T(static_cast<TZipMemory*>(AStream)->Position);
+}
+
+long SeekMemory(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
+{
+    auto* stream = static_cast<TZipMemory*>(AStream);
+    qint64 base = 0;
+    switch (AOrigin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = stream->Position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = stream->Size; break;
+    default: return -1;
+    }
+    if (AOffset > ZPOS64_T(stream->Size))
+        return -1;
+    const qint64 target = base + qint64(AOffset);
+    if (target < 0 || target > stream->Size)
+        return -1;
+    stream->Position = target;
+    return 0;
+}
+
+int CloseMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ErrorMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+QString MiB(qint64 ABytes)
+{
+    return QString::number(ABytes / (1 << 20));
+}
+
+} // namespace
+
+TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits)
+    : FData(AData), FLimits(ALimits)
+{
+    FMemory.Data = FData.constData();
+    FMemory.Size = FData.size();
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = OpenMemory;
+    functions.zread_file = ReadMemory;
+    functions.zwrite_file = WriteMemory;
+    functions.ztell64_file = TellMemory;
+    functions.zseek64_file = SeekMemory;
+    functions.zclose_file = CloseMemory;
+    functions.zerror_file = ErrorMemory;
+    functions.opaque = &FMemory;
+    unzFile handle = unzOpen2_64("workbook", &functions);
+    if (!handle) {
+        FError = QStringLiteral("The file is not a valid zip archive");
+        return;
+    }
+    FHandle = handle;
+    int status = unzGoToFirstFile(handle);
+    while (status == UNZ_OK) {
+        char name[1024];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(handle, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        if (FNames.size() > 100000) {
+            Fail(QStringLiteral("The zip archive holds too many members"));
+            return;
+        }
+        FNames << QString::fromUtf8(name);
+        status = unzGoToNextFile(handle);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        Fail(QStringLiteral("The zip archive's directory is corrupt"));
+}
+
+TZipArchive::~TZipArchive()
+{
+    if (FHandle)
+        unzClose(static_cast<unzFile>(FHandle));
+}
+
+bool TZipArchive::Fail(const QString& AMessage)
+{
+    FError = AMessage;
+    if (FHandle) {
+        unzClose(static_cast<unzFile>(FHandle));
+        FHandle = nullptr;
+    }
+    return false;
+}
+
+QString TZipArchive::Find(const QString& AName) const
+{
+    for (const QString& name : FNames)
+        if (name == AName)
+            return name;
+    for (const QString& name : FNames)
+        if (name.compare(AName, Qt::CaseInsensitive) == 0)
+            return name;
+    return {};
+}
+
+bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
+{
+    AContent.clear();
+    if (!FHandle) {
+        if (FError.isEmpty())
+            FError = QStringLiteral("The zip archive is not open");
+        return false;
+    }
+    auto handle = static_cast<unzFile>(FHandle);
+    const QString stored = Find(AName);
+    if (stored.isEmpty()) {
+        FError = QStringLiteral("The workbook has no part \"%1\"").arg(AName);
+        return false;
+    }
+    if (unzLocateFile(handle, stored.toUtf8().constData(), 1) != UNZ_OK) {
+        FError = QStringLiteral("The workbook has no part \"%1\"").arg(AName);
+        return false;
+    }
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        FError = QStringLiteral("The zip entry of \"%1\" is corrupt").arg(AName);
+        return false;
+    }
+    if (info.flag & 1) {
+        FError = QStringLiteral("The workbook is encrypted");
+        return false;
+    }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        FError = QStringLiteral("The part \"%1\" uses an unsupported compression method (%2)")
+                     .arg(AName).arg(info.compression_method);
+        return false;
+    }
+    const auto tooLarge = [&] {
+        FError = QStringLiteral("The part \"%1\" inflates beyond the limit of %2 MiB (possibly a zip bomb)")
+                     .arg(AName, MiB(FLimits.MaxMemberSize));
+        return false;
+    };
+    const auto totalTooLarge = [&] {
+        FError = QStringLiteral("The workbook inflates beyond the limit of %1 MiB (possibly a zip bomb)")
+                     .arg(MiB(FLimits.MaxInflatedSize));
+        return false;
+    };
+    if (info.uncompressed_size > ZPOS64_T(FLimits.MaxMemberSize))
+        return tooLarge();
+    if (FInflated + qint64(info.uncompressed_size) > FLimits.MaxInflatedSize)
+        return totalTooLarge();
+    if (unzOpenCurrentFile(handle) != UNZ_OK) {
+        FError = QStringLiteral("The part \"%1\" cannot be opened: the zip archive is corrupt").arg(AName);
+        return false;
+    }
+    // The declared size is only a hint: the bytes actually inflated are counted against the limits.
+    AContent.reserve(qsizetype(info.uncompressed_size));
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        const int count = unzReadCurrentFile(handle, buffer, sizeof buffer);
+        if (count < 0) {
+            unzCloseCurrentFile(handle);
+            AContent.clear();
+            FError = QStringLiteral("The part \"%1\" cannot be inflated: the zip archive is corrupt or truncated")
+                         .arg(AName);
+            return false;
+        }
+        if (count == 0)
+            break;
+        total += count;
+        if (total > FLimits.MaxMemberSize || FInflated + total > FLimits.MaxInflatedSize) {
+            unzCloseCurrentFile(handle);
+            AContent.clear();
+            return total > FLimits.MaxMemberSize ? tooLarge() : totalTooLarge();
+        }
+        AContent.append(buffer, count);
+    }
+    FInflated += total;
+    if (unzCloseCurrentFile(handle) != UNZ_OK) {
+        AContent.clear();
+        FError = QStringLiteral("The part \"%1\" fails its checksum: the zip archive is corrupt").arg(AName);
+        return false;
+    }
+    return true;
+}

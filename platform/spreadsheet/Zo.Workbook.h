@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// Reading the first worksheet of a workbook. The format is chosen by content, never by file name:
+// an OLE2 compound file is a BIFF workbook (.xls, read through freexl), a zip archive an Office Open
+// XML workbook (.xlsx, read by our own reader). The result is the sheet's used range, the rectangle
+// spanned by every cell that holds a value, with every cell rendered as text.
+
+// Bounds against hostile or runaway files. Each ends the read with an error, never with exhaustion.
+struct TWorkbookLimits
+{
+    qint64 MaxFileSize = qint64(512) << 20;     // bytes of the workbook file
+    qint64 MaxMemberSize = qint64(256) << 20;   // inflated bytes of one archive member
+    qint64 MaxInflatedSize = qint64(512) << 20; // inflated bytes of every member read, together
+    qint64 MaxCells = 5000000;                  // cells of the used range (rows x columns)
+};
+
+// The used range of one worksheet, dense, row-major. Rows and columns are counted from 1 as the
+// spreadsheet program shows them; an empty sheet has no rows and no columns.
+class TWorksheet
+{
+public:
+    QString Name;
+
+    int FirstRow() const { return FFirstRow; }
+    int FirstColumn() const { return FFirstColumn; }
+    int RowCount() const { return FRowCount; }
+    int ColumnCount() const { return FColumnCount; }
+    int LastRow() const { return FRowCount ? FFirstRow + FRowCount - 1 : 0; }
+    int LastColumn() const { return FColumnCount ? FFirstColumn + FColumnCount - 1 : 0; }
+    bool IsEmpty() const { return FRowCount == 0; }
+
+    // The rendered text of a cell, by sheet row and column; empty outside the used range.
+    QString Text(int ARow, int AColumn) const;
+
+    // Used by the readers.
+    void Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount);
+    void SetText(int ARow, int AColumn, const QString& AText);
+
+private:
+    int FFirstRow = 0;
+    int FFirstColumn = 0;
+    int FRowCount = 0;
+    int FColumnCount = 0;
+    QList<QString> FTexts;
+};
+
+// How cell values become text, so that a locale-aware reader of the text gets the value back:
+// numbers in their shortest round-trip form with the locale's decimal separator and no grouping,
+// dates, times and date-times in the locale's short forms (four-digit years, seconds shown),
+// booleans as "TRUE" and "FALSE", error cells as their code.
+class TWorkbookText
+{
+public:
+    static QString DateFormat(const QLocale& ALocale);
+    static QString TimeFormat(const QLocale& ALocale);
+    static QString DateTimeFormat(const QLocale& ALocale);
+
+    static QString FormatNumber(double AValue, const QLocale& ALocale);
+    static QString FormatDate(double ADays, const QLocale& ALocale);     // days since 1899-12-30
+    static QString FormatTime(double ADays, const QLocale& ALocale);     // the fraction of the day
+    static QString FormatDateTime(double ADays, const QLocale& ALocale);
+    static QString FormatBoolean(bool AValue);
+};
+
+class TWorkbookReader
+{
+public:
+    explicit TWorkbookReader(const QLocale& ALocale = QLocale(), const TWorkbookLimits& ALimits = {});
+
+    // Reads the first worksheet (in workbook order, hidden or not). False when the workbook cannot be
+    // read; Errors() then says why, one line per problem.
+    bool ReadFile(const QString& AFileName, TWorksheet& ASheet);
+    bool ReadBytes(const QByteArray& AData, TWorksheet& ASheet);
+
+    const QStringList& Errors() const { return FErrors; }
+
+private:
+    bool ReadXlsFile(const QString& AFileName, TWorksheet& ASheet);
+
+    QLocale FLocale;
+    TWorkbookLimits FLimits;
+    QStringList FErrors;
+};

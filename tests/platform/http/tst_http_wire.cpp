@@ -1,0 +1,280 @@
+#include "TestSupport.TestServer.h"
+#include "Zo.Http.Exceptions.h"
+#include "Zo.Http.Request.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+
+// The request layer against the in-process test server: what goes on the wire, byte for byte where it
+// matters, and how answers and failures come back.
+class TestHttpWire : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TTestServer> FServer;
+    QString FToken;
+
+    THttpRequest Request(const QString& APath) const
+    {
+        THttpRequest request;
+        request.BaseURL(FServer->BaseUrl("acme")).Resource(APath);
+        return request;
+    }
+    static QList<QByteArray> HeaderNames(const TReceivedRequest& ARequest)
+    {
+        QList<QByteArray> names;
+        // The server's log also lists the connection's addresses as pseudo-headers; they never went on the wire.
+        static const QList<QByteArray> pseudo{"remote_addr", "remote_port", "local_addr", "local_port"};
+        for (const auto& header : ARequest.Headers)
+            if (!pseudo.contains(header.first.toLower()))
+                names << header.first.toLower();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        THttpRequest::GlobalInit();
+        FServer = std::make_unique<TTestServer>();
+        QVERIFY(FServer->Start());
+        FServer->AddUser("acme", "ana", "secret");
+        FToken = FServer->IssueToken("acme", "ana");
+    }
+    void init() { FServer->ClearRequests(); }
+    void cleanupTestCase() { FServer.reset(); }
+
+    // Exactly the headers set, plus what HTTP needs; never Accept-Language, never "Expect".
+    void exactHeaders_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<QList<QByteArray>>("names");
+        const QList<QByteArray> base{"accept", "accept-charset", "accept-encoding", "authorization", "host", "user-agent"};
+        QTest::newRow("GET") << int(THttpMethod::Get) << false << base;
+        QList<QByteArray> withBody = base;
+        withBody << "content-length" << "content-type";
+        std::sort(withBody.begin(), withBody.end());
+        QTest::newRow("PUT with body") << int(THttpMethod::Put) << true << withBody;
+        QList<QByteArray> empty = base;
+        empty << "content-length";
+        std::sort(empty.begin(), empty.end());
+        QTest::newRow("POST without body") << int(THttpMethod::Post) << false << empty;
+        QTest::newRow("DELETE") << int(THttpMethod::Delete) << false << base;
+    }
+    void exactHeaders()
+    {
+        QFETCH(int, method);
+        QFETCH(bool, withBody);
+        QFETCH(QList<QByteArray>, names);
+        THttpRequest request = Request("/users/me/profile");
+        request.Accept("application/json").AcceptCharset("utf-8").TokenBearer(FToken).UserAgent("VorlanWin");
+        request.AddHeader("Accept-Language", "");
+        if (withBody)
+            request.AddBody(QStringLiteral(R"({"NickName":"Aninha"})"));
+        request.Execute(THttpMethod(method));
+
+        const TReceivedRequest sent = FServer->LastRequest();
+        QCOMPARE(sent.Method, THttpRequest::MethodName(THttpMethod(method)));
+        QCOMPARE(HeaderNames(sent), names);
+        QCOMPARE(sent.Header("Accept"), QByteArray("application/json"));
+        QCOMPARE(sent.Header("Accept-Charset"), QByteArray("utf-8"));
+        QCOMPARE(sent.Header("Authorization"), "Bearer " + FToken.toUtf8());
+        QCOMPARE(sent.Header("User-Agent"), QByteArray("VorlanWin"));
+        QVERIFY(sent.Header("Accept-Encoding").contains("gzip"));
+        QCOMPARE(sent.Header("Host"), QStringLiteral("acme.localhost:%1").arg(FServer->Port()).toUtf8());
+        if (withBody)
+        {
+            QCOMPARE(sent.Header("Content-Type"), QByteArray("application/json"));
+            QCOMPARE(sent.Body, QByteArray(R"({"NickName":"Aninha"})"));
+        }
+        else
+        {
+            QVERIFY(sent.Body.isEmpty());
+            if (method == int(THttpMethod::Post))
+                QCOMPARE(sent.Header("Content-Length"), QByteArray("0"));
+        }
+    }
+
+    void layerDefaultsSendNoUserAgentOrToken()
+    {
+        Request("/healthcheck").Get();
+        const TReceivedRequest sent = FServer->LastRequest();
+        QCOMPARE(sent.Header("Accept"), QByteArray("*/*"));
+        QVERIFY(!sent.HasHeader("User-Agent"));
+        QVERIFY(!sent.HasHeader("Authorization"));
+        QVERIFY(!sent.HasHeader("Accept-Language"));
+        QVERIFY(!sent.HasHeader("Accept-Charset"));
+    }
+
+    // Query values are encoded once by the layer, so an encoded value reaches the server encoded twice;
+    // path segments are data, a "/" inside one included.
+    void targetEncoding()
+    {
+        THttpRequest request = Request("/dtos/tpartnerdto");
+        request.TokenBearer(FToken).AddPathSegment("a/b c").AddPathSegment("prior");
+        request.AddParam("condition", "eyJ%0D%0Ab%2B%3D").AddParam("sort", "").AddParam("EmailOrUsername", "a+b&c@x.com");
+        request.Get();
+        const TReceivedRequest sent = FServer->LastRequest();
+        QCOMPARE(sent.Target, QByteArray("/dtos/tpartnerdto/a%2Fb%20c/prior?condition=eyJ%250D%250Ab%252B%253D"
+                                         "&EmailOrUsername=a%2Bb%26c%40x.com"));
+        QCOMPARE(sent.QueryItems().size(), 2);
+        QCOMPARE(sent.QueryValue("condition"), QByteArray("eyJ%0D%0Ab%2B%3D"));
+        QCOMPARE(sent.QueryValue("EmailOrUsername"), QByteArray("a+b&c@x.com"));
+    }
+
+    void statusesNeverRaise_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("422") << 422;
+        QTest::newRow("500") << 500;
+        QTest::newRow("503") << 503;
+    }
+    void statusesNeverRaise()
+    {
+        QFETCH(int, status);
+        FServer->ScriptNext("GET", "/releases", {.Status = status, .Body = "<html>oops</html>",
+                                                 .Headers = {{"Content-Type", "text/html"}, {"x-request-id", "r-1"}}});
+        THttpRequest request = Request("/releases");
+        const THttpResponse response = request.TokenBearer(FToken).RaiseExceptionOn500(true).Get();
+        QCOMPARE(response.StatusCode(), status);
+        QCOMPARE(response.Content(), QStringLiteral("<html>oops</html>"));
+        QCOMPARE(response.Header("X-Request-Id"), QStringLiteral("r-1"));
+        QVERIFY_THROWS_EXCEPTION(EHttpInvalidJsonException, response.JSONValue());
+    }
+
+    void jsonAnswer()
+    {
+        const THttpResponse response = Request("/healthcheck").Get();
+        QCOMPARE(response.StatusCode(), 200);
+        QVERIFY(response.JSONValue().isObject());
+        QCOMPARE(response.JSONValue()["ProductName"].toString(), QStringLiteral("Vorlan"));
+        QVERIFY(response.Header("content-type").startsWith("application/json"));
+    }
+
+    // A redirect is answered, not followed: the token never goes to the other host.
+    void redirectsAreNotFollowed()
+    {
+        FServer->ScriptNext("GET", "/releases",
+                            {.Status = 302, .Headers = {{"Location", FServer->Url("evil", "/releases").toUtf8()}}});
+        const THttpResponse response = Request("/releases").TokenBearer(FToken).Get();
+        QCOMPARE(response.StatusCode(), 302);
+        QCOMPARE(FServer->Requests().size(), 1);
+    }
+
+    // The callbacks run on the thread that executes the request, around the transfer; the before callback
+    // can still change the request, and an exception of the after callback reaches the caller.
+    void callbacksRunOnTheExecutingThread()
+    {
+        QThread* beforeThread = nullptr;
+        QThread* afterThread = nullptr;
+        int seenStatus = 0;
+        QThread* worker = QThread::create([&] {
+            THttpRequest request = Request("/releases");
+            request.OnBeforeExecute([&](THttpRequest& ARequest) {
+                   beforeThread = QThread::currentThread();
+                   ARequest.TokenBearer(FToken).RaiseExceptionOn500(false);
+               })
+                .OnAfterExecute([&](THttpRequest&, THttpResponse& AResponse) {
+                    afterThread = QThread::currentThread();
+                    seenStatus = AResponse.StatusCode();
+                });
+            request.Get();
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QCOMPARE(beforeThread, worker);
+        QCOMPARE(afterThread, worker);
+        QCOMPARE(seenStatus, 200);
+        QCOMPARE(FServer->LastRequest().Header("Authorization"), "Bearer " + FToken.toUtf8());
+        delete worker;
+
+        THttpRequest raising = Request("/releases");
+        raising.OnAfterExecute([](THttpRequest&, THttpResponse& AResponse) {
+            if (AResponse.StatusCode() >= 400)
+                throw std::runtime_error("status raised by the hook");
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, raising.Get()); // 401: no token
+
+        // A callback may make a request of its own (the upgrade check does).
+        int nestedStatus = 0;
+        THttpRequest outer = Request("/healthcheck");
+        outer.OnAfterExecute([&](THttpRequest&, THttpResponse&) { nestedStatus = Request("/healthcheck").Get().StatusCode(); });
+        QCOMPARE(outer.Get().StatusCode(), 200);
+        QCOMPARE(nestedStatus, 200);
+    }
+
+    // Transport failures: one exception class.
+    void transportFailures_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<bool>("truncate");
+        QTest::addColumn<bool>("timeout");
+        QTest::newRow("no answer in time") << 4000 << false << false << true;
+        QTest::newRow("connection cut without answer") << 0 << true << false << false;
+        QTest::newRow("body cut short") << 0 << false << true << false;
+    }
+    void transportFailures()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(bool, close);
+        QFETCH(bool, truncate);
+        QFETCH(bool, timeout);
+        FServer->ScriptNext("GET", "/releases", {.DelayMs = delayMs, .TruncateBody = truncate, .CloseConnection = close});
+        QElapsedTimer timer;
+        timer.start();
+        bool after = false;
+        try
+        {
+            Request("/releases").TokenBearer(FToken).Timeout(1000).OnAfterExecute([&](THttpRequest&, THttpResponse&) {
+                after = true;
+            }).Get();
+            QFAIL("no exception");
+        }
+        catch (const EHttpConnectionException& e)
+        {
+            QCOMPARE(e.IsTimeout(), timeout);
+            QVERIFY(!e.Message().isEmpty());
+            if (timeout)
+                QVERIFY2(e.Message().contains("timeout", Qt::CaseInsensitive) ||
+                             e.Message().contains("timed out", Qt::CaseInsensitive),
+                         qPrintable(e.Message()));
+        }
+        QVERIFY(!after);
+        QVERIFY(timer.elapsed() < 3500);
+        QCOMPARE(FServer->Requests("GET", "/releases").size(), 1);
+    }
+
+    void refusedConnection()
+    {
+        TTestServer stopped;
+        QVERIFY(stopped.Start());
+        const QString url = stopped.BaseUrl("acme");
+        stopped.Stop();
+        THttpRequest request;
+        QVERIFY_THROWS_EXCEPTION(EHttpConnectionException, request.BaseURL(url).Resource("/healthcheck").Timeout(2000).Get());
+    }
+
+    // A large body goes out whole, without waiting for "100 Continue".
+    void largeBody()
+    {
+        const QByteArray nick(3 * 1024 * 1024, 'x');
+        THttpRequest request = Request("/users/me/profile");
+        QElapsedTimer timer;
+        timer.start();
+        request.TokenBearer(FToken).AddBody(QByteArray(R"({"NickName":")" + nick + R"("})")).Put();
+        QVERIFY(timer.elapsed() < 900); // curl waits a whole second for "100 Continue" when asked to
+        const TReceivedRequest sent = FServer->LastRequest();
+        QCOMPARE(sent.Body.size(), nick.size() + 15);
+        QVERIFY(!sent.HasHeader("Expect"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpWire)
+#include "tst_http_wire.moc"

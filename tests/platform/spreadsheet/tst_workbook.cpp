@@ -1,0 +1,449 @@
+#include "XlsxFixtures.h"
+#include "Zo.Workbook.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+const QLocale PtBr(QLocale::Portuguese, QLocale::Brazil);
+
+QString ColumnName(int AColumn)
+{
+    QString result;
+    for (; AColumn > 0; AColumn = (AColumn - 1) / 26)
+        result.prepend(QChar(u'A' + (AColumn - 1) % 26));
+    return result;
+}
+
+// "B2:D5; B2=Código; C3=12,5": the used range, then every cell that is not empty, row by row.
+QString Dump(const TWorksheet& ASheet)
+{
+    if (ASheet.IsEmpty())
+        return QStringLiteral("empty");
+    QStringList parts;
+    parts << ColumnName(ASheet.FirstColumn()) + QString::number(ASheet.FirstRow()) + u':'
+                 + ColumnName(ASheet.LastColumn()) + QString::number(ASheet.LastRow());
+    for (int row = ASheet.FirstRow(); row <= ASheet.LastRow(); ++row)
+        for (int column = ASheet.FirstColumn(); column <= ASheet.LastColumn(); ++column)
+            if (!ASheet.Text(row, column).isEmpty())
+                parts << ColumnName(column) + QString::number(row) + u'=' + ASheet.Text(row, column);
+    return parts.join(QStringLiteral("; "));
+}
+
+QString Read(const QByteArray& AData, const TWorkbookLimits& ALimits = {})
+{
+    TWorkbookReader reader(PtBr, ALimits);
+    TWorksheet sheet;
+    if (!reader.ReadBytes(AData, sheet))
+        return QStringLiteral("error: ") + reader.Errors().join(u'|');
+    return Dump(sheet);
+}
+
+QString Fixture(const QString& AName)
+{
+    return QStringLiteral(VW_FIXTURES_DIR "/") + AName;
+}
+
+QByteArray FileBytes(const QString& APath)
+{
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The table of fixtures/table.xls, written with libxlsxwriter.
+QString WriteTableXlsx(const QString& AFolder)
+{
+    const QString path = AFolder + QStringLiteral("/table.xlsx");
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Dados");
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format* stamp = workbook_add_format(workbook);
+    format_set_num_format(stamp, "dd/mm/yyyy hh:mm:ss");
+    worksheet_write_string(sheet, 1, 1, "Código", nullptr);
+    worksheet_write_string(sheet, 1, 2, "Valor", nullptr);
+    worksheet_write_string(sheet, 1, 3, "Data", nullptr);
+    worksheet_write_string(sheet, 2, 1, "Peça α", nullptr);
+    worksheet_write_number(sheet, 2, 2, 12.5, nullptr);
+    worksheet_write_number(sheet, 2, 3, 45285, date);
+    worksheet_write_string(sheet, 4, 1, "  Última  ", nullptr);
+    worksheet_write_number(sheet, 4, 2, -3, nullptr);
+    worksheet_write_number(sheet, 4, 3, 45285.5, stamp);
+    return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
+}
+
+const QString TableDump = QStringLiteral("B2:D5; B2=Código; C2=Valor; D2=Data; B3=Peça α; C3=12,5; D3=25/12/2023; "
+                                         "B5=  Última  ; C5=-3; D5=25/12/2023 12:00:00");
+
+} // namespace
+
+class TestWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handBuiltCells_data();
+    void handBuiltCells();
+    void namespacePrefix();
+    void firstWorksheetInWorkbookOrder();
+    void libxlsxwriterWorkbook();
+    void sameTableFromXlsAndXlsx();
+    void xlsFixtures_data();
+    void xlsFixtures();
+    void openedByContentNotByName();
+    void corruptFiles_data();
+    void corruptFiles();
+    void zipBombs_data();
+    void zipBombs();
+    void hugeSheets_data();
+    void hugeSheets();
+    void rendering_data();
+    void rendering();
+};
+
+void TestWorkbook::handBuiltCells_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QByteArray>("sharedStrings");
+    QTest::addColumn<QByteArray>("styles");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray styles = StylesXml(
+        "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/><numFmt numFmtId=\"165\" formatCode=\"&quot;Day&quot; 0\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[$-416]d/m/yy\\ h:mm;@\"/><numFmt numFmtId=\"167\" formatCode=\"[Red]0.00\"/>",
+        "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/><xf numFmtId=\"21\"/><xf numFmtId=\"164\"/>"
+        "<xf numFmtId=\"165\"/><xf numFmtId=\"10\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/>");
+
+    QTest::newRow("shared and inline strings")
+        << QByteArray("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>Inline</t></is></c></row>")
+        << SharedStringsXml("<si><t>first</t></si><si><t>second</t></si>") << QByteArray() << false
+        << "B2:C2; B2=second; C2=Inline";
+    QTest::newRow("rich text runs are joined")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>in</t></r><r><rPr><i/></rPr><t>line</t></r></is></c></row>")
+        << SharedStringsXml("<si><r><rPr><b/></rPr><t>Ri</t></r><r><t xml:space=\"preserve\">ch </t></r><r><t>text</t></r></si>")
+        << QByteArray() << false << "A1:B1; A1=Rich text; B1=inline";
+    QTest::newRow("phonetic runs are left out")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>大阪</t><rPh sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh></is></c></row>")
+        << SharedStringsXml("<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>")
+        << QByteArray() << false << "A1:B1; A1=東京; B1=大阪";
+    QTest::newRow("an empty shared string keeps its slot")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>")
+        << SharedStringsXml("<si><t/></si><si><t></t></si><si><t>third</t></si>") << QByteArray() << false
+        << "A1:A3; A1=third";
+    QTest::newRow("missing cell and row references count positions")
+        << QByteArray("<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                      "<row r=\"4\"><c r=\"C4\"><v>2</v></c><c><v>3</v></c></row><row><c/><c><v>5</v></c></row>")
+        << QByteArray() << QByteArray() << false << "A1:D5; A1=1; B1=x; C4=2; D4=3; B5=5";
+    QTest::newRow("styled blanks do not widen the used range")
+        << QByteArray("<row r=\"3\"><c r=\"C3\"><v>7</v></c><c r=\"D3\" s=\"1\"/></row><row r=\"9\"><c r=\"Z9\" s=\"1\"></c></row>")
+        << QByteArray() << styles << false << "C3:C3; C3=7";
+    QTest::newRow("dates in the 1900 system")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45285</v></c><c r=\"B1\" s=\"2\"><v>45285.75</v></c>"
+                      "<c r=\"C1\" s=\"3\"><v>0.5</v></c><c r=\"D1\" s=\"1\"><v>59</v></c><c r=\"E1\" s=\"1\"><v>61</v></c>"
+                      "<c r=\"F1\" s=\"1\"><v>1</v></c><c r=\"G1\" s=\"4\"><v>1.25</v></c><c r=\"H1\" s=\"5\"><v>3</v></c>"
+                      "<c r=\"I1\" s=\"6\"><v>0.5</v></c><c r=\"J1\" s=\"7\"><v>45285.5</v></c><c r=\"K1\" s=\"8\"><v>2.5</v></c>"
+                      "<c r=\"L1\" s=\"1\"><v>-1</v></c><c r=\"M1\" s=\"2\"><v>45285.99999999</v></c></row>")
+        << QByteArray() << styles << false
+        << "A1:M1; A1=25/12/2023; B1=25/12/2023 18:00:00; C1=12:00:00; D1=28/02/1900; E1=01/03/1900; F1=01/01/1900; "
+           "G1=06:00:00; H1=3; I1=0,5; J1=25/12/2023 12:00:00; K1=2,5; L1=-1; M1=26/12/2023 00:00:00";
+    QTest::newRow("dates in the 1904 system")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>43823</v></c><c r=\"C1\" s=\"3\"><v>0.75</v></c></row>")
+        << QByteArray() << styles << true << "A1:C1; A1=01/01/1904; B1=25/12/2023; C1=18:00:00";
+    QTest::newRow("ISO date cells")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2023-12-25T10:30:00</v></c><c r=\"B1\" t=\"d\"><v>2023-12-25</v></c></row>")
+        << QByteArray() << QByteArray() << false << "A1:B1; A1=25/12/2023 10:30:00; B1=25/12/2023";
+    QTest::newRow("booleans, errors and cached formula results")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c><c r=\"C1\" t=\"e\"><v>#N/A</v></c>"
+                      "<c r=\"D1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"E1\"><f>1+2</f><v>3</v></c><c r=\"F1\"><f>A1</f></c></row>")
+        << QByteArray() << QByteArray() << false << "A1:E1; A1=TRUE; B1=FALSE; C1=#N/A; D1=ab; E1=3";
+    QTest::newRow("numbers")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>12.5</v></c><c r=\"B1\" t=\"n\"><v>-3</v></c><c r=\"C1\"><v>1E20</v></c>"
+                      "<c r=\"D1\"><v>0.1</v></c><c r=\"E1\"><v>1.0000000000000002</v></c><c r=\"F1\"><v> 7 </v></c>"
+                      "<c r=\"G1\"><v>1234567.891</v></c><c r=\"H1\"><v>1e-7</v></c></row>")
+        << QByteArray() << QByteArray() << false
+        << "A1:H1; A1=12,5; B1=-3; C1=1E+20; D1=0,1; E1=1,0000000000000002; F1=7; G1=1234567,891; H1=1E-07";
+    QTest::newRow("entities, character references, escapes and CDATA")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; &#233;&#x4E2D; &quot;q&apos; x_x0041_</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<raw> & ]]></t></is></c><!-- a comment --><?pi data?></row>")
+        << QByteArray() << QByteArray() << false << "A1:B1; A1=a & b <c> é中 \"q' xA; B1=<raw> & ";
+    QTest::newRow("empty sheet") << QByteArray() << QByteArray() << QByteArray() << false << "empty";
+}
+
+void TestWorkbook::handBuiltCells()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QByteArray, styles);
+    QFETCH(bool, date1904);
+    QFETCH(QString, expected);
+    QCOMPARE(Read(MakeXlsx(sheetData, sharedStrings, styles, date1904)), expected);
+}
+
+void TestWorkbook::namespacePrefix()
+{
+    const QByteArray sheet = SheetXml("<x:row r=\"2\"><x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t>pre</x:t></x:is></x:c>"
+                                      "<x:c r=\"C2\"><x:v>4</x:v></x:c></x:row>",
+                                      "x");
+    QCOMPARE(Read(MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}}))), QStringLiteral("B2:C2; B2=pre; C2=4"));
+}
+
+void TestWorkbook::firstWorksheetInWorkbookOrder()
+{
+    // The part names run the other way round: the order of <sheets> decides, not the file name.
+    const QByteArray listedFirst = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>listed first</t></is></c></row>");
+    const QByteArray listedSecond = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>listed second</t></is></c></row>");
+    const QByteArray data = MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet2.xml"), listedFirst},
+                                                 {QStringLiteral("worksheets/sheet1.xml"), listedSecond}}));
+    QCOMPARE(Read(data), QStringLiteral("A1:A1; A1=listed first"));
+}
+
+void TestWorkbook::libxlsxwriterWorkbook()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kinds.xlsx"));
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Hidden first");
+    workbook_add_worksheet(workbook, "Second");
+    worksheet_hide(sheet);
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format_index(date, 14);
+    lxw_format* time = workbook_add_format(workbook);
+    format_set_num_format(time, "hh:mm:ss");
+    lxw_format* money = workbook_add_format(workbook);
+    format_set_num_format(money, "#,##0.00");
+    worksheet_write_string(sheet, 2, 2, "texto", nullptr);
+    worksheet_write_string(sheet, 2, 3, "", nullptr); // libxlsxwriter writes an empty string as a blank
+    worksheet_write_boolean(sheet, 3, 2, 1, nullptr);
+    worksheet_write_formula_num(sheet, 3, 3, "=1+1", nullptr, 2);
+    lxw_datetime stamp = {2024, 2, 29, 0, 0, 0};
+    worksheet_write_datetime(sheet, 5, 2, &stamp, date);
+    worksheet_write_number(sheet, 5, 3, 0.25, time);
+    worksheet_write_number(sheet, 6, 4, 1234.5, money);
+    QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
+
+    TWorkbookReader reader(PtBr);
+    TWorksheet result;
+    QVERIFY2(reader.ReadFile(path, result), qPrintable(reader.Errors().join(u'\n')));
+    QCOMPARE(result.Name, QStringLiteral("Hidden first"));
+    QCOMPARE(Dump(result), QStringLiteral("C3:E7; C3=texto; C4=TRUE; D4=2; C6=29/02/2024; D6=06:00:00; E7=1234,5"));
+}
+
+void TestWorkbook::sameTableFromXlsAndXlsx()
+{
+    QTemporaryDir folder;
+    const QString xlsx = WriteTableXlsx(folder.path());
+    QVERIFY(!xlsx.isEmpty());
+    TWorkbookReader reader(PtBr);
+    TWorksheet fromXlsx;
+    TWorksheet fromXls;
+    QVERIFY2(reader.ReadFile(xlsx, fromXlsx), qPrintable(reader.Errors().join(u'\n')));
+    QVERIFY2(reader.ReadFile(Fixture(QStringLiteral("table.xls")), fromXls), qPrintable(reader.Errors().join(u'\n')));
+    QCOMPARE(Dump(fromXlsx), TableDump);
+    QCOMPARE(Dump(fromXls), TableDump);
+    QCOMPARE(fromXls.Name, fromXlsx.Name);
+}
+
+void TestWorkbook::xlsFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("table") << "table.xls" << TableDump;
+    QTest::newRow("1904 date system") << "dates1904.xls" << "A1:C1; A1=01/01/1905; B1=25/12/2023; C1=18:00:00";
+}
+
+void TestWorkbook::xlsFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    TWorkbookReader reader(PtBr);
+    TWorksheet sheet;
+    QVERIFY2(reader.ReadFile(Fixture(file), sheet), qPrintable(reader.Errors().join(u'\n')));
+    QCOMPARE(Dump(sheet), expected);
+    // From memory as well (the fuzz target's way in).
+    QCOMPARE(Read(FileBytes(Fixture(file))), expected);
+}
+
+void TestWorkbook::openedByContentNotByName()
+{
+    QTemporaryDir folder;
+    const QString xlsxNamedXls = folder.filePath(QStringLiteral("really-xlsx.xls"));
+    const QString xlsNamedXlsx = folder.filePath(QStringLiteral("really-xls.xlsx"));
+    QVERIFY(QFile::copy(WriteTableXlsx(folder.path()), xlsxNamedXls));
+    QVERIFY(QFile::copy(Fixture(QStringLiteral("table.xls")), xlsNamedXlsx));
+    TWorkbookReader reader(PtBr);
+    TWorksheet sheet;
+    QVERIFY(reader.ReadFile(xlsxNamedXls, sheet));
+    QCOMPARE(Dump(sheet), TableDump);
+    QVERIFY(reader.ReadFile(xlsNamedXlsx, sheet));
+    QCOMPARE(Dump(sheet), TableDump);
+    QVERIFY(!reader.ReadFile(folder.filePath(QStringLiteral("missing.xlsx")), sheet));
+    QVERIFY(reader.Errors().join(u'\n').contains(QStringLiteral("cannot be opened")));
+}
+
+void TestWorkbook::corruptFiles_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray good = MakeXlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    const QByteArray xls = FileBytes(Fixture(QStringLiteral("table.xls")));
+    QByteArray flipped = MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2000, 'z')
+                                  + "</t></is></c></row>");
+    // Damage the compressed bytes of the last member (the sheet) without touching the directory.
+    const qsizetype sheetHeader = flipped.lastIndexOf("xl/worksheets/sheet1.xml", flipped.lastIndexOf("PK\x01\x02"));
+    for (qsizetype i = sheetHeader + 40; i < sheetHeader + 60; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+
+    const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+                              "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&lol2;</t></si></sst>";
+    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+                                "<c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
+
+    QTest::newRow("empty") << QByteArray() << "The file is empty";
+    QTest::newRow("not a workbook") << QByteArray("name;value\nx;1\n") << "not an Excel workbook";
+    QTest::newRow("zip truncated") << good.left(good.size() / 2) << "not a valid zip archive";
+    QTest::newRow("zip member corrupt") << flipped << "zip archive is corrupt";
+    QTest::newRow("zip without workbook") << MakeZip({{QStringLiteral("readme.txt"), "hello"}}) << "not an Excel workbook";
+    QTest::newRow("workbook without worksheet")
+        << MakeZip(XlsxMembers({})) << "The workbook has no worksheet";
+    QTest::newRow("sheet part missing")
+        << MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml("")}}).mid(0, 4))
+        << "no part \"xl/worksheets/sheet1.xml\"";
+    QTest::newRow("entity expansion in shared strings")
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", laughs) << "document type declaration";
+    QTest::newRow("external entity in the sheet")
+        << MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), external}})) << "document type declaration";
+    QTest::newRow("undefined entity")
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>") << "malformed";
+    QTest::newRow("shared string out of range")
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", SharedStringsXml("<si><t>a</t></si>"))
+        << "Cell A1 refers to shared string 5, which does not exist";
+    QTest::newRow("sheet XML cut short")
+        << MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").left(150)}}))
+        << "ends too early";
+    QTest::newRow("mismatched tags") << MakeXlsx("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>") << "malformed";
+    QTest::newRow("invalid number") << MakeXlsx("<row r=\"1\"><c r=\"B1\"><v>12,5</v></c></row>") << "Cell B1 holds an invalid number";
+    QTest::newRow("invalid cell reference") << MakeXlsx("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>") << "invalid cell reference \"1A\"";
+    QTest::newRow("cell beyond the last column") << MakeXlsx("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << "invalid cell reference";
+    QTest::newRow("row beyond the last row") << MakeXlsx("<row r=\"1048577\"><c><v>1</v></c></row>") << "invalid row number";
+    QTest::newRow("unknown cell type") << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>") << "unknown type \"q\"";
+    QTest::newRow("shared strings not XML")
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>") << "is not valid XML";
+    QTest::newRow("xls truncated") << xls.left(2048) << "truncated or corrupt";
+    QTest::newRow("xls header only") << xls.left(512) << "truncated or corrupt";
+    QByteArray brokenFat = xls;
+    brokenFat.replace(brokenFat.size() - 512, 512, QByteArray(512, '\x07'));
+    QTest::newRow("xls allocation table broken") << brokenFat << "corrupt";
+    // Found by fuzzing: freexl overruns a buffer on it, which its child process contains.
+    QTest::newRow("xls that breaks the .xls library")
+        << FileBytes(Fixture(QStringLiteral("crashes-freexl.xls"))) << "the .xls reader stopped on it";
+}
+
+void TestWorkbook::corruptFiles()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, error);
+    const QString result = Read(data);
+    QVERIFY2(result.startsWith(QStringLiteral("error: ")) && result.contains(error), qPrintable(result));
+}
+
+void TestWorkbook::zipBombs_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("error");
+    const QByteArray zeros(4 << 20, '0');
+    const QByteArray sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + zeros + "</t></is></c></row>");
+    QList<TZipMember> honest = XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}});
+    QList<TZipMember> lying = honest;
+    lying.last().DeclaredSize = 100;
+    QTest::newRow("member larger than allowed") << MakeZip(honest) << "inflates beyond the limit of 1 MiB";
+    // minizip stops at the declared size, and the checksum then fails.
+    QTest::newRow("member lying about its size") << MakeZip(lying) << "fails its checksum";
+
+    const QByteArray half(900 << 10, 'x');
+    QTest::newRow("members larger than allowed together")
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + half + "</t></is></c></row>",
+                    SharedStringsXml("<si><t>" + half + "</t></si>"))
+        << "The workbook inflates beyond the limit of 1 MiB";
+}
+
+void TestWorkbook::zipBombs()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, error);
+    TWorkbookLimits limits;
+    limits.MaxMemberSize = 1 << 20;
+    limits.MaxInflatedSize = (1 << 20) + (1 << 19);
+    if (QByteArray(QTest::currentDataTag()).startsWith("members"))
+        limits.MaxInflatedSize = 1 << 20;
+    const QString result = Read(data, limits);
+    QVERIFY2(result.startsWith(QStringLiteral("error: ")) && result.contains(error), qPrintable(result));
+}
+
+void TestWorkbook::hugeSheets_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<qint64>("maxCells");
+    QTest::addColumn<QString>("error");
+    QByteArray repeated;
+    for (int i = 0; i < 101; ++i)
+        repeated += "<c r=\"A1\"><v>1</v></c>";
+    QTest::newRow("two far-apart cells, default limits")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")
+        << qint64(-1) << "used range A1:XFD1048576 holds more than 5000000 cells";
+    QTest::newRow("used range over the limit")
+        << QByteArray("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row><row r=\"20\"><c r=\"F20\"><v>1</v></c></row>") << qint64(99)
+        << "used range B1:F20 holds more than 99 cells";
+    QTest::newRow("more cells than allowed") << "<row r=\"1\">" + repeated + "</row>" << qint64(100)
+                                             << "holds more than 100 cells";
+}
+
+void TestWorkbook::hugeSheets()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(qint64, maxCells);
+    QFETCH(QString, error);
+    TWorkbookLimits limits;
+    if (maxCells > 0)
+        limits.MaxCells = maxCells;
+    const QString result = Read(MakeXlsx(sheetData), limits);
+    QVERIFY2(result.startsWith(QStringLiteral("error: ")) && result.contains(error), qPrintable(result));
+}
+
+void TestWorkbook::rendering_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("dateTime");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("pt-BR") << PtBr << 45285.5 << "45285,5" << "25/12/2023" << "25/12/2023 12:00:00";
+    QTest::newRow("en-US, four-digit years") << us << 45285.25 << "45285.25" << "12/25/2023" << "12/25/2023 6:00:00 AM";
+    QTest::newRow("pt-BR, rounds to the second") << PtBr << 45285.0 + 86399.6 / 86400 << "45285,999995370374"
+                                                 << "26/12/2023" << "26/12/2023 00:00:00";
+}
+
+void TestWorkbook::rendering()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(double, value);
+    QFETCH(QString, number);
+    QFETCH(QString, date);
+    QFETCH(QString, dateTime);
+    QCOMPARE(TWorkbookText::FormatNumber(value, locale), number);
+    QCOMPARE(TWorkbookText::FormatDate(value, locale), date);
+    QCOMPARE(TWorkbookText::FormatDateTime(value, locale), dateTime);
+    // What was rendered reads back through the locale.
+    QCOMPARE(locale.toDouble(number), value);
+    QCOMPARE(locale.toDateTime(dateTime, TWorkbookText::DateTimeFormat(locale)).isValid(), true);
+}
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
