@@ -1,9 +1,9 @@
 #include "Zo.Script.Error.h"
 
 EScriptError::EScriptError(TKind AKind, const QString& AMessage, int ALine, int AColumn, const QString& AUnit)
-    : FKind(AKind), FMessage(AMessage), FLine(ALine), FColumn(AColumn), FUnit(AUnit)
+    : Exception(AMessage), FKind(AKind), FBare(AMessage), FLine(ALine), FColumn(AColumn), FUnit(AUnit)
 {
-    FWhat = Message().toUtf8();
+    SetMessage(FullMessage());
 }
 
 QString EScriptError::PositionText() const
@@ -13,18 +13,16 @@ QString EScriptError::PositionText() const
     return QStringLiteral("%1:%2").arg(FLine).arg(FColumn);
 }
 
-QString EScriptError::Message() const
+QString EScriptError::FullMessage() const
 {
     if (FLine <= 0 || FKind == TKind::Raised)
-        return FMessage;
-    return QStringLiteral("%1 (line %2, column %3)").arg(FMessage).arg(FLine).arg(FColumn);
+        return FBare;
+    return QStringLiteral("%1 (line %2, column %3)").arg(FBare).arg(FLine).arg(FColumn);
 }
 
 void EScriptError::SetPosition(int ALine, int AColumn)
 {
     FLine = ALine;
     FColumn = AColumn;
-    FWhat = Message().toUtf8();
+    SetMessage(FullMessage());
 }
-
-const char* EScriptError::what() const noexcept { return FWhat.constData(); }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Zo.Exception.h"
+
 #include <QString>
 
-#include <exception>
-
 // An error of the script engine. Compile errors and run-time errors carry the unit (blank for the main
-// script), the line and column (1-based) and a message; the message already names the position, so a
-// text shown without position still tells the user where the fault is.
-class EScriptError : public std::exception
+// script), the line and column (1-based) and a message. Message() (and what()) name the position, so a
+// text shown without position still tells the user where the fault is: "msg (line 3, column 7)".
+class EScriptError : public Exception
 {
 public:
     enum class TKind {
@@ -19,29 +19,29 @@ public:
 
     EScriptError(TKind AKind, const QString& AMessage, int ALine = 0, int AColumn = 0, const QString& AUnit = {});
 
+    QString ClassName() const override { return QStringLiteral("EScriptError"); }
+
     TKind Kind() const { return FKind; }
     const QString& UnitName() const { return FUnit; }
     int Line() const { return FLine; }
     int Column() const { return FColumn; }
     bool HasPosition() const { return FLine > 0; }
     // The message as written by whoever raised it, without position.
-    const QString& BareMessage() const { return FMessage; }
+    const QString& BareMessage() const { return FBare; }
     // "line:col", or empty without position.
     QString PositionText() const;
-    // The message with the position appended: "msg (line 3, column 7)". A message raised by the
-    // script itself is kept as the script wrote it.
-    QString Message() const;
 
     void SetPosition(int ALine, int AColumn);
-    const char* what() const noexcept override;
 
 private:
+    // A message raised by the script itself is kept as the script wrote it.
+    QString FullMessage() const;
+
     TKind FKind;
-    QString FMessage;
+    QString FBare;
     int FLine = 0;
     int FColumn = 0;
     QString FUnit;
-    QByteArray FWhat;
 };
 
 // Thrown by handlers and conversions for a failure that the script may catch; the engine adds the
