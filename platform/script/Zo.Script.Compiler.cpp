@@ -9,7 +9,7 @@ using namespace ScriptNodes;
 
 namespace {
 
-constexpr int MaxNesting = 200;
+constexpr int MaxNesting = 500;
 constexpr int MaxExprDepth = 400;
 
 // ---------------------------------------------------------------------------------------------------------
@@ -813,7 +813,8 @@ struct TScope
 class TScriptCompiler
 {
 public:
-    TScriptCompiler(TScriptEnginePrivate& AEngine, const QString& AUnit) : FEngine(AEngine), FUnit(AUnit) {}
+    TScriptCompiler(TScriptEnginePrivate& AEngine, const QString& AUnit)
+        : FEngine(AEngine), FUnit(AUnit), FStackLimit(ScriptStackLimit()) {}
 
     std::unique_ptr<TProgram> CompileProgram(const QString& ASource)
     {
@@ -916,7 +917,7 @@ private:
         TScriptCompiler& C;
         explicit TNestGuard(TScriptCompiler& AC) : C(AC)
         {
-            if (++C.FNesting > MaxNesting)
+            if (++C.FNesting > MaxNesting || static_cast<const char*>(__builtin_frame_address(0)) < C.FStackLimit)
                 C.Fail(QStringLiteral("Nesting too deep: the script nests more than %1 levels").arg(MaxNesting));
         }
         ~TNestGuard() { --C.FNesting; }
@@ -2074,6 +2075,7 @@ private:
     QSet<int> FConstSlots;
     int FLoops = 0;
     int FNesting = 0;
+    const char* FStackLimit;
 };
 
 std::unique_ptr<TProgram> ScriptCompileProgram(TScriptEnginePrivate& AEngine, const QString& ASource, const QString& AUnitName)

@@ -15,24 +15,30 @@ constexpr std::ptrdiff_t StackBudget = 3 * 1024 * 1024;
 constexpr std::ptrdiff_t StackMargin = 512 * 1024;
 constexpr std::ptrdiff_t MinStackBudget = 64 * 1024;
 
-const char* StackLimitHere()
+} // namespace
+
+const char* ScriptStackLimit()
 {
+    // The lowest address of this thread's stack, asked once per thread (for the main thread the C
+    // library reads it from /proc).
+    thread_local const char* low = [] {
+        const char* result = nullptr;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                result = static_cast<const char*>(address);
+            pthread_attr_destroy(&attr);
+        }
+        return result;
+    }();
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     std::ptrdiff_t budget = StackBudget;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* low = nullptr;
-        size_t size = 0;
-        if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
-            const std::ptrdiff_t available = here - static_cast<const char*>(low) - StackMargin;
-            budget = std::clamp(available, MinStackBudget, StackBudget);
-        }
-        pthread_attr_destroy(&attr);
-    }
+    if (low)
+        budget = std::clamp(here - low - StackMargin, MinStackBudget, StackBudget);
     return here - budget;
 }
-
-} // namespace
 
 bool TScriptClass::InheritsFrom(const TScriptClass* AClass) const
 {
@@ -318,7 +324,7 @@ void TScriptEngine::Execute()
     ctx.Cancelled = &FCancelled;
     ctx.MaxDepth = FLimits.MaxCallDepth;
     ctx.MaxStringLength = FLimits.MaxStringLength;
-    ctx.StackLimit = StackLimitHere();
+    ctx.StackLimit = ScriptStackLimit();
     ctx.Engine = D.get();
     auto finish = [&]() {
         FStepsTaken = ctx.Budgeted ? FLimits.MaxSteps - std::max<qint64>(ctx.StepsLeft, 0)

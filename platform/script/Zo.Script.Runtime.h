@@ -91,6 +91,10 @@ struct TScriptEnginePrivate
 
 void RegisterStandardRoutines(TScriptEnginePrivate& AEngine);
 
+// The lowest stack address that compiling or running may reach from the calling frame, from the budget
+// and what the calling thread's stack really holds.
+const char* ScriptStackLimit();
+
 TScriptVariant ScriptDefaultValue(const TTypeRef& AType);
 TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AType);
 

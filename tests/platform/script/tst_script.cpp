@@ -325,7 +325,7 @@ private slots:
         QTest::newRow("expression too complex") << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("1+").repeated(500)
                 + QStringLiteral("1;\nend.") << 3 << 0 << "Expression too complex";
         QTest::newRow("nesting too deep") << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("(").repeated(300)
-                + QStringLiteral("1") + QStringLiteral(")").repeated(300) + QStringLiteral(";\nend.") << 3 << 0 << "Nesting too deep: the script nests more than 200 levels";
+                + QStringLiteral("1") + QStringLiteral(")").repeated(300) + QStringLiteral(";\nend.") << 3 << 0 << "Nesting too deep: the script nests more than 500 levels";
     }
     void compileErrors()
     {
@@ -415,6 +415,19 @@ private slots:
             QCOMPARE(e.Line(), line);
         }
         QVERIFY(world.Log.isEmpty());
+    }
+
+    // A long chain of "else if" (a mapping of many codes) compiles and runs.
+    void longElseIfChain()
+    {
+        TWorld world;
+        QString source = QStringLiteral("var c, r: Integer;\nbegin\n  c := 299;\n  ");
+        for (int i = 0; i < 300; ++i)
+            source += QStringLiteral("if c = %1 then r := %1 * 2 else ").arg(i);
+        source += QStringLiteral("r := -1;\n  Log(IntToStr(r));\nend.");
+        QVERIFY2(world.Engine.Compile(source), Why(world.Engine));
+        world.Engine.Execute();
+        QCOMPARE(world.Log, QStringList{QStringLiteral("598")});
     }
 
     void defaultLimitsStopRunawayRecursionWithoutCrash()
