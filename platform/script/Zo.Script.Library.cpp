@@ -122,6 +122,34 @@ void RegisterConversions(TScriptEnginePrivate& E)
         const int digits = static_cast<int>(std::clamp<qint64>(C[1].RawInteger(), 0, 32));
         return TVar(QString::number(static_cast<quint64>(C[0].RawInteger()), 16).toUpper().rightJustified(digits, QLatin1Char('0')));
     });
+    Add(E, "function TryStrToInt(const S: string; var AValue: Integer): Boolean", [](TScriptCall& C) {
+        qint64 v;
+        if (!ScriptOps::TryTextToInteger(C[0].RawString(), v))
+            return TVar(false);
+        C[1] = TVar(v);
+        return TVar(true);
+    });
+    Add(E, "function TryStrToFloat(const S: string; var AValue: Double): Boolean", [](TScriptCall& C) {
+        double v;
+        if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
+            return TVar(false);
+        C[1] = TVar(v);
+        return TVar(true);
+    });
+    Add(E, "function TryStrToDate(const S: string; var AValue: TDateTime): Boolean", [](TScriptCall& C) {
+        TDateTime d;
+        if (!ScriptOps::TryTextToDate(C[0].RawString(), d))
+            return TVar(false);
+        C[1] = DateValue(d.Value());
+        return TVar(true);
+    });
+    Add(E, "function CurrToStr(const AValue: Double): string", [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
+    Add(E, "function StrToCurr(const S: string): Double", [](TScriptCall& C) {
+        double v;
+        if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
+            throw ScriptRuntimeError(QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
+        return TVar(v);
+    });
     Add(E, "function VarIsNull(const V: Variant): Boolean", [](TScriptCall& C) { return TVar(C[0].IsNull()); });
     Add(E, "function VarIsEmpty(const V: Variant): Boolean", [](TScriptCall& C) { return TVar(C[0].IsUnassigned()); });
     Add(E, "function Null: Variant", [](TScriptCall&) { return TVar::Null(); });
@@ -238,6 +266,18 @@ void RegisterStrings(TScriptEnginePrivate& E)
         if (v.Type() == TVar::TType::Integer)
             return v;
         throw ScriptRuntimeError(QStringLiteral("Ordinal type required"));
+    });
+    Add(E, "function AnsiPos(const ASubStr, S: string): Integer", [](TScriptCall& C) {
+        if (C[0].RawString().isEmpty())
+            return TVar(qint64(0));
+        return TVar(static_cast<qint64>(C[1].RawString().indexOf(C[0].RawString()) + 1));
+    });
+    Add(E, "function AnsiCompareText(const S1, S2: string): Integer", [](TScriptCall& C) {
+        const int c = C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive);
+        return TVar(qint64(c < 0 ? -1 : (c > 0 ? 1 : 0)));
+    });
+    Add(E, "function AnsiSameText(const S1, S2: string): Boolean", [](TScriptCall& C) {
+        return TVar(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive) == 0);
     });
     Add(E, "function CompareText(const S1, S2: string): Integer", [](TScriptCall& C) {
         return TVar(static_cast<qint64>(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive)));
