@@ -17,7 +17,7 @@ QString EScriptError::FullMessage() const
 {
     if (FLine <= 0 || FKind == TKind::Raised)
         return FBare;
-    return QStringLiteral("%1 (line %2, column %3)").arg(FBare).arg(FLine).arg(FColumn);
+    return QStringLiteral("%1 (line %2, column %3)").arg(FBare, QString::number(FLine), QString::number(FColumn));
 }
 
 void EScriptError::SetPosition(int ALine, int AColumn)

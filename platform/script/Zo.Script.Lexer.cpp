@@ -205,7 +205,7 @@ private:
             return;
         default: break;
         }
-        Fail(QStringLiteral("Illegal character in input: '%1' (#%2)").arg(c).arg(c.unicode()), T.Line, T.Column);
+        Fail(QStringLiteral("Illegal character in input: '%1' (#%2)").arg(QString(c), QString::number(c.unicode())), T.Line, T.Column);
     }
 
     void Number(TScriptToken& T)

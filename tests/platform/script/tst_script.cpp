@@ -257,6 +257,7 @@ private slots:
         QTest::newRow("div by zero") << "1 div 0" << "Division by zero";
         QTest::newRow("integer overflow") << "9223372036854775807 + 1" << "Integer overflow";
         QTest::newRow("str to int") << "StrToInt('12a')" << "'12a' is not a valid integer value";
+        QTest::newRow("placeholders in the text stay") << "StrToInt('%1%2%3')" << "'%1%2%3' is not a valid integer value";
         QTest::newRow("str to float") << "StrToFloat('1.2.3')" << "'1.2.3' is not a valid floating point value";
         QTest::newRow("str to date") << "StrToDate('31/02/2024')" << "'31/02/2024' is not a valid date";
         QTest::newRow("null to integer") << "IntToStr(Null)" << "Could not convert variant of type (Null) into type (Integer)";
