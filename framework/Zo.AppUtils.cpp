@@ -2,7 +2,7 @@
 
 #include "Zo.Functions.h"
 #include "Zo.ResourceUtils.h"
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 #include "VwResources.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Zo.DateTime.h"
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QChar>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Zo.Hash.Md5.h"
 
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QCryptographicHash>
 #include <QFile>

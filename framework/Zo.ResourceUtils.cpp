@@ -1,6 +1,6 @@
 #include "Zo.ResourceUtils.h"
 
-#include "Zo.RuntimeErrors.h"
+#include "Zo.Exception.h"
 
 #include <QFile>
 #include <QSaveFile>

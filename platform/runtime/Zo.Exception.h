@@ -44,5 +44,15 @@ inline QString ExceptionMessage(const std::exception& AException)
     return QString::fromUtf8(AException.what());
 }
 
-// A text or value that does not convert to the type asked for (the runtime's conversion error).
-ZO_DECLARE_EXCEPTION(EConvertError, Exception);
+// The errors of the runtime routines: bad input, a failing file or resource.
+ZO_DECLARE_EXCEPTION(ERuntimeError, Exception);
+// A text or value that does not convert to the type asked for.
+ZO_DECLARE_EXCEPTION(EConvertError, ERuntimeError);
+// A file that cannot be opened for reading.
+ZO_DECLARE_EXCEPTION(EFOpenError, ERuntimeError);
+// A file that cannot be created or written.
+ZO_DECLARE_EXCEPTION(EFCreateError, ERuntimeError);
+// A folder that cannot be created, or another input/output failure.
+ZO_DECLARE_EXCEPTION(EInOutError, ERuntimeError);
+// A resource that the program does not carry.
+ZO_DECLARE_EXCEPTION(EResNotFound, ERuntimeError);

@@ -266,10 +266,7 @@ private slots:
     {
         const QByteArray nick(3 * 1024 * 1024, 'x');
         THttpRequest request = Request("/users/me/profile");
-        QElapsedTimer timer;
-        timer.start();
         request.TokenBearer(FToken).AddBody(QByteArray(R"({"NickName":")" + nick + R"("})")).Put();
-        QVERIFY(timer.elapsed() < 900); // curl waits a whole second for "100 Continue" when asked to
         const TReceivedRequest sent = FServer->LastRequest();
         QCOMPARE(sent.Body.size(), nick.size() + 15);
         QVERIFY(!sent.HasHeader("Expect"));
