@@ -378,7 +378,7 @@ void RegisterDates(TScriptEnginePrivate& E)
         return DateValue(EncodeChecked(Clamp(C[0].RawInteger()), Clamp(C[1].RawInteger()), Clamp(C[2].RawInteger())).Value());
     });
     Add(E, "procedure DecodeDate(const D: TDateTime; var AYear, AMonth, ADay: Word)", [](TScriptCall& C) {
-        const QDate d = TDateTime(C[0].RawDouble()).DatePart();
+        const QDate d = TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart();
         C[1] = TVar(qint64(d.year()));
         C[2] = TVar(qint64(d.month()));
         C[3] = TVar(qint64(d.day()));
@@ -391,7 +391,7 @@ void RegisterDates(TScriptEnginePrivate& E)
         return DateValue(t.msecsSinceStartOfDay() / TDateTime::MSecsPerDay);
     });
     Add(E, "procedure DecodeTime(const D: TDateTime; var AHour, AMin, ASec, AMSec: Word)", [](TScriptCall& C) {
-        const QTime t = TDateTime(C[0].RawDouble()).TimePart();
+        const QTime t = TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).TimePart();
         C[1] = TVar(qint64(t.hour()));
         C[2] = TVar(qint64(t.minute()));
         C[3] = TVar(qint64(t.second()));
@@ -399,21 +399,21 @@ void RegisterDates(TScriptEnginePrivate& E)
         return TVar();
     });
     Add(E, "function DayOfWeek(const D: TDateTime): Integer", [](TScriptCall& C) {
-        return TVar(qint64(TDateTime(C[0].RawDouble()).DatePart().dayOfWeek() % 7 + 1));
+        return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().dayOfWeek() % 7 + 1));
     });
     Add(E, "function IncDay(const D: TDateTime; const ANumberOfDays: Integer = 1): TDateTime", [](TScriptCall& C) {
         return DateValue(C[0].RawDouble() + static_cast<double>(C[1].RawInteger()));
     });
     Add(E, "function IncMonth(const D: TDateTime; const ANumberOfMonths: Integer = 1): TDateTime", [](TScriptCall& C) {
-        const TDateTime dt(C[0].RawDouble());
+        const TDateTime dt(ScriptOps::CheckedDate(C[0].RawDouble()));
         const QDate d = dt.DatePart().addMonths(Clamp(C[1].RawInteger()));
         if (!d.isValid())
             throw ScriptRuntimeError(QStringLiteral("Invalid argument to date encode"));
         return DateValue(TDateTime::FromDateAndTime(d, dt.TimePart()).Value());
     });
-    Add(E, "function YearOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(C[0].RawDouble()).DatePart().year())); });
-    Add(E, "function MonthOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(C[0].RawDouble()).DatePart().month())); });
-    Add(E, "function DayOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(C[0].RawDouble()).DatePart().day())); });
+    Add(E, "function YearOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().year())); });
+    Add(E, "function MonthOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().month())); });
+    Add(E, "function DayOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().day())); });
 }
 
 } // namespace

@@ -305,7 +305,7 @@ QVariant TScriptVariant::ToQVariant() const
     case TType::Boolean: return QVariant(FData.B);
     case TType::Integer: return QVariant(static_cast<qlonglong>(FData.I));
     case TType::Double: return QVariant(FData.D);
-    case TType::Date: return QVariant::fromValue(TDateTime(FData.D));
+    case TType::Date: return QVariant::fromValue(TDateTime(ScriptOps::CheckedDate(FData.D)));
     case TType::String: return QVariant(FString);
     case TType::Object:
     case TType::Array: break;
@@ -595,7 +595,7 @@ QString TimeToText(double AValue) { return FormatDateTime(TScriptFormatSettings:
 
 QString DateTimeToText(double AValue)
 {
-    const TDateTime dt(AValue);
+    const TDateTime dt(CheckedDate(AValue));
     if (dt.TimeOnly().Value() == 0.0)
         return DateToText(AValue);
     if (dt.DateOnly().Value() == 0.0)
@@ -603,9 +603,17 @@ QString DateTimeToText(double AValue)
     return DateToText(AValue) + QLatin1Char(' ') + TimeToText(AValue);
 }
 
+double CheckedDate(double AValue)
+{
+    // 0001-01-01 and 9999-12-31 23:59:59.999 as day counts.
+    if (!std::isfinite(AValue) || AValue < -693593.0 || AValue >= 2958466.0)
+        throw ScriptRuntimeError(QStringLiteral("Invalid date value: %1").arg(FloatToText(AValue)));
+    return AValue;
+}
+
 QString FormatDateTime(const QString& AFormat, double AValue)
 {
-    const TDateTime dt(AValue);
+    const TDateTime dt(CheckedDate(AValue));
     const QDate date = dt.DatePart();
     const QTime time = dt.TimePart();
     const TScriptFormatSettings& fs = TScriptFormatSettings::Global();

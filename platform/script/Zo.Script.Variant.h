@@ -113,6 +113,9 @@ bool TryTextToDateTime(const QString& AText, TDateTime& AResult);
 bool TryTextToDate(const QString& AText, TDateTime& AResult);
 bool TryTextToTime(const QString& AText, TDateTime& AResult);
 
+// A day count that a calendar can show: years 1 to 9999; raises a run-time script error otherwise.
+double CheckedDate(double AValue);
+
 QString FloatToText(double AValue);           // 15 significant digits, regional decimal separator
 QString DateToText(double AValue);            // short date format
 QString TimeToText(double AValue);            // long time format

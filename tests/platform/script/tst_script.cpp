@@ -264,6 +264,9 @@ private slots:
         QTest::newRow("null as condition") << "0); if Null then Capture(1" << "Could not convert variant of type (Null) into type (Boolean)";
         QTest::newRow("string index") << "'abc'[4]" << "String index out of range: 4 (length 3)";
         QTest::newRow("encode date") << "EncodeDate(2024, 13, 1)" << "Invalid argument to date encode";
+        QTest::newRow("date beyond the calendar") << "DateToStr(1E300)" << "Invalid date value: 1E300";
+        QTest::newRow("date before the calendar") << "DayOfWeek(-1E7)" << "Invalid date value: -10000000";
+        QTest::newRow("date as text beyond the calendar") << "VarToStr(EncodeDate(9999, 12, 31) + 1)" << "Invalid date value: 2958466";
         QTest::newRow("format mismatch") << "Format('%d', ['x'])" << "Format '%d' invalid or incompatible with argument";
         QTest::newRow("round out of range") << "Round(1E300)" << "Invalid floating point operation: 1E300 is out of the integer range";
         QTest::newRow("method on non-object") << "v.Foo" << "Cannot call method 'Foo' on a value of type Integer";
