@@ -20,10 +20,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace {
 
 const QString ProductName = QStringLiteral("Vorlan");
+// Set by Serve on the HTTP thread; the library's logger then knows the request was logged already.
+thread_local bool GServed = false;
 const QString NestedSequence = QStringLiteral("#nested");
 constexpr qsizetype MaxPathLength = 2048;
 
@@ -376,6 +380,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     FHttp->set_keep_alive_timeout(2);
     FHttp->set_read_timeout(10);
     FHttp->set_pre_routing_handler([](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        GServed = false;
         // Paths are matched by the HTTP library's regular expressions; refuse absurd lengths first.
         if (qsizetype(ARequest.path.size()) <= MaxPathLength)
             return httplib::Server::HandlerResponse::Unhandled;
@@ -389,8 +394,24 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
         return httplib::Server::HandlerResponse::Handled;
     });
     const auto handler = [this](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        GServed = true;
         Serve(ARequest, AResponse);
     };
+    // Answers that the library gives by itself (a malformed request, a path too long) get their line too.
+    FHttp->set_logger([this](const httplib::Request& ARequest, const httplib::Response& AResponse) {
+        if (std::exchange(GServed, false))
+            return;
+        std::function<void(const QString&)> sink;
+        {
+            std::lock_guard lock(FLogLock);
+            sink = FLogSink;
+        }
+        if (sink)
+            sink(QStringLiteral("%1 %2 %3")
+                     .arg(QString::fromStdString(ARequest.method).left(20),
+                          QString::fromUtf8(ARequest.path.data(), qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
+                     .arg(AResponse.status));
+    });
     const std::string all = "/.*";
     FHttp->Get(all, handler);
     FHttp->Post(all, handler);
@@ -506,8 +527,11 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     request.Target = QByteArray::fromStdString(ARequest.target);
     const qsizetype question = request.Target.indexOf('?');
     request.RawQuery = question < 0 ? QByteArray() : request.Target.mid(question + 1);
+    // The HTTP library files the peer's and its own address among the headers; they were not sent.
+    static const std::set<std::string> added = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
     for (const auto& [name, value] : ARequest.headers)
-        request.Headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+        if (!added.count(name))
+            request.Headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
     request.Body = QByteArray::fromStdString(ARequest.body);
     request.Tenant = TenantOfHost(request.Header("Host"));
 
@@ -557,6 +581,14 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
         answer.Body = script->Body;
         if (answer.Body.isEmpty())
             answer.ContentType.clear();
+        // An error body made by TScriptedAnswer::Error names the request it answers, as the server's do.
+        QJsonObject error = QJsonDocument::fromJson(answer.Body).object();
+        if (error.value(QStringLiteral("HttpStatus")).isDouble() && error.value(QStringLiteral("HttpMethod")) == QString() &&
+            error.value(QStringLiteral("HttpResource")) == QString()) {
+            error.insert(QStringLiteral("HttpMethod"), request.Method);
+            error.insert(QStringLiteral("HttpResource"), request.Path);
+            answer.Body = TTestServerWire::Compact(error);
+        }
     } else {
         const QString requestId = TTestServerWire::NewSlug();
         try {
@@ -997,8 +1029,12 @@ QJsonObject TVorlanTestServer::StoreNew(const QString& ATenant, const QString& A
         throw ETestServerError(409, QStringLiteral("EConflictException"),
                                QStringLiteral("A record of %1 with slug \"%2\" exists already").arg(AClass, slug));
     qint64 id = ARecord.value(QStringLiteral("Id")).toInteger();
-    if (ASeeding && id > 0)
+    if (ASeeding && id > 0) {
+        if (FStore.HasRecordId(ATenant, AClass, id))
+            throw ETestServerError(409, QStringLiteral("EConflictException"),
+                                   QStringLiteral("A record of %1 with Id %2 exists already").arg(AClass).arg(id));
         FStore.BumpSequence(ATenant, AClass, id);
+    }
     else
         id = FStore.NextId(ATenant, AClass);
     ARecord.insert(QStringLiteral("Id"), id);

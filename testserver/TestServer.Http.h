@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QPair>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,14 +31,15 @@ using TTestHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct TScriptedAnswer
 {
     int Status = 0;               // 0: the route answers as usual (after DelayMs, possibly truncated)
-    QByteArray Body = {};         // sent as is; "application/json" unless Headers name a Content-Type
+    QByteArray Body = {};         // with a Status: sent as is; "application/json" unless Headers name a Content-Type
     int DelayMs = 0;              // wait before answering (cut short when the server stops)
     bool TruncateBody = false;    // announce the whole length, send half the body, close the connection
     bool CloseConnection = false; // close the connection without sending anything
     TTestHeaders Headers = {};    // extra response headers
 
-    // A status with an error body of the server (TRestMessage). An empty error class gives the server's
-    // own class for that status.
+    // A status with an error body of the server (TRestMessage); its HttpMethod and HttpResource are
+    // filled in from the request it answers. An empty error class gives the server's own class for that
+    // status, empty details a text naming the status.
     static TScriptedAnswer Error(int AStatus, const QString& AErrorClass = {}, const QString& ADetails = {},
                                  const QMap<QString, QString>& AMessages = {});
 };
@@ -49,7 +51,7 @@ struct TReceivedRequest
     QString Path;        // percent-decoded path, without the query
     QByteArray Target;   // the raw request target: path and query exactly as sent
     QByteArray RawQuery; // the raw query (after "?"), exactly as sent
-    TTestHeaders Headers;
+    TTestHeaders Headers; // as sent, ordered by name
     QByteArray Body;
     QString Tenant;  // first label of the Host header, lower case; empty without one
     int Status = 0;  // status answered; 0 while running or when the connection was closed by a script
@@ -69,6 +71,9 @@ struct TReceivedRequest
     // The body as a JSON object (empty when it is none).
     QJsonObject JsonBody() const;
 };
+
+Q_DECLARE_METATYPE(TScriptedAnswer)
+Q_DECLARE_METATYPE(TReceivedRequest)
 
 // The loopback stand-in of the server. Answers the routes on one host and port, keeps its data in a
 // SQLite store (a file, or ":memory:"), records every request, and answers scripted faults when told.

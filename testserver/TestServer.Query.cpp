@@ -463,7 +463,6 @@ TTestQuery TTestQuery::FromParams(const QByteArray& ACondition, const QByteArray
     if (!AOptions.trimmed().isEmpty()) {
         const QJsonObject options = TTestServerWire::DecodeParam(AOptions);
         const QString wire = QStringLiteral("the options");
-        query.HasOptions = true;
         query.LoadBlobs = Member(options, wire, QStringLiteral("LoadBlobs"), QJsonValue::Bool, false).toBool();
         query.LoadDetails = Member(options, wire, QStringLiteral("LoadDetails"), QJsonValue::Bool, false).toBool();
     }
@@ -490,7 +489,7 @@ QList<QJsonObject> TTestQuery::Apply(const QList<QJsonObject>& ARecords) const
         result = Offset >= result.size() ? QList<QJsonObject>() : result.mid(Offset);
     if (Limit > 0 && result.size() > Limit)
         result = result.mid(0, Limit);
-    if (HasOptions && !(LoadBlobs && LoadDetails))
+    if (!(LoadBlobs && LoadDetails))
         for (QJsonObject& record : result)
             record = Strip(record, LoadBlobs, LoadDetails);
     return result;

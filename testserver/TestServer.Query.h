@@ -75,8 +75,9 @@ public:
     std::vector<TTestSortItem> Sort;
     int Limit = 0; // 0: no limit
     int Offset = 0;
-    bool HasOptions = false; // without "options" records come whole
-    bool LoadBlobs = false;
+    // Without "options" the defaults of a new query apply: blobs yes, details no. With it, each flag as
+    // stated (a missing key is false).
+    bool LoadBlobs = true;
     bool LoadDetails = false;
 
     // Filter, sort (stable; records without a sort come in Id order as stored), then offset and limit;

@@ -258,6 +258,13 @@ std::optional<QJsonObject> TTestServerStore::RecordBySlug(const QString& ATenant
     return ParseObject(statement.Text(0).toUtf8());
 }
 
+bool TTestServerStore::HasRecordId(const QString& ATenant, const QString& AClass, qint64 AId)
+{
+    TStatement statement(FDb, "SELECT 1 FROM records WHERE tenant = ? AND class = ? AND id = ?");
+    statement.Bind(ATenant).Bind(AClass).Bind(AId);
+    return statement.Step();
+}
+
 void TTestServerStore::PutRecord(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord)
 {
     TStatement statement(FDb, "INSERT OR REPLACE INTO records (tenant, class, id, slug, body) VALUES (?, ?, ?, ?, ?)");

@@ -50,6 +50,7 @@ public:
     // Records of one class (lower-case class name), in Id order.
     QList<QJsonObject> Records(const QString& ATenant, const QString& AClass);
     std::optional<QJsonObject> RecordBySlug(const QString& ATenant, const QString& AClass, const QString& ASlug);
+    bool HasRecordId(const QString& ATenant, const QString& AClass, qint64 AId);
     // Stores a record whose Id and Slug are set (replacing one with the same Id).
     void PutRecord(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord);
     bool DeleteRecord(const QString& ATenant, const QString& AClass, const QString& ASlug);

@@ -1,7 +1,53 @@
+#include "Frontend.Consts.h"
+#include "VorlanWin.Registration.h"
+#include "VorlanWin.Startup.h"
+#include "VwResources.h"
+#include "Zo.AppUtils.h"
+#include "Zo.Exception.h"
+#include "Zo.Http.Request.h"
+
 #include <QApplication>
+#include <QMessageBox>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+// The last resort for a failure during start-up: a plain message box, or standard error without a display.
+void ReportFatal(const QString& AMessage)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(TAppUtils::AppName()), qPrintable(AMessage));
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMessageBox::critical(nullptr, TFrontendConsts::AppTitle(), AMessage);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Every thread-sensitive global first: libcurl, the registries and the environment.
+    THttpRequest::GlobalInit();
+    VwInitResources();
+    RegisterVorlanWinClasses();
+
     QApplication app(argc, argv);
-    return 0;
+    // Numbers written by C routines stay in the C format; what users see goes through QLocale.
+    std::setlocale(LC_NUMERIC, "C");
+    int exitCode = 0;
+    try {
+        TAppUtils::Fill();
+        QCoreApplication::setApplicationName(TAppUtils::AppName());
+        const auto startup = TVorlanWinStartup::New({});
+        if (startup->Start())
+            exitCode = 0; // the main window and its message loop come here
+    } catch (const std::exception& e) {
+        ReportFatal(ExceptionMessage(e));
+        exitCode = 1;
+    } catch (...) {
+        ReportFatal(QStringLiteral("Unexpected failure"));
+        exitCode = 1;
+    }
+    THttpRequest::AbortAllTransfers();
+    return exitCode;
 }

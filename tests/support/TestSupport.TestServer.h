@@ -35,7 +35,9 @@
 // - Every other route needs "Authorization: Bearer <token>" issued for the tenant of the Host: 401
 //   otherwise. GET/PUT /users/me/profile, PUT /users/me/password, GET /employees/me (the employee record
 //   whose Username, else Email, is the user's), GET /releases, POST/GET /upgrader.
-// - /dtos/<class>: GET list with "condition", "pagination", "sort", "options"; /first, /last,
+// - /dtos/<class>: GET list with "condition", "pagination", "sort", "options" (LoadBlobs false leaves out
+//   pictures, LoadDetails false nested lists; without "options" blobs come and details do not, the
+//   defaults of a new query; no implicit filter on Inactive); /first, /last,
 //   /<slug>/prior, /<slug>/next; POST with a change set (new Id, Version 1; answers 201 with the stored
 //   record); PUT /<slug> (Version + 1); DELETE /<slug> (204); /dtos/obj/<class>[/<slug>] with the bare
 //   record. A missing record answers 404.

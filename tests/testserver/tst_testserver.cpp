@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,7 +86,7 @@ void VerifyRestMessage(const THttpResult& AResult, int AStatus, const QString& A
 
 class TestTestServer : public QObject
 {
-    Q_OBJECT
+Q_OBJECT
 
 private:
     std::unique_ptr<TTestServer> FServer;
@@ -375,7 +376,7 @@ private slots:
         QTest::addColumn<QJsonObject>("options");
         QTest::addColumn<bool>("blobs");
         QTest::addColumn<bool>("details");
-        QTest::newRow("no options: whole records") << QJsonObject() << true << true;
+        QTest::newRow("no options: a new query's defaults") << QJsonObject() << true << false;
         QTest::newRow("blobs, no details (a new query)") << Options(true, false) << true << false;
         QTest::newRow("details, no blobs") << Options(false, true) << false << true;
         QTest::newRow("both") << Options(true, true) << true << true;
@@ -473,6 +474,17 @@ private slots:
         QJsonObject third = partner;
         third.insert("Slug", "p3");
         QCOMPARE(Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", third}})).Object().value("Id").toInt(), 3);
+    }
+
+    void seedingKeepsGivenIdsAndRefusesDuplicates()
+    {
+        QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}, {"Slug", "ten"}}).value("Id").toInt(), 10);
+        QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Name", "next"}}).value("Id").toInt(), 11);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Slug", "ten"}}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QByteArray("{\"Id\":")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->AddUser("ACME", "Ana", "x"));
+        QCOMPARE(FServer->Records("acme", "TJobTypeDto").size(), 2);
     }
 
     void wholeObjectWrites()
@@ -598,6 +610,48 @@ private slots:
         QCOMPARE(HttpRequest("GET", FServer->ServerUrl() + "/healthcheck").Status, 200L);
     }
 
+    void randomInputGetsAnAnswer()
+    {
+        // Mutations of valid parameters and bodies: every answer is a success or a 4xx, never a crash.
+        FServer->Seed("acme", "TPartnerDto", QJsonObject{{"Name", "kept"}, {"Slug", "k"}});
+        const QByteArray condition = TTestServerWire::Compact(
+            Cond("IsOr", {Item("Name", "a", "ftString", "Contains"), Item("Qty", "7", "ftInteger", "GreatherThan")},
+                 {Cond("IsAnd", {Item("Price", "1,5", "ftFloat", "LessThan"), Item("When", "2024-03-05T08:09:10.011Z", "ftDateTime", "Equal")})}));
+        const QByteArray change = TTestServerWire::Compact(
+            {{"ChangeObj", QJsonObject{{"Id", 0}, {"Slug", "n"}, {"Name", "x"}, {"Items", QJsonArray{QJsonObject{{"Id", -1}, {"Slug", "i"}}}}}},
+             {"ChangeLogs", QJsonArray{QJsonObject{{"DtoSlug", "i"}, {"DtoClass", "TItemDto"}, {"DtoChange", "Inserted"}}}}});
+        QRandomGenerator random(20241216);
+        const auto mutate = [&](QByteArray AText) {
+            const int changes = 1 + random.bounded(4);
+            for (int i = 0; i < changes; ++i) {
+                const int at = random.bounded(int(AText.size()));
+                switch (random.bounded(3)) {
+                case 0:
+                    AText[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    AText.remove(at, 1 + random.bounded(8));
+                    break;
+                default:
+                    AText.insert(at, QByteArray("{[\"\\,:0e99").mid(random.bounded(10), 1));
+                }
+            }
+            return AText;
+        };
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray text = mutate(condition);
+            const QByteArray value = i % 3 == 0 ? mutate(TTestServerWire::EncodeParam(QJsonDocument::fromJson(condition).object()))
+                                                : TTestServerWire::PercentEncode(TTestServerWire::Base64Lines(text));
+            const THttpResult list = Get("/dtos/tpartnerdto", "?condition=" + HttpEscape(value));
+            QVERIFY2(list.Status == 200 || list.Status == 400, text.toPercentEncoding().constData());
+            const THttpResult post = Send("POST", "/dtos/tpartnerdto", mutate(change));
+            QVERIFY2(post.Status == 201 || post.Status == 400 || post.Status == 409, post.Body.constData());
+            const THttpResult put = Send("PUT", "/dtos/tpartnerdto/k", mutate(change));
+            QVERIFY2(put.Status == 200 || put.Status == 400, put.Body.constData());
+        }
+        QCOMPARE(HttpRequest("GET", FServer->ServerUrl() + "/healthcheck").Status, 200L);
+    }
+
     void malformedHttpDoesNotStopIt()
     {
         for (const QByteArray& garbage :
@@ -652,7 +706,7 @@ private slots:
         if (status != 0)
             QCOMPARE(result.Status, long(status));
         if (restMessage)
-            VerifyRestMessage(result, status, "", "");
+            VerifyRestMessage(result, status, "GET", "/releases");
         if (answer.DelayMs > 0 && code == CURLE_OK)
             QVERIFY(timer.elapsed() >= answer.DelayMs);
         if (answer.TruncateBody)
@@ -697,6 +751,7 @@ private slots:
         QCOMPARE(get.Header("user-agent"), QByteArray("VorlanWin"));
         QCOMPARE(get.Header("Accept-Charset"), QByteArray("utf-8, *;q=0.8"));
         QVERIFY(!get.HasHeader("Accept-Language"));
+        QVERIFY(!get.HasHeader("REMOTE_ADDR"));
         QCOMPARE(get.Tenant, QString("acme"));
         QCOMPARE(get.UserName, QString("ana"));
         QCOMPARE(get.Status, 200);
@@ -885,8 +940,6 @@ private slots:
         QVERIFY(server.readAll().contains("seed skipped"));
     }
 };
-
-Q_DECLARE_METATYPE(TScriptedAnswer)
 
 QTEST_GUILESS_MAIN(TestTestServer)
 #include "tst_testserver.moc"

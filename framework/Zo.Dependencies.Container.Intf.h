@@ -1,0 +1,7 @@
+#pragma once
+
+class IDependenciesContainer
+{
+public:
+    virtual ~IDependenciesContainer() = default;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Zo.RestClient.Enums.h"
+
+#include <QString>
+
+// The client's constants shared by start-up, the main window and the main data module.
+class TFrontendConsts
+{
+public:
+    static int LocalesCode() { return 1046; }
+    static QString LocaleResourceName() { return QStringLiteral("locales_pt"); }
+    // "Conectado em: %s" with the tenant of the REST client's configuration.
+    static QString GetConnectionInfo();
+    // "Versão: %s" with the version of the application information.
+    static QString GetVersionInfo();
+    static int DefaultWindowHeight() { return 768; }
+    static int DefaultWindowWidth() { return 1024; }
+    static QString DefaultUserAgent();
+    static THttpProtocolEnum DefaultReleaseRestProtocol() { return THttpProtocolEnum::Https; }
+    // The vendor's service host: a build setting (VW_DEFAULT_REST_SERVER), never empty.
+    static QString DefaultReleaseRestServerAddress() { return QStringLiteral(VW_DEFAULT_REST_SERVER); }
+    static int DefaultReleaseRestServerPort() { return 443; }
+    // The application's title: the product name followed by " Win".
+    static QString AppTitle();
+};

@@ -1,0 +1,5 @@
+#include "VorlanWin.Registration.h"
+
+#include "Zo.Framework.Registration.h"
+
+void RegisterVorlanWinClasses() { RegisterFrameworkClasses(); }

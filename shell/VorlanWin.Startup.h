@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Frontend.Config.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+// Takes the process from the configuration file to a logged-in user: builds the process-wide services
+// in their fixed order, shows the start-up window modally and checks for a newer version.
+class IVorlanWinStartup
+{
+public:
+    virtual ~IVorlanWinStartup() = default;
+    // True when the main window is to be created; false when start-up ended quietly (the start-up window
+    // was not confirmed, or an installer was launched). Any other failure raises.
+    virtual bool Start() = 0;
+};
+
+class TVorlanWinStartup : public IVorlanWinStartup
+{
+public:
+    // Builds the start-up window; start-up goes on only when the window closes accepted.
+    using TAuthFormClass = std::function<std::unique_ptr<QDialog>()>;
+
+    static std::shared_ptr<IVorlanWinStartup> New(TAuthFormClass AAuthFormClass);
+    explicit TVorlanWinStartup(TAuthFormClass AAuthFormClass);
+
+    bool Start() override;
+
+    // The configuration file over the secure defaults; when there is no file, the vendor's service over
+    // HTTPS on port 443. The defaults are never written to the file.
+    static std::unique_ptr<TFrontendConfig> LoadConfig();
+
+private:
+    bool SetupDependencies();
+    bool SetupRestClient(const TFrontendConfig& AConfig);
+    bool ShowAuthForm();
+
+    TAuthFormClass FAuthFormClass;
+};

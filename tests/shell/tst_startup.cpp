@@ -1,0 +1,189 @@
+#include "Frontend.CmdLine.h"
+#include "Frontend.Config.h"
+#include "Frontend.Consts.h"
+#include "TestSupport.TestServer.h"
+#include "VorlanWin.Registration.h"
+#include "VorlanWin.Startup.h"
+#include "VwResources.h"
+#include "Zo.AppUtils.h"
+#include "Zo.Dependencies.h"
+#include "Zo.Http.Request.h"
+#include "Zo.Json.Exceptions.h"
+#include "Zo.RestClient.Container.Singleton.h"
+#include "Zo.RestClient.Exceptions.h"
+#include "Zo.RestClient.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A start-up window that closes by itself with the given result as soon as it is shown.
+class TFakeStartupForm : public QDialog
+{
+public:
+    explicit TFakeStartupForm(bool AAccept)
+    {
+        QTimer::singleShot(0, this, [this, AAccept] { AAccept ? accept() : reject(); });
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FConfigHome;
+
+    void WriteConfig(const QByteArray& AContent)
+    {
+        QFile file(TAppUtils::ConfigFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(AContent);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", FConfigHome.path().toUtf8());
+        qputenv("XDG_CACHE_HOME", (FConfigHome.path() + QStringLiteral("/cache")).toUtf8());
+        TAppUtils::Fill();
+        QVERIFY(TAppUtils::ConfigFile().startsWith(FConfigHome.path()));
+    }
+
+    void cleanup()
+    {
+        QFile::remove(TAppUtils::ConfigFile());
+        TRestClientContainerSingleton::ReleaseInstance();
+    }
+
+    void switches_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("slash, capitals") << QStringList{"VorlanWin", "/NOUPGRADE"} << true;
+        QTest::newRow("dash, small letters") << QStringList{"VorlanWin", "-noupgrade"} << true;
+        QTest::newRow("among others") << QStringList{"VorlanWin", "-upgraded", "/NoUpgrade"} << true;
+        QTest::newRow("bare word") << QStringList{"VorlanWin", "noupgrade"} << false;
+        QTest::newRow("double dash") << QStringList{"VorlanWin", "--noupgrade"} << false;
+        QTest::newRow("with a value") << QStringList{"VorlanWin", "-noupgrade=1"} << false;
+        QTest::newRow("program name is no switch") << QStringList{"/noupgrade"} << false;
+        QTest::newRow("lone dash") << QStringList{"VorlanWin", "-"} << false;
+    }
+    void switches()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, found);
+        QCOMPARE(FindCmdLineSwitch(QStringLiteral("noupgrade"), arguments), found);
+    }
+
+    void configuration_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no file at all
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("no file: the vendor's service over https")
+            << QByteArray() << QStringLiteral("https://acme.%1:443").arg(QStringLiteral(VW_DEFAULT_REST_SERVER));
+        QTest::newRow("server only keeps https") << QByteArray(R"({"RestServer":"h.example"})")
+                                                 << QStringLiteral("https://acme.h.example:443");
+        QTest::newRow("plain http on its default port") << QByteArray(R"({"RestProtocol":"Http","RestServer":"h.example"})")
+                                                        << QStringLiteral("http://acme.h.example:9010");
+        QTest::newRow("every key") << QByteArray(R"({"RestProtocol":"Https","RestServer":"h.example","RestPort":8443})")
+                                   << QStringLiteral("https://acme.h.example:8443");
+    }
+    void configuration()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, baseUrl);
+        if (!file.isEmpty())
+            WriteConfig(file);
+        QVERIFY(TVorlanWinStartup::New({})->Start());
+        auto config = TRestClient::GetRestClientConfig();
+        config->SetSubDomain(QStringLiteral("acme"));
+        QCOMPARE(config->GetBaseUrl(), baseUrl);
+        QCOMPARE(QFile::exists(TAppUtils::ConfigFile()), !file.isEmpty()); // defaults are never written
+    }
+
+    void badConfigurationEndsStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank server") << QByteArray(R"({"RestProtocol":"Https","RestServer":"  ","RestPort":443})")
+                                      << QStringLiteral("Rest client error: no server address specified.");
+        QTest::newRow("negative port") << QByteArray(R"({"RestServer":"h.example","RestPort":-1})")
+                                       << QStringLiteral("Rest client error: no port specified.");
+        QTest::newRow("not json") << QByteArray("{") << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
+        QTest::newRow("wrong member type") << QByteArray(R"({"RestPort":"443"})")
+                                           << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
+    }
+    void badConfigurationEndsStartUp()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        WriteConfig(file);
+        try {
+            TVorlanWinStartup::New({})->Start();
+            QFAIL("start-up went on");
+        } catch (const Exception& e) {
+            QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
+        }
+    }
+
+    void theStartupWindowDecides_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void theStartupWindowDecides()
+    {
+        QFETCH(bool, accept);
+        TTestServer server;
+        QVERIFY(server.Start());
+        WriteConfig(QStringLiteral(R"({"RestProtocol":"Http","RestServer":"localhost","RestPort":%1})")
+                        .arg(server.Port())
+                        .toUtf8());
+        bool shown = false;
+        const auto startup = TVorlanWinStartup::New([&] {
+            shown = true;
+            return std::make_unique<TFakeStartupForm>(accept);
+        });
+        QCOMPARE(startup->Start(), accept);
+        QVERIFY(shown);
+        QCOMPARE(TRestClient::New().GetHeader(QStringLiteral("User-Agent")), QStringLiteral("VorlanWin"));
+        QVERIFY(server.Requests().isEmpty()); // start-up itself asks the server nothing
+    }
+
+    void noDependencyListLeavesEverythingAlone()
+    {
+        QTemporaryDir target;
+        const QString folder = target.filePath(QStringLiteral("deps"));
+        TDependenciesContainer container(folder);
+        QVERIFY(!QDir(folder).exists());
+        QVERIFY(!QDir(TDependenciesContainer::DefaultTargetDir()).exists());
+    }
+
+    void titleAndConstants()
+    {
+        QCOMPARE(TFrontendConsts::AppTitle(), QStringLiteral("Vorlan Win"));
+        QCOMPARE(TFrontendConsts::DefaultUserAgent(), QStringLiteral("VorlanWin"));
+        QCOMPARE(TFrontendConsts::GetVersionInfo(), QStringLiteral("Versão: %1").arg(TAppUtils::VersionNo()));
+        QVERIFY(!TFrontendConsts::DefaultReleaseRestServerAddress().isEmpty());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    THttpRequest::GlobalInit();
+    VwInitResources();
+    RegisterVorlanWinClasses();
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
