@@ -351,3 +351,33 @@ double BytesToMB(int ABytes)
 {
     return TruncDecimals(static_cast<double>(ABytes) / MegabyteSize(), 2);
 }
+
+TFieldType VariantFieldType(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return ftString;
+    const QMetaType type = AValue.metaType();
+    if (type == QMetaType::fromType<TDateTime>() || type == QMetaType::fromType<TDate>()
+        || type == QMetaType::fromType<TTime>())
+        return ftDateTime;
+    switch (type.id()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+        return ftInteger;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return ftDateTime;
+    case QMetaType::Bool:
+        return ftBoolean;
+    default:
+        return ftString;
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Zo.DataSet.h"
 #include "Zo.DateTime.h"
 #include "Zo.Exception.h"
 
@@ -65,6 +66,11 @@ QVariant VariantIfThen(bool AFlag, const QVariant& ATrue, const QVariant& AFalse
 int VariantToInt(const QVariant& AValue);
 // The same, with ADefault in place of the error.
 int VariantToIntDef(const QVariant& AValue, int ADefault);
+// The dataset field type that describes the value: ftString for an empty variant and for texts;
+// ftInteger for signed 16-, 32- and 64-bit integers, bytes and unsigned 16-bit words; ftFloat for
+// floating-point values; ftDateTime for date-time values (TDateTime, TDate, TTime and Qt's date types);
+// ftBoolean for Booleans; ftString for anything else (signed bytes, unsigned 32- and 64-bit integers...).
+TFieldType VariantFieldType(const QVariant& AValue);
 
 // ---- Empty values and emptiness tests ---------------------------------------------------------------
 

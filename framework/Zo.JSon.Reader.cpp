@@ -465,6 +465,21 @@ private:
         }
     }
 
+    // A date, time or date-time travels as text; an empty text is the zero value.
+    template <class T>
+    void ReadDateValue(const TJsonProperty& AProperty, void* AGadget, TToken AToken, const char* AWhat,
+                       bool (*AParse)(const QString&, T&))
+    {
+        if (AToken != TToken::String)
+            WrongType(AProperty, AToken, "a string");
+        const QString text = ReadString();
+        T value;
+        if (!text.trimmed().isEmpty() && !AParse(text, value))
+            Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not %3")
+                     .arg(AProperty.Name, text, QLatin1String(AWhat)));
+        Write(AProperty, AGadget, value);
+    }
+
     void ReadMember(const TJsonProperty& AProperty, void* AGadget, int ADepth)
     {
         const TToken token = TokenAt();
@@ -525,36 +540,15 @@ private:
             Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" names no value of %3")
                      .arg(AProperty.Name, name, QLatin1String(enumerator.name())));
         }
-        case TJsonPropertyKind::DateTime: {
-            if (token != TToken::String)
-                WrongType(AProperty, token, "a date-time string");
-            const QString text = ReadString();
-            TDateTime value;
-            if (!text.trimmed().isEmpty() && !TDateTime::TryFromIsoText(text, value))
-                Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a date-time").arg(AProperty.Name, text));
-            Write(AProperty, AGadget, value);
+        case TJsonPropertyKind::DateTime:
+            ReadDateValue<TDateTime>(AProperty, AGadget, token, "a date-time", &TDateTime::TryFromIsoText);
             return;
-        }
-        case TJsonPropertyKind::Date: {
-            if (token != TToken::String)
-                WrongType(AProperty, token, "a date string");
-            const QString text = ReadString();
-            TDate value;
-            if (!text.trimmed().isEmpty() && !TDate::TryFromText(text, value))
-                Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a date").arg(AProperty.Name, text));
-            Write(AProperty, AGadget, value);
+        case TJsonPropertyKind::Date:
+            ReadDateValue<TDate>(AProperty, AGadget, token, "a date", &TDate::TryFromText);
             return;
-        }
-        case TJsonPropertyKind::Time: {
-            if (token != TToken::String)
-                WrongType(AProperty, token, "a time string");
-            const QString text = ReadString();
-            TTime value;
-            if (!text.trimmed().isEmpty() && !TTime::TryFromText(text, value))
-                Fail(QStringLiteral("Invalid value for property \"%1\": \"%2\" is not a time").arg(AProperty.Name, text));
-            Write(AProperty, AGadget, value);
+        case TJsonPropertyKind::Time:
+            ReadDateValue<TTime>(AProperty, AGadget, token, "a time", &TTime::TryFromText);
             return;
-        }
         case TJsonPropertyKind::Stream: {
             if (token != TToken::String)
                 WrongType(AProperty, token, "a Base64 string");
@@ -575,6 +569,13 @@ private:
             if (token != TToken::Object)
                 WrongType(AProperty, token, "an object");
             TStringDictionary value = ReadDictionary(AProperty);
+            Write(AProperty, AGadget, value);
+            return;
+        }
+        case TJsonPropertyKind::IntegerList: {
+            if (token != TToken::Array)
+                WrongType(AProperty, token, "an array");
+            QList<int> value = ReadIntegerList(AProperty);
             Write(AProperty, AGadget, value);
             return;
         }
@@ -601,6 +602,31 @@ private:
         }
         Fail(QStringLiteral("Property \"%1\" has a type that does not travel in JSON (%2)")
                  .arg(AProperty.Name, QLatin1String(AProperty.Property.typeName())));
+    }
+
+    // A JSON array of whole 32-bit numbers.
+    QList<int> ReadIntegerList(const TJsonProperty& AProperty)
+    {
+        QList<int> result;
+        ++FPos; // '['
+        while (true) {
+            const TToken token = TokenAt();
+            if (token != TToken::Number)
+                WrongType(AProperty, token, "an array of numbers");
+            const TNumber number = ReadNumber();
+            if (!number.Integral || !number.IntegerExact || number.Integer < std::numeric_limits<int>::min()
+                || number.Integer > std::numeric_limits<int>::max())
+                Fail(QStringLiteral("Invalid value for property \"%1\": %2 is not a 32-bit integer")
+                         .arg(AProperty.Name, QString::number(number.Value, 'g', 17)));
+            result.append(static_cast<int>(number.Integer));
+            SkipBlanks();
+            if (Peek() == ',') {
+                ++FPos;
+                continue;
+            }
+            Expect(']', "comma or end of array expected");
+            return result;
+        }
     }
 
     TStringDictionary ReadDictionary(const TJsonProperty& AProperty)

@@ -59,6 +59,8 @@ TJsonPropertyKind KindOf(const QMetaProperty& AProperty)
         return TJsonPropertyKind::EncodedString;
     if (type == QMetaType::fromType<TStringDictionary>())
         return TJsonPropertyKind::Dictionary;
+    if (type == QMetaType::fromType<QList<int>>())
+        return TJsonPropertyKind::IntegerList;
     if (type == QMetaType::fromType<TObjectListBase*>())
         return TJsonPropertyKind::ObjectList;
     if (type == QMetaType::fromType<TJsonObject*>())
@@ -198,6 +200,18 @@ void WriteProperty(QByteArray& AOut, const TJsonProperty& AProperty, const void*
             TJsonSerializer::WriteString(AOut, entry.second);
         }
         AOut += '}';
+        break;
+    }
+    case TJsonPropertyKind::IntegerList: {
+        AOut += '[';
+        bool first = true;
+        for (const int number : value.value<QList<int>>()) {
+            if (!first)
+                AOut += ',';
+            first = false;
+            AOut += QByteArray::number(number);
+        }
+        AOut += ']';
         break;
     }
     case TJsonPropertyKind::ObjectList: {

@@ -23,6 +23,7 @@ enum class TJsonPropertyKind {
     Stream,        // Base64 of the bytes; "" when empty
     EncodedString, // Base64 of the UTF-8 text
     Dictionary,    // JSON object of texts
+    IntegerList,   // QList<int>: JSON array of numbers
     ObjectList,    // JSON array of the items' objects; filled in place
     Object,        // JSON object of the nested object's own class; filled in place
     Unsupported,

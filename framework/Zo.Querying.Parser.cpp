@@ -72,26 +72,15 @@ QString TQueryingParser::DecodeText(const QString& AValue)
 
 QString TQueryingParser::ValueFieldType(const QVariant& AValue)
 {
-    if (!AValue.isValid() || AValue.isNull())
-        return FtString;
-    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
-        return FtDateTime;
-    switch (AValue.typeId())
-    {
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::UChar:
-    case QMetaType::UShort:
+    // The wire names the kind of the value, by the same rule the datasets use.
+    switch (VariantFieldType(AValue)) {
+    case ftInteger:
         return FtInteger;
-    case QMetaType::Float:
-    case QMetaType::Double:
+    case ftFloat:
         return FtFloat;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    case ftDateTime:
         return FtDateTime;
-    case QMetaType::Bool:
+    case ftBoolean:
         return FtBoolean;
     default:
         return FtString;

@@ -1,5 +1,12 @@
 #include "VorlanWin.Registration.h"
 
+#include "MasterData.Model.Registration.h"
+#include "Production.Model.Registration.h"
 #include "Zo.Framework.Registration.h"
 
-void RegisterVorlanWinClasses() { RegisterFrameworkClasses(); }
+void RegisterVorlanWinClasses()
+{
+    RegisterFrameworkClasses();
+    RegisterMasterDataModelClasses();
+    RegisterProductionModelClasses();
+}

@@ -1,5 +1,6 @@
 #include "TestServer.Http.h"
 
+#include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
 
@@ -378,6 +379,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     FHttp->new_task_queue = [] { return new httplib::ThreadPool(16); };
     FHttp->set_payload_max_length(64 * 1024 * 1024);
     FHttp->set_keep_alive_timeout(2);
+    FHttp->set_tcp_nodelay(true); // no Nagle delay on kept-alive connections
     FHttp->set_read_timeout(10);
     FHttp->set_pre_routing_handler([](const httplib::Request& ARequest, httplib::Response& AResponse) {
         GServed = false;
@@ -856,6 +858,16 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         return methodNotAllowed();
     }
 
+    TTestServerDomain::TAnswer domain;
+    if (TTestServerDomain::Route(FStore, tenant, method, path, query, ARequest.Body, domain)) {
+        TAnswer answer = TAnswer::Empty(domain.Status);
+        if (!domain.Body.isEmpty()) {
+            answer.Body = domain.Body;
+            answer.ContentType = "application/json";
+        }
+        return answer;
+    }
+
     QStringList segments = path.split(QLatin1Char('/'));
     if (segments.size() >= 3 && segments.first().isEmpty() && segments.at(1) == QLatin1String("dtos")) {
         segments.removeFirst();
@@ -1121,6 +1133,12 @@ QJsonObject TVorlanTestServer::Seed(const QString& ATenant, const QString& ADtoC
     } catch (const ETestServerError& error) {
         throw std::runtime_error("seed " + ADtoClass.toStdString() + ": " + error.Details.toStdString());
     }
+}
+
+void TVorlanTestServer::SetNow(const QString& AIsoDateTime)
+{
+    std::lock_guard lock(FDataLock);
+    FStore.SetSetting(QStringLiteral("clock.now"), AIsoDateTime.trimmed().toUtf8());
 }
 
 void TVorlanTestServer::LoadSeed(const QJsonObject& ASeed)

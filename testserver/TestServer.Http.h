@@ -114,6 +114,9 @@ public:
     void LoadSeedFile(const QString& AFileName);
     bool IsStoreEmpty();
     QList<QJsonObject> Records(const QString& ATenant, const QString& ADtoClass);
+    // The server's wall clock for the production and timesheet routes ("yyyy-MM-ddThh:mm:ss.zzzZ", a
+    // naive value); an empty text goes back to the local clock.
+    void SetNow(const QString& AIsoDateTime);
     // The release list answered by GET /releases.
     void SetReleases(const QJsonArray& AReleases);
     // The newest version known to POST /upgrader and the installer served by GET /upgrader.

@@ -82,9 +82,7 @@ void TSpreadsheet::Clear()
 {
     FFieldNames.clear();
     FFields.clear();
-    FColumnCount = 0;
-    FRowNums.clear();
-    FTexts.clear();
+    FSheet = TWorksheet();
     FCurrent = -1;
     FBof = true;
     FEof = true;
@@ -107,19 +105,12 @@ void TSpreadsheet::LoadFromFile(const QString& AFileName)
     try {
         FFieldNames << TSpreadsheetConsts::DefRowNumFieldName();
         FFields.insert(TSpreadsheetConsts::DefRowNumFieldName().toUpper(), 0);
-        FColumnCount = sheet.ColumnCount();
-        for (int i = 0; i < FColumnCount; ++i) {
+        for (int i = 0; i < sheet.ColumnCount(); ++i) {
             const QString name = TSpreadSheetFunctions::NumberToColumnLetter(sheet.FirstColumn() + i);
             FFieldNames << name;
             FFields.insert(name, i + 1);
         }
-        FRowNums.reserve(size_t(sheet.RowCount()));
-        FTexts.reserve(qsizetype(sheet.RowCount()) * FColumnCount);
-        for (int row = sheet.FirstRow(); row <= sheet.LastRow() && sheet.RowCount() > 0; ++row) {
-            FRowNums.push_back(row);
-            for (int column = sheet.FirstColumn(); column <= sheet.LastColumn(); ++column)
-                FTexts << FieldText(sheet.Text(row, column));
-        }
+        FSheet = std::move(sheet);
     } catch (const std::exception& AError) {
         Clear();
         throw ESpreadsheetException(QStringLiteral("Spreadsheet error: %1").arg(ExceptionMessage(AError)));
@@ -129,15 +120,15 @@ void TSpreadsheet::LoadFromFile(const QString& AFileName)
 
 void TSpreadsheet::First()
 {
-    FCurrent = FRowNums.empty() ? -1 : 0;
+    FCurrent = FSheet.IsEmpty() ? -1 : 0;
     FBof = true;
-    FEof = FRowNums.empty();
+    FEof = FSheet.IsEmpty();
 }
 
 void TSpreadsheet::Last()
 {
-    FCurrent = FRowNums.empty() ? -1 : int(FRowNums.size()) - 1;
-    FBof = FRowNums.empty();
+    FCurrent = FSheet.IsEmpty() ? -1 : FSheet.RowCount() - 1;
+    FBof = FSheet.IsEmpty();
     FEof = true;
 }
 
@@ -154,7 +145,7 @@ void TSpreadsheet::Prior()
 
 void TSpreadsheet::Next()
 {
-    if (FCurrent >= 0 && FCurrent + 1 < int(FRowNums.size())) {
+    if (FCurrent >= 0 && FCurrent + 1 < FSheet.RowCount()) {
         ++FCurrent;
         FBof = false;
         FEof = false;
@@ -165,7 +156,7 @@ void TSpreadsheet::Next()
 
 int TSpreadsheet::RecNo() const
 {
-    return FCurrent >= 0 ? FRowNums[size_t(FCurrent)] : 0;
+    return FCurrent >= 0 ? FSheet.FirstRow() + FCurrent : 0;
 }
 
 int TSpreadsheet::RecordOf(int ARow) const
@@ -173,9 +164,9 @@ int TSpreadsheet::RecordOf(int ARow) const
     if (ARow == TSpreadsheetConsts::InvalidRowNo())
         return FCurrent;
     // The rows of the used range are consecutive.
-    if (FRowNums.empty() || ARow < FRowNums.front() || ARow > FRowNums.back())
+    if (FSheet.IsEmpty() || ARow < FSheet.FirstRow() || ARow > FSheet.LastRow())
         return -1;
-    return ARow - FRowNums.front();
+    return ARow - FSheet.FirstRow();
 }
 
 int TSpreadsheet::FieldOf(const QString& AColumn) const
@@ -194,8 +185,8 @@ QString TSpreadsheet::Text(const QString& AColumn, int ARow, bool& AFound) const
     if (!AFound)
         return {};
     if (field == 0)
-        return QString::number(FRowNums[size_t(record)]);
-    return FTexts.at(qsizetype(record) * FColumnCount + field - 1);
+        return QString::number(FSheet.FirstRow() + record);
+    return FieldText(FSheet.Text(FSheet.FirstRow() + record, FSheet.FirstColumn() + field - 1));
 }
 
 QVariant TSpreadsheet::GetValue(const QString& AColumn, int ARow) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Zo.Spreadsheet.Intf.h"
+#include "Zo.Workbook.h"
 
 #include <QHash>
 #include <QList>
@@ -12,7 +13,7 @@
 
 // The sheet table: the field "RowNum", then one text field per column of the used range, named by
 // its letters; one record per row of the used range, blank rows included, in row order. Cell texts
-// are trimmed and cut to DefFieldSize() characters. Values are rendered and read back by the
+// are trimmed and cut to DefFieldSize() characters (as they are read, which gives the same texts). Values are rendered and read back by the
 // process's default locale.
 class TSpreadsheet final : public ISpreadsheet
 {
@@ -37,7 +38,7 @@ public:
     bool Bof() const override { return FBof; }
     bool Eof() const override { return FEof; }
     int RecNo() const override;
-    int RecordCount() const override { return int(FRowNums.size()); }
+    int RecordCount() const override { return FSheet.RowCount(); }
 
     QVariant GetValue(const QString& AColumn, int ARow = TSpreadsheetConsts::InvalidRowNo()) const override;
     QString GetValueAsString(const QString& AColumn, int ARow = TSpreadsheetConsts::InvalidRowNo()) const override;
@@ -64,9 +65,7 @@ private:
     QLocale FLocale;
     QStringList FFieldNames;
     QHash<QString, int> FFields; // upper-case name -> index
-    int FColumnCount = 0;        // column fields, "RowNum" left out
-    std::vector<int> FRowNums;
-    QList<QString> FTexts;       // record-major, FColumnCount per record
+    TWorksheet FSheet;           // the used range; its texts are trimmed and cut as they are read
     int FCurrent = -1;
     bool FBof = true;
     bool FEof = true;

@@ -432,7 +432,8 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
     SetOption(handle, CURLOPT_NOSIGNAL, 1L);
     SetOption(handle, CURLOPT_ERRORBUFFER, errorText);
     SetOption(handle, CURLOPT_HTTPHEADER, headers.List());
-    SetOption(handle, CURLOPT_ACCEPT_ENCODING, "");
+    // gzip only: zlib is the decoder the program carries anyway.
+    SetOption(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
     SetOption(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
     SetOption(handle, CURLOPT_WRITEDATA, &transfer);
     SetOption(handle, CURLOPT_HEADERFUNCTION, &ReadHeader);

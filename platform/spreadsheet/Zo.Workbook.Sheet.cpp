@@ -1,5 +1,6 @@
 #include "Zo.Workbook.Sheet.h"
 
+#include "Zo.Workbook.Xml.h"
 #include "Zo.Workbook.h"
 
 #include <QDateTime>
@@ -20,12 +21,6 @@ inline bool IsSpace(char AChar)
     return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n';
 }
 
-std::string_view LocalName(std::string_view AName)
-{
-    const size_t colon = AName.find(':');
-    return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
-}
-
 std::string_view Trimmed(std::string_view AText)
 {
     while (!AText.empty() && IsSpace(AText.front()))
@@ -35,60 +30,30 @@ std::string_view Trimmed(std::string_view AText)
     return AText;
 }
 
-void AppendUtf8(std::string& AOut, char32_t ACode)
+// The first AChar from APosition, or null; for the short distances inside a cell a loop beats a call.
+inline const char* FindChar(const char* APosition, const char* AEnd, char AChar)
 {
-    if (ACode < 0x80) {
-        AOut += char(ACode);
-    } else if (ACode < 0x800) {
-        AOut += char(0xC0 | (ACode >> 6));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else if (ACode < 0x10000) {
-        AOut += char(0xE0 | (ACode >> 12));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else {
-        AOut += char(0xF0 | (ACode >> 18));
-        AOut += char(0x80 | ((ACode >> 12) & 0x3F));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    }
+    for (; APosition < AEnd; ++APosition)
+        if (*APosition == AChar)
+            return APosition;
+    return nullptr;
 }
 
-// Appends character data, resolving the predefined entities and character references.
-bool AppendDecoded(std::string& AOut, std::string_view AText)
+// Digits only, without sign or blanks; false when empty, not digits or beyond AMax.
+inline bool ParseSmallNumber(std::string_view AText, int AMax, int& AValue)
 {
-    size_t start = 0;
-    for (;;) {
-        const size_t amp = AText.find('&', start);
-        if (amp == std::string_view::npos) {
-            AOut.append(AText.substr(start));
-            return true;
-        }
-        AOut.append(AText.substr(start, amp - start));
-        const size_t semi = AText.find(';', amp);
-        if (semi == std::string_view::npos || semi - amp > 12)
+    if (AText.empty() || AText.size() > 10)
+        return false;
+    qint64 value = 0;
+    for (const char c : AText) {
+        if (c < '0' || c > '9')
             return false;
-        const std::string_view name = AText.substr(amp + 1, semi - amp - 1);
-        if (name == "lt") AOut += '<';
-        else if (name == "gt") AOut += '>';
-        else if (name == "amp") AOut += '&';
-        else if (name == "quot") AOut += '"';
-        else if (name == "apos") AOut += '\'';
-        else if (name.size() >= 2 && name[0] == '#') {
-            unsigned long code = 0;
-            const bool hex = name[1] == 'x';
-            const char* first = name.data() + (hex ? 2 : 1);
-            const char* last = name.data() + name.size();
-            const auto [ptr, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
-            if (ec != std::errc() || ptr != last || first == last || code == 0 || code > 0x10FFFF
-                || (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-            AppendUtf8(AOut, char32_t(code));
-        } else {
-            return false;
-        }
-        start = semi + 1;
+        value = value * 10 + (c - '0');
     }
+    if (value > AMax)
+        return false;
+    AValue = int(value);
+    return true;
 }
 
 // "B12" into row 12 and column 2.
@@ -105,12 +70,111 @@ bool ParseCellReference(std::string_view AText, int& ARow, int& AColumn)
     if (i == 0 || i == AText.size())
         return false;
     int row = 0;
-    const auto [ptr, ec] = std::from_chars(AText.data() + i, AText.data() + AText.size(), row);
-    if (ec != std::errc() || ptr != AText.data() + AText.size() || row < 1 || row > MaxSheetRows)
+    if (!ParseSmallNumber(AText.substr(i), MaxSheetRows, row) || row < 1)
         return false;
     ARow = row;
     AColumn = column;
     return true;
+}
+
+// One <c> element of the common shape, read in one go: attributes without references, then at most
+// a formula (skipped) and a value without references. Anything else is left to the tokenizer.
+struct TFastCell
+{
+    std::string_view Reference;
+    std::string_view Type;
+    std::string_view Style;
+    std::string_view Value;
+    bool HasValue = false;
+};
+
+const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACell)
+{
+    const char* q = APosition;
+    while (q < AEnd && IsSpace(*q))
+        ++q;
+    if (AEnd - q < 4 || q[0] != '<' || q[1] != 'c' || !(IsSpace(q[2]) || q[2] == '>' || q[2] == '/'))
+        return nullptr;
+    q += 2;
+    ACell = TFastCell();
+    for (;;) {
+        while (q < AEnd && IsSpace(*q))
+            ++q;
+        if (q >= AEnd)
+            return nullptr;
+        if (*q == '/') {
+            return q + 1 < AEnd && q[1] == '>' ? q + 2 : nullptr;
+        }
+        if (*q == '>') {
+            ++q;
+            break;
+        }
+        const char* name = q;
+        while (q < AEnd && *q != '=' && !IsSpace(*q) && *q != '>' && *q != '/')
+            ++q;
+        if (q + 2 > AEnd || *q != '=' || (q[1] != '"' && q[1] != '\''))
+            return nullptr;
+        const std::string_view attribute(name, size_t(q - name));
+        const char quote = q[1];
+        const char* value = q + 2;
+        const char* close = value;
+        while (close < AEnd && *close != quote) {
+            if (*close == '&' || *close == '<')
+                return nullptr; // references are left to the tokenizer
+            ++close;
+        }
+        if (close >= AEnd)
+            return nullptr;
+        const std::string_view text(value, size_t(close - value));
+        if (attribute.size() == 1) {
+            if (attribute[0] == 'r')
+                ACell.Reference = text;
+            else if (attribute[0] == 't')
+                ACell.Type = text;
+            else if (attribute[0] == 's')
+                ACell.Style = text;
+        }
+        q = close + 1;
+    }
+    for (;;) {
+        while (q < AEnd && IsSpace(*q))
+            ++q;
+        if (AEnd - q < 4 || *q != '<')
+            return nullptr;
+        if (q[1] == '/') {
+            return q[2] == 'c' && q[3] == '>' ? q + 4 : nullptr;
+        }
+        if (q[1] == 'v' && q[2] == '>' && !ACell.HasValue) {
+            const char* text = q + 3;
+            const char* lt = text;
+            while (lt < AEnd && *lt != '<') {
+                if (*lt == '&')
+                    return nullptr;
+                ++lt;
+            }
+            if (AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'v' || lt[3] != '>')
+                return nullptr;
+            ACell.Value = std::string_view(text, size_t(lt - text));
+            ACell.HasValue = true;
+            q = lt + 4;
+            continue;
+        }
+        if (q[1] == 'f' && (IsSpace(q[2]) || q[2] == '>' || q[2] == '/')) {
+            const char* gt = FindChar(q, AEnd, '>');
+            if (!gt)
+                return nullptr;
+            if (gt[-1] == '/') {
+                q = gt + 1;
+                continue;
+            }
+            const char* lt = FindChar(gt, AEnd, '<');
+            if (!lt || AEnd - lt < 4 || lt[1] != '/' || lt[2] != 'f' || lt[3] != '>')
+                return nullptr;
+            q = lt + 4;
+            continue;
+        }
+        return nullptr;
+    }
 }
 
 QString CellName(int ARow, int AColumn)
@@ -226,39 +290,252 @@ QString DecodeOoxmlEscapes(const QString& AText)
     return result;
 }
 
-TSheetScanner::TSheetScanner(const std::vector<QString>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
+namespace {
+
+// Whole days and the time of day of a day count, rounded to the second.
+void SplitDays(double ADays, QDate& ADate, QTime& ATime)
+{
+    double whole = std::floor(ADays);
+    qint64 seconds = std::llround((ADays - whole) * 86400.0);
+    if (seconds >= 86400) {
+        whole += 1;
+        seconds -= 86400;
+    }
+    ADate = QDate(1899, 12, 30).addDays(qint64(whole));
+    ATime = QTime(0, 0).addSecs(int(seconds));
+}
+
+inline void AppendDigits(std::string& AOut, int AValue, int AWidth)
+{
+    char buffer[16];
+    if (AValue < 0) {
+        AOut += '-';
+        AValue = -AValue;
+    }
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, AValue);
+    for (int pad = AWidth - int(end - buffer); pad > 0; --pad)
+        AOut += '0';
+    AOut.append(buffer, size_t(end - buffer));
+}
+
+// A decimal as the file wrote it that is already the shortest text of its value, in plain notation:
+// at most 15 significant digits (so no shorter text names the same double), no exponent, no
+// superfluous zeros or signs.
+bool IsCanonicalDecimal(std::string_view AText)
+{
+    size_t i = 0;
+    if (i < AText.size() && AText[i] == '-')
+        ++i;
+    const size_t integerStart = i;
+    while (i < AText.size() && AText[i] >= '0' && AText[i] <= '9')
+        ++i;
+    const size_t integerDigits = i - integerStart;
+    if (integerDigits == 0 || (integerDigits > 1 && AText[integerStart] == '0'))
+        return false;
+    size_t significant = AText[integerStart] == '0' ? 0 : integerDigits;
+    if (i == AText.size())
+        return significant <= 15 && !(integerDigits == 1 && AText[integerStart] == '0' && integerStart == 1);
+    if (AText[i] != '.')
+        return false;
+    ++i;
+    const size_t fractionStart = i;
+    bool leading = significant == 0;
+    while (i < AText.size() && AText[i] >= '0' && AText[i] <= '9') {
+        if (!(leading && AText[i] == '0')) {
+            leading = false;
+            ++significant;
+        }
+        ++i;
+    }
+    return i == AText.size() && i > fractionStart && AText.back() != '0' && significant <= 15 && significant > 0;
+}
+
+} // namespace
+
+bool AppendSpan(std::string& AText, std::string_view AValue, TWorksheet::TSpan& ASpan)
+{
+    if (AText.size() + AValue.size() > 0xFFFFFFFFu)
+        return false;
+    ASpan.Offset = quint32(AText.size());
+    ASpan.Length = quint32(AValue.size());
+    AText.append(AValue);
+    return true;
+}
+
+TCellTextRenderer::TCellTextRenderer(const QLocale& ALocale)
+    : FLocale(ALocale),
+      FAmUpper(ALocale.amText().toUpper().toStdString()),
+      FAmLower(ALocale.amText().toLower().toStdString()),
+      FPmUpper(ALocale.pmText().toUpper().toStdString()),
+      FPmLower(ALocale.pmText().toLower().toStdString()),
+      FDate(Compile(TWorkbookText::DateFormat(ALocale))),
+      FTime(Compile(TWorkbookText::TimeFormat(ALocale))),
+      FDateTime(Compile(TWorkbookText::DateTimeFormat(ALocale)))
+{
+    FDecimalPoint = ALocale.decimalPoint().toStdString();
+    FMinus = ALocale.negativeSign().toStdString();
+    FFastNumbers = ALocale.zeroDigit() == u"0" && !FDecimalPoint.empty() && !FMinus.empty();
+    FLocale.setNumberOptions(FLocale.numberOptions() | QLocale::OmitGroupSeparator);
+}
+
+void TCellTextRenderer::Number(std::string& AOut, double AValue) const
+{
+    if (!FFastNumbers || !std::isfinite(AValue)) {
+        AOut += FLocale.toString(AValue, 'g', QLocale::FloatingPointShortest).toStdString();
+        return;
+    }
+    char buffer[64];
+    char* end = buffer;
+    const double magnitude = std::fabs(AValue);
+    if (AValue == 0) {
+        *end++ = '0';
+    } else if (magnitude < 1e15 && AValue == std::trunc(AValue)) {
+        end = std::to_chars(buffer, buffer + sizeof buffer, qint64(AValue)).ptr;
+    } else if (magnitude >= 1e-4 && magnitude < 1e15) {
+        end = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::fixed).ptr;
+    } else {
+        end = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::scientific).ptr;
+    }
+    // Shortest round-trip digits; the locale contributes its signs and decimal separator.
+    for (const char* p = buffer; p < end; ++p) {
+        switch (*p) {
+        case '.': AOut += FDecimalPoint; break;
+        case '-': AOut += FMinus; break;
+        case 'e': AOut += 'E'; break;
+        default: AOut += *p;
+        }
+    }
+}
+
+void TCellTextRenderer::Number(std::string& AOut, double AValue, std::string_view ASource) const
+{
+    const double magnitude = std::fabs(AValue);
+    if (!FFastNumbers || AValue == 0 || magnitude < 1e-4 || magnitude >= 1e15 || !IsCanonicalDecimal(ASource)) {
+        Number(AOut, AValue);
+        return;
+    }
+    for (const char c : ASource) {
+        if (c == '.')
+            AOut += FDecimalPoint;
+        else if (c == '-')
+            AOut += FMinus;
+        else
+            AOut += c;
+    }
+}
+
+TCellTextRenderer::TFormat TCellTextRenderer::Compile(const QString& APattern)
+{
+    TFormat format;
+    format.Pattern = APattern;
+    const bool twelveHours = APattern.contains(u'A') || APattern.contains(u'a');
+    for (qsizetype i = 0; i < APattern.size();) {
+        const QChar c = APattern.at(i);
+        qsizetype run = 1;
+        while (i + run < APattern.size() && APattern.at(i + run) == c)
+            ++run;
+        TPiece piece{TPiece::Literal, 0, {}};
+        if (c == u'\'') {
+            const qsizetype close = APattern.indexOf(u'\'', i + 1);
+            if (close < 0 || close == i + 1)
+                return format; // left to QLocale
+            piece.Text = APattern.mid(i + 1, close - i - 1).toStdString();
+            format.Pieces.push_back(piece);
+            i = close + 1;
+            continue;
+        }
+        if (c == u'd' && run <= 2) piece = {TPiece::Day, std::uint8_t(run), {}};
+        else if (c == u'M' && run <= 2) piece = {TPiece::Month, std::uint8_t(run), {}};
+        else if (c == u'y' && run == 2) piece = {TPiece::Year2, 2, {}};
+        else if (c == u'y' && run == 4) piece = {TPiece::Year4, 4, {}};
+        else if (c == u'H' && run <= 2) piece = {TPiece::Hour24, std::uint8_t(run), {}};
+        else if (c == u'h' && run <= 2) piece = {twelveHours ? TPiece::Hour12 : TPiece::Hour24, std::uint8_t(run), {}};
+        else if (c == u'm' && run <= 2) piece = {TPiece::Minute, std::uint8_t(run), {}};
+        else if (c == u's' && run <= 2) piece = {TPiece::Second, std::uint8_t(run), {}};
+        else if ((c == u'A' || c == u'a') && run == 1) {
+            const bool withP = i + 1 < APattern.size() && APattern.at(i + 1).toLower() == u'p';
+            piece = {TPiece::AmPm, std::uint8_t(c == u'a' ? 1 : 0), {}};
+            if (withP)
+                run = 2;
+        } else if (c.isLetter()) {
+            return format; // names of days and months, zones, milliseconds: left to QLocale
+        } else {
+            piece.Text = QString(run, c).toStdString();
+        }
+        format.Pieces.push_back(piece);
+        i += run;
+    }
+    format.Compiled = true;
+    return format;
+}
+
+void TCellTextRenderer::Render(std::string& AOut, const TFormat& AFormat, double ADays) const
+{
+    QDate date;
+    QTime time;
+    SplitDays(ADays, date, time);
+    if (!AFormat.Compiled) {
+        AOut += FLocale.toString(QDateTime(date, time, Qt::UTC), AFormat.Pattern).toStdString();
+        return;
+    }
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    for (const TPiece& piece : AFormat.Pieces) {
+        switch (piece.Kind) {
+        case TPiece::Literal: AOut += piece.Text; break;
+        case TPiece::Day: AppendDigits(AOut, day, piece.Width); break;
+        case TPiece::Month: AppendDigits(AOut, month, piece.Width); break;
+        case TPiece::Year2: AppendDigits(AOut, ((year % 100) + 100) % 100, 2); break;
+        case TPiece::Year4: AppendDigits(AOut, year, 4); break;
+        case TPiece::Hour24: AppendDigits(AOut, time.hour(), piece.Width); break;
+        case TPiece::Hour12: AppendDigits(AOut, time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.Width); break;
+        case TPiece::Minute: AppendDigits(AOut, time.minute(), piece.Width); break;
+        case TPiece::Second: AppendDigits(AOut, time.second(), piece.Width); break;
+        case TPiece::AmPm:
+            AOut += time.hour() < 12 ? (piece.Width ? FAmLower : FAmUpper) : (piece.Width ? FPmLower : FPmUpper);
+            break;
+        }
+    }
+}
+
+void TCellTextRenderer::Date(std::string& AOut, double ADays) const
+{
+    Render(AOut, FDate, ADays);
+}
+
+void TCellTextRenderer::Time(std::string& AOut, double ADays) const
+{
+    Render(AOut, FTime, ADays);
+}
+
+void TCellTextRenderer::DateTime(std::string& AOut, double ADays) const
+{
+    Render(AOut, FDateTime, ADays);
+}
+
+void DecodeOoxmlEscapes(std::string& AText)
+{
+    if (AText.find("_x") == std::string::npos)
+        return;
+    AText = DecodeOoxmlEscapes(QString::fromUtf8(AText.data(), qsizetype(AText.size()))).toStdString();
+}
+
+TSheetScanner::TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
                              bool ADate1904, const QLocale& ALocale, qint64 AMaxCells)
-    : FStrings(AStrings), FStyles(AStyles), FDate1904(ADate1904), FLocale(ALocale), FMaxCells(AMaxCells)
+    : FStrings(AStrings), FStyles(AStyles), FDate1904(ADate1904), FRenderer(ALocale), FMaxCells(AMaxCells)
 {
 }
 
-bool TSheetScanner::Scan(const QByteArray& AXml, std::vector<TSheetCell>& ACells)
+bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector<TSheetCell>& ACells)
 {
-    const char* const begin = AXml.constData();
-    const char* const end = begin + AXml.size();
-    const char* p = begin;
-    if (AXml.startsWith("\xEF\xBB\xBF"))
-        p += 3;
-    else if (AXml.startsWith("\xFF\xFE") || AXml.startsWith("\xFE\xFF")) {
-        FError = QStringLiteral("The worksheet is not encoded in UTF-8");
-        return false;
-    }
-
+    TXmlTokenizer xml(AXml, QStringLiteral("worksheet"));
     const auto fail = [&](const QString& AMessage) {
         FError = AMessage;
         return false;
     };
-    const auto malformed = [&](const char* AWhere) {
-        if (AWhere >= end || !std::memchr(AWhere, '>', size_t(end - AWhere)))
-            return fail(QStringLiteral("The worksheet's XML ends too early (the file is truncated or corrupt)"));
-        return fail(QStringLiteral("The worksheet's XML is malformed near byte %1").arg(qint64(AWhere - begin)));
-    };
+    ACells.reserve(ACells.size() + size_t(std::min<qint64>(AXml.size() / 40, FMaxCells)));
+    AText.reserve(AText.size() + size_t(AXml.size() / 4));
 
-    std::vector<std::string_view> stack;
-    stack.reserve(16);
-    bool sawRoot = false;
-
-    // Where we are inside sheetData.
     int sheetDataDepth = -1;
     int row = 0;
     int column = 0;
@@ -269,137 +546,157 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::vector<TSheetCell>& ACells
     int cellStyle = 0;
     bool hasValue = false;
     bool hasInline = false;
-    int valueDepth = -1;  // depth of the <v> being read
-    int inlineDepth = -1; // depth of <is>
-    int textDepth = -1;   // depth of <t> inside <is>
-    int phoneticDepth = -1;
-    std::string value;
+    int valueDepth = -1;    // depth of the <v> being read
+    int inlineDepth = -1;   // depth of <is>
+    int textDepth = -1;     // depth of a <t> inside <is>
+    int phoneticDepth = -1; // depth of an <rPh> inside <is>
+    std::string value;          // the text of <v> when it had to be resolved
+    std::string_view valueView; // the text of <v>, as it stands or in value
     std::string inlineText;
 
+    std::string scratch;
     const auto finishCell = [&]() -> bool {
         inCell = false;
-        QString text;
-        const std::string_view raw = hasInline ? std::string_view(inlineText) : std::string_view(value);
         if (!hasValue && !hasInline)
             return true;
-        if (cellType == "s") {
+        if (qint64(ACells.size()) >= FMaxCells)
+            return fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FMaxCells));
+        TSheetCell cell{cellRow, cellColumn, {}};
+        const std::string_view raw = hasInline ? std::string_view(inlineText) : valueView;
+        const bool textual =
+            hasInline || SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e");
+        if (!textual && Trimmed(raw).empty())
+            return true; // an empty <v/> of a number, boolean or shared string holds nothing
+        const size_t start = AText.size();
+        if (SameName(cellType, "s")) {
             long long index = -1;
             const std::string_view digits = Trimmed(raw);
             const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
             if (ec != std::errc() || ptr != digits.data() + digits.size() || index < 0
                 || index >= qint64(FStrings.size()))
                 return fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
-                                .arg(CellName(cellRow, cellColumn), QString::fromUtf8(digits.data(), digits.size())));
-            text = FStrings[size_t(index)];
-        } else if (cellType == "inlineStr" || cellType == "str" || cellType == "e") {
-            text = DecodeOoxmlEscapes(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
-        } else if (cellType == "b") {
+                                .arg(CellName(cellRow, cellColumn), QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
+            cell.Text = FStrings[size_t(index)];
+            ACells.push_back(cell);
+            return true;
+        }
+        if (SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e")) {
+            scratch.assign(raw);
+            DecodeOoxmlEscapes(scratch);
+            AText += scratch;
+        } else if (SameName(cellType, "b")) {
             const std::string_view flag = Trimmed(raw);
             if (flag == "1" || flag == "true")
-                text = TWorkbookText::FormatBoolean(true);
+                AText += "TRUE";
             else if (flag == "0" || flag == "false")
-                text = TWorkbookText::FormatBoolean(false);
+                AText += "FALSE";
             else
                 return fail(QStringLiteral("Cell %1 holds an invalid boolean").arg(CellName(cellRow, cellColumn)));
-        } else if (cellType == "d") {
+        } else if (SameName(cellType, "d")) {
             const QString iso = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
-            QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+            const QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
             if (!stamp.isValid()) {
                 const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
                 if (!timeOnly.isValid())
                     return fail(QStringLiteral("Cell %1 holds an invalid date").arg(CellName(cellRow, cellColumn)));
-                text = TWorkbookText::FormatTime(timeOnly.msecsSinceStartOfDay() / 86400000.0, FLocale);
+                FRenderer.Time(AText, timeOnly.msecsSinceStartOfDay() / 86400000.0);
             } else {
                 const double days = double(QDate(1899, 12, 30).daysTo(stamp.date()))
                                     + stamp.time().msecsSinceStartOfDay() / 86400000.0;
-                text = iso.contains(u'T') ? TWorkbookText::FormatDateTime(days, FLocale)
-                                          : TWorkbookText::FormatDate(days, FLocale);
+                if (iso.contains(u'T'))
+                    FRenderer.DateTime(AText, days);
+                else
+                    FRenderer.Date(AText, days);
             }
-        } else if (cellType.empty() || cellType == "n") {
+        } else if (cellType.empty() || SameName(cellType, "n")) {
             const std::string_view number = Trimmed(raw);
             double serial = 0;
             const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
             if (ec != std::errc() || ptr != number.data() + number.size() || number.empty() || !std::isfinite(serial))
                 return fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(cellRow, cellColumn)));
-            const TNumberFormatKind kind =
-                cellStyle >= 0 && size_t(cellStyle) < FStyles.size() ? FStyles[size_t(cellStyle)] : TNumberFormatKind::Number;
+            const TNumberFormatKind kind = cellStyle >= 0 && size_t(cellStyle) < FStyles.size()
+                                               ? FStyles[size_t(cellStyle)]
+                                               : TNumberFormatKind::Number;
             double days = 0;
             if (kind != TNumberFormatKind::Number && SerialToDays(serial, FDate1904, days)) {
-                text = kind == TNumberFormatKind::Date   ? TWorkbookText::FormatDate(days, FLocale)
-                       : kind == TNumberFormatKind::Time ? TWorkbookText::FormatTime(days, FLocale)
-                                                         : TWorkbookText::FormatDateTime(days, FLocale);
+                if (kind == TNumberFormatKind::Date)
+                    FRenderer.Date(AText, days);
+                else if (kind == TNumberFormatKind::Time)
+                    FRenderer.Time(AText, days);
+                else
+                    FRenderer.DateTime(AText, days);
             } else {
-                text = TWorkbookText::FormatNumber(serial, FLocale);
+                FRenderer.Number(AText, serial, number);
             }
         } else {
             return fail(QStringLiteral("Cell %1 has an unknown type \"%2\"")
                             .arg(CellName(cellRow, cellColumn), QString::fromUtf8(cellType.data(), qsizetype(cellType.size()))));
         }
-        if (qint64(ACells.size()) >= FMaxCells)
-            return fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FMaxCells));
-        ACells.push_back({cellRow, cellColumn, std::move(text)});
+        if (AText.size() > 0xFFFFFFFFu)
+            return fail(QStringLiteral("The worksheet holds more text than can be read"));
+        cell.Text = {quint32(start), quint32(AText.size() - start)};
+        ACells.push_back(cell);
         return true;
     };
 
-    while (p < end) {
-        if (*p != '<') {
-            const char* lt = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
-            const char* stop = lt ? lt : end;
-            if (stack.empty()) {
-                for (const char* q = p; q < stop; ++q)
-                    if (!IsSpace(*q))
-                        return malformed(q);
-            } else if (valueDepth >= 0 || (textDepth >= 0 && phoneticDepth < 0)) {
-                std::string& target = valueDepth >= 0 ? value : inlineText;
-                if (!AppendDecoded(target, std::string_view(p, size_t(stop - p))))
-                    return malformed(p);
-            }
-            p = stop;
-            continue;
-        }
-        if (end - p < 2)
-            return malformed(p);
-        const char next = p[1];
-        if (next == '?') {
-            const size_t close = std::string_view(p, size_t(end - p)).find("?>");
-            if (close == std::string_view::npos)
-                return malformed(p);
-            p += close + 2;
-            continue;
-        }
-        if (next == '!') {
-            const std::string_view rest(p, size_t(end - p));
-            if (rest.substr(0, 4) == "<!--") {
-                const size_t close = rest.find("-->", 4);
-                if (close == std::string_view::npos)
-                    return malformed(p);
-                p += close + 3;
+    int rowDepth = -1; // depth of the open <row>
+    TFastCell fast;
+    for (;;) {
+        // Directly inside a row, the common cells are read without the tokenizer.
+        if (rowDepth >= 0 && !inCell && xml.OpenElements() == rowDepth) {
+            const char* position = xml.Position();
+            const char* next = position ? ReadFastCell(position, xml.End(), fast) : nullptr;
+            if (next) {
+                if (!fast.Reference.empty()) {
+                    if (!ParseCellReference(Trimmed(fast.Reference), cellRow, cellColumn))
+                        return fail(QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
+                                        .arg(QString::fromUtf8(fast.Reference.data(), qsizetype(fast.Reference.size()))));
+                } else {
+                    if (column >= MaxSheetColumns)
+                        return fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(row));
+                    cellRow = row == 0 ? 1 : row;
+                    cellColumn = column + 1;
+                }
+                column = cellColumn;
+                cellType = fast.Type;
+                cellStyle = 0;
+                if (!fast.Style.empty() && !ParseSmallNumber(fast.Style, 0x7FFFFFFF, cellStyle))
+                    cellStyle = -1;
+                hasValue = fast.HasValue;
+                hasInline = false;
+                valueView = fast.Value;
+                inCell = true;
+                if (!finishCell())
+                    return false;
+                xml.SkipTo(next);
                 continue;
             }
-            if (rest.substr(0, 9) == "<![CDATA[") {
-                const size_t close = rest.find("]]>", 9);
-                if (close == std::string_view::npos || stack.empty())
-                    return malformed(p);
-                if (valueDepth >= 0 || (textDepth >= 0 && phoneticDepth < 0))
-                    (valueDepth >= 0 ? value : inlineText).append(rest.substr(9, close - 9));
-                p += close + 3;
-                continue;
-            }
-            return fail(QStringLiteral("The worksheet's XML holds a document type declaration, which is not allowed"));
         }
-        if (next == '/') {
-            const char* q = p + 2;
-            const char* nameStart = q;
-            while (q < end && *q != '>' && !IsSpace(*q))
-                ++q;
-            const std::string_view name(nameStart, size_t(q - nameStart));
-            while (q < end && IsSpace(*q))
-                ++q;
-            if (q >= end || *q != '>' || stack.empty() || stack.back() != name)
-                return malformed(p);
-            stack.pop_back();
-            p = q + 1;
-            const int depth = int(stack.size());
+        const TXmlTokenizer::TToken token = xml.Next();
+        if (token == TXmlTokenizer::EndOfDocument)
+            return true;
+        if (token == TXmlTokenizer::Failed)
+            return fail(xml.Error());
+        const int depth = xml.Depth();
+        if (token == TXmlTokenizer::Text) {
+            if (valueDepth >= 0) {
+                std::string_view plain;
+                if (valueView.empty() && xml.PlainText(plain)) {
+                    valueView = plain;
+                } else {
+                    if (valueView.data() != value.data())
+                        value.assign(valueView);
+                    if (!xml.AppendText(value))
+                        return fail(xml.Error());
+                    valueView = value;
+                }
+            } else if (textDepth >= 0 && phoneticDepth < 0) {
+                if (!xml.AppendText(inlineText))
+                    return fail(xml.Error());
+            }
+            continue;
+        }
+        if (token == TXmlTokenizer::EndElement) {
             if (depth == valueDepth)
                 valueDepth = -1;
             else if (depth == textDepth)
@@ -408,93 +705,30 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::vector<TSheetCell>& ACells
                 phoneticDepth = -1;
             else if (depth == inlineDepth)
                 inlineDepth = -1;
-            else if (inCell && depth == sheetDataDepth + 2 && LocalName(name) == "c") {
+            else if (inCell && depth == sheetDataDepth + 2) {
                 if (!finishCell())
                     return false;
-            } else if (depth == sheetDataDepth)
+            } else if (depth == rowDepth)
+                rowDepth = -1;
+            else if (depth == sheetDataDepth)
                 sheetDataDepth = -1;
             continue;
         }
 
-        // A start tag.
-        const char* q = p + 1;
-        const char* nameStart = q;
-        while (q < end && *q != '>' && *q != '/' && !IsSpace(*q))
-            ++q;
-        const std::string_view name(nameStart, size_t(q - nameStart));
-        if (name.empty())
-            return malformed(p);
-        if (stack.empty() && sawRoot)
-            return malformed(p);
-        const std::string_view local = LocalName(name);
-        const int depth = int(stack.size());
-        const bool cellStart = sheetDataDepth >= 0 && depth == sheetDataDepth + 2 && local == "c";
-        const bool rowStart = sheetDataDepth >= 0 && depth == sheetDataDepth + 1 && local == "row";
-        std::string_view refAttribute;
-        std::string_view typeAttribute;
-        std::string_view styleAttribute;
-        bool hasRef = false;
-        bool selfClosing = false;
-        for (;;) {
-            while (q < end && IsSpace(*q))
-                ++q;
-            if (q >= end)
-                return malformed(p);
-            if (*q == '>') {
-                ++q;
-                break;
-            }
-            if (*q == '/') {
-                if (q + 1 >= end || q[1] != '>')
-                    return malformed(q);
-                selfClosing = true;
-                q += 2;
-                break;
-            }
-            const char* attrStart = q;
-            while (q < end && *q != '=' && !IsSpace(*q) && *q != '>' && *q != '/')
-                ++q;
-            const std::string_view attrName(attrStart, size_t(q - attrStart));
-            while (q < end && IsSpace(*q))
-                ++q;
-            if (q >= end || *q != '=' || attrName.empty())
-                return malformed(q);
-            ++q;
-            while (q < end && IsSpace(*q))
-                ++q;
-            if (q >= end || (*q != '"' && *q != '\''))
-                return malformed(q);
-            const char quote = *q++;
-            const char* valueStart = q;
-            const char* close = static_cast<const char*>(std::memchr(q, quote, size_t(end - q)));
-            if (!close)
-                return malformed(q);
-            const std::string_view attrValue(valueStart, size_t(close - valueStart));
-            if (std::memchr(valueStart, '<', attrValue.size()))
-                return malformed(q);
-            q = close + 1;
-            if (cellStart || rowStart) {
-                if (attrName == "r") {
-                    refAttribute = attrValue;
-                    hasRef = true;
-                } else if (attrName == "t") {
-                    typeAttribute = attrValue;
-                } else if (attrName == "s") {
-                    styleAttribute = attrValue;
-                }
-            }
-        }
-        p = q;
-        sawRoot = true;
-
-        if (local == "sheetData" && sheetDataDepth < 0 && depth == 1) {
-            if (!selfClosing)
+        // A start element; the root is at depth 1.
+        const std::string_view local = xml.LocalName();
+        if (sheetDataDepth < 0) {
+            if (depth == 2 && SameName(local, "sheetData")) {
                 sheetDataDepth = depth;
-            row = 0;
-        } else if (rowStart) {
-            if (hasRef) {
+                row = 0;
+            }
+            continue;
+        }
+        std::string_view attribute;
+        if (depth == sheetDataDepth + 1 && SameName(local, "row")) {
+            if (xml.Attribute("r", attribute)) {
                 int number = 0;
-                const std::string_view digits = Trimmed(refAttribute);
+                const std::string_view digits = Trimmed(attribute);
                 const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
                 if (ec != std::errc() || ptr != digits.data() + digits.size() || number < 1 || number > MaxSheetRows)
                     return fail(QStringLiteral("The worksheet has an invalid row number \"%1\"")
@@ -506,61 +740,92 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::vector<TSheetCell>& ACells
                 ++row;
             }
             column = 0;
-        } else if (cellStart) {
-            if (hasRef) {
-                if (!ParseCellReference(Trimmed(refAttribute), cellRow, cellColumn))
+            rowDepth = depth;
+        } else if (depth == sheetDataDepth + 2 && SameName(local, "c")) {
+            if (xml.Attribute("r", attribute)) {
+                if (!ParseCellReference(Trimmed(attribute), cellRow, cellColumn))
                     return fail(QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
-                                    .arg(QString::fromUtf8(refAttribute.data(), qsizetype(refAttribute.size()))));
+                                    .arg(QString::fromUtf8(attribute.data(), qsizetype(attribute.size()))));
             } else {
-                if (row == 0)
-                    row = 1;
                 if (column >= MaxSheetColumns)
                     return fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(row));
-                cellRow = row;
+                cellRow = row == 0 ? 1 : row;
                 cellColumn = column + 1;
             }
             column = cellColumn;
-            cellType = typeAttribute;
+            cellType = {};
+            if (xml.Attribute("t", attribute))
+                cellType = attribute;
             cellStyle = 0;
-            if (!styleAttribute.empty()) {
-                const auto [ptr, ec] =
-                    std::from_chars(styleAttribute.data(), styleAttribute.data() + styleAttribute.size(), cellStyle);
-                if (ec != std::errc() || ptr != styleAttribute.data() + styleAttribute.size())
+            if (xml.Attribute("s", attribute)) {
+                const auto [ptr, ec] = std::from_chars(attribute.data(), attribute.data() + attribute.size(), cellStyle);
+                if (ec != std::errc() || ptr != attribute.data() + attribute.size())
                     cellStyle = -1;
             }
             hasValue = false;
             hasInline = false;
-            value.clear();
+            valueView = {};
             inlineText.clear();
             inCell = true;
-            if (selfClosing) {
-                if (!finishCell())
-                    return false;
-                continue;
-            }
-        } else if (inCell && depth == sheetDataDepth + 3 && local == "v") {
+        } else if (inCell && depth == sheetDataDepth + 3 && SameName(local, "v")) {
             hasValue = true;
-            value.clear();
-            if (!selfClosing)
-                valueDepth = depth;
-        } else if (inCell && depth == sheetDataDepth + 3 && local == "is") {
+            valueView = {};
+            valueDepth = depth;
+        } else if (inCell && depth == sheetDataDepth + 3 && SameName(local, "is")) {
             hasInline = true;
-            if (!selfClosing)
-                inlineDepth = depth;
-        } else if (inlineDepth >= 0 && local == "rPh" && phoneticDepth < 0) {
-            if (!selfClosing)
-                phoneticDepth = depth;
-        } else if (inlineDepth >= 0 && phoneticDepth < 0 && local == "t" && textDepth < 0) {
-            if (!selfClosing)
-                textDepth = depth;
-        }
-        if (!selfClosing) {
-            if (stack.size() > 256)
-                return fail(QStringLiteral("The worksheet's XML is nested too deeply"));
-            stack.push_back(name);
+            inlineDepth = depth;
+        } else if (inlineDepth >= 0 && phoneticDepth < 0 && SameName(local, "rPh")) {
+            phoneticDepth = depth;
+        } else if (inlineDepth >= 0 && phoneticDepth < 0 && textDepth < 0 && SameName(local, "t")) {
+            textDepth = depth;
         }
     }
-    if (!stack.empty() || !sawRoot)
-        return fail(QStringLiteral("The worksheet's XML ends too early (the file is truncated or corrupt)"));
-    return true;
+}
+
+bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::string& AText,
+                           std::vector<TWorksheet::TSpan>& AStrings, QString& AError)
+{
+    TXmlTokenizer xml(AXml, APart);
+    int itemDepth = -1;
+    int phoneticDepth = -1;
+    int textDepth = -1;
+    std::string text;
+    for (;;) {
+        const TXmlTokenizer::TToken token = xml.Next();
+        if (token == TXmlTokenizer::EndOfDocument)
+            return true;
+        if (token == TXmlTokenizer::Failed) {
+            AError = xml.Error();
+            return false;
+        }
+        const int depth = xml.Depth();
+        if (token == TXmlTokenizer::Text) {
+            if (textDepth >= 0 && !xml.AppendText(text)) {
+                AError = xml.Error();
+                return false;
+            }
+        } else if (token == TXmlTokenizer::StartElement) {
+            if (depth == 2 && SameName(xml.LocalName(), "si")) {
+                itemDepth = depth;
+                text.clear();
+            } else if (itemDepth >= 0 && phoneticDepth < 0 && SameName(xml.LocalName(), "rPh")) {
+                phoneticDepth = depth;
+            } else if (itemDepth >= 0 && phoneticDepth < 0 && textDepth < 0 && SameName(xml.LocalName(), "t")) {
+                textDepth = depth;
+            }
+        } else if (depth == textDepth) {
+            textDepth = -1;
+        } else if (depth == phoneticDepth) {
+            phoneticDepth = -1;
+        } else if (depth == itemDepth) {
+            itemDepth = -1;
+            DecodeOoxmlEscapes(text);
+            TWorksheet::TSpan span;
+            if (!AppendSpan(AText, text, span)) {
+                AError = QStringLiteral("The part \"%1\" holds more text than can be read").arg(APart);
+                return false;
+            }
+            AStrings.push_back(span);
+        }
+    }
 }

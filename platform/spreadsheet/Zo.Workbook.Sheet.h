@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zo.Workbook.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -24,36 +26,86 @@ struct TSheetCell
 {
     int Row;
     int Column;
-    QString Text;
+    TWorksheet::TSpan Text;
 };
 
-// Reads the cells of a worksheet part (sheetData/row/c) with a narrow scanner over its UTF-8 bytes:
-// elements, attributes, character data, the predefined and numeric character references, CDATA,
-// comments and processing instructions. A document type declaration is refused, so nothing is ever
-// expanded or fetched. Cells without a value (styled blanks) are left out.
+// Appends text to the buffer of a sheet's texts and answers its span; false when the buffer would
+// outgrow what a span can address.
+bool AppendSpan(std::string& AText, std::string_view AValue, TWorksheet::TSpan& ASpan);
+
+// Renders cell values as text for one locale, with what the locale contributes worked out once.
+class TCellTextRenderer
+{
+public:
+    explicit TCellTextRenderer(const QLocale& ALocale);
+    // Each appends UTF-8 text.
+    void Number(std::string& AOut, double AValue) const;
+    // The same, taking the number's text as the file wrote it when that is already its shortest form.
+    void Number(std::string& AOut, double AValue, std::string_view ASource) const;
+    void Date(std::string& AOut, double ADays) const;
+    void Time(std::string& AOut, double ADays) const;
+    void DateTime(std::string& AOut, double ADays) const;
+
+private:
+    struct TPiece
+    {
+        enum TKind : std::uint8_t { Literal, Day, Month, Year2, Year4, Hour24, Hour12, Minute, Second, AmPm };
+        TKind Kind;
+        std::uint8_t Width; // digits, or 0/1 for AM/PM in upper/lower case
+        std::string Text;
+    };
+    struct TFormat
+    {
+        QString Pattern;
+        std::vector<TPiece> Pieces;
+        bool Compiled = false;
+    };
+    static TFormat Compile(const QString& APattern);
+    void Render(std::string& AOut, const TFormat& AFormat, double ADays) const;
+
+    QLocale FLocale;
+    std::string FDecimalPoint;
+    std::string FMinus;
+    bool FFastNumbers;
+    std::string FAmUpper;
+    std::string FAmLower;
+    std::string FPmUpper;
+    std::string FPmLower;
+    TFormat FDate;
+    TFormat FTime;
+    TFormat FDateTime;
+};
+
+// Reads the cells of a worksheet part (sheetData/row/c). Cells without a value (styled blanks) are
+// left out.
 class TSheetScanner
 {
 public:
-    TSheetScanner(const std::vector<QString>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
+    TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
                   bool ADate1904, const QLocale& ALocale, qint64 AMaxCells);
 
-    bool Scan(const QByteArray& AXml, std::vector<TSheetCell>& ACells);
+    // Cell texts go to AText, the buffer that also holds the shared strings.
+    bool Scan(const QByteArray& AXml, std::string& AText, std::vector<TSheetCell>& ACells);
     const QString& Error() const { return FError; }
 
 private:
-    const std::vector<QString>& FStrings;
+    const std::vector<TWorksheet::TSpan>& FStrings;
     const std::vector<TNumberFormatKind>& FStyles;
     bool FDate1904;
-    const QLocale& FLocale;
+    TCellTextRenderer FRenderer;
     qint64 FMaxCells;
     QString FError;
 };
 
-class TWorksheet;
+// The items of a shared-string part, in order: plain and rich-text runs joined, phonetic runs left out.
+bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::string& AText,
+                           std::vector<TWorksheet::TSpan>& AStrings, QString& AError);
 
 // Puts the cells into the sheet's used range: the rectangle spanned by every cell given. False when
 // that rectangle holds more than AMaxCells cells.
-bool FillWorksheet(const std::vector<TSheetCell>& ACells, qint64 AMaxCells, TWorksheet& ASheet, QString& AError);
+bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
+                   QString& AError);
 
 // Undoes the _xHHHH_ escapes with which Office Open XML writes characters that XML cannot hold.
 QString DecodeOoxmlEscapes(const QString& AText);
+void DecodeOoxmlEscapes(std::string& AText);

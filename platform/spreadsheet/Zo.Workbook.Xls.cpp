@@ -51,20 +51,28 @@ QString FreeXlError(int ACode)
     }
 }
 
-QString RenderIso(const char* AText, int AType, const QLocale& ALocale)
+void RenderIso(std::string& AOut, const QByteArray& AText, int AType, const TCellTextRenderer& ARenderer)
 {
     const QString iso = QString::fromUtf8(AText);
     if (AType == FREEXL_CELL_TIME) {
         const QTime time = QTime::fromString(iso, Qt::ISODate);
-        return time.isValid() ? TWorkbookText::FormatTime(time.msecsSinceStartOfDay() / 86400000.0, ALocale) : iso;
+        if (time.isValid())
+            ARenderer.Time(AOut, time.msecsSinceStartOfDay() / 86400000.0);
+        else
+            AOut += AText.toStdString();
+        return;
     }
     const QDateTime stamp = QDateTime::fromString(QString(iso).replace(u' ', u'T'), Qt::ISODate);
-    if (!stamp.isValid())
-        return iso;
+    if (!stamp.isValid()) {
+        AOut += AText.toStdString();
+        return;
+    }
     const double days =
         double(QDate(1899, 12, 30).daysTo(stamp.date())) + stamp.time().msecsSinceStartOfDay() / 86400000.0;
-    return AType == FREEXL_CELL_DATE ? TWorkbookText::FormatDate(days, ALocale)
-                                     : TWorkbookText::FormatDateTime(days, ALocale);
+    if (AType == FREEXL_CELL_DATE)
+        ARenderer.Date(AOut, days);
+    else
+        ARenderer.DateTime(AOut, days);
 }
 
 } // namespace
@@ -281,6 +289,8 @@ bool ReadXlsWorkbook(const QString& AFileName, const TWorkbookLimits& ALimits, c
     }
 
     std::vector<TSheetCell> cells;
+    std::string texts;
+    const TCellTextRenderer renderer(ALocale);
     TXlsReply data(reply);
     bool ended = false;
     while (!data.AtEnd() && !ended) {
@@ -306,17 +316,17 @@ bool ReadXlsWorkbook(const QString& AFileName, const TWorkbookLimits& ALimits, c
             if (!data.Byte(type) || !data.U32(row) || !data.U32(column) || !data.U32(size) || !data.Bytes(size, text)
                 || row < 1 || row > 65536 || column < 1 || column > 256)
                 break;
-            QString rendered;
+            const size_t start = texts.size();
             if (type == FREEXL_CELL_DOUBLE && text.size() == sizeof(double)) {
                 double number = 0;
                 std::memcpy(&number, text.constData(), sizeof number);
-                rendered = TWorkbookText::FormatNumber(number, ALocale);
+                renderer.Number(texts, number);
             } else if (type == FREEXL_CELL_DATE || type == FREEXL_CELL_DATETIME || type == FREEXL_CELL_TIME) {
-                rendered = RenderIso(text.constData(), type, ALocale);
+                RenderIso(texts, text, type, renderer);
             } else {
-                rendered = QString::fromUtf8(text);
+                texts.append(text.constData(), size_t(text.size()));
             }
-            cells.push_back({int(row), int(column), std::move(rendered)});
+            cells.push_back({int(row), int(column), {quint32(start), quint32(texts.size() - start)}});
         } else {
             break;
         }
@@ -326,7 +336,7 @@ bool ReadXlsWorkbook(const QString& AFileName, const TWorkbookLimits& ALimits, c
         return false;
     }
     QString error;
-    if (!FillWorksheet(cells, ALimits.MaxCells, ASheet, error)) {
+    if (!FillWorksheet(cells, std::move(texts), ALimits.MaxCells, ASheet, error)) {
         AErrors << error;
         return false;
     }

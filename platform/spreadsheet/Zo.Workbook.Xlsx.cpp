@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <thread>
+
 namespace {
 
 struct TRelationship
@@ -47,7 +49,7 @@ class TXlsxReader
 public:
     TXlsxReader(const QByteArray& AData, const TWorkbookLimits& ALimits, const QLocale& ALocale,
                 QStringList& AErrors)
-        : FArchive(AData, ALimits), FLimits(ALimits), FLocale(ALocale), FErrors(AErrors)
+        : FData(AData), FArchive(AData, ALimits, &FInflated), FLimits(ALimits), FLocale(ALocale), FErrors(AErrors)
     {
     }
 
@@ -61,28 +63,37 @@ private:
     }
     bool FailArchive() { return Fail(FArchive.Error()); }
     // Reads a small XML part; false (with the error noted) when it is malformed or declares a DTD.
-    bool CheckXml(QXmlStreamReader& AXml, const QString& APart);
+    static bool CheckXml(QXmlStreamReader& AXml, const QString& APart, QStringList& AErrors);
+    bool CheckXml(QXmlStreamReader& AXml, const QString& APart) { return CheckXml(AXml, APart, FErrors); }
     bool ReadRelationships(const QString& APart, QHash<QString, TRelationship>& ARelations, bool AOptional);
     bool ReadWorkbook(const QString& APart, QStringList& ASheetIds, QStringList& ASheetNames);
-    bool ReadSharedStrings(const QString& APart);
-    bool ReadStyles(const QString& APart);
+    // These two run on a thread of their own while the sheet inflates, each on its own archive handle.
+    bool ReadSharedStrings(TZipArchive& AArchive, const QString& APart, QStringList& AErrors);
+    bool ReadStyles(TZipArchive& AArchive, const QString& APart, QStringList& AErrors);
 
+    const QByteArray& FData;
+    std::atomic<qint64> FInflated{0};
     TZipArchive FArchive;
     const TWorkbookLimits& FLimits;
     const QLocale& FLocale;
     QStringList& FErrors;
     bool FDate1904 = false;
-    std::vector<QString> FStrings;
+    std::string FText; // the shared strings, then the other cell texts
+    std::vector<TWorksheet::TSpan> FStrings;
     std::vector<TNumberFormatKind> FStyles;
 };
 
-bool TXlsxReader::CheckXml(QXmlStreamReader& AXml, const QString& APart)
+bool TXlsxReader::CheckXml(QXmlStreamReader& AXml, const QString& APart, QStringList& AErrors)
 {
-    if (AXml.tokenType() == QXmlStreamReader::DTD)
-        return Fail(QStringLiteral("The part \"%1\" holds a document type declaration, which is not allowed").arg(APart));
-    if (AXml.hasError())
-        return Fail(QStringLiteral("The part \"%1\" is not valid XML: %2 (line %3)")
-                        .arg(APart, AXml.errorString()).arg(AXml.lineNumber()));
+    if (AXml.tokenType() == QXmlStreamReader::DTD) {
+        AErrors << QStringLiteral("The part \"%1\" holds a document type declaration, which is not allowed").arg(APart);
+        return false;
+    }
+    if (AXml.hasError()) {
+        AErrors << QStringLiteral("The part \"%1\" is not valid XML: %2 (line %3)")
+                       .arg(APart, AXml.errorString()).arg(AXml.lineNumber());
+        return false;
+    }
     return true;
 }
 
@@ -137,51 +148,28 @@ bool TXlsxReader::ReadWorkbook(const QString& APart, QStringList& ASheetIds, QSt
     return CheckXml(xml, APart);
 }
 
-bool TXlsxReader::ReadSharedStrings(const QString& APart)
+bool TXlsxReader::ReadSharedStrings(TZipArchive& AArchive, const QString& APart, QStringList& AErrors)
 {
     QByteArray content;
-    if (!FArchive.Read(APart, content))
-        return FailArchive();
-    QXmlStreamReader xml(content);
-    int depth = 0;
-    int itemDepth = -1;     // depth of the <si> being read
-    int phoneticDepth = -1; // depth of an <rPh> inside it: phonetic guides are not part of the text
-    QString text;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.tokenType() == QXmlStreamReader::DTD || xml.hasError())
-            break;
-        if (xml.isStartElement()) {
-            ++depth;
-            if (itemDepth < 0 && xml.name() == u"si") {
-                itemDepth = depth;
-                text.clear();
-            } else if (itemDepth >= 0 && phoneticDepth < 0 && xml.name() == u"rPh") {
-                phoneticDepth = depth;
-            } else if (itemDepth >= 0 && phoneticDepth < 0 && xml.name() == u"t") {
-                text += xml.readElementText();
-                --depth;
-                if (xml.hasError())
-                    break;
-            }
-        } else if (xml.isEndElement()) {
-            if (depth == phoneticDepth)
-                phoneticDepth = -1;
-            else if (depth == itemDepth) {
-                itemDepth = -1;
-                FStrings.push_back(DecodeOoxmlEscapes(text));
-            }
-            --depth;
-        }
+    if (!AArchive.Read(APart, content)) {
+        AErrors << AArchive.Error();
+        return false;
     }
-    return CheckXml(xml, APart);
+    QString error;
+    if (!ReadSharedStringItems(content, APart, FText, FStrings, error)) {
+        AErrors << error;
+        return false;
+    }
+    return true;
 }
 
-bool TXlsxReader::ReadStyles(const QString& APart)
+bool TXlsxReader::ReadStyles(TZipArchive& AArchive, const QString& APart, QStringList& AErrors)
 {
     QByteArray content;
-    if (!FArchive.Read(APart, content))
-        return FailArchive();
+    if (!AArchive.Read(APart, content)) {
+        AErrors << AArchive.Error();
+        return false;
+    }
     QHash<int, TNumberFormatKind> custom;
     std::vector<int> formats;
     QXmlStreamReader xml(content);
@@ -203,7 +191,7 @@ bool TXlsxReader::ReadStyles(const QString& APart)
             inCellXfs = false;
         }
     }
-    if (!CheckXml(xml, APart))
+    if (!CheckXml(xml, APart, AErrors))
         return false;
     FStyles.reserve(formats.size());
     for (const int id : formats)
@@ -249,29 +237,65 @@ bool TXlsxReader::Read(TWorksheet& ASheet)
     if (sheetPart.isEmpty())
         return Fail(QStringLiteral("The workbook has no worksheet"));
 
+    QString stringsPart;
+    QString stylesPart;
     for (const TRelationship& relation : std::as_const(relations)) {
         if (relation.External)
             continue;
         const QString part = ResolveTarget(folder, relation.Target);
-        if (relation.Type.endsWith(u"/sharedStrings") && FStrings.empty() && !FArchive.Find(part).isEmpty()) {
-            if (!ReadSharedStrings(part))
-                return false;
-        } else if (relation.Type.endsWith(u"/styles") && FStyles.empty() && !FArchive.Find(part).isEmpty()) {
-            if (!ReadStyles(part))
-                return false;
-        }
+        if (relation.Type.endsWith(u"/sharedStrings") && stringsPart.isEmpty() && !FArchive.Find(part).isEmpty())
+            stringsPart = part;
+        else if (relation.Type.endsWith(u"/styles") && stylesPart.isEmpty() && !FArchive.Find(part).isEmpty())
+            stylesPart = part;
     }
 
+    // The shared strings and the styles are read beside the sheet's inflating.
+    QStringList sideErrors;
+    const auto readSide = [&] {
+        try {
+            TZipArchive archive(FData, FLimits, &FInflated);
+            if (!archive.IsOpen()) {
+                sideErrors << archive.Error();
+                return;
+            }
+            if (!stringsPart.isEmpty() && !ReadSharedStrings(archive, stringsPart, sideErrors))
+                return;
+            if (!stylesPart.isEmpty())
+                ReadStyles(archive, stylesPart, sideErrors);
+        } catch (const std::exception& AError) {
+            sideErrors << QString::fromUtf8(AError.what());
+        }
+    };
     QByteArray sheetXml;
-    if (!FArchive.Read(sheetPart, sheetXml))
+    bool sheetRead = false;
+    std::thread side;
+    try {
+        side = std::thread(readSide);
+    } catch (const std::system_error&) {
+        readSide(); // no thread to be had: one after the other
+    }
+    try {
+        sheetRead = FArchive.Read(sheetPart, sheetXml);
+    } catch (...) {
+        if (side.joinable())
+            side.join();
+        throw;
+    }
+    if (side.joinable())
+        side.join();
+    if (!sideErrors.isEmpty()) {
+        FErrors << sideErrors;
+        return false;
+    }
+    if (!sheetRead)
         return FailArchive();
     std::vector<TSheetCell> cells;
     TSheetScanner scanner(FStrings, FStyles, FDate1904, FLocale, FLimits.MaxCells);
-    if (!scanner.Scan(sheetXml, cells))
+    if (!scanner.Scan(sheetXml, FText, cells))
         return Fail(scanner.Error());
     sheetXml.clear();
     QString error;
-    if (!FillWorksheet(cells, FLimits.MaxCells, ASheet, error))
+    if (!FillWorksheet(cells, std::move(FText), FLimits.MaxCells, ASheet, error))
         return Fail(error);
     return true;
 }

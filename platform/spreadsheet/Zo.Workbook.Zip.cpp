@@ -4,6 +4,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -71,8 +72,8 @@ QString MiB(qint64 ABytes)
 
 } // namespace
 
-TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits)
-    : FData(AData), FLimits(ALimits)
+TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits, std::atomic<qint64>* AInflated)
+    : FData(AData), FLimits(ALimits), FInflated(AInflated ? *AInflated : FOwnInflated)
 {
     FMemory.Data = FData.constData();
     FMemory.Size = FData.size();
@@ -179,18 +180,20 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
     };
     if (info.uncompressed_size > ZPOS64_T(FLimits.MaxMemberSize))
         return tooLarge();
-    if (FInflated + qint64(info.uncompressed_size) > FLimits.MaxInflatedSize)
+    if (FInflated.load() + qint64(info.uncompressed_size) > FLimits.MaxInflatedSize)
         return totalTooLarge();
     if (unzOpenCurrentFile(handle) != UNZ_OK) {
         FError = QStringLiteral("The part \"%1\" cannot be opened: the zip archive is corrupt").arg(AName);
         return false;
     }
     // The declared size is only a hint: the bytes actually inflated are counted against the limits.
-    AContent.reserve(qsizetype(info.uncompressed_size));
-    char buffer[65536];
+    AContent.resize(qsizetype(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(FLimits.MaxMemberSize))) + 1);
     qint64 total = 0;
     for (;;) {
-        const int count = unzReadCurrentFile(handle, buffer, sizeof buffer);
+        if (total == AContent.size())
+            AContent.resize(std::min<qint64>(AContent.size() * 2, FLimits.MaxMemberSize + 1));
+        const qint64 room = std::min<qint64>(AContent.size() - total, 1 << 30);
+        const int count = unzReadCurrentFile(handle, AContent.data() + total, unsigned(room));
         if (count < 0) {
             unzCloseCurrentFile(handle);
             AContent.clear();
@@ -201,14 +204,14 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
         if (count == 0)
             break;
         total += count;
-        if (total > FLimits.MaxMemberSize || FInflated + total > FLimits.MaxInflatedSize) {
+        const qint64 inflated = FInflated.fetch_add(count) + count;
+        if (total > FLimits.MaxMemberSize || inflated > FLimits.MaxInflatedSize) {
             unzCloseCurrentFile(handle);
             AContent.clear();
             return total > FLimits.MaxMemberSize ? tooLarge() : totalTooLarge();
         }
-        AContent.append(buffer, count);
     }
-    FInflated += total;
+    AContent.resize(qsizetype(total));
     if (unzCloseCurrentFile(handle) != UNZ_OK) {
         AContent.clear();
         FError = QStringLiteral("The part \"%1\" fails its checksum: the zip archive is corrupt").arg(AName);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 struct TWorkbookLimits;
 
 // The read position of minizip's callbacks over the archive's bytes.
@@ -19,7 +21,9 @@ struct TZipMemory
 class TZipArchive
 {
 public:
-    TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits);
+    // AInflated, when given, counts the bytes inflated together with other archives over the same file
+    // (readers on other threads), against the one limit of the whole archive.
+    TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits, std::atomic<qint64>* AInflated = nullptr);
     ~TZipArchive();
     TZipArchive(const TZipArchive&) = delete;
     TZipArchive& operator=(const TZipArchive&) = delete;
@@ -42,6 +46,7 @@ private:
     TZipMemory FMemory;
     void* FHandle = nullptr;
     QStringList FNames;
-    qint64 FInflated = 0;
+    std::atomic<qint64> FOwnInflated{0};
+    std::atomic<qint64>& FInflated;
     QString FError;
 };

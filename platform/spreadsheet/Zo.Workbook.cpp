@@ -13,32 +13,44 @@
 
 QString TWorksheet::Text(int ARow, int AColumn) const
 {
+    const std::string_view text = Utf8Text(ARow, AColumn);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string_view TWorksheet::Utf8Text(int ARow, int AColumn) const
+{
     const int row = ARow - FFirstRow;
     const int column = AColumn - FFirstColumn;
     if (row < 0 || row >= FRowCount || column < 0 || column >= FColumnCount)
         return {};
-    return FTexts.at(qsizetype(row) * FColumnCount + column);
+    const TSpan span = FCells[size_t(row) * size_t(FColumnCount) + size_t(column)];
+    return std::string_view(FText).substr(span.Offset, span.Length);
 }
 
-void TWorksheet::Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount)
+void TWorksheet::Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText)
 {
-    FFirstRow = ARowCount > 0 && AColumnCount > 0 ? AFirstRow : 0;
-    FFirstColumn = ARowCount > 0 && AColumnCount > 0 ? AFirstColumn : 0;
-    FRowCount = ARowCount > 0 && AColumnCount > 0 ? ARowCount : 0;
-    FColumnCount = FRowCount ? AColumnCount : 0;
-    FTexts.clear();
-    FTexts.resize(qsizetype(FRowCount) * FColumnCount);
+    const bool used = ARowCount > 0 && AColumnCount > 0;
+    FFirstRow = used ? AFirstRow : 0;
+    FFirstColumn = used ? AFirstColumn : 0;
+    FRowCount = used ? ARowCount : 0;
+    FColumnCount = used ? AColumnCount : 0;
+    FText = std::move(AText);
+    FCells.assign(size_t(FRowCount) * size_t(FColumnCount), TSpan());
 }
 
-void TWorksheet::SetText(int ARow, int AColumn, const QString& AText)
+void TWorksheet::SetCell(int ARow, int AColumn, TSpan ASpan)
 {
     const int row = ARow - FFirstRow;
     const int column = AColumn - FFirstColumn;
-    if (row >= 0 && row < FRowCount && column >= 0 && column < FColumnCount)
-        FTexts[qsizetype(row) * FColumnCount + column] = AText;
+    if (row < 0 || row >= FRowCount || column < 0 || column >= FColumnCount)
+        return;
+    if (quint64(ASpan.Offset) + ASpan.Length > FText.size())
+        return;
+    FCells[size_t(row) * size_t(FColumnCount) + size_t(column)] = ASpan;
 }
 
-bool FillWorksheet(const std::vector<TSheetCell>& ACells, qint64 AMaxCells, TWorksheet& ASheet, QString& AError)
+bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
+                   QString& AError)
 {
     if (ACells.empty()) {
         ASheet.Reset(0, 0, 0, 0);
@@ -60,9 +72,9 @@ bool FillWorksheet(const std::vector<TSheetCell>& ACells, qint64 AMaxCells, TWor
                      .arg(AMaxCells);
         return false;
     }
-    ASheet.Reset(firstRow, firstColumn, int(rows), int(columns));
+    ASheet.Reset(firstRow, firstColumn, int(rows), int(columns), std::move(AText));
     for (const TSheetCell& cell : ACells)
-        ASheet.SetText(cell.Row, cell.Column, cell.Text);
+        ASheet.SetCell(cell.Row, cell.Column, cell.Text);
     return true;
 }
 
@@ -93,70 +105,41 @@ QString TWorkbookText::DateTimeFormat(const QLocale& ALocale)
     return DateFormat(ALocale) + u' ' + TimeFormat(ALocale);
 }
 
-QString TWorkbookText::FormatNumber(double AValue, const QLocale& ALocale)
-{
-    if (ALocale.zeroDigit() != u"0" || !std::isfinite(AValue)) {
-        QLocale locale(ALocale);
-        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-        return locale.toString(AValue, 'g', QLocale::FloatingPointShortest);
-    }
-    // Shortest round-trip digits; the locale contributes its signs and decimal separator.
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, AValue);
-    if (ec != std::errc())
-        return QString::number(AValue);
-    QString result;
-    result.reserve(int(end - buffer) + 2);
-    for (const char* p = buffer; p < end; ++p) {
-        switch (*p) {
-        case '.': result += ALocale.decimalPoint(); break;
-        case '-': result += ALocale.negativeSign(); break;
-        case 'e': result += u'E'; break;
-        default: result += QLatin1Char(*p);
-        }
-    }
-    return result;
-}
-
 namespace {
 
-// Whole days and seconds of a day count, rounded to the second.
-void SplitDays(double ADays, QDate& ADate, QTime& ATime)
+QString Rendered(const std::string& AText)
 {
-    double whole = std::floor(ADays);
-    qint64 seconds = std::llround((ADays - whole) * 86400.0);
-    if (seconds >= 86400) {
-        whole += 1;
-        seconds -= 86400;
-    }
-    ADate = QDate(1899, 12, 30).addDays(qint64(whole));
-    ATime = QTime(0, 0).addSecs(int(seconds));
+    return QString::fromUtf8(AText.data(), qsizetype(AText.size()));
 }
 
 } // namespace
 
+QString TWorkbookText::FormatNumber(double AValue, const QLocale& ALocale)
+{
+    std::string text;
+    TCellTextRenderer(ALocale).Number(text, AValue);
+    return Rendered(text);
+}
+
 QString TWorkbookText::FormatDate(double ADays, const QLocale& ALocale)
 {
-    QDate date;
-    QTime time;
-    SplitDays(ADays, date, time);
-    return ALocale.toString(date, DateFormat(ALocale));
+    std::string text;
+    TCellTextRenderer(ALocale).Date(text, ADays);
+    return Rendered(text);
 }
 
 QString TWorkbookText::FormatTime(double ADays, const QLocale& ALocale)
 {
-    QDate date;
-    QTime time;
-    SplitDays(ADays, date, time);
-    return ALocale.toString(time, TimeFormat(ALocale));
+    std::string text;
+    TCellTextRenderer(ALocale).Time(text, ADays);
+    return Rendered(text);
 }
 
 QString TWorkbookText::FormatDateTime(double ADays, const QLocale& ALocale)
 {
-    QDate date;
-    QTime time;
-    SplitDays(ADays, date, time);
-    return ALocale.toString(QDateTime(date, time, Qt::UTC), DateTimeFormat(ALocale));
+    std::string text;
+    TCellTextRenderer(ALocale).DateTime(text, ADays);
+    return Rendered(text);
 }
 
 QString TWorkbookText::FormatBoolean(bool AValue)

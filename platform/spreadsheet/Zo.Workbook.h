@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 // Reading the first worksheet of a workbook. The format is chosen by content, never by file name:
 // an OLE2 compound file is a BIFF workbook (.xls, read through freexl), a zip archive an Office Open
 // XML workbook (.xlsx, read by our own reader). The result is the sheet's used range, the rectangle
@@ -21,10 +25,17 @@ struct TWorkbookLimits
 };
 
 // The used range of one worksheet, dense, row-major. Rows and columns are counted from 1 as the
-// spreadsheet program shows them; an empty sheet has no rows and no columns.
+// spreadsheet program shows them; an empty sheet has no rows and no columns. The texts live as UTF-8
+// in one buffer, each cell a span of it (8 bytes a cell, however many cells share a text).
 class TWorksheet
 {
 public:
+    struct TSpan
+    {
+        quint32 Offset = 0;
+        quint32 Length = 0;
+    };
+
     QString Name;
 
     int FirstRow() const { return FFirstRow; }
@@ -37,17 +48,19 @@ public:
 
     // The rendered text of a cell, by sheet row and column; empty outside the used range.
     QString Text(int ARow, int AColumn) const;
+    std::string_view Utf8Text(int ARow, int AColumn) const;
 
-    // Used by the readers.
-    void Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount);
-    void SetText(int ARow, int AColumn, const QString& AText);
+    // Used by the readers: the used range, the buffer the spans point into, then the cells.
+    void Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText = {});
+    void SetCell(int ARow, int AColumn, TSpan ASpan);
 
 private:
     int FFirstRow = 0;
     int FFirstColumn = 0;
     int FRowCount = 0;
     int FColumnCount = 0;
-    QList<QString> FTexts;
+    std::string FText;
+    std::vector<TSpan> FCells;
 };
 
 // How cell values become text, so that a locale-aware reader of the text gets the value back:

@@ -36,14 +36,12 @@ inline void TestAfterHook(THttpRequest&, THttpResponse& AResponse)
     throw ETestHttpStatusException(AResponse.StatusCode(), AResponse.Content());
 }
 
-// The server's wire names of the headers that went out (the server's log adds connection pseudo-headers).
+// The names of the headers that went out, in lower case and sorted.
 inline QList<QByteArray> SentHeaderNames(const TReceivedRequest& ARequest)
 {
-    static const QList<QByteArray> pseudo{"remote_addr", "remote_port", "local_addr", "local_port"};
     QList<QByteArray> names;
     for (const auto& header : ARequest.Headers)
-        if (!pseudo.contains(header.first.toLower()))
-            names << header.first.toLower();
+        names << header.first.toLower();
     std::sort(names.begin(), names.end());
     return names;
 }

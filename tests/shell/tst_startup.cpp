@@ -9,6 +9,7 @@
 #include "Zo.Dependencies.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Json.Exceptions.h"
+#include "Zo.Model.h"
 #include "Zo.RestClient.Container.Singleton.h"
 #include "Zo.RestClient.Exceptions.h"
 #include "Zo.RestClient.h"
@@ -165,6 +166,19 @@ private slots:
         TDependenciesContainer container(folder);
         QVERIFY(!QDir(folder).exists());
         QVERIFY(!QDir(TDependenciesContainer::DefaultTargetDir()).exists());
+    }
+
+    void everyRegisteredClassTravelsUnderItsOwnName()
+    {
+        const auto entries = TClassRegistry::Entries();
+        QVERIFY(entries.size() > 40);
+        for (const auto* entry : entries) {
+            const auto object = entry->Factory();
+            QCOMPARE(object->metaObject(), entry->MetaObject);
+            QCOMPARE(object->ClassName(), entry->Name);
+            QVERIFY2(entry->Name.startsWith(QLatin1Char('T')) && !entry->Name.contains(QLatin1Char(':')),
+                     qPrintable(entry->Name));
+        }
     }
 
     void titleAndConstants()

@@ -27,11 +27,8 @@ class TestHttpWire : public QObject
     static QList<QByteArray> HeaderNames(const TReceivedRequest& ARequest)
     {
         QList<QByteArray> names;
-        // The server's log also lists the connection's addresses as pseudo-headers; they never went on the wire.
-        static const QList<QByteArray> pseudo{"remote_addr", "remote_port", "local_addr", "local_port"};
         for (const auto& header : ARequest.Headers)
-            if (!pseudo.contains(header.first.toLower()))
-                names << header.first.toLower();
+            names << header.first.toLower();
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -85,7 +82,7 @@ private slots:
         QCOMPARE(sent.Header("Accept-Charset"), QByteArray("utf-8"));
         QCOMPARE(sent.Header("Authorization"), "Bearer " + FToken.toUtf8());
         QCOMPARE(sent.Header("User-Agent"), QByteArray("VorlanWin"));
-        QVERIFY(sent.Header("Accept-Encoding").contains("gzip"));
+        QCOMPARE(sent.Header("Accept-Encoding"), QByteArray("gzip"));
         QCOMPARE(sent.Header("Host"), QStringLiteral("acme.localhost:%1").arg(FServer->Port()).toUtf8());
         if (withBody)
         {
@@ -155,6 +152,9 @@ private slots:
         QVERIFY(response.JSONValue().isObject());
         QCOMPARE(response.JSONValue()["ProductName"].toString(), QStringLiteral("Vorlan"));
         QVERIFY(response.Header("content-type").startsWith("application/json"));
+        // The server compressed the answer (we asked for gzip); the body arrives decoded.
+        QCOMPARE(response.Header("Content-Encoding"), QStringLiteral("gzip"));
+        QCOMPARE(FServer->LastRequest().Header("Accept-Encoding"), QByteArray("gzip"));
     }
 
     // A redirect is answered, not followed: the token never goes to the other host.

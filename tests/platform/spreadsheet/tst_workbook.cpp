@@ -89,6 +89,7 @@ private slots:
     void handBuiltCells_data();
     void handBuiltCells();
     void namespacePrefix();
+    void commonAndGeneralCellsAgree();
     void firstWorksheetInWorkbookOrder();
     void libxlsxwriterWorkbook();
     void sameTableFromXlsAndXlsx();
@@ -171,6 +172,10 @@ void TestWorkbook::handBuiltCells_data()
         << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; &#233;&#x4E2D; &quot;q&apos; x_x0041_</t></is></c>"
                       "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<raw> & ]]></t></is></c><!-- a comment --><?pi data?></row>")
         << QByteArray() << QByteArray() << false << "A1:B1; A1=a & b <c> é中 \"q' xA; B1=<raw> & ";
+    QTest::newRow("empty values hold nothing, empty formula texts do")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\"><v>1</v></c>"
+                      "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c></row>")
+        << QByteArray() << QByteArray() << false << "C1:D1; C1=1";
     QTest::newRow("empty sheet") << QByteArray() << QByteArray() << QByteArray() << false << "empty";
 }
 
@@ -190,6 +195,46 @@ void TestWorkbook::namespacePrefix()
                                       "<x:c r=\"C2\"><x:v>4</x:v></x:c></x:row>",
                                       "x");
     QCOMPARE(Read(MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}}))), QStringLiteral("B2:C2; B2=pre; C2=4"));
+}
+
+void TestWorkbook::commonAndGeneralCellsAgree()
+{
+    // The same cells twice: once in the common shape, read in one go, and once with a comment in
+    // every cell, which leaves them to the general tokenizer.
+    const QByteArray styles = StylesXml("", "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>");
+    const QByteArray strings = SharedStringsXml("<si><t>zero</t></si><si><t>um</t></si>");
+    QByteArray common;
+    QByteArray general;
+    for (int row = 1; row <= 40; ++row) {
+        const QByteArray r = QByteArray::number(row);
+        const QList<QByteArray> cells = {
+            "<c r=\"B" + r + "\" t=\"s\"><v>" + QByteArray::number(row % 2) + "</v></c>",
+            "<c r=\"C" + r + "\" s=\"1\"><v>" + QByteArray::number(45000 + row) + "</v></c>",
+            "<c r=\"D" + r + "\" s=\"2\" t=\"n\"><v>0." + r + "</v></c>",
+            "<c r=\"E" + r + "\"><f>1/" + r + "</f><v>" + QByteArray::number(1.0 / row, 'g', 17) + "</v></c>",
+            "<c t=\"b\"><v>" + QByteArray::number(row % 2) + "</v></c>",
+            "<c r=\"H" + r + "\" t=\"str\"><f/><v>t" + r + "</v></c>",
+            "<c r=\"I" + r + "\" s=\"1\"/>",
+        };
+        common += "<row r=\"" + r + "\">";
+        general += "<row r=\"" + r + "\">";
+        for (const QByteArray& cell : cells) {
+            common += cell;
+            QByteArray commented = cell;
+            if (commented.endsWith("/>"))
+                commented.replace(commented.size() - 2, 2, "><!-- blank --></c>");
+            else
+                commented.insert(commented.indexOf('>') + 1, "<!-- x -->");
+            general += commented;
+        }
+        common += "</row>";
+        general += "</row>";
+    }
+    const QString fromCommon = Read(MakeXlsx(common, strings, styles));
+    QVERIFY2(!fromCommon.startsWith(QStringLiteral("error")), qPrintable(fromCommon));
+    QCOMPARE(Read(MakeXlsx(general, strings, styles)), fromCommon);
+    QVERIFY(fromCommon.contains(QStringLiteral("B1=um; C1=16/03/2023; D1=02:24:00; E1=1; F1=TRUE; H1=t1")));
+    QVERIFY(fromCommon.startsWith(QStringLiteral("B1:H40;")));
 }
 
 void TestWorkbook::firstWorksheetInWorkbookOrder()
@@ -305,7 +350,16 @@ void TestWorkbook::corruptFiles_data()
                                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
                                 "<c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
 
+    // The encryption flag of the sheet's entry, set in its local header and in the central directory.
+    QByteArray encrypted = good;
+    for (const QByteArray& signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        const qsizetype entry = encrypted.lastIndexOf(signature, encrypted.lastIndexOf("xl/worksheets/sheet1.xml"));
+        const int flagAt = signature.at(2) == '\x03' ? 6 : 8;
+        encrypted[entry + flagAt] = char(encrypted[entry + flagAt] | 1);
+    }
+
     QTest::newRow("empty") << QByteArray() << "The file is empty";
+    QTest::newRow("encrypted member") << encrypted << "The workbook is encrypted";
     QTest::newRow("not a workbook") << QByteArray("name;value\nx;1\n") << "not an Excel workbook";
     QTest::newRow("zip truncated") << good.left(good.size() / 2) << "not a valid zip archive";
     QTest::newRow("zip member corrupt") << flipped << "zip archive is corrupt";
@@ -334,7 +388,7 @@ void TestWorkbook::corruptFiles_data()
     QTest::newRow("row beyond the last row") << MakeXlsx("<row r=\"1048577\"><c><v>1</v></c></row>") << "invalid row number";
     QTest::newRow("unknown cell type") << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>") << "unknown type \"q\"";
     QTest::newRow("shared strings not XML")
-        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>") << "is not valid XML";
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>") << "\"xl/sharedStrings.xml\" is malformed XML";
     QTest::newRow("xls truncated") << xls.left(2048) << "truncated or corrupt";
     QTest::newRow("xls header only") << xls.left(512) << "truncated or corrupt";
     QByteArray brokenFat = xls;

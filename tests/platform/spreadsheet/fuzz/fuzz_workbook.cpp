@@ -16,23 +16,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, size_t ASize)
     limits.MaxCells = 200000;
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(AData), qsizetype(ASize));
 
+    // BIFF workbooks go to freexl, which runs in a child process of its own (its failures are contained
+    // there, and a fork per input would only slow the search): the rest is ours.
+    const bool biff = data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     TWorkbookReader reader(locale, limits);
     TWorksheet sheet;
-    if (reader.ReadBytes(data, sheet)) {
+    if (!biff && reader.ReadBytes(data, sheet)) {
         for (int row = sheet.FirstRow(); row <= sheet.LastRow(); ++row)
             (void)sheet.Text(row, sheet.FirstColumn());
     }
 
-    const std::vector<QString> strings = {QStringLiteral("a"), QString()};
+    std::string text = "a";
+    const std::vector<TWorksheet::TSpan> strings = {{0, 1}, {1, 0}};
     const std::vector<TNumberFormatKind> styles = {TNumberFormatKind::Number, TNumberFormatKind::Date,
                                                    TNumberFormatKind::Time, TNumberFormatKind::DateTime};
     TSheetScanner scanner(strings, styles, ASize % 2 == 1, locale, limits.MaxCells);
     std::vector<TSheetCell> cells;
     const QByteArray xml(reinterpret_cast<const char*>(AData), qsizetype(ASize)); // owns its terminating zero
-    if (scanner.Scan(xml, cells)) {
+    if (scanner.Scan(xml, text, cells)) {
         QString error;
         TWorksheet scanned;
-        FillWorksheet(cells, limits.MaxCells, scanned, error);
+        if (FillWorksheet(cells, std::move(text), limits.MaxCells, scanned, error))
+            for (int row = scanned.FirstRow(); row <= scanned.LastRow(); ++row)
+                (void)scanned.Text(row, scanned.LastColumn());
     }
     return 0;
 }

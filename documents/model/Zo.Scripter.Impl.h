@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Zo.Scripter.Intf.h"
+
+#include "Zo.Script.Engine.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <memory>
+#include <vector>
+
+// The script service over our engine of the "PascalScript" dialect. The engine's environment is built
+// again (mappers, objects, built-ins, added functions, source) whenever the source or a registration
+// changed since it was last built; otherwise a run executes the compiled script again, with its
+// global variables started afresh. Values stored with AddVar live as long as the service.
+class TScripter final : public IScripter
+{
+public:
+    TScripter();
+    static std::shared_ptr<IScripter> New();
+
+    IScripter& ClearSource() override;
+    IScripter& AddSource(const QString& ASource) override;
+    IScripter& AddSource(const QStringList& ASource) override;
+    IScripter& AddDataSet(TDataSet* ADataSet) override;
+    IScripter& AddDataSets(const QList<TDataSet*>& ADataSets) override;
+    IScripter& AddObject(const QString& AName, const QString& AClassName, void* AObject) override;
+    IScripter& AddObject(const QString& AName, QObject* AObject) override;
+    IScripter& AddMethod(const QString& ASignature, TScripterCallMethod ACallMethod) override;
+    IScripter& AddMapper(TScripterMapperClass AMapper) override;
+    bool Compile(QString& AOutputMessage) override;
+    void Run(QStringList* ALog) override;
+
+    // The limits of every run and the cancellation of the running one (any thread).
+    TScriptLimits& Limits() { return FEngine.Limits(); }
+    void Cancel() { FEngine.Cancel(); }
+
+private:
+    struct TObjectEntry
+    {
+        QString Name;
+        QString ClassName; // empty: taken from the QObject's classes when the engine is built
+        void* Instance = nullptr;
+        QObject* QtObject = nullptr;
+    };
+
+    void PutObject(const QString& AName, TObjectEntry AEntry);
+    QString JoinedSource() const;
+    // Builds the engine's environment and compiles; false with the engine's error.
+    bool Prepare();
+    QString ScriptClassOf(const TObjectEntry& AEntry) const;
+
+    QStringList* FLog = nullptr;
+    QStringList FSource;
+    TScriptEngine FEngine;
+    std::vector<TScripterMapperClass> FMappers;
+    QMap<QString, TObjectEntry> FObjects; // by lower-case name
+    QHash<QString, TScriptVariant> FVariables;
+    QMap<QString, TScripterCallMethod> FMethods;
+    bool FDirty = true;
+    QString FPreparedSource;
+};

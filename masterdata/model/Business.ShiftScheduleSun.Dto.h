@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Business.ShiftSchedule.Dto.h"
+
+class TShiftScheduleSunDto : public TShiftScheduleDto
+{
+Q_GADGET
+    ZO_JSON_OBJECT(TShiftScheduleSunDto)
+
+public:
+    TShiftDayOfTheWeekEnum DayOfTheWeek() const override { return TShiftDayOfTheWeekEnum::Sunday; }
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Business.ShiftSchedule.Dto.h"
+
+class TShiftScheduleThuDto : public TShiftScheduleDto
+{
+Q_GADGET
+    ZO_JSON_OBJECT(TShiftScheduleThuDto)
+
+public:
+    TShiftDayOfTheWeekEnum DayOfTheWeek() const override { return TShiftDayOfTheWeekEnum::Thursday; }
+};

@@ -1,0 +1,495 @@
+#include "Zo.DataSet.Links.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+TFieldLink::TFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFieldName)
+    : QObject(AWidget), FWidget(AWidget), FDataSet(ADataSet), FFieldName(AFieldName)
+{
+    FToolTip = AWidget->toolTip();
+    connect(ADataSet, &TDataSet::CurrentChanged, this, &TFieldLink::Refresh);
+    connect(ADataSet, &TDataSet::DataSetChanged, this, &TFieldLink::Refresh);
+    connect(ADataSet, &TDataSet::StateChanged, this, [this] {
+        UpdateReadOnly();
+        if (FDataSet && !FDataSet->IsEditing())
+            Refresh();
+    });
+    connect(ADataSet, &TDataSet::FieldChanged, this, [this](TField* AField) {
+        if (AField == Field() && !FBusy)
+            Refresh();
+    });
+    connect(ADataSet, &TDataSet::RowChanged, this, &TFieldLink::Refresh);
+}
+
+TField* TFieldLink::Field() const
+{
+    return FDataSet && FDataSet->Active() ? FDataSet->FindField(FFieldName) : nullptr;
+}
+
+void TFieldLink::SetLocked(bool AValue)
+{
+    FLocked = AValue;
+    UpdateReadOnly();
+}
+
+void TFieldLink::UpdateReadOnly()
+{
+    TField* field = Field();
+    ApplyReadOnly(FLocked || !field || field->ReadOnly() || field->IsCalculated());
+}
+
+void TFieldLink::Refresh()
+{
+    if (!FWidget || FBusy)
+        return;
+    FDirty = false;
+    const QSignalBlocker blocker(FWidget);
+    try {
+        ReadValue(Field());
+    } catch (const std::exception& e) {
+        ReportError(e);
+    }
+    UpdateReadOnly();
+}
+
+bool TFieldLink::UserEdited()
+{
+    TField* field = Field();
+    if (!field || FBusy)
+        return false;
+    if (!FDataSet->IsEditing()) {
+        if (!FAutoEdit) {
+            Refresh();
+            return false;
+        }
+        try {
+            FDataSet->Edit();
+        } catch (const std::exception& e) {
+            Refresh();
+            ReportError(e);
+            return false;
+        }
+    }
+    FDirty = true;
+    if (WritesAtOnce())
+        UserCommitted();
+    return true;
+}
+
+void TFieldLink::UserCommitted()
+{
+    if (!FDirty)
+        return;
+    try {
+        Commit();
+    } catch (const std::exception& e) {
+        ReportError(e);
+        Refresh();
+    }
+}
+
+void TFieldLink::Commit()
+{
+    TField* field = Field();
+    if (!FDirty || !field || FBusy)
+        return;
+    // Lookups run from the field change may spin an event loop: do not write twice.
+    FBusy = true;
+    struct TGuard
+    {
+        bool& Busy;
+        ~TGuard() { Busy = false; }
+    } guard{FBusy};
+    if (!FDataSet->IsEditing())
+        FDataSet->Edit();
+    WriteValue(*field);
+    FDirty = false;
+}
+
+bool TFieldLink::Validate(bool AShowErrors)
+{
+    TField* field = Field();
+    FError.clear();
+    if (field && FValidator)
+        if (const auto error = FValidator(*field))
+            FError = *error;
+    if (FWidget) {
+        const bool show = AShowErrors && !FError.isEmpty();
+        FWidget->setProperty("validationError", show ? FError : QString());
+        FWidget->setToolTip(show ? FError : FToolTip);
+    }
+    return FError.isEmpty();
+}
+
+void TFieldLink::ReportError(const std::exception& AError)
+{
+    if (OnError)
+        OnError(AError);
+    else
+        qWarning().noquote() << "Field link" << FFieldName << ":" << AError.what();
+}
+
+namespace {
+
+class TLineEditLink : public TFieldLink
+{
+public:
+    TLineEditLink(QLineEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
+    {
+        connect(AEdit, &QLineEdit::textEdited, this, [this] { UserEdited(); });
+        connect(AEdit, &QLineEdit::editingFinished, this, [this] { UserCommitted(); });
+        Refresh();
+    }
+
+protected:
+    void ReadValue(TField* AField) override
+    {
+        FEdit->setText(AField ? AField->Text() : QString());
+        if (AField && TField::IsTextType(AField->DataType()) && AField->Size() > 0)
+            FEdit->setMaxLength(AField->Size());
+    }
+    void WriteValue(TField& AField) override { AField.SetText(FEdit->text()); }
+    void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
+
+private:
+    QLineEdit* FEdit;
+};
+
+class TPlainTextLink : public TFieldLink
+{
+public:
+    TPlainTextLink(QPlainTextEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
+    {
+        connect(AEdit, &QPlainTextEdit::textChanged, this, [this] { UserEdited(); });
+        AEdit->installEventFilter(this);
+        Refresh();
+    }
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::FocusOut)
+            UserCommitted();
+        return TFieldLink::eventFilter(AObject, AEvent);
+    }
+    void ReadValue(TField* AField) override { FEdit->setPlainText(AField ? AField->Text() : QString()); }
+    void WriteValue(TField& AField) override
+    {
+        // Typing is limited by the width; what was pasted beyond it is cut by the field.
+        AField.SetText(FEdit->toPlainText());
+    }
+    void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
+
+private:
+    QPlainTextEdit* FEdit;
+};
+
+class TSpinLink : public TFieldLink
+{
+public:
+    TSpinLink(QAbstractSpinBox* ABox, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
+    {
+        if (auto* spin = qobject_cast<QSpinBox*>(ABox))
+            connect(spin, &QSpinBox::valueChanged, this, [this] { UserEdited(); });
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(ABox))
+            connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { UserEdited(); });
+        connect(ABox, &QAbstractSpinBox::editingFinished, this, [this] { UserCommitted(); });
+        Refresh();
+    }
+
+protected:
+    void ReadValue(TField* AField) override
+    {
+        if (auto* spin = qobject_cast<QSpinBox*>(FBox))
+            spin->setValue(AField ? AField->AsInteger() : 0);
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(FBox))
+            spin->setValue(AField ? AField->AsFloat() : 0.0);
+    }
+    void WriteValue(TField& AField) override
+    {
+        if (auto* spin = qobject_cast<QSpinBox*>(FBox))
+            AField.SetValue(spin->value());
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(FBox))
+            AField.SetValue(spin->value());
+    }
+    void ApplyReadOnly(bool AReadOnly) override { FBox->setReadOnly(AReadOnly); }
+
+private:
+    QAbstractSpinBox* FBox;
+};
+
+class TCheckBoxLink : public TFieldLink
+{
+public:
+    TCheckBoxLink(QCheckBox* ABox, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
+    {
+        ABox->setTristate(false);
+        connect(ABox, &QCheckBox::clicked, this, [this] { UserEdited(); });
+        Refresh();
+    }
+
+protected:
+    bool WritesAtOnce() const override { return true; }
+    void ReadValue(TField* AField) override { FBox->setChecked(AField && AField->AsBoolean()); } // null: unticked
+    void WriteValue(TField& AField) override { AField.SetAsBoolean(FBox->isChecked()); }
+    void ApplyReadOnly(bool AReadOnly) override
+    {
+        FBox->setAttribute(Qt::WA_TransparentForMouseEvents, AReadOnly);
+        FBox->setFocusPolicy(AReadOnly ? Qt::NoFocus : Qt::StrongFocus);
+    }
+
+private:
+    QCheckBox* FBox;
+};
+
+// Item data holds the values; without item data the index is the value (ordinals). An editable combo
+// (incremental filtering through its completer) holds a text.
+class TComboBoxLink : public TFieldLink
+{
+public:
+    TComboBoxLink(QComboBox* ABox, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
+    {
+        if (ABox->isEditable()) {
+            if (ABox->completer()) {
+                ABox->completer()->setCompletionMode(QCompleter::PopupCompletion);
+                ABox->completer()->setFilterMode(Qt::MatchContains);
+                ABox->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+            }
+            connect(ABox, &QComboBox::editTextChanged, this, [this] { UserEdited(); });
+            connect(ABox->lineEdit(), &QLineEdit::editingFinished, this, [this] { UserCommitted(); });
+        }
+        connect(ABox, &QComboBox::activated, this, [this] {
+            if (FBox->isEditable())
+                UserCommitted();
+            else
+                UserEdited(); // writes at once
+        });
+        Refresh();
+    }
+
+protected:
+    bool WritesAtOnce() const override { return !FBox->isEditable(); }
+    bool HasItemData() const
+    {
+        for (int i = 0; i < FBox->count(); ++i)
+            if (FBox->itemData(i).isValid())
+                return true;
+        return false;
+    }
+    void ReadValue(TField* AField) override
+    {
+        if (FBox->isEditable()) {
+            FBox->setEditText(AField ? AField->Text() : QString());
+            return;
+        }
+        if (!AField || AField->IsNull()) {
+            FBox->setCurrentIndex(-1);
+            return;
+        }
+        if (!HasItemData()) {
+            const int index = AField->AsInteger();
+            FBox->setCurrentIndex(index >= 0 && index < FBox->count() ? index : -1);
+            return;
+        }
+        int found = -1;
+        for (int i = 0; i < FBox->count() && found < 0; ++i) {
+            const QVariant data = FBox->itemData(i);
+            if (data.isValid() && data.toString() == AField->AsString())
+                found = i;
+        }
+        FBox->setCurrentIndex(found);
+    }
+    void WriteValue(TField& AField) override
+    {
+        if (FBox->isEditable()) {
+            AField.SetText(FBox->currentText());
+        } else if (FBox->currentIndex() < 0) {
+            AField.Clear();
+        } else if (!HasItemData()) {
+            AField.SetValue(FBox->currentIndex());
+        } else {
+            AField.SetValue(FBox->currentData());
+        }
+    }
+    void ApplyReadOnly(bool AReadOnly) override { FBox->setEnabled(!AReadOnly); }
+
+private:
+    QComboBox* FBox;
+};
+
+// Date, time and date-time editors that can hold no value: the editor's minimum stands for null and
+// shows as empty; Ctrl+Delete or Ctrl+Backspace clears the value.
+class TDateTimeLink : public TFieldLink
+{
+public:
+    TDateTimeLink(QDateTimeEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
+    {
+        AEdit->setMinimumDateTime(NullDateTime());
+        AEdit->setSpecialValueText(QStringLiteral(" "));
+        AEdit->setTimeSpec(Qt::UTC);
+        AEdit->installEventFilter(this);
+        connect(AEdit, &QDateTimeEdit::dateTimeChanged, this, [this] { UserEdited(); });
+        connect(AEdit, &QDateTimeEdit::editingFinished, this, [this] { UserCommitted(); });
+        Refresh();
+    }
+
+    static QDateTime NullDateTime() { return QDateTime(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC); }
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::KeyPress && !FEdit->isReadOnly()) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+                && (FEdit->dateTime() == NullDateTime() || key->modifiers() & Qt::ControlModifier)) {
+                if (!UserEdited())
+                    return true;
+                FEdit->setDateTime(NullDateTime());
+                UserCommitted();
+                return true;
+            }
+        }
+        return TFieldLink::eventFilter(AObject, AEvent);
+    }
+    void ReadValue(TField* AField) override
+    {
+        if (!AField || AField->IsNull())
+            FEdit->setDateTime(NullDateTime());
+        else
+            FEdit->setDateTime(AField->AsDateTime().ToQDateTime());
+    }
+    void WriteValue(TField& AField) override
+    {
+        if (FEdit->dateTime() <= NullDateTime())
+            AField.Clear();
+        else
+            AField.SetAsDateTime(TDateTime::FromQDateTime(FEdit->dateTime()));
+    }
+    void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
+
+private:
+    QDateTimeEdit* FEdit;
+};
+
+// Read-only displays: a label (text, or the picture of a blob field) and a progress bar.
+class TLabelLink : public TFieldLink
+{
+public:
+    TLabelLink(QLabel* ALabel, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ALabel, ADataSet, AFieldName), FLabel(ALabel)
+    {
+        ALabel->setTextFormat(Qt::PlainText); // server texts are never markup
+        Refresh();
+    }
+
+protected:
+    void ReadValue(TField* AField) override
+    {
+        if (AField && TField::IsBlobType(AField->DataType())) {
+            QPixmap picture;
+            if (!AField->IsNull() && picture.loadFromData(AField->AsBytes()))
+                FLabel->setPixmap(picture);
+            else
+                FLabel->clear();
+            return;
+        }
+        FLabel->setText(AField ? AField->DisplayText() : QString());
+    }
+    void WriteValue(TField&) override {}
+    void ApplyReadOnly(bool) override {}
+
+private:
+    QLabel* FLabel;
+};
+
+class TProgressBarLink : public TFieldLink
+{
+public:
+    TProgressBarLink(QProgressBar* ABar, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABar, ADataSet, AFieldName), FBar(ABar)
+    {
+        Refresh();
+    }
+
+protected:
+    void ReadValue(TField* AField) override
+    {
+        const double value = AField ? AField->AsFloat() : 0.0;
+        FBar->setValue(static_cast<int>(std::clamp(value, double(FBar->minimum()), double(FBar->maximum()))));
+    }
+    void WriteValue(TField&) override {}
+    void ApplyReadOnly(bool) override {}
+
+private:
+    QProgressBar* FBar;
+};
+
+} // namespace
+
+TFieldLink* CreateFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFieldName)
+{
+    if (auto* w = qobject_cast<QLineEdit*>(AWidget)) {
+        // The line edit inside a combo or spin box belongs to it.
+        if (qobject_cast<QComboBox*>(AWidget->parentWidget()) || qobject_cast<QAbstractSpinBox*>(AWidget->parentWidget()))
+            return nullptr;
+        return new TLineEditLink(w, ADataSet, AFieldName);
+    }
+    if (auto* w = qobject_cast<QDateTimeEdit*>(AWidget))
+        return new TDateTimeLink(w, ADataSet, AFieldName);
+    if (auto* w = qobject_cast<QAbstractSpinBox*>(AWidget))
+        return new TSpinLink(w, ADataSet, AFieldName);
+    if (auto* w = qobject_cast<QCheckBox*>(AWidget))
+        return new TCheckBoxLink(w, ADataSet, AFieldName);
+    if (auto* w = qobject_cast<QComboBox*>(AWidget))
+        return new TComboBoxLink(w, ADataSet, AFieldName);
+    if (auto* w = qobject_cast<QPlainTextEdit*>(AWidget))
+        return new TPlainTextLink(w, ADataSet, AFieldName);
+    if (auto* w = qobject_cast<QLabel*>(AWidget))
+        return new TLabelLink(w, ADataSet, AFieldName);
+    if (auto* w = qobject_cast<QProgressBar*>(AWidget))
+        return new TProgressBarLink(w, ADataSet, AFieldName);
+    return nullptr;
+}
+
+QList<TFieldLink*> TFieldBinder::BindChildren(QWidget* ARoot, const QHash<QString, TDataSet*>& ADataSets, TDataSet* ADefault)
+{
+    QList<TFieldLink*> links;
+    if (!ARoot)
+        return links;
+    QList<QWidget*> widgets{ARoot};
+    widgets += ARoot->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        const QString fieldName = widget->property("dataField").toString().trimmed();
+        if (fieldName.isEmpty())
+            continue;
+        TDataSet* dataSet = ADefault;
+        const QString dataSetName = widget->property("dataSet").toString().trimmed();
+        if (!dataSetName.isEmpty()) {
+            dataSet = ADataSets.value(dataSetName);
+            if (!dataSet)
+                throw EDatabaseError(QStringLiteral("Widget '%1' names the dataset '%2', which the window does not have")
+                                         .arg(widget->objectName(), dataSetName));
+        }
+        if (!dataSet)
+            throw EDatabaseError(QStringLiteral("Widget '%1' is bound to field '%2' but names no dataset")
+                                     .arg(widget->objectName(), fieldName));
+        TFieldLink* link = CreateFieldLink(widget, dataSet, fieldName);
+        if (!link)
+            throw EDatabaseError(QStringLiteral("Widget '%1' of class %2 cannot show a field")
+                                     .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
+        links.append(link);
+    }
+    return links;
+}

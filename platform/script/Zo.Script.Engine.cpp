@@ -1,0 +1,357 @@
+#include "Zo.Script.Engine.h"
+
+#include "Zo.Script.Compiler.h"
+#include "Zo.Script.Runtime.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+
+namespace {
+
+// Stack the evaluator may use below the frame that starts a run; deeper nesting ends the run. On a
+// thread with a smaller stack the budget shrinks to what the thread has, less a safety margin.
+constexpr std::ptrdiff_t StackBudget = 3 * 1024 * 1024;
+constexpr std::ptrdiff_t StackMargin = 512 * 1024;
+constexpr std::ptrdiff_t MinStackBudget = 64 * 1024;
+
+} // namespace
+
+const char* ScriptStackLimit()
+{
+    // The lowest address of this thread's stack, asked once per thread (for the main thread the C
+    // library reads it from /proc).
+    thread_local const char* low = [] {
+        const char* result = nullptr;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                result = static_cast<const char*>(address);
+            pthread_attr_destroy(&attr);
+        }
+        return result;
+    }();
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    std::ptrdiff_t budget = StackBudget;
+    if (low)
+        budget = std::clamp(here - low - StackMargin, MinStackBudget, StackBudget);
+    return here - budget;
+}
+
+bool TScriptClass::InheritsFrom(const TScriptClass* AClass) const
+{
+    int steps = 0;
+    for (const TScriptClass* c = this; c && steps < 1000; c = c->FAncestor, ++steps)
+        if (c == AClass)
+            return true;
+    return false;
+}
+
+QString TTypeRef::Name() const
+{
+    switch (Base) {
+    case TBaseType::Variant: return QStringLiteral("Variant");
+    case TBaseType::Integer: return QStringLiteral("Integer");
+    case TBaseType::Double: return QStringLiteral("Double");
+    case TBaseType::String: return QStringLiteral("String");
+    case TBaseType::Char: return QStringLiteral("Char");
+    case TBaseType::Boolean: return QStringLiteral("Boolean");
+    case TBaseType::Date: return QStringLiteral("TDateTime");
+    case TBaseType::Object: return Class ? Class->Name() : QStringLiteral("TObject");
+    case TBaseType::Array: return QStringLiteral("Array");
+    }
+    return {};
+}
+
+TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
+{
+    switch (AType.Base) {
+    case TBaseType::Integer: return TScriptVariant(qint64(0));
+    case TBaseType::Double: return TScriptVariant(0.0);
+    case TBaseType::String:
+    case TBaseType::Char: return TScriptVariant(QString());
+    case TBaseType::Boolean: return TScriptVariant(false);
+    case TBaseType::Date: return TScriptVariant::FromDate(0.0);
+    case TBaseType::Object: return TScriptVariant::Object(nullptr, nullptr);
+    case TBaseType::Array: return TScriptVariant::Array({});
+    case TBaseType::Variant: break;
+    }
+    return {};
+}
+
+TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AType)
+{
+    switch (AType.Base) {
+    case TBaseType::Variant: return AValue;
+    case TBaseType::Integer: return TScriptVariant(AValue.AsInteger());
+    case TBaseType::Double: return TScriptVariant(AValue.AsDouble());
+    case TBaseType::String:
+    case TBaseType::Char: return TScriptVariant(AValue.AsString());
+    case TBaseType::Boolean: return TScriptVariant(AValue.AsBoolean());
+    case TBaseType::Date: return TScriptVariant::FromDate(AValue.AsDateTime().Value());
+    case TBaseType::Array:
+        throw ScriptRuntimeError(QStringLiteral("Incompatible types: 'Array' and '%1'").arg(AValue.TypeName()));
+    case TBaseType::Object:
+        if (AValue.IsObject()) {
+            if (!AValue.Instance() || !AType.Class || (AValue.Class() && AValue.Class()->InheritsFrom(AType.Class)))
+                return AValue;
+            throw ScriptRuntimeError(QStringLiteral("Invalid class typecast: '%1' is not a '%2'")
+                                         .arg(AValue.Class() ? AValue.Class()->Name() : QString(), AType.Name()));
+        }
+        if (AValue.IsUnassigned())
+            return TScriptVariant::Object(nullptr, nullptr);
+        throw ScriptRuntimeError(QStringLiteral("Incompatible types: '%1' and '%2'").arg(AType.Name(), AValue.TypeName()));
+    }
+    return AValue;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void TRunContext::AbortCancelled() { Abort(QStringLiteral("Script cancelled")); }
+
+// The run's entry point replaces this text with one that names the budget.
+void TRunContext::AbortBudget() { Abort(QStringLiteral("Step limit reached")); }
+
+void TRunContext::Abort(const QString& AMessage)
+{
+    throw EScriptError(EScriptError::TKind::Aborted, AMessage, Line, Column);
+}
+
+void TRunContext::AbortString()
+{
+    Abort(QStringLiteral("String too long: more than %1 characters").arg(MaxStringLength));
+}
+
+void TRunContext::CheckStack()
+{
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (here < StackLimit)
+        Abort(QStringLiteral("Stack overflow: the script nests calls too deeply"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+int TScriptEnginePrivate::MethodIndex(const TScriptClass* AClass, const QString& ALowerName)
+{
+    const auto it = AClass->FMethods.constFind(ALowerName);
+    return it == AClass->FMethods.constEnd() ? -1 : it.value();
+}
+
+TScriptClass* TScriptEnginePrivate::EnsureClass(const QString& AName, const QString& AAncestor)
+{
+    const QString key = AName.trimmed().toLower();
+    const auto it = ClassByName.constFind(key);
+    TScriptClass* c;
+    if (it != ClassByName.constEnd()) {
+        c = Classes[static_cast<size_t>(it.value())].get();
+    } else {
+        auto created = std::make_unique<TScriptClass>();
+        created->FName = AName.trimmed();
+        c = created.get();
+        ClassByName.insert(key, static_cast<int>(Classes.size()));
+        Classes.push_back(std::move(created));
+    }
+    if (!AAncestor.isNull())
+        c->FAncestorName = AAncestor.trimmed();
+    return c;
+}
+
+void TScriptEnginePrivate::Predeclare()
+{
+    EnsureClass(QStringLiteral("TObject"), QString());
+    EnsureClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
+    EnsureClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"));
+    EnsureClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"));
+    EnsureClass(QStringLiteral("TCustomClientDataSet"), QStringLiteral("TDataSet"));
+    EnsureClass(QStringLiteral("TInterfacedObject"), QStringLiteral("TObject"));
+    TScriptClass* e = EnsureClass(QStringLiteral("Exception"), QStringLiteral("TObject"));
+    ExceptionClass = e;
+    auto method = std::make_unique<THostFunction>();
+    method->Declaration = QStringLiteral("function Message: string");
+    method->ClassName = e->FName;
+    method->Name = QStringLiteral("Message");
+    method->Handler = [](TScriptCall& ACall) {
+        return TScriptVariant(ACall.InstanceAs<TScriptExceptionObject>()->Message);
+    };
+    e->FMethods.insert(QStringLiteral("message"), static_cast<int>(Methods.size()));
+    Methods.push_back(std::move(method));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TScriptEngine::TScriptEngine() : D(std::make_unique<TScriptEnginePrivate>())
+{
+    RegisterStandardRoutines(*D);
+    D->Predeclare();
+}
+
+TScriptEngine::~TScriptEngine() = default;
+
+void TScriptEngine::Clear()
+{
+    D->Program.reset();
+    D->Functions.clear();
+    D->FunctionByName.clear();
+    D->FunctionByDecl.clear();
+    D->Methods.clear();
+    D->Classes.clear();
+    D->ClassByName.clear();
+    D->Objects.clear();
+    D->ObjectByName.clear();
+    D->Predeclare();
+    FLastError.reset();
+}
+
+namespace {
+
+// The routine name of a declaration: the identifier after "procedure" / "function".
+QString DeclaredName(const QString& ADeclaration)
+{
+    const QString d = ADeclaration.trimmed();
+    int i = 0;
+    while (i < d.size() && d[i].isLetter())
+        ++i;
+    while (i < d.size() && d[i].isSpace())
+        ++i;
+    const int start = i;
+    while (i < d.size() && (d[i].isLetterOrNumber() || d[i] == QLatin1Char('_')))
+        ++i;
+    return d.mid(start, i - start);
+}
+
+} // namespace
+
+void TScriptEngine::AddFunction(const QString& ADeclaration, TScriptHandler AHandler)
+{
+    const QString key = ADeclaration.trimmed();
+    const auto it = D->FunctionByDecl.constFind(key);
+    if (it != D->FunctionByDecl.constEnd()) {
+        D->Functions[static_cast<size_t>(it.value())]->Handler = std::move(AHandler);
+        return;
+    }
+    auto f = std::make_unique<THostFunction>();
+    f->Declaration = key;
+    f->Name = DeclaredName(key);
+    f->Handler = std::move(AHandler);
+    const int index = static_cast<int>(D->Functions.size());
+    D->FunctionByDecl.insert(key, index);
+    D->FunctionByName.insert(f->Name.toLower(), index);
+    D->Functions.push_back(std::move(f));
+}
+
+void TScriptEngine::AddClass(const QString& AClassName, const QString& AAncestorName)
+{
+    D->EnsureClass(AClassName, AAncestorName.isNull() ? QStringLiteral("") : AAncestorName);
+}
+
+void TScriptEngine::AddMethod(const QString& AClassName, const QString& ADeclaration, TScriptHandler AHandler)
+{
+    TScriptClass* c = D->EnsureClass(AClassName, QString());
+    const QString key = ADeclaration.trimmed();
+    const QString name = DeclaredName(key);
+    const auto it = c->FMethods.constFind(name.toLower());
+    if (it != c->FMethods.constEnd()) {
+        THostFunction& m = *D->Methods[static_cast<size_t>(it.value())];
+        m.Declaration = key;
+        m.Name = name;
+        m.Handler = std::move(AHandler);
+        m.Sig.reset();
+        return;
+    }
+    auto m = std::make_unique<THostFunction>();
+    m->Declaration = key;
+    m->ClassName = c->FName;
+    m->Name = name;
+    m->Handler = std::move(AHandler);
+    c->FMethods.insert(name.toLower(), static_cast<int>(D->Methods.size()));
+    D->Methods.push_back(std::move(m));
+}
+
+void TScriptEngine::AddObject(const QString& AName, const QString& AClassName, void* AInstance)
+{
+    const QString key = AName.trimmed().toLower();
+    const auto it = D->ObjectByName.constFind(key);
+    TObjectEntry* e;
+    if (it != D->ObjectByName.constEnd()) {
+        e = &D->Objects[static_cast<size_t>(it.value())];
+    } else {
+        D->ObjectByName.insert(key, static_cast<int>(D->Objects.size()));
+        D->Objects.push_back({});
+        e = &D->Objects.back();
+    }
+    e->Name = AName.trimmed();
+    e->ClassName = AClassName.trimmed();
+    e->Instance = AInstance;
+    // The class is looked up again when a script compiles; keep the one a compiled program knows when
+    // it is still the same name.
+    const auto c = D->ClassByName.constFind(e->ClassName.toLower());
+    e->Class = c == D->ClassByName.constEnd() ? nullptr : D->Classes[static_cast<size_t>(c.value())].get();
+}
+
+const TScriptClass* TScriptEngine::FindClass(const QString& AName) const
+{
+    const auto c = D->ClassByName.constFind(AName.trimmed().toLower());
+    return c == D->ClassByName.constEnd() ? nullptr : D->Classes[static_cast<size_t>(c.value())].get();
+}
+
+bool TScriptEngine::Compile(const QString& ASource, const QString& AUnitName)
+{
+    D->Program.reset();
+    FLastError.reset();
+    try {
+        D->Program = ScriptCompileProgram(*D, ASource, AUnitName);
+        return true;
+    } catch (const EScriptError& e) {
+        FLastError = e;
+    }
+    return false;
+}
+
+bool TScriptEngine::IsCompiled() const { return D->Program != nullptr; }
+
+void TScriptEngine::Execute()
+{
+    if (!D->Program)
+        throw EScriptError(EScriptError::TKind::Runtime, QStringLiteral("The script is not compiled"));
+    const TProgram& program = *D->Program;
+    std::vector<TScriptVariant> globals(static_cast<size_t>(program.GlobalCount));
+    TRunContext ctx;
+    ctx.Globals = globals.data();
+    ctx.Budgeted = FLimits.MaxSteps > 0;
+    ctx.StepsLeft = ctx.Budgeted ? FLimits.MaxSteps : std::numeric_limits<qint64>::max();
+    ctx.Cancelled = &FCancelled;
+    ctx.MaxDepth = FLimits.MaxCallDepth;
+    ctx.MaxStringLength = FLimits.MaxStringLength;
+    ctx.StackLimit = ScriptStackLimit();
+    ctx.Engine = D.get();
+    auto finish = [&]() {
+        FStepsTaken = ctx.Budgeted ? FLimits.MaxSteps - std::max<qint64>(ctx.StepsLeft, 0)
+                                   : std::numeric_limits<qint64>::max() - ctx.StepsLeft;
+    };
+    try {
+        for (const TInit& init : program.Globals) {
+            if (init.Value) {
+                ctx.Line = init.Value->Line;
+                ctx.Column = init.Value->Column;
+                globals[static_cast<size_t>(init.Slot)] = ScriptCoerce(init.Value->Eval(ctx), init.Type);
+            } else {
+                globals[static_cast<size_t>(init.Slot)] = ScriptDefaultValue(init.Type);
+            }
+        }
+        program.Main->Run(ctx);
+    } catch (EScriptError& e) {
+        finish();
+        if (!e.HasPosition())
+            e.SetPosition(ctx.Line, ctx.Column);
+        if (ctx.Budgeted && ctx.StepsLeft < 0 && e.Kind() == EScriptError::TKind::Aborted)
+            throw EScriptError(EScriptError::TKind::Aborted,
+                               QStringLiteral("Script stopped after %1 steps: endless loop?").arg(FLimits.MaxSteps), e.Line(), e.Column());
+        throw;
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+// Internal to the script engine: the compiled program, its nodes and the run context.
+
+#include "Zo.Script.Engine.h"
+
+#include <QVarLengthArray>
+
+#include <exception>
+#include <vector>
+
+enum class TBaseType : quint8 { Variant, Integer, Double, String, Char, Boolean, Date, Object, Array };
+
+struct TTypeRef
+{
+    TBaseType Base = TBaseType::Variant;
+    const TScriptClass* Class = nullptr;
+    bool operator==(const TTypeRef& O) const { return Base == O.Base && Class == O.Class; }
+    QString Name() const;
+};
+
+struct TRunContext;
+class TExpr;
+
+enum class TParamMode : quint8 { Value, Const, Var, Out };
+
+struct TParamInfo
+{
+    QString Name;
+    TTypeRef Type;
+    TParamMode Mode = TParamMode::Value;
+    std::unique_ptr<TExpr> Default;
+    bool ByRef() const { return Mode == TParamMode::Var || Mode == TParamMode::Out; }
+};
+
+struct TSignature
+{
+    QString Name;
+    bool IsFunction = false;
+    std::vector<TParamInfo> Params;
+    TTypeRef Result;
+    int MinArgs = 0;
+};
+
+struct THostFunction
+{
+    QString Declaration;
+    QString ClassName;   // empty for a global function
+    QString Name;        // as declared
+    TScriptHandler Handler;
+    std::shared_ptr<const TSignature> Sig; // parsed at compile time
+    QString SigError;                // why the declaration does not parse
+};
+
+struct TObjectEntry
+{
+    QString Name;
+    QString ClassName;
+    void* Instance = nullptr;
+    const TScriptClass* Class = nullptr;
+};
+
+// An exception object that a script created (raise Exception.Create('...')) or that an except handler
+// received.
+struct TScriptExceptionObject
+{
+    QString Message;
+};
+
+struct TProgram;
+
+struct TScriptEnginePrivate
+{
+    std::vector<std::unique_ptr<THostFunction>> Functions;
+    QHash<QString, int> FunctionByName; // lower-case name
+    QHash<QString, int> FunctionByDecl;
+    std::vector<std::unique_ptr<THostFunction>> SystemFunctions;
+    QHash<QString, int> SystemByName;
+    std::vector<std::unique_ptr<THostFunction>> Methods;
+    std::vector<std::unique_ptr<TScriptClass>> Classes;
+    QHash<QString, int> ClassByName;
+    std::vector<TObjectEntry> Objects;
+    QHash<QString, int> ObjectByName;
+    std::unique_ptr<TProgram> Program;
+    const TScriptClass* ExceptionClass = nullptr;
+
+    TScriptClass* EnsureClass(const QString& AName, const QString& AAncestor);
+    static int MethodIndex(const TScriptClass* AClass, const QString& ALowerName);
+    void Predeclare();
+};
+
+void RegisterStandardRoutines(TScriptEnginePrivate& AEngine);
+
+// The lowest stack address that compiling or running may reach from the calling frame, from the budget
+// and what the calling thread's stack really holds.
+const char* ScriptStackLimit();
+
+TScriptVariant ScriptDefaultValue(const TTypeRef& AType);
+TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AType);
+
+inline bool ScriptTypeMatches(const TScriptVariant& AValue, TBaseType ABase)
+{
+    switch (ABase) {
+    case TBaseType::Variant: return true;
+    case TBaseType::Integer: return AValue.Type() == TScriptVariant::TType::Integer;
+    case TBaseType::Double: return AValue.Type() == TScriptVariant::TType::Double;
+    case TBaseType::String:
+    case TBaseType::Char: return AValue.Type() == TScriptVariant::TType::String;
+    case TBaseType::Boolean: return AValue.Type() == TScriptVariant::TType::Boolean;
+    case TBaseType::Date: return AValue.Type() == TScriptVariant::TType::Date;
+    case TBaseType::Object: return false;
+    case TBaseType::Array: return AValue.Type() == TScriptVariant::TType::Array;
+    }
+    return false;
+}
+
+inline TScriptVariant ScriptCoerce(TScriptVariant&& AValue, const TTypeRef& AType)
+{
+    if (ScriptTypeMatches(AValue, AType.Base))
+        return std::move(AValue);
+    return ScriptCoerceSlow(AValue, AType);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+struct TRunContext
+{
+    TScriptVariant* Globals = nullptr;
+    TScriptVariant* Locals = nullptr;
+    TScriptVariant** Refs = nullptr;
+    qint64 StepsLeft = 0;
+    const std::atomic<bool>* Cancelled = nullptr;
+    int Depth = 0;
+    int MaxDepth = 0;
+    qint64 MaxStringLength = 0;
+    const char* StackLimit = nullptr;
+    int Line = 0;
+    int Column = 0;
+    TScriptEnginePrivate* Engine = nullptr;
+    std::exception_ptr Current;
+    bool Budgeted = false;
+
+    void Tick(int ALine, int AColumn)
+    {
+        Line = ALine;
+        Column = AColumn;
+        if (Cancelled->load(std::memory_order_relaxed))
+            AbortCancelled();
+        if (--StepsLeft < 0)
+            AbortBudget();
+    }
+    [[noreturn]] void AbortCancelled();
+    [[noreturn]] void AbortBudget();
+    [[noreturn]] void Abort(const QString& AMessage);
+    void CheckString(const TScriptVariant& AValue)
+    {
+        if (AValue.IsString() && AValue.RawString().size() > MaxStringLength)
+            AbortString();
+    }
+    [[noreturn]] void AbortString();
+    void CheckStack();
+};
+
+class TExpr
+{
+public:
+    explicit TExpr(int ALine = 0, int AColumn = 0) : Line(ALine), Column(AColumn) {}
+    virtual ~TExpr() = default;
+    virtual TScriptVariant Eval(TRunContext& ACtx) const = 0;
+    // The storage of a variable, for assignment and var parameters; null for a value.
+    virtual TScriptVariant* Address(TRunContext&) const { return nullptr; }
+    virtual bool IsLValue() const { return false; }
+    virtual bool IsConstant() const { return false; }
+    TTypeRef Type;
+    int Line;
+    int Column;
+    int Depth = 1;
+};
+using TExprPtr = std::unique_ptr<TExpr>;
+
+enum class TFlow : quint8 { Normal, Break, Continue, Exit };
+
+class TStmt
+{
+public:
+    TStmt(int ALine, int AColumn) : Line(ALine), Column(AColumn) {}
+    virtual ~TStmt() = default;
+    TFlow Run(TRunContext& ACtx) const
+    {
+        ACtx.Tick(Line, Column);
+        return Exec(ACtx);
+    }
+    virtual TFlow Exec(TRunContext& ACtx) const = 0;
+    int Line;
+    int Column;
+};
+using TStmtPtr = std::unique_ptr<TStmt>;
+
+struct TInit
+{
+    int Slot = 0;
+    TTypeRef Type;
+    TExprPtr Value; // null: the default value of the type
+};
+
+struct TRoutine
+{
+    QString Name;
+    bool IsFunction = false;
+    std::vector<TParamInfo> Params;
+    TTypeRef Result;
+    int MinArgs = 0;
+    int ResultSlot = -1;
+    int LocalCount = 0;
+    std::vector<TInit> Locals; // every non-parameter slot, initialised on each call
+    TStmtPtr Body;
+};
+
+struct TProgram
+{
+    int GlobalCount = 0;
+    std::vector<TInit> Globals;
+    std::vector<std::unique_ptr<TRoutine>> Routines;
+    TStmtPtr Main;
+};

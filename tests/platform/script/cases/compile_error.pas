@@ -1,0 +1,5 @@
+var
+  total: Integer;
+begin
+  total := totl + 1;
+end.

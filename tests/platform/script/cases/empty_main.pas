@@ -1,0 +1,5 @@
+// Only declarations: nothing runs.
+procedure Unused;
+begin
+  Log('never');
+end;

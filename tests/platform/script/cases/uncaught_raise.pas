@@ -1,0 +1,4 @@
+begin
+  Log('row checked');
+  raise Exception.Create('Linha inválida: código vazio');
+end.

@@ -1,0 +1,4 @@
+program Import;
+uses Classes, SysUtils;
+begin
+end.

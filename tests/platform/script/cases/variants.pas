@@ -1,0 +1,40 @@
+var
+  v: Variant;
+  i: Integer;
+  d: Double;
+  s: string;
+  b: Boolean;
+  dt: TDateTime;
+begin
+  v := '12';
+  Log(VarToStr(v + 1));
+  v := Null;
+  Log('[' + VarToStr(v + 1) + ']');
+  if VarIsNull(v) then Log('null');
+  i := '42';
+  Log(IntToStr(i + 1));
+  i := 2.5;
+  Log(IntToStr(i));
+  d := 7;
+  Log(FloatToStr(d / 2));
+  s := 3.25;
+  Log(s);
+  s := True;
+  Log(s);
+  b := 'true';
+  if b then Log('b is true');
+  b := 0;
+  if not b then Log('b is false');
+  dt := '31/12/2023';
+  Log(DateToStr(dt + 1));
+  v := dt;
+  Log(VarToStr(v));
+  v := 10;
+  v := v / 4;
+  Log(VarToStr(v));
+  v := 'abc';
+  if v = 'abc' then Log('text equal');
+  if v <> 'ABC' then Log('case matters');
+  if 5 = '5' then Log('number equals text');
+  if 'x' <> 5 then Log('text differs from number');
+end.
