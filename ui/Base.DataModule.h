@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.ClassName.h"
 #include "Zo.Skin.Listener.Intf.h"
 
 #include <QObject>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.ClassName.h"
 #include "Zo.Dialogs.Intf.h"
 #include "Zo.Skin.Listener.Intf.h"
 #include "Zo.Widgets.ActionList.h"
@@ -16,11 +17,6 @@
 class QEventLoop;
 class QVBoxLayout;
 
-// The class name of a window, frame or data module, as the program's wire data uses it (import
-// schemes, report modules, the pairing of search and record windows). Put it in the public section.
-#define VW_CLASS_NAME(AName)                                                                               \
-    static QString StaticClassName() { return QStringLiteral(AName); }                                   \
-    QString ClassName() const override { return StaticClassName(); }
 
 // Validates one editor's value without raising: the error text, empty when the value is valid.
 using TEditValidator = std::function<QString()>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.ClassName.h"
 #include "Zo.Dialogs.Intf.h"
 #include "Zo.Skin.Listener.Intf.h"
 #include "Zo.Widgets.ActionList.h"

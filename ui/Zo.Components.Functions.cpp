@@ -1,5 +1,7 @@
 #include "Zo.Components.Functions.h"
 
+#include "Zo.DataSet.Links.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -21,8 +23,23 @@ TComponentFunctions::TEditorCommitter& Committer()
 void TComponentFunctions::PerformCtrlLostFocus()
 {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && Committer())
+    if (!focused)
+        return;
+    if (Committer()) {
         Committer()(focused);
+        return;
+    }
+    // The field link of the focused editor (or of the editor it is part of, such as a spin box's line).
+    for (QWidget* widget = focused; widget; widget = widget->parentWidget()) {
+        const QList<TFieldLink*> links = widget->findChildren<TFieldLink*>(Qt::FindDirectChildrenOnly);
+        if (!links.isEmpty()) {
+            for (TFieldLink* link : links)
+                link->Commit();
+            return;
+        }
+        if (widget->isWindow())
+            return;
+    }
 }
 
 void TComponentFunctions::SetFocusedEditorCommitter(TEditorCommitter ACommitter)

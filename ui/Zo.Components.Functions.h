@@ -17,8 +17,8 @@ public:
     TComponentFunctions() = delete;
 
     // Commits what the focused editor holds but has not yet posted to its field, so a save or a cancel
-    // sees it. The data-aware editor layer installs the committer; an error while committing is not
-    // swallowed: it reaches the caller (and stops the save).
+    // sees it: through the focused editor's field link, or through a committer installed in its place.
+    // An error while committing is not swallowed: it reaches the caller (and stops the save).
     static void PerformCtrlLostFocus();
     static void SetFocusedEditorCommitter(TEditorCommitter ACommitter);
 

@@ -3,6 +3,9 @@
 #include "Base.FormRegistry.h"
 #include "Base.Frame.h"
 #include "Base.LayoutFrame.h"
+#include "Base.LoadImageFrame.h"
+#include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.h"
 #include "Base.ToolbarMdiChildForm.h"
 #include "Zo.Dialogs.Wait.Impl.h"
 #include "TestSupport.UiTestMain.h"
@@ -19,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QImage>
+#include <QPixmap>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
@@ -172,6 +178,7 @@ private slots:
     void actionExceptionsReachTheHandler();
     void commitOfFocusedEditorLetsErrorsThrough();
     void registryCreatesByName();
+    void imageFrame();
 };
 
 void TWindowsTest::constructionOrder()
@@ -519,6 +526,30 @@ void TWindowsTest::commitOfFocusedEditorLetsErrorsThrough()
     QCOMPARE(committed, line);
     TComponentFunctions::SetFocusedEditorCommitter({});
     TComponentFunctions::PerformCtrlLostFocus();
+
+    // Without a committer, the focused editor's field link writes what was typed; a failure reaches us.
+    TDataSet data;
+    data.AddFieldDef(QStringLiteral("Quantity"), ftInteger);
+    data.CreateDataSet();
+    data.Append();
+    data.Post();
+    TFieldLink* link = CreateFieldLink(line, &data, QStringLiteral("Quantity"));
+    QVERIFY(link);
+    data.Edit();
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("42"));
+    TComponentFunctions::PerformCtrlLostFocus();
+    QCOMPARE(data.FieldByName(QStringLiteral("Quantity")).Value().toInt(), 42);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("quarenta"));
+    bool raised = false;
+    try {
+        TComponentFunctions::PerformCtrlLostFocus();
+    } catch (const std::exception&) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QCOMPARE(data.FieldByName(QStringLiteral("Quantity")).Value().toInt(), 42);
 }
 
 void TWindowsTest::registryCreatesByName()
@@ -531,6 +562,81 @@ void TWindowsTest::registryCreatesByName()
     QVERIFY(form->IsConstructed());
     QCOMPARE(form->ClassName(), QStringLiteral("TPlainForm"));
     QVERIFY_THROWS_EXCEPTION(Exception, TFormRegistry::Create(QStringLiteral("TMissingForm")));
+}
+
+void TWindowsTest::imageFrame()
+{
+    QTemporaryDir dir;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString pngFile = dir.filePath(QStringLiteral("foto.png"));
+    QVERIFY(picture.save(pngFile));
+    QFile png(pngFile);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = png.readAll();
+    const QString textFile = dir.filePath(QStringLiteral("nota.png"));
+    {
+        QFile text(textFile);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("isto nao e uma imagem");
+    }
+    const QString bigFile = dir.filePath(QStringLiteral("grande.png"));
+    {
+        QFile big(bigFile);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(pngBytes);
+        big.write(QByteArray(TBaseLoadImageFrame::MaxImageBytes, '\0'));
+    }
+
+    TDataSet data;
+    data.AddFieldDef(QStringLiteral("Id"), ftInteger);
+    data.AddFieldDef(QStringLiteral("Picture"), ftBlob);
+    data.CreateDataSet();
+    data.Append();
+    data.FieldByName(QStringLiteral("Id")).SetValue(1);
+    data.Post();
+
+    auto* form = OpenWindow<TPlainForm>();
+    auto* host = new QWidget(form->MainLayoutControl());
+    form->MainLayoutControlGroupRoot()->addWidget(host);
+    host->show();
+    auto* frame = TBaseFrame::Create<TBaseLoadImageFrame>(host, &data, QStringLiteral("Picture"));
+    QCOMPARE(frame->btLoadImage()->text(), QStringLiteral("Carregar"));
+    QCOMPARE(frame->btClearImage()->text(), QStringLiteral("Limpar"));
+    QString chosen = pngFile;
+    TBaseLoadImageFrame::SetFileChooser([&chosen](QWidget*, const QString&) { return chosen; });
+
+    // Browsing: both disabled, and the buttons do nothing.
+    QVERIFY(!frame->CanChangeImage());
+    QVERIFY(!frame->acLoadImage()->isEnabled());
+    QVERIFY(!frame->btClearImage()->isEnabled());
+    QTest::mouseClick(frame->btLoadImage(), Qt::LeftButton);
+    frame->acLoadImage()->trigger();
+    QVERIFY(data.FieldByName(QStringLiteral("Picture")).IsNull());
+
+    // Editing: loading stores the file's exact bytes, and the picture shows.
+    data.Edit();
+    QVERIFY(frame->acLoadImage()->isEnabled());
+    QVERIFY(frame->btLoadImage()->isEnabled());
+    QTest::mouseClick(frame->btLoadImage(), Qt::LeftButton);
+    QCOMPARE(data.FieldByName(QStringLiteral("Picture")).AsBytes(), pngBytes);
+    QCOMPARE(frame->ctImage()->pixmap().size(), QSize(8, 6));
+
+    // A file that is no picture, or one too large, is refused with a clear error; the field keeps its value.
+    chosen = textFile;
+    frame->acLoadImage()->trigger();
+    chosen = bigFile;
+    frame->acLoadImage()->trigger();
+    QCOMPARE(TUiTestEnvironment::HandledExceptions(),
+             (QStringList{QStringLiteral("EDialogException: O arquivo selecionado não é uma imagem válida."),
+                          QStringLiteral("EDialogException: A imagem selecionada excede o tamanho máximo de 5 MB.")}));
+    QCOMPARE(data.FieldByName(QStringLiteral("Picture")).AsBytes(), pngBytes);
+
+    frame->acClearImage()->trigger();
+    QVERIFY(data.FieldByName(QStringLiteral("Picture")).IsNull());
+    data.Post();
+    QVERIFY(!frame->acClearImage()->isEnabled());
+    TBaseLoadImageFrame::SetFileChooser({});
 }
 
 VW_UI_TEST_MAIN(TWindowsTest)
