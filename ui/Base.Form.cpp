@@ -1,6 +1,7 @@
 #include "Base.Form.h"
 
 #include "Zo.Components.Functions.h"
+#include "Zo.DataSet.Links.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Dialogs.Utils.h"
 #include "Zo.Skin.h"
@@ -112,6 +113,19 @@ void TBaseForm::RegisterEdit(QWidget* AEdit, TEditValidator AValidator)
     entry.Edit = AEdit;
     entry.Validator = std::move(AValidator);
     FEdits.append(std::move(entry));
+}
+
+void TBaseForm::RegisterEdit(TFieldLink* ALink)
+{
+    if (!ALink)
+        return;
+    QPointer<TFieldLink> link(ALink);
+    RegisterEdit(ALink->Widget(), [link]() -> QString {
+        if (!link)
+            return {};
+        link->Validate(false);
+        return link->ValidationError();
+    });
 }
 
 void TBaseForm::CanValidateEdit(QWidget*, bool&) {}

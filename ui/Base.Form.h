@@ -15,6 +15,7 @@
 #include <memory>
 
 class QEventLoop;
+class TFieldLink;
 class QVBoxLayout;
 
 
@@ -71,6 +72,8 @@ public:
 
     // Editors that ValidateEdits visits, in the order registered.
     void RegisterEdit(QWidget* AEdit, TEditValidator AValidator);
+    // A data-aware editor: its link's validator decides (TFieldLink::SetValidator).
+    void RegisterEdit(TFieldLink* ALink);
     // Validates every registered editor that is not read-only (and that CanValidateEdit lets through),
     // even after a failure; false when any is invalid.
     virtual bool ValidateEdits();

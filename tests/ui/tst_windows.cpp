@@ -550,6 +550,16 @@ void TWindowsTest::commitOfFocusedEditorLetsErrorsThrough()
     }
     QVERIFY(raised);
     QCOMPARE(data.FieldByName(QStringLiteral("Quantity")).Value().toInt(), 42);
+
+    // The link's validator is what ValidateEdits asks.
+    link->SetValidator([](const TField& AField) -> std::optional<QString> {
+        if (AField.Value().toInt() > 10)
+            return QStringLiteral("No máximo 10");
+        return std::nullopt;
+    });
+    form->RegisterEdit(link);
+    QVERIFY(!form->ValidateEdits());
+    QCOMPARE(form->EditError(line), QStringLiteral("No máximo 10"));
 }
 
 void TWindowsTest::registryCreatesByName()
