@@ -1,0 +1,71 @@
+#include "Zo.Widgets.Callout.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TCallout::TCallout(QWidget* AParent) : QWidget(AParent), FAnimation(this, "pos")
+{
+    setObjectName(QStringLiteral("Callout"));
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#Callout { border: 1px solid palette(mid); background: palette(base); }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    hide();
+}
+
+void TCallout::SetContent(QWidget* AContent)
+{
+    if (FContent == AContent)
+        return;
+    delete FContent;
+    FContent = AContent;
+    if (AContent) {
+        AContent->setParent(this);
+        layout()->addWidget(AContent);
+    }
+}
+
+void TCallout::Popup(QWidget* AControl)
+{
+    if (!AControl)
+        return;
+    QWidget* window = AControl->window();
+    if (parentWidget() != window) {
+        setParent(window);
+        hide();
+    }
+    FControl = AControl;
+
+    const int wanted = FContent ? std::clamp(FContent->sizeHint().width() + 24, 280, 480) : 280;
+    const int width = std::min(wanted, std::max(window->width() - 8, 80));
+    const int height = FContent ? std::max(FContent->sizeHint().height(), FContent->minimumHeight()) + 2 : 38;
+    resize(width, height);
+
+    const QPoint below = AControl->mapTo(window, QPoint(0, AControl->height() + 4));
+    QPoint target = below;
+    if (below.y() + height > window->height())
+        target = AControl->mapTo(window, QPoint(0, -height - 4));
+    target.setX(std::clamp(target.x(), 0, std::max(0, window->width() - width)));
+    target.setY(std::clamp(target.y(), 0, std::max(0, window->height() - height)));
+
+    FAnimation.stop();
+    raise();
+    show();
+    if (FAnimationTime > 0) {
+        FAnimation.setDuration(FAnimationTime);
+        FAnimation.setStartValue(target + QPoint(0, 12));
+        FAnimation.setEndValue(target);
+        FAnimation.start();
+    } else {
+        move(target);
+    }
+}
+
+void TCallout::ClosePopup()
+{
+    FAnimation.stop();
+    hide();
+}

@@ -1,0 +1,246 @@
+#include "Base.DataModule.h"
+#include "TestSupport.UiTestMain.h"
+#include "Zo.Exception.h"
+#include "Zo.Skin.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace
+{
+
+// Records what it is told, tagged with its name.
+class TRecordingListener : public ISkinListener
+{
+public:
+    TRecordingListener(QString AName, QStringList& ALog) : FName(std::move(AName)), FLog(ALog) {}
+    void SkinChanged(TSkinNameEnum ASkin) override
+    {
+        FLog.append(FName + QStringLiteral(":skin:") + TSkinNameEnumHelper::ToSkinTitle(ASkin));
+        if (OnSkin)
+            OnSkin();
+    }
+    void PaletteChanged(TSkinPaletteEnum APalette) override
+    {
+        FLog.append(FName + QStringLiteral(":palette:") + TSkinPaletteEnumHelper::ToPaletteName(APalette));
+    }
+    std::function<void()> OnSkin;
+
+private:
+    QString FName;
+    QStringList& FLog;
+};
+
+} // namespace
+
+class TSkinTest : public QObject
+{
+Q_OBJECT
+
+private slots:
+    void cleanup();
+    void skinTitles_data();
+    void skinTitles();
+    void paletteNames_data();
+    void paletteNames();
+    void notifications();
+    void listenerList();
+    void listenerRemovedDuringNotification();
+    void colours();
+    void materialColours();
+    void dataModuleMakesInactiveEqualSelection();
+    void notBuiltRaises();
+};
+
+void TSkinTest::cleanup()
+{
+    TSkinContainerSingleton::GetInstance()->SetCurrentSkin(TSkinNameEnum::White);
+    TSkinContainerSingleton::GetInstance()->SetCurrentPallete(TSkinPaletteEnum::Yale);
+}
+
+void TSkinTest::skinTitles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("skin");
+    QTest::newRow("dark") << "dark" << int(TSkinNameEnum::Dark);
+    QTest::newRow(" Dark ") << " Dark " << int(TSkinNameEnum::Dark);
+    QTest::newRow("DARK") << "DARK" << int(TSkinNameEnum::Dark);
+    QTest::newRow("Black") << "Black" << int(TSkinNameEnum::White);
+    QTest::newRow("empty") << "" << int(TSkinNameEnum::White);
+    QTest::newRow("engine name") << "Office2019Black" << int(TSkinNameEnum::White);
+}
+
+void TSkinTest::skinTitles()
+{
+    QFETCH(QString, text);
+    QFETCH(int, skin);
+    QCOMPARE(int(TSkinNameEnumHelper::FromSkinTitle(text)), skin);
+    QCOMPARE(TSkinNameEnumHelper::FromSkinName(QStringLiteral(" office2019black ")), TSkinNameEnum::Dark);
+    QCOMPARE(TSkinNameEnumHelper::FromSkinName(QStringLiteral("Dark")), TSkinNameEnum::White);
+    QCOMPARE(TSkinNameEnumHelper::ToSkinName(TSkinNameEnum::Dark), QStringLiteral("Office2019Black"));
+    QCOMPARE(TSkinNameEnumHelper::ToSkinTitle(TSkinNameEnum::White), QStringLiteral("White"));
+}
+
+void TSkinTest::paletteNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("palette");
+    QTest::newRow("fire brick") << "fire brick" << int(TSkinPaletteEnum::FireBrick);
+    QTest::newRow(" Fire Brick ") << " Fire Brick " << int(TSkinPaletteEnum::FireBrick);
+    QTest::newRow("FireBrick") << "FireBrick" << int(TSkinPaletteEnum::Default);
+    QTest::newRow("x") << "x" << int(TSkinPaletteEnum::Default);
+    QTest::newRow("yale") << "yale" << int(TSkinPaletteEnum::Yale);
+    QTest::newRow("Amber") << "Amber" << int(TSkinPaletteEnum::Amber);
+    QTest::newRow("Default") << "Default" << int(TSkinPaletteEnum::Default);
+}
+
+void TSkinTest::paletteNames()
+{
+    QFETCH(QString, text);
+    QFETCH(int, palette);
+    QCOMPARE(int(TSkinPaletteEnumHelper::FromPaletteName(text)), palette);
+    // Names go back and forth.
+    for (int i = 0; i <= int(TSkinPaletteEnum::Yale); ++i) {
+        const auto value = static_cast<TSkinPaletteEnum>(i);
+        QCOMPARE(TSkinPaletteEnumHelper::FromPaletteName(TSkinPaletteEnumHelper::ToPaletteName(value)), value);
+    }
+}
+
+void TSkinTest::notifications()
+{
+    QStringList log;
+    TRecordingListener a(QStringLiteral("a"), log);
+    TRecordingListener b(QStringLiteral("b"), log);
+    TSkin::AddListener(&a);
+    TSkin::AddListener(&b);
+
+    TSkin::SetCurrentSkin(TSkinNameEnum::White);
+    QCOMPARE(log, QStringList());
+
+    TSkin::SetCurrentSkin(QStringLiteral(" dark "));
+    QCOMPARE(log, (QStringList{"a:skin:Dark", "b:skin:Dark", "a:palette:Yale", "b:palette:Yale"}));
+    QCOMPARE(TSkin::GetCurrentSkin(), TSkinNameEnum::Dark);
+    QCOMPARE(QApplication::palette().color(QPalette::Base), TSkinColors::GetContentColor());
+
+    log.clear();
+    TSkinContainerSingleton::GetInstance()->SetCurrentPallete(TSkinPaletteEnum::FireBrick);
+    QCOMPARE(log, (QStringList{"a:palette:Fire Brick", "b:palette:Fire Brick"}));
+    log.clear();
+    TSkinContainerSingleton::GetInstance()->SetCurrentPallete(TSkinPaletteEnum::FireBrick);
+    QCOMPARE(log, QStringList());
+
+    TSkin::SetDefaultSkin();
+    QCOMPARE(log, (QStringList{"a:skin:White", "b:skin:White", "a:palette:Fire Brick", "b:palette:Fire Brick"}));
+
+    TSkin::RemoveListener(&a);
+    TSkin::RemoveListener(&b);
+}
+
+void TSkinTest::listenerList()
+{
+    QStringList log;
+    TRecordingListener a(QStringLiteral("a"), log);
+    const qsizetype before = TSkinObserver::Listeners().size();
+    TSkin::AddListener(&a);
+    TSkin::AddListener(&a);
+    QCOMPARE(TSkinObserver::Listeners().size(), before + 1);
+    TRecordingListener unknown(QStringLiteral("u"), log);
+    TSkin::RemoveListener(&unknown);
+    QCOMPARE(TSkinObserver::Listeners().size(), before + 1);
+    TSkin::RemoveListener(&a);
+    QCOMPARE(TSkinObserver::Listeners().size(), before);
+}
+
+void TSkinTest::listenerRemovedDuringNotification()
+{
+    QStringList log;
+    TRecordingListener a(QStringLiteral("a"), log);
+    auto b = std::make_unique<TRecordingListener>(QStringLiteral("b"), log);
+    a.OnSkin = [&b] {
+        TSkin::RemoveListener(b.get());
+        b.reset();
+    };
+    TSkin::AddListener(&a);
+    TSkin::AddListener(b.get());
+    TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
+    QCOMPARE(log, (QStringList{"a:skin:Dark", "a:palette:Yale"}));
+    TSkin::RemoveListener(&a);
+}
+
+void TSkinTest::colours()
+{
+    QCOMPARE(TSkinColors::ColorToHex(QColor(255, 0, 0)), QStringLiteral("FF0000"));
+    QCOMPARE(TSkinColors::ColorToHex(QColor(0x0A, 0xB0, 0x0C)), QStringLiteral("0AB00C"));
+    QCOMPARE(TSkinColors::GetColorByName(QStringLiteral("NoSuchColour")), TSkinConsts::UnknownColor());
+    QCOMPARE(TSkinConsts::UnknownColor(), QColor(0, 255, 0));
+    QCOMPARE(TSkinColors::GetColorByElement(QStringLiteral("HamburgerMenu"), QStringLiteral("Nope")),
+             TSkinConsts::UnknownColor());
+    QCOMPARE(TSkinColors::GetColorByProperty(QStringLiteral("Nope"), QStringLiteral("TextColor")),
+             TSkinConsts::UnknownColor());
+    QVERIFY(TSkinColors::GetHamburgerMenuBackgroundColor() != TSkinConsts::UnknownColor());
+    // The disabled text colour is the highlight border colour of the skin.
+    QCOMPARE(TSkinColors::GetDisabledTextColor(), TSkinColors::GetGroupPanelHighlightBorderColor());
+    // The palette's accent is the selection colour.
+    QCOMPARE(TSkinColors::GetSelectionColor(), TSkinColorTable::AccentColor(TSkinNameEnum::White, TSkinPaletteEnum::Yale));
+    const QColor dark = TSkinColors::GetContentColor();
+    TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
+    QVERIFY(TSkinColors::GetContentColor() != dark);
+
+    // Setting an unknown colour changes nothing; a known one is applied to the application.
+    TSkinColors::SetColorByName(QStringLiteral("NoSuchColour"), Qt::red);
+    QCOMPARE(TSkinColors::GetColorByName(QStringLiteral("NoSuchColour")), TSkinConsts::UnknownColor());
+    TSkinColors::SetColorByName(QStringLiteral("ContentColor"), QColor(0x123456));
+    QCOMPARE(TSkinColors::GetContentColor(), QColor(0x123456));
+    QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(0x123456));
+}
+
+void TSkinTest::materialColours()
+{
+    QCOMPARE(TSkinMaterialColors::Red300(), TSkinMaterialColors::Red200());
+    QCOMPARE(TSkinMaterialColors::Green300(), TSkinMaterialColors::Green200());
+    QCOMPARE(TSkinMaterialColors::Orange300(), TSkinMaterialColors::Orange200());
+    QCOMPARE(TSkinMaterialColors::Gray200(), TSkinMaterialColors::Gray100());
+    QCOMPARE(TSkinColors::ColorToHex(TSkinMaterialColors::Red700()), QStringLiteral("AB2A27"));
+    QCOMPARE(TSkinColors::ColorToHex(TSkinMaterialColors::Yellow900()), QStringLiteral("FF6F00"));
+    QCOMPARE(TSkinColors::ColorToHex(TSkinMaterialColors::Blue50()), QStringLiteral("E3F2FD"));
+    QCOMPARE(TSkinColors::ColorToHex(TSkinMaterialColors::Gray700()), QStringLiteral("575757"));
+}
+
+void TSkinTest::dataModuleMakesInactiveEqualSelection()
+{
+    TBaseDataModule module;
+    QVERIFY(TSkinColors::GetInactiveColor() != TSkinColors::GetSelectionColor());
+    TSkinContainerSingleton::GetInstance()->SetCurrentPallete(TSkinPaletteEnum::Forest);
+    QCOMPARE(TSkinColors::GetInactiveColor(), TSkinColors::GetSelectionColor());
+    QCOMPARE(QApplication::palette().color(QPalette::Inactive, QPalette::Highlight),
+             QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    // A skin change reloads the skin's own colours, then tells the palette listeners: it holds again.
+    TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
+    QCOMPARE(TSkinColors::GetInactiveColor(), TSkinColors::GetSelectionColor());
+}
+
+void TSkinTest::notBuiltRaises()
+{
+    TSkinContainerSingleton::ReleaseInstance();
+    QCOMPARE(TSkinColors::GetContentColor(), TSkinConsts::UnknownColor());
+    QStringList log;
+    TRecordingListener a(QStringLiteral("a"), log);
+    TSkin::AddListener(&a); // needs no container
+    bool raised = false;
+    try {
+        TSkin::GetCurrentSkin();
+    } catch (const Exception& e) {
+        raised = e.Message() == QStringLiteral("Skin container not initialized yet!");
+    }
+    QVERIFY(raised);
+    // Building tells the listeners registered before.
+    TSkinBuilder::Build(TSkinNameEnum::White, TSkinPaletteEnum::Yale);
+    // The skin comes first (told with the palette not yet set), then the palette.
+    QCOMPARE(log, (QStringList{"a:skin:White", "a:palette:Default", "a:palette:Yale"}));
+    TSkin::RemoveListener(&a);
+    TSkinBuilder::Build(TSkinNameEnum::Dark, TSkinPaletteEnum::Plum);
+    QCOMPARE(TSkin::GetCurrentSkin(), TSkinNameEnum::White);
+}
+
+VW_UI_TEST_MAIN(TSkinTest)
+#include "tst_skin.moc"

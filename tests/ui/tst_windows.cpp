@@ -1,0 +1,643 @@
+#include "Base.DataModule.h"
+#include "Base.DialogForm.h"
+#include "Base.FormRegistry.h"
+#include "Base.Frame.h"
+#include "Base.LayoutFrame.h"
+#include "Base.LoadImageFrame.h"
+#include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.h"
+#include "Base.ToolbarMdiChildForm.h"
+#include "Zo.Dialogs.Wait.Impl.h"
+#include "TestSupport.UiTestMain.h"
+#include "TestSupport.WindowTest.h"
+#include "Zo.Components.Functions.h"
+#include "Zo.Dialogs.Exceptions.h"
+#include "Zo.Skin.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QImage>
+#include <QPixmap>
+#include <QToolBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Records the construction sequence and sets a flag in each step, as a descendant window would.
+class TProbeForm : public TBaseToolbarMdiChildForm
+{
+public:
+    VW_CLASS_NAME("TProbeForm")
+
+    explicit TProbeForm(QStringList& ALog) : FLog(ALog)
+    {
+        FLog.append(QStringLiteral("constructor"));
+        // The descendant's own widgets exist before Initialize.
+        FTabs = new QTabWidget(MainLayoutControl());
+        for (int i = 0; i < 3; ++i)
+            FTabs->addTab(new QWidget(FTabs), QStringLiteral("Aba %1").arg(i));
+        FTabs->setCurrentIndex(2);
+        MainLayoutControlGroupRoot()->addWidget(FTabs);
+        FGrid = new QTableView(MainLayoutControl());
+        MainLayoutControlGroupRoot()->addWidget(FGrid);
+    }
+
+    QString FFlag;
+    int FSkinCalls = 0;
+    QTabWidget* FTabs = nullptr;
+    QTableView* FGrid = nullptr;
+
+    void SkinChanged(TSkinNameEnum ASkin) override
+    {
+        TBaseToolbarMdiChildForm::SkinChanged(ASkin);
+        ++FSkinCalls;
+    }
+
+protected:
+    void Initialize() override
+    {
+        FLog.append(QStringLiteral("Initialize:tabs=%1").arg(FTabs ? FTabs->currentIndex() : -1));
+        FFlag = QStringLiteral("Initialize");
+    }
+    void ConstructSteps() override
+    {
+        TBaseToolbarMdiChildForm::ConstructSteps();
+        // The bases' steps ran: the first tab is selected, Exit is last.
+        FLog.append(QStringLiteral("ConstructSteps:tabs=%1").arg(FTabs->currentIndex()));
+        FFlag = QStringLiteral("ConstructSteps");
+    }
+    void FormCreate() override
+    {
+        FLog.append(QStringLiteral("FormCreate:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FFlag = QStringLiteral("FormCreate");
+        // Set in the create event, seen by the grid defaults that follow.
+        FGrid->setProperty("allowInserting", true);
+    }
+    void AfterConstruction() override
+    {
+        TBaseToolbarMdiChildForm::AfterConstruction();
+        FLog.append(QStringLiteral("AfterConstruction:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+    }
+
+private:
+    QStringList& FLog;
+};
+
+class TPlainForm : public TBaseLayoutForm
+{
+public:
+    VW_CLASS_NAME("TPlainForm")
+    explicit TPlainForm(QWidget* AOwner = nullptr) : TBaseLayoutForm(AOwner) {}
+    int FSkinCalls = 0;
+    QStringList FVetoed;
+    QString FVetoName;
+    void SkinChanged(TSkinNameEnum ASkin) override
+    {
+        TBaseLayoutForm::SkinChanged(ASkin);
+        ++FSkinCalls;
+    }
+
+protected:
+    void CanValidateEdit(QWidget* AEdit, bool& AValidate) override
+    {
+        if (!FVetoName.isEmpty() && AEdit->objectName() == FVetoName) {
+            AValidate = false;
+            FVetoed.append(AEdit->objectName());
+        }
+    }
+};
+
+class TProbeDialog : public TBaseDialogForm
+{
+public:
+    VW_CLASS_NAME("TProbeDialog")
+    TProbeDialog()
+    {
+        FEdit = new QLineEdit(LayoutGroupContent());
+        ActionList()->Connect(acOk(), [this] { SetModalResult(mrOk); });
+    }
+    QLineEdit* FEdit = nullptr;
+};
+
+class TProbeFrame : public TBaseLayoutFrame
+{
+public:
+    VW_CLASS_NAME("TProbeFrame")
+    TProbeFrame(QWidget* AOwner, QStringList& ALog, const QString& AName) : TBaseLayoutFrame(AOwner), FLog(ALog), FName(AName) {}
+    void SkinChanged(TSkinNameEnum) override { FLog.append(FName + QStringLiteral(":skin")); }
+
+protected:
+    void DoLoadLookupRecords() override
+    {
+        FLog.append(FName + QStringLiteral(":lookups"));
+        TBaseLayoutFrame::DoLoadLookupRecords();
+    }
+    void DoBeforeShowFrame() override { FLog.append(QStringLiteral("beforeShow:%1").arg(isVisible())); }
+    void DoShowFrame() override { FLog.append(QStringLiteral("show:%1").arg(isVisible())); }
+    void DoAfterShowFrame() override { FLog.append(QStringLiteral("afterShow:%1").arg(isVisible())); }
+    void DoBeforeHideFrame() override { FLog.append(QStringLiteral("beforeHide:%1").arg(isVisible())); }
+    void DoHideFrame() override { FLog.append(QStringLiteral("hide:%1").arg(isVisible())); }
+    void DoAfterHideFrame() override { FLog.append(QStringLiteral("afterHide:%1").arg(isVisible())); }
+
+private:
+    QStringList& FLog;
+    QString FName;
+};
+
+} // namespace
+
+class TWindowsTest : public TWindowTestBase
+{
+Q_OBJECT
+
+private slots:
+    void constructionOrder();
+    void showCallsSkinChangedEachTime();
+    void lockTable_data();
+    void lockTable();
+    void destroyWhileOverlayShown();
+    void lockedWindowRefusesToClose();
+    void validateEdits_data();
+    void validateEdits();
+    void validationErrorsAreIdempotent();
+    void toolbarExitStaysLast();
+    void lockedToolbarIgnoresActions();
+    void dialogFormKeysAndButtons();
+    void mdiChildInArea();
+    void frames();
+    void actionExceptionsReachTheHandler();
+    void commitOfFocusedEditorLetsErrorsThrough();
+    void registryCreatesByName();
+    void imageFrame();
+};
+
+void TWindowsTest::constructionOrder()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate:newrow=0",
+                               "AfterConstruction:newrow=1"}));
+    // What the create event set survives the grid defaults, which run before the additions of the bases.
+    QCOMPARE(form->FFlag, QStringLiteral("FormCreate"));
+    QCOMPARE(form->ClassName(), QStringLiteral("TProbeForm"));
+    QCOMPARE(form->FTabs->currentIndex(), 0);
+    form->Construct();
+    QCOMPARE(log.size(), 5);
+}
+
+void TWindowsTest::showCallsSkinChangedEachTime()
+{
+    auto* form = OpenWindow<TPlainForm>();
+    QCOMPARE(form->FSkinCalls, 1);
+    form->hide();
+    form->show();
+    QCOMPARE(form->FSkinCalls, 2);
+    TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
+    QCOMPARE(form->FSkinCalls, 3);
+    TSkin::SetCurrentSkin(TSkinNameEnum::White);
+}
+
+void TWindowsTest::lockTable_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("overlay");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("wait twice keeps the first") << QStringList{"wait:Primeiro", "wait:Segundo"} << true << true
+                                                << "Primeiro";
+    QTest::newRow("wait with empty title") << QStringList{"wait:"} << true << true << "Por favor aguarde";
+    QTest::newRow("one unlock ends wait") << QStringList{"wait:A", "wait:B", "unlockwait"} << false << false << "";
+    QTest::newRow("locks are not counted") << QStringList{"lock", "lock", "unlock"} << false << false << "";
+    QTest::newRow("unlock ends a wait lock") << QStringList{"wait:A", "unlock"} << false << true << "A";
+    QTest::newRow("unlockwait ends a plain lock") << QStringList{"lock", "lock", "unlockwait"} << false << false << "";
+}
+
+void TWindowsTest::lockTable()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, locked);
+    QFETCH(bool, overlay);
+    QFETCH(QString, title);
+    auto* form = OpenWindow<TPlainForm>();
+    int runs = 0;
+    QAction* action = form->ActionList()->AddAction(QStringLiteral("Ação"), [&runs] { ++runs; });
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1String("wait:")))
+            form->LockWaitForm(step.mid(5), QString());
+        else if (step == QLatin1String("lock"))
+            form->LockForm();
+        else if (step == QLatin1String("unlock"))
+            form->UnlockForm();
+        else if (step == QLatin1String("unlockwait"))
+            form->UnlockWaitForm();
+    }
+    QCOMPARE(form->IsLocked(), locked);
+    QCOMPARE(form->MainLayoutControl()->isEnabled(), !locked);
+    const QList<TDialogsWaitFrame*> panels = form->findChildren<TDialogsWaitFrame*>();
+    QCOMPARE(panels.size(), overlay ? 1 : 0);
+    QCOMPARE(form->findChildren<TDialogsWaitVeil*>().size(), overlay ? 1 : 0);
+    if (overlay)
+        QCOMPARE(panels.first()->Title(), title);
+    action->trigger();
+    QCOMPARE(runs, locked ? 0 : 1);
+    // The action's enabled state is its owner's: locking never touches it.
+    QVERIFY(action->isEnabled());
+}
+
+void TWindowsTest::destroyWhileOverlayShown()
+{
+    auto* form = TBaseForm::Create<TPlainForm>();
+    form->resize(400, 300);
+    form->show();
+    form->LockWaitForm(QStringLiteral("T"), QStringLiteral("C"));
+    QPointer<TDialogsWaitFrame> panel = form->findChild<TDialogsWaitFrame*>();
+    QVERIFY(panel);
+    // The panel is centred in the window once.
+    QCOMPARE(panel->x(), 400 / 2 - 300 / 2);
+    QCOMPARE(panel->y(), 300 / 2 - 86 / 2);
+    auto* veil = form->findChild<TDialogsWaitVeil*>();
+    QCOMPARE(veil->geometry(), form->rect().adjusted(-5, -5, 5, 5));
+    form->resize(500, 350);
+    QCOMPARE(veil->geometry(), form->rect().adjusted(-5, -5, 5, 5));
+    QCOMPARE(panel->x(), 50);
+    delete form;
+    QVERIFY(!panel);
+}
+
+void TWindowsTest::lockedWindowRefusesToClose()
+{
+    auto* form = OpenWindow<TPlainForm>();
+    form->LockWaitForm();
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    form->UnlockWaitForm();
+    QVERIFY(form->close());
+}
+
+void TWindowsTest::validateEdits_data()
+{
+    QTest::addColumn<QStringList>("edits");  // name:valid|invalid[:readonly]
+    QTest::addColumn<QString>("veto");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("no editors") << QStringList{} << "" << true << QStringList{};
+    QTest::newRow("invalid but read-only") << QStringList{"a:invalid:readonly"} << "" << true << QStringList{};
+    QTest::newRow("two invalid, both shown") << QStringList{"a:invalid", "b:valid", "c:invalid"} << "" << false
+                                             << QStringList{"a", "c"};
+    QTest::newRow("veto skips") << QStringList{"a:invalid", "b:valid"} << "a" << true << QStringList{};
+    QTest::newRow("raising validator counts as invalid") << QStringList{"a:raise"} << "" << false
+                                                         << QStringList{"a"};
+}
+
+void TWindowsTest::validateEdits()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, veto);
+    QFETCH(bool, result);
+    QFETCH(QStringList, errors);
+    auto* form = OpenWindow<TPlainForm>();
+    form->FVetoName = veto;
+    QStringList visited;
+    QList<QLineEdit*> lines;
+    for (const QString& spec : edits) {
+        const QStringList parts = spec.split(QLatin1Char(':'));
+        auto* line = new QLineEdit(form->MainLayoutControl());
+        line->setObjectName(parts[0]);
+        line->setReadOnly(parts.size() > 2);
+        lines.append(line);
+        const QString kind = parts[1];
+        form->RegisterEdit(line, [&visited, name = parts[0], kind]() -> QString {
+            visited.append(name);
+            if (kind == QLatin1String("raise"))
+                throw Exception(QStringLiteral("Valor inválido para %1").arg(name));
+            return kind == QLatin1String("invalid") ? QStringLiteral("Campo obrigatório") : QString();
+        });
+    }
+    form->ShowValidationErrors();
+    QCOMPARE(form->ValidateEdits(), result);
+    QStringList withErrors;
+    for (QLineEdit* line : lines) {
+        if (!form->EditError(line).isEmpty()) {
+            withErrors.append(line->objectName());
+            QVERIFY(line->property("validationError").toBool());
+            QCOMPARE(line->findChildren<QAction*>(QStringLiteral("ValidationErrorAction")).size(), 1);
+            QCOMPARE(line->toolTip(), form->EditError(line));
+        }
+    }
+    QCOMPARE(withErrors, errors);
+    for (const QString& name : visited)
+        QVERIFY(name != veto);
+    if (!veto.isEmpty())
+        QCOMPARE(form->FVetoed, QStringList{veto});
+}
+
+void TWindowsTest::validationErrorsAreIdempotent()
+{
+    auto* form = OpenWindow<TPlainForm>();
+    auto* line = new QLineEdit(form->MainLayoutControl());
+    line->setToolTip(QStringLiteral("Dica"));
+    bool valid = false;
+    form->RegisterEdit(line, [&valid] { return valid ? QString() : QStringLiteral("Erro"); });
+    form->ValidateEdits();
+    form->ShowValidationErrors();
+    form->ShowValidationErrors();
+    form->ValidateEdits();
+    QCOMPARE(line->findChildren<QAction*>(QStringLiteral("ValidationErrorAction")).size(), 1);
+    QCOMPARE(line->actions().size(), 1);
+    valid = true;
+    form->ValidateEdits();
+    QCOMPARE(line->actions().size(), 0);
+    QCOMPARE(line->toolTip(), QStringLiteral("Dica"));
+    valid = false;
+    form->ValidateEdits();
+    form->HideValidationErrors();
+    QCOMPARE(line->actions().size(), 0);
+    QVERIFY(!line->property("validationError").toBool());
+    QCOMPARE(line->toolTip(), QStringLiteral("Dica"));
+}
+
+void TWindowsTest::toolbarExitStaysLast()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    QToolBar* toolbar = form->ToolbarPanel();
+    QCOMPARE(toolbar->actions().last(), form->acExit());
+    QCOMPARE(form->acExit()->text(), QStringLiteral("Fechar"));
+    auto* a = new QAction(QStringLiteral("Novo"), form);
+    auto* b = new QAction(QStringLiteral("Salvar"), form);
+    form->AddToolbarAction(a);
+    form->AddToolbarAction(b);
+    QCOMPARE(toolbar->actions(), (QList<QAction*>{a, b, form->acExit()}));
+    QCOMPARE(toolbar->height(), 54);
+    QCOMPARE(form->Divider()->height(), 1);
+    QCOMPARE(a->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+}
+
+void TWindowsTest::lockedToolbarIgnoresActions()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    int runs = 0;
+    QAction* enabled = form->ActionList()->AddAction(QStringLiteral("Novo"), [&runs] { ++runs; });
+    enabled->setShortcut(QKeySequence(Qt::Key_F2));
+    QAction* disabled = form->ActionList()->AddAction(QStringLiteral("Excluir"), [&runs] { ++runs; });
+    disabled->setEnabled(false);
+    form->AddToolbarAction(enabled);
+    form->AddToolbarAction(disabled);
+    auto* enabledButton = qobject_cast<QToolButton*>(form->ToolbarPanel()->widgetForAction(enabled));
+    auto* disabledButton = qobject_cast<QToolButton*>(form->ToolbarPanel()->widgetForAction(disabled));
+
+    form->LockForm();
+    QVERIFY(!form->ToolbarPanel()->isEnabled());
+    QTest::mouseClick(enabledButton, Qt::LeftButton);
+    enabled->trigger();
+    QCOMPARE(runs, 0);
+
+    form->UnlockForm();
+    QCOMPARE(enabledButton->isEnabled(), enabled->isEnabled());
+    QCOMPARE(disabledButton->isEnabled(), disabled->isEnabled());
+    QTest::mouseClick(enabledButton, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QTest::mouseClick(disabledButton, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+}
+
+void TWindowsTest::dialogFormKeysAndButtons()
+{
+    auto* dialog = TBaseForm::Create<TProbeDialog>();
+    TrackWindow(dialog);
+    QCOMPARE(dialog->btOk()->text(), QStringLiteral("&Ok"));
+    QCOMPARE(dialog->btCancel()->text(), QStringLiteral("&Cancelar"));
+    QCOMPARE(dialog->btOk()->size(), QSize(75, 25));
+    int result = mrNone;
+    QTimer::singleShot(20, dialog, [dialog] { QTest::keyClick(dialog->FEdit, Qt::Key_Escape); });
+    result = dialog->ShowModal();
+    QCOMPARE(result, int(mrCancel));
+    QTimer::singleShot(20, dialog, [dialog] {
+        dialog->FEdit->setFocus();
+        QTest::keyClick(dialog->FEdit, Qt::Key_Return);
+    });
+    result = dialog->ShowModal();
+    QCOMPARE(result, int(mrOk));
+    QVERIFY(!dialog->isVisible());
+    // Ok stands left of Cancel.
+    QVERIFY(dialog->btOk()->x() < dialog->btCancel()->x());
+    // A close request ends the modal loop with Cancel.
+    QTimer::singleShot(20, dialog, [dialog] { dialog->close(); });
+    QCOMPARE(dialog->ShowModal(), int(mrCancel));
+}
+
+void TWindowsTest::mdiChildInArea()
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    TBaseMdiChildForm::SetMdiArea(&area);
+    QStringList log;
+    QPointer<TProbeForm> form = TBaseForm::Create<TProbeForm>(log);
+    TBaseMdiChildForm::SetMdiArea(nullptr);
+    QVERIFY(form->SubWindow());
+    QCOMPARE(area.subWindowList().size(), 1);
+    QVERIFY(form->SubWindow()->isMaximized());
+    form->LockForm();
+    form->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form);
+    form->UnlockForm();
+    form->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(!form);
+    QCOMPARE(area.subWindowList().size(), 0);
+}
+
+void TWindowsTest::frames()
+{
+    QStringList log;
+    auto* form = OpenWindow<TPlainForm>();
+    auto* host = new QWidget(form->MainLayoutControl());
+    form->MainLayoutControlGroupRoot()->addWidget(host);
+    host->show();
+    auto* outer = TBaseFrame::Create<TProbeFrame>(host, log, QStringLiteral("outer"));
+    auto* inner = TBaseFrame::Create<TProbeFrame>(outer->MainLayoutControl(), log, QStringLiteral("inner"));
+    // Frames paint their skin once, at creation; a frame with an owner fills it.
+    QCOMPARE(log, (QStringList{"outer:skin", "inner:skin"}));
+    QCOMPARE(outer->parentWidget(), host);
+    QVERIFY(host->layout()->indexOf(outer) >= 0);
+    QCOMPARE(outer->ClassName(), QStringLiteral("TProbeFrame"));
+    log.clear();
+    outer->LoadLookupRecords();
+    QCOMPARE(log, (QStringList{"outer:lookups", "inner:lookups"}));
+
+    log.clear();
+    inner->Hide();
+    inner->Show();
+    QCOMPARE(log, (QStringList{"beforeHide:1", "hide:0", "afterHide:0", "beforeShow:0", "show:0", "afterShow:1"}));
+
+    // The wait overlay over a frame is centred in it; a second show adds nothing; close twice is harmless.
+    const QSize outerSize = outer->size();
+    outer->LockWaitFrame(QString(), QStringLiteral("Carregando"));
+    outer->LockWaitFrame(QStringLiteral("Outro"), QString());
+    const QList<TDialogsWaitFrame*> panels = outer->findChildren<TDialogsWaitFrame*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(panels.size(), 1);
+    QCOMPARE(panels.first()->Title(), QStringLiteral("Por favor aguarde"));
+    QCOMPARE(panels.first()->Content(), QStringLiteral("Carregando"));
+    QCOMPARE(panels.first()->pos(), QPoint(outerSize.width() / 2 - 150, outerSize.height() / 2 - 43));
+    QVERIFY(outer->IsLocked());
+    outer->UnlockWaitFrame();
+    outer->UnlockWaitFrame();
+    QVERIFY(!outer->IsLocked());
+    QCOMPARE(outer->findChildren<TDialogsWaitFrame*>().size(), 0);
+}
+
+void TWindowsTest::actionExceptionsReachTheHandler()
+{
+    auto* form = OpenWindow<TPlainForm>();
+    QAction* action = form->ActionList()->AddAction(QStringLiteral("Falha"), [] {
+        throw EDialogException(QStringLiteral("Não foi possível"));
+    });
+    action->trigger();
+    QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList{QStringLiteral("EDialogException: Não foi possível")});
+}
+
+void TWindowsTest::commitOfFocusedEditorLetsErrorsThrough()
+{
+    auto* form = OpenWindow<TPlainForm>();
+    auto* line = new QLineEdit(form->MainLayoutControl());
+    form->MainLayoutControlGroupRoot()->addWidget(line);
+    line->setFocus();
+    QWidget* committed = nullptr;
+    TComponentFunctions::SetFocusedEditorCommitter([&committed](QWidget* AEditor) {
+        committed = AEditor;
+        throw EDialogException(QStringLiteral("Valor inválido"));
+    });
+    QApplication::setActiveWindow(form);
+    QTRY_COMPARE(QApplication::focusWidget(), line);
+    QVERIFY_THROWS_EXCEPTION(EDialogException, TComponentFunctions::PerformCtrlLostFocus());
+    QCOMPARE(committed, line);
+    TComponentFunctions::SetFocusedEditorCommitter({});
+    TComponentFunctions::PerformCtrlLostFocus();
+
+    // Without a committer, the focused editor's field link writes what was typed; a failure reaches us.
+    TDataSet data;
+    data.AddFieldDef(QStringLiteral("Quantity"), ftInteger);
+    data.CreateDataSet();
+    data.Append();
+    data.Post();
+    TFieldLink* link = CreateFieldLink(line, &data, QStringLiteral("Quantity"));
+    QVERIFY(link);
+    data.Edit();
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("42"));
+    TComponentFunctions::PerformCtrlLostFocus();
+    QCOMPARE(data.FieldByName(QStringLiteral("Quantity")).Value().toInt(), 42);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("quarenta"));
+    bool raised = false;
+    try {
+        TComponentFunctions::PerformCtrlLostFocus();
+    } catch (const std::exception&) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QCOMPARE(data.FieldByName(QStringLiteral("Quantity")).Value().toInt(), 42);
+}
+
+void TWindowsTest::registryCreatesByName()
+{
+    TFormRegistry::Register<TPlainForm>();
+    QVERIFY(TFormRegistry::IsRegistered(QStringLiteral(" tplainform ")));
+    QVERIFY(TFormRegistry::ClassNames().contains(QStringLiteral("TPlainForm")));
+    TBaseForm* form = TFormRegistry::Create(QStringLiteral("TPlainForm"));
+    TrackWindow(form);
+    QVERIFY(form->IsConstructed());
+    QCOMPARE(form->ClassName(), QStringLiteral("TPlainForm"));
+    QVERIFY_THROWS_EXCEPTION(Exception, TFormRegistry::Create(QStringLiteral("TMissingForm")));
+}
+
+void TWindowsTest::imageFrame()
+{
+    QTemporaryDir dir;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString pngFile = dir.filePath(QStringLiteral("foto.png"));
+    QVERIFY(picture.save(pngFile));
+    QFile png(pngFile);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = png.readAll();
+    const QString textFile = dir.filePath(QStringLiteral("nota.png"));
+    {
+        QFile text(textFile);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("isto nao e uma imagem");
+    }
+    const QString bigFile = dir.filePath(QStringLiteral("grande.png"));
+    {
+        QFile big(bigFile);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(pngBytes);
+        big.write(QByteArray(TBaseLoadImageFrame::MaxImageBytes, '\0'));
+    }
+
+    TDataSet data;
+    data.AddFieldDef(QStringLiteral("Id"), ftInteger);
+    data.AddFieldDef(QStringLiteral("Picture"), ftBlob);
+    data.CreateDataSet();
+    data.Append();
+    data.FieldByName(QStringLiteral("Id")).SetValue(1);
+    data.Post();
+
+    auto* form = OpenWindow<TPlainForm>();
+    auto* host = new QWidget(form->MainLayoutControl());
+    form->MainLayoutControlGroupRoot()->addWidget(host);
+    host->show();
+    auto* frame = TBaseFrame::Create<TBaseLoadImageFrame>(host, &data, QStringLiteral("Picture"));
+    QCOMPARE(frame->btLoadImage()->text(), QStringLiteral("Carregar"));
+    QCOMPARE(frame->btClearImage()->text(), QStringLiteral("Limpar"));
+    QString chosen = pngFile;
+    TBaseLoadImageFrame::SetFileChooser([&chosen](QWidget*, const QString&) { return chosen; });
+
+    // Browsing: both disabled, and the buttons do nothing.
+    QVERIFY(!frame->CanChangeImage());
+    QVERIFY(!frame->acLoadImage()->isEnabled());
+    QVERIFY(!frame->btClearImage()->isEnabled());
+    QTest::mouseClick(frame->btLoadImage(), Qt::LeftButton);
+    frame->acLoadImage()->trigger();
+    QVERIFY(data.FieldByName(QStringLiteral("Picture")).IsNull());
+
+    // Editing: loading stores the file's exact bytes, and the picture shows.
+    data.Edit();
+    QVERIFY(frame->acLoadImage()->isEnabled());
+    QVERIFY(frame->btLoadImage()->isEnabled());
+    QTest::mouseClick(frame->btLoadImage(), Qt::LeftButton);
+    QCOMPARE(data.FieldByName(QStringLiteral("Picture")).AsBytes(), pngBytes);
+    QCOMPARE(frame->ctImage()->pixmap().size(), QSize(8, 6));
+
+    // A file that is no picture, or one too large, is refused with a clear error; the field keeps its value.
+    chosen = textFile;
+    frame->acLoadImage()->trigger();
+    chosen = bigFile;
+    frame->acLoadImage()->trigger();
+    QCOMPARE(TUiTestEnvironment::HandledExceptions(),
+             (QStringList{QStringLiteral("EDialogException: O arquivo selecionado não é uma imagem válida."),
+                          QStringLiteral("EDialogException: A imagem selecionada excede o tamanho máximo de 5 MB.")}));
+    QCOMPARE(data.FieldByName(QStringLiteral("Picture")).AsBytes(), pngBytes);
+
+    frame->acClearImage()->trigger();
+    QVERIFY(data.FieldByName(QStringLiteral("Picture")).IsNull());
+    data.Post();
+    QVERIFY(!frame->acClearImage()->isEnabled());
+    TBaseLoadImageFrame::SetFileChooser({});
+}
+
+VW_UI_TEST_MAIN(TWindowsTest)
+#include "tst_windows.moc"

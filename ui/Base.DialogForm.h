@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Base.LayoutForm.h"
+
+class QAction;
+class QPushButton;
+
+// A modal dialog window: the content group, a separator and a footer with "&Ok" (acOk; every dialog
+// connects its own handler through ActionList()->Connect) left of "&Cancelar" (acCancel: modal result
+// Cancel). Enter triggers acOk, Escape acCancel.
+class TBaseDialogForm : public TBaseLayoutForm
+{
+Q_OBJECT
+
+public:
+    explicit TBaseDialogForm(QWidget* AOwner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TBaseDialogForm"); }
+
+    QWidget* LayoutGroupContent() const { return FContent; }
+    QWidget* LayoutGroupFooter() const { return FFooter; }
+    QAction* acOk() const { return FOk; }
+    QAction* acCancel() const { return FCancel; }
+    QPushButton* btOk() const { return FOkButton; }
+    QPushButton* btCancel() const { return FCancelButton; }
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+
+private:
+    QWidget* FContent = nullptr;
+    QWidget* FFooter = nullptr;
+    QAction* FOk = nullptr;
+    QAction* FCancel = nullptr;
+    QPushButton* FOkButton = nullptr;
+    QPushButton* FCancelButton = nullptr;
+};

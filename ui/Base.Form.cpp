@@ -1,0 +1,287 @@
+#include "Base.Form.h"
+
+#include "Zo.Components.Functions.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Dialogs.Utils.h"
+#include "Zo.Skin.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+bool IsReadOnlyEdit(const QWidget* AEdit)
+{
+    if (!AEdit)
+        return true;
+    const QVariant readOnly = AEdit->property("readOnly");
+    return readOnly.isValid() && readOnly.toBool();
+}
+
+TBaseForm::TBaseForm(QWidget* AOwner) : QWidget(AOwner)
+{
+    setObjectName(QStringLiteral("BaseForm"));
+    resize(620, 440);
+    FRootLayout = new QVBoxLayout(this);
+    FRootLayout->setContentsMargins(0, 0, 0, 0);
+    FRootLayout->setSpacing(0);
+    FActionList = new TActionList(this);
+    FActionList->SetExceptionHandler([](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
+    TSkin::AddListener(this);
+}
+
+TBaseForm::~TBaseForm()
+{
+    TSkin::RemoveListener(this);
+    FLockWaitDialog.reset();
+    if (FModalLoop)
+        FModalLoop->quit();
+}
+
+void TBaseForm::Construct()
+{
+    if (FConstructed)
+        return;
+    FConstructed = true;
+    Initialize();
+    ConstructSteps();
+    FormCreate();
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        TComponentFunctions::SetGridTableViewDefaultProps(view);
+    AfterConstruction();
+}
+
+void TBaseForm::ConstructSteps()
+{
+    // Centred on the screen.
+    if (isWindow()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TBaseForm::SkinChanged(TSkinNameEnum) {}
+
+void TBaseForm::PaletteChanged(TSkinPaletteEnum) {}
+
+void TBaseForm::LockForm()
+{
+    FActionList->SetSuspended(true);
+    FLocked = true;
+}
+
+void TBaseForm::LockWaitForm(const QString& ATitle, const QString& AContent)
+{
+    LockForm();
+    if (FLockWaitDialog)
+        return;
+    std::shared_ptr<IDialogsWait> wait = TDialogs::NewWait(this);
+    wait->SetTitle(ATitle).SetContent(AContent).Show();
+    FLockWaitDialog = std::move(wait);
+}
+
+void TBaseForm::UnlockForm()
+{
+    FActionList->SetSuspended(false);
+    FLocked = false;
+}
+
+void TBaseForm::UnlockWaitForm()
+{
+    FLockWaitDialog.reset();
+    UnlockForm();
+}
+
+void TBaseForm::RegisterEdit(QWidget* AEdit, TEditValidator AValidator)
+{
+    if (!AEdit)
+        return;
+    for (TEditEntry& entry : FEdits) {
+        if (entry.Edit == AEdit) {
+            entry.Validator = std::move(AValidator);
+            return;
+        }
+    }
+    TEditEntry entry;
+    entry.Edit = AEdit;
+    entry.Validator = std::move(AValidator);
+    FEdits.append(std::move(entry));
+}
+
+void TBaseForm::CanValidateEdit(QWidget*, bool&) {}
+
+bool TBaseForm::ValidateEdits()
+{
+    bool result = true;
+    for (TEditEntry& entry : FEdits) {
+        if (!entry.Edit || IsReadOnlyEdit(entry.Edit))
+            continue;
+        bool validate = true;
+        CanValidateEdit(entry.Edit, validate);
+        entry.Error.clear();
+        if (validate && entry.Validator) {
+            try {
+                entry.Error = entry.Validator();
+            } catch (const std::exception& e) {
+                entry.Error = ExceptionMessage(e);
+                if (entry.Error.isEmpty())
+                    entry.Error = QStringLiteral("Valor inválido");
+            }
+            if (!entry.Error.isEmpty())
+                result = false;
+        }
+        if (FShowValidationErrors)
+            ApplyErrorDisplay(entry, true);
+    }
+    return result;
+}
+
+QString TBaseForm::EditError(const QWidget* AEdit) const
+{
+    for (const TEditEntry& entry : FEdits) {
+        if (entry.Edit == AEdit)
+            return entry.Error;
+    }
+    return {};
+}
+
+void TBaseForm::AddScreenTipLink(QWidget* AControl, const QString& AScreenTip)
+{
+    if (!AControl)
+        return;
+    bool known = false;
+    for (const TScreenTipLink& link : FScreenTipLinks)
+        known = known || link.Control == AControl;
+    if (!known)
+        FScreenTipLinks.append({AControl, AControl->toolTip()});
+    AControl->setToolTip(AScreenTip);
+    AControl->setToolTipDuration(10000);
+}
+
+void TBaseForm::ClearScreenTipLinks()
+{
+    for (const TScreenTipLink& link : FScreenTipLinks) {
+        if (link.Control) {
+            link.Control->setToolTip(link.SavedToolTip);
+            link.Control->setToolTipDuration(-1);
+        }
+    }
+    FScreenTipLinks.clear();
+}
+
+void TBaseForm::ApplyErrorDisplay(TEditEntry& AEntry, bool AShow)
+{
+    QWidget* edit = AEntry.Edit;
+    if (!edit)
+        return;
+    const bool showError = AShow && !AEntry.Error.isEmpty();
+    if (showError) {
+        if (!AEntry.Displayed)
+            AEntry.SavedToolTip = edit->toolTip();
+        AEntry.Displayed = true;
+        edit->setToolTip(AEntry.Error);
+        edit->setToolTipDuration(10000);
+        if (auto* line = qobject_cast<QLineEdit*>(edit); line && !AEntry.ErrorAction) {
+            QIcon icon;
+            try {
+                icon = QIcon(TDialogsUtils::LoadPixmap(QStringLiteral("IM_DLG_ERROR_16")));
+            } catch (...) {
+                icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+            }
+            AEntry.ErrorAction = line->addAction(icon, QLineEdit::TrailingPosition);
+            AEntry.ErrorAction->setObjectName(QStringLiteral("ValidationErrorAction"));
+        }
+        if (AEntry.ErrorAction)
+            AEntry.ErrorAction->setToolTip(AEntry.Error);
+    } else if (AEntry.Displayed) {
+        AEntry.Displayed = false;
+        edit->setToolTip(AEntry.SavedToolTip);
+        edit->setToolTipDuration(-1);
+        delete AEntry.ErrorAction.data();
+        AEntry.ErrorAction = nullptr;
+    }
+    edit->setProperty("validationError", showError);
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+}
+
+void TBaseForm::ShowValidationErrors()
+{
+    FShowValidationErrors = true;
+    for (TEditEntry& entry : FEdits)
+        ApplyErrorDisplay(entry, true);
+}
+
+void TBaseForm::HideValidationErrors()
+{
+    ClearScreenTipLinks();
+    FShowValidationErrors = false;
+    for (TEditEntry& entry : FEdits)
+        ApplyErrorDisplay(entry, false);
+}
+
+int TBaseForm::ShowModal()
+{
+    if (FModalLoop)
+        return mrNone;
+    FModalResult = mrNone;
+    const Qt::WindowModality previous = windowModality();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QPointer<TBaseForm> self(this);
+    QEventLoop loop;
+    FModalLoop = &loop;
+    if (FModalResult == mrNone)
+        loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return mrCancel;
+    FModalLoop = nullptr;
+    hide();
+    setWindowModality(previous);
+    return FModalResult;
+}
+
+void TBaseForm::SetModalResult(int AModalResult)
+{
+    FModalResult = AModalResult;
+    if (AModalResult != mrNone && FModalLoop)
+        FModalLoop->quit();
+}
+
+bool TBaseForm::CanCloseForm()
+{
+    return !FLocked;
+}
+
+void TBaseForm::showEvent(QShowEvent* AEvent)
+{
+    QWidget::showEvent(AEvent);
+    if (AEvent->spontaneous())
+        return;
+    TDialogs::Protect([this] {
+        if (TSkinContainerSingleton::Instantiated())
+            SkinChanged(TSkin::GetCurrentSkin());
+    });
+}
+
+void TBaseForm::closeEvent(QCloseEvent* AEvent)
+{
+    bool canClose = false;
+    TDialogs::Protect([this, &canClose] { canClose = CanCloseForm(); });
+    if (!canClose) {
+        AEvent->ignore();
+        return;
+    }
+    QWidget::closeEvent(AEvent);
+    if (FModalLoop) {
+        if (FModalResult == mrNone)
+            FModalResult = mrCancel;
+        FModalLoop->quit();
+    }
+}

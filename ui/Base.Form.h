@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Base.ClassName.h"
+#include "Zo.Dialogs.Intf.h"
+#include "Zo.Skin.Listener.Intf.h"
+#include "Zo.Widgets.ActionList.h"
+#include "Zo.Widgets.Types.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+class QVBoxLayout;
+
+
+// Validates one editor's value without raising: the error text, empty when the value is valid.
+using TEditValidator = std::function<QString()>;
+
+// The base of every window. Construction is two-phase: the C++ constructors build the window (the
+// descendant's constructor lays out its own widgets), then Create<T>() runs, once and in this order:
+//   1. Initialize();
+//   2. ConstructSteps(): the bases' own steps from base to derived (layout and first tabs, MDI child,
+//      toolbar, then the data-form steps), each override calling the inherited one first;
+//   3. FormCreate(): the window's create event (what it sets there survives the bases' steps);
+//   4. the grid defaults on every item view of the window;
+//   5. AfterConstruction(): what descendant bases add after construction (each calls the inherited one
+//      first).
+// Every show (not a restore from minimised) then calls SkinChanged with the current skin.
+//
+// Busy lock: LockForm suspends the action list (no action runs); LockWaitForm also covers the window with
+// a wait overlay. Locks are not counted: one UnlockForm or UnlockWaitForm ends every earlier lock. A
+// locked window refuses to close.
+class TBaseForm : public QWidget, public ISkinListener
+{
+Q_OBJECT
+
+public:
+    explicit TBaseForm(QWidget* AOwner = nullptr);
+    ~TBaseForm() override;
+
+    // Builds a window of class T and runs its construction sequence.
+    template <typename T, typename... TArgs>
+    static T* Create(TArgs&&... AArgs)
+    {
+        T* form = new T(std::forward<TArgs>(AArgs)...);
+        form->Construct();
+        return form;
+    }
+    // The construction sequence (once; a second call does nothing).
+    void Construct();
+    bool IsConstructed() const { return FConstructed; }
+
+    virtual QString ClassName() const { return QStringLiteral("TBaseForm"); }
+
+    // ISkinListener: empty in the base.
+    void SkinChanged(TSkinNameEnum ASkin) override;
+    void PaletteChanged(TSkinPaletteEnum APalette) override;
+
+    virtual void LockForm();
+    virtual void LockWaitForm(const QString& ATitle = {}, const QString& AContent = {});
+    virtual void UnlockForm();
+    virtual void UnlockWaitForm();
+    bool IsLocked() const { return FLocked; }
+    bool IsWaitShown() const { return static_cast<bool>(FLockWaitDialog); }
+    IDialogsWait* LockWaitDialog() const { return FLockWaitDialog.get(); }
+
+    // Editors that ValidateEdits visits, in the order registered.
+    void RegisterEdit(QWidget* AEdit, TEditValidator AValidator);
+    // Validates every registered editor that is not read-only (and that CanValidateEdit lets through),
+    // even after a failure; false when any is invalid.
+    virtual bool ValidateEdits();
+    // The error of an editor after the last validation (empty when valid or not validated).
+    QString EditError(const QWidget* AEdit) const;
+
+    void AddScreenTipLink(QWidget* AControl, const QString& AScreenTip);
+    void ClearScreenTipLinks();
+    // Editors with an error show an error icon and their error as a tip (10 seconds); idempotent.
+    void ShowValidationErrors();
+    void HideValidationErrors();
+    bool ValidationErrorsShown() const { return FShowValidationErrors; }
+
+    TActionList* ActionList() const { return FActionList; }
+
+    // Runs the window modally until SetModalResult or a close; the modal result (a close gives Cancel).
+    int ShowModal();
+    void SetModalResult(int AModalResult);
+    int ModalResult() const { return FModalResult; }
+    bool IsModalRunning() const { return FModalLoop != nullptr; }
+
+protected:
+    virtual void Initialize() {}
+    virtual void ConstructSteps();
+    virtual void FormCreate() {}
+    virtual void AfterConstruction() {}
+    virtual void CanValidateEdit(QWidget* AEdit, bool& AValidate);
+    // Whether the window may close now; the base refuses while locked.
+    virtual bool CanCloseForm();
+
+    QVBoxLayout* RootLayout() const { return FRootLayout; }
+
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    struct TEditEntry
+    {
+        QPointer<QWidget> Edit;
+        TEditValidator Validator;
+        QString Error;
+        QPointer<QAction> ErrorAction;
+        QString SavedToolTip;
+        bool Displayed = false;
+    };
+    struct TScreenTipLink
+    {
+        QPointer<QWidget> Control;
+        QString SavedToolTip;
+    };
+
+    void ApplyErrorDisplay(TEditEntry& AEntry, bool AShow);
+
+    TActionList* FActionList = nullptr;
+    QVBoxLayout* FRootLayout = nullptr;
+    std::shared_ptr<IDialogsWait> FLockWaitDialog;
+    QList<TEditEntry> FEdits;
+    QList<TScreenTipLink> FScreenTipLinks;
+    QEventLoop* FModalLoop = nullptr;
+    int FModalResult = mrNone;
+    bool FLocked = false;
+    bool FConstructed = false;
+    bool FShowValidationErrors = false;
+};
+
+// True when the widget says it is read-only (its "readOnly" property).
+bool IsReadOnlyEdit(const QWidget* AEdit);

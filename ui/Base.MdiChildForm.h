@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Base.LayoutForm.h"
+
+#include <QPointer>
+
+class QMdiArea;
+#include <QMdiSubWindow>
+
+// A child window of the main window's tabbed MDI area, shown maximized; a closed child window is
+// destroyed. Without an MDI area (tests, tools) it is a top-level window.
+class TBaseMdiChildForm : public TBaseLayoutForm
+{
+Q_OBJECT
+
+public:
+    explicit TBaseMdiChildForm(QWidget* AOwner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TBaseMdiChildForm"); }
+
+    // The MDI area of the main window (it sets itself at creation).
+    static void SetMdiArea(QMdiArea* AArea);
+    static QMdiArea* MdiArea();
+
+    QMdiSubWindow* SubWindow() const { return FSubWindow; }
+
+protected:
+    void ConstructSteps() override;
+    void AfterConstruction() override;
+
+private:
+    QPointer<QMdiSubWindow> FSubWindow;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Base.MdiChildForm.h"
+
+class QAction;
+class QFrame;
+class QToolBar;
+class QToolButton;
+
+// An MDI child window with a 54-pixel toolbar at the top whose last button is always "Fechar" (acExit,
+// closes the window), and a 1-pixel divider under it. Locking also disables the toolbar (its buttons then
+// return to their actions' states when unlocked).
+class TBaseToolbarMdiChildForm : public TBaseMdiChildForm
+{
+Q_OBJECT
+
+public:
+    explicit TBaseToolbarMdiChildForm(QWidget* AOwner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TBaseToolbarMdiChildForm"); }
+
+    QToolBar* ToolbarPanel() const { return FToolbar; }
+    QFrame* Divider() const { return FDivider; }
+    QAction* acExit() const { return FExit; }
+    QToolButton* btExit() const;
+
+    // Adds an action's button before "Fechar"; its shortcut works anywhere in this window.
+    void AddToolbarAction(QAction* AAction);
+    // Adds a widget (a drop-down button) before "Fechar"; show or hide it through the returned action.
+    QAction* AddToolbarWidget(QWidget* AWidget);
+
+    void SkinChanged(TSkinNameEnum ASkin) override;
+    void LockForm() override;
+    void UnlockForm() override;
+
+protected:
+    void ConstructSteps() override;
+
+private:
+    QToolBar* FToolbar = nullptr;
+    QFrame* FDivider = nullptr;
+    QAction* FExit = nullptr;
+};

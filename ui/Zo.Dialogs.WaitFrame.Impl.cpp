@@ -1,0 +1,73 @@
+#include "Zo.Dialogs.WaitFrame.Impl.h"
+
+#include "Zo.Dialogs.Consts.h"
+#include "Zo.Widgets.ActivityIndicator.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, const QString& AContent)
+    : QFrame(AOwner)
+{
+    setObjectName(QStringLiteral("DialogsWaitFrame"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setFixedSize(FrameWidth, FrameHeight);
+    // Clicks on the panel stay with it (they never reach the window's own handlers).
+    setAttribute(Qt::WA_NoMousePropagation);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 16, 8, 16);
+    grid->setHorizontalSpacing(0);
+    grid->setColumnMinimumWidth(0, 48);
+    grid->setColumnMinimumWidth(1, 8);
+    grid->setColumnStretch(2, 1);
+
+    FActivityIndicator = new TActivityIndicator(this);
+    FActivityIndicator->setFixedSize(34, 34);
+    grid->addWidget(FActivityIndicator, 0, 0, Qt::AlignCenter);
+
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    FTitleLabel = new QLabel(this);
+    FTitleLabel->setObjectName(QStringLiteral("lbTitle"));
+    FTitleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = FTitleLabel->font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(11);
+    FTitleLabel->setFont(titleFont);
+    FTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FContentLabel = new QLabel(this);
+    FContentLabel->setObjectName(QStringLiteral("lbContent"));
+    FContentLabel->setTextFormat(Qt::PlainText);
+    FContentLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    texts->addWidget(FTitleLabel, 1);
+    texts->addWidget(FContentLabel, 1);
+    grid->addLayout(texts, 0, 2);
+
+    FTitleLabel->setText(ATitle.isEmpty() ? TDialogsConsts::WaitTitle() : ATitle);
+    FContentLabel->setText(AContent.isEmpty() ? TDialogsConsts::WaitContent() : AContent);
+
+    if (AOwner) {
+        const QRect area = AOwner->rect();
+        move(area.width() / 2 - FrameWidth / 2, area.height() / 2 - FrameHeight / 2);
+    }
+    FActivityIndicator->SetActive(true);
+    show();
+    raise();
+}
+
+QString TDialogsWaitFrame::Title() const
+{
+    return FTitleLabel->text();
+}
+
+QString TDialogsWaitFrame::Content() const
+{
+    return FContentLabel->text();
+}
