@@ -1,18 +1,27 @@
 #include "VorlanWin.Startup.h"
 
+#include "Frontend.CmdLine.h"
 #include "Frontend.Consts.h"
+#include "Handlers.ExceptionHandler.h"
+#include "Handlers.RequestHandler.h"
 #include "Zo.AppUtils.h"
+#include "Zo.Async.h"
+#include "Zo.Dialogs.h"
 #include "Zo.Dependencies.h"
 #include "Zo.RestClient.h"
+#include "Zo.Skin.h"
 
 #include <QFileInfo>
 
-std::shared_ptr<IVorlanWinStartup> TVorlanWinStartup::New(TAuthFormClass AAuthFormClass)
+std::shared_ptr<IVorlanWinStartup> TVorlanWinStartup::New(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette)
 {
-    return std::make_shared<TVorlanWinStartup>(std::move(AAuthFormClass));
+    return std::make_shared<TVorlanWinStartup>(std::move(AAuthFormClass), ASkinPalette);
 }
 
-TVorlanWinStartup::TVorlanWinStartup(TAuthFormClass AAuthFormClass) : FAuthFormClass(std::move(AAuthFormClass)) {}
+TVorlanWinStartup::TVorlanWinStartup(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette)
+    : FAuthFormClass(std::move(AAuthFormClass)), FSkinPalette(ASkinPalette)
+{
+}
 
 std::unique_ptr<TFrontendConfig> TVorlanWinStartup::LoadConfig()
 {
@@ -30,8 +39,30 @@ std::unique_ptr<TFrontendConfig> TVorlanWinStartup::LoadConfig()
 
 bool TVorlanWinStartup::Start()
 {
+    // Each stage must succeed for the next to run; an exception ends start-up through the caller.
     const std::unique_ptr<TFrontendConfig> config = LoadConfig();
-    return SetupDependencies() && SetupRestClient(*config) && ShowAuthForm();
+    bool upgraded = false;
+    return SetupAsync() && SetupSkin() && SetupDialogs() && SetupDependencies() && SetupRestClient(*config)
+        && ShowAuthForm() && CheckUpgrade(upgraded) && !upgraded;
+}
+
+bool TVorlanWinStartup::SetupAsync()
+{
+    TAsyncBuilder::Build([](const std::exception_ptr& AException) { TExceptionHandler::OnHandleException(AException); });
+    return true;
+}
+
+bool TVorlanWinStartup::SetupSkin()
+{
+    TSkinBuilder::Build(TFrontendConsts::DefaultSkin(), FSkinPalette);
+    return true;
+}
+
+bool TVorlanWinStartup::SetupDialogs()
+{
+    TDialogsBuilder::Build(TFrontendConsts::ConfigDialogs(),
+                           [](const std::exception_ptr& AException) { TExceptionHandler::OnHandleException(AException); });
+    return true;
 }
 
 bool TVorlanWinStartup::SetupDependencies()
@@ -42,7 +73,7 @@ bool TVorlanWinStartup::SetupDependencies()
 
 bool TVorlanWinStartup::SetupRestClient(const TFrontendConfig& AConfig)
 {
-    TRestClientBuilder::Build(AConfig.ToRestClientConfig(), {}, {});
+    TRestClientBuilder::Build(AConfig.ToRestClientConfig(), &TRequestHandler::OnBeforeExecute, &TRequestHandler::OnAfterExecute);
     TRestClient::SetUserAgent(TFrontendConsts::DefaultUserAgent());
     return true;
 }
@@ -53,4 +84,13 @@ bool TVorlanWinStartup::ShowAuthForm()
         return true;
     const std::unique_ptr<QDialog> form = FAuthFormClass();
     return form->exec() == QDialog::Accepted;
+}
+
+bool TVorlanWinStartup::CheckUpgrade(bool& AUpgraded)
+{
+    AUpgraded = false;
+    if (FindCmdLineSwitch(QStringLiteral("noupgrade")))
+        return true;
+    // The upgrade client joins here; until then there is nothing to ask the server.
+    return true;
 }

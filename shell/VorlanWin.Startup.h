@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frontend.Config.h"
+#include "Zo.Skin.Enums.h"
 
 #include <QDialog>
 
@@ -24,8 +25,8 @@ public:
     // Builds the start-up window; start-up goes on only when the window closes accepted.
     using TAuthFormClass = std::function<std::unique_ptr<QDialog>()>;
 
-    static std::shared_ptr<IVorlanWinStartup> New(TAuthFormClass AAuthFormClass);
-    explicit TVorlanWinStartup(TAuthFormClass AAuthFormClass);
+    static std::shared_ptr<IVorlanWinStartup> New(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette);
+    TVorlanWinStartup(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette);
 
     bool Start() override;
 
@@ -34,9 +35,14 @@ public:
     static std::unique_ptr<TFrontendConfig> LoadConfig();
 
 private:
+    bool SetupAsync();
+    bool SetupSkin();
+    bool SetupDialogs();
     bool SetupDependencies();
     bool SetupRestClient(const TFrontendConfig& AConfig);
     bool ShowAuthForm();
+    bool CheckUpgrade(bool& AUpgraded);
 
     TAuthFormClass FAuthFormClass;
+    TSkinPaletteEnum FSkinPalette;
 };

@@ -1,8 +1,10 @@
+#include "Frontend.Application.h"
 #include "Frontend.Consts.h"
 #include "VorlanWin.Registration.h"
 #include "VorlanWin.Startup.h"
 #include "VwResources.h"
 #include "Zo.AppUtils.h"
+#include "Zo.Async.Thread.h"
 #include "Zo.Exception.h"
 #include "Zo.Http.Request.h"
 
@@ -31,14 +33,16 @@ int main(int argc, char* argv[])
     VwInitResources();
     RegisterVorlanWinClasses();
 
-    QApplication app(argc, argv);
+    TFrontendApplication app(argc, argv);
     // Numbers written by C routines stay in the C format; what users see goes through QLocale.
     std::setlocale(LC_NUMERIC, "C");
     int exitCode = 0;
     try {
         TAppUtils::Fill();
         QCoreApplication::setApplicationName(TAppUtils::AppName());
-        const auto startup = TVorlanWinStartup::New({});
+        // The title of every window and dialog that sets none of its own.
+        QApplication::setApplicationDisplayName(TFrontendConsts::AppTitle());
+        const auto startup = TVorlanWinStartup::New({}, TSkinPaletteEnum::Yale);
         if (startup->Start())
             exitCode = 0; // the main window and its message loop come here
     } catch (const std::exception& e) {
@@ -48,6 +52,7 @@ int main(int argc, char* argv[])
         ReportFatal(QStringLiteral("Unexpected failure"));
         exitCode = 1;
     }
-    THttpRequest::AbortAllTransfers();
+    // Running transfers are aborted and their workers joined before the services go away.
+    TAsyncThread::ShutDown(5000);
     return exitCode;
 }

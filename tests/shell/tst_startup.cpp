@@ -102,7 +102,7 @@ private slots:
         QFETCH(QString, baseUrl);
         if (!file.isEmpty())
             WriteConfig(file);
-        QVERIFY(TVorlanWinStartup::New({})->Start());
+        QVERIFY(TVorlanWinStartup::New({}, TSkinPaletteEnum::Yale)->Start());
         auto config = TRestClient::GetRestClientConfig();
         config->SetSubDomain(QStringLiteral("acme"));
         QCOMPARE(config->GetBaseUrl(), baseUrl);
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, message);
         WriteConfig(file);
         try {
-            TVorlanWinStartup::New({})->Start();
+            TVorlanWinStartup::New({}, TSkinPaletteEnum::Yale)->Start();
             QFAIL("start-up went on");
         } catch (const Exception& e) {
             QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
@@ -149,10 +149,12 @@ private slots:
                         .arg(server.Port())
                         .toUtf8());
         bool shown = false;
-        const auto startup = TVorlanWinStartup::New([&] {
-            shown = true;
-            return std::make_unique<TFakeStartupForm>(accept);
-        });
+        const auto startup = TVorlanWinStartup::New(
+            [&] {
+                shown = true;
+                return std::make_unique<TFakeStartupForm>(accept);
+            },
+            TSkinPaletteEnum::Yale);
         QCOMPARE(startup->Start(), accept);
         QVERIFY(shown);
         QCOMPARE(TRestClient::New().GetHeader(QStringLiteral("User-Agent")), QStringLiteral("VorlanWin"));
@@ -184,6 +186,12 @@ private slots:
     void titleAndConstants()
     {
         QCOMPARE(TFrontendConsts::AppTitle(), QStringLiteral("Vorlan Win"));
+        const TDialogsConfig dialogs = TFrontendConsts::ConfigDialogs();
+        QCOMPARE(dialogs.DefaultTitle, QStringLiteral("Vorlan Win"));
+        QCOMPARE(dialogs.ErrorIcon16ResourceName, QStringLiteral("IM_DLG_ERROR_16"));
+        QCOMPARE(dialogs.WaitBackgroundResourceName, QStringLiteral("IM_DLG_WAIT_32"));
+        QCOMPARE(TFrontendConsts::CircleImageMaskResName(TSkinNameEnum::Dark, 88), QStringLiteral("IM_CIRCLE_MASK_DARK_88"));
+        QCOMPARE(TFrontendConsts::CircleImageMaskResName(TSkinNameEnum::White, 40), QStringLiteral("IM_CIRCLE_MASK_WHITE_40"));
         QCOMPARE(TFrontendConsts::DefaultUserAgent(), QStringLiteral("VorlanWin"));
         QCOMPARE(TFrontendConsts::GetVersionInfo(), QStringLiteral("Versão: %1").arg(TAppUtils::VersionNo()));
         QVERIFY(!TFrontendConsts::DefaultReleaseRestServerAddress().isEmpty());
