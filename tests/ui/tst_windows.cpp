@@ -309,8 +309,8 @@ void TWindowsTest::validateEdits()
     form->FVetoName = veto;
     QStringList visited;
     QList<QLineEdit*> lines;
-    for (const QString& spec : edits) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString& edit : edits) {
+        const QStringList parts = edit.split(QLatin1Char(':'));
         auto* line = new QLineEdit(form->MainLayoutControl());
         line->setObjectName(parts[0]);
         line->setReadOnly(parts.size() > 2);
