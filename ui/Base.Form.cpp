@@ -34,13 +34,14 @@ TBaseForm::TBaseForm(QWidget* AOwner) : QWidget(AOwner)
     FRootLayout->setSpacing(0);
     FActionList = new TActionList(this);
     FActionList->SetExceptionHandler([](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
+    FBusyLock.Attach(this, FActionList);
     TSkin::AddListener(this);
 }
 
 TBaseForm::~TBaseForm()
 {
     TSkin::RemoveListener(this);
-    FLockWaitDialog.reset();
+    FBusyLock.ReleaseWait();
     if (FModalLoop)
         FModalLoop->quit();
 }
@@ -71,31 +72,19 @@ void TBaseForm::SkinChanged(TSkinNameEnum) {}
 
 void TBaseForm::PaletteChanged(TSkinPaletteEnum) {}
 
-void TBaseForm::LockForm()
-{
-    FActionList->SetSuspended(true);
-    FLocked = true;
-}
+void TBaseForm::LockForm() { FBusyLock.Lock(); }
 
 void TBaseForm::LockWaitForm(const QString& ATitle, const QString& AContent)
 {
     LockForm();
-    if (FLockWaitDialog)
-        return;
-    std::shared_ptr<IDialogsWait> wait = TDialogs::NewWait(this);
-    wait->SetTitle(ATitle).SetContent(AContent).Show();
-    FLockWaitDialog = std::move(wait);
+    FBusyLock.ShowWait(ATitle, AContent);
 }
 
-void TBaseForm::UnlockForm()
-{
-    FActionList->SetSuspended(false);
-    FLocked = false;
-}
+void TBaseForm::UnlockForm() { FBusyLock.Unlock(); }
 
 void TBaseForm::UnlockWaitForm()
 {
-    FLockWaitDialog.reset();
+    FBusyLock.ReleaseWait();
     UnlockForm();
 }
 
@@ -270,7 +259,7 @@ void TBaseForm::SetModalResult(int AModalResult)
 
 bool TBaseForm::CanCloseForm()
 {
-    return !FLocked;
+    return !FBusyLock.IsLocked();
 }
 
 void TBaseForm::showEvent(QShowEvent* AEvent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.BusyLock.h"
 #include "Base.ClassName.h"
 #include "Zo.Dialogs.Intf.h"
 #include "Zo.Skin.Listener.Intf.h"
@@ -66,9 +67,9 @@ public:
     virtual void LockWaitForm(const QString& ATitle = {}, const QString& AContent = {});
     virtual void UnlockForm();
     virtual void UnlockWaitForm();
-    bool IsLocked() const { return FLocked; }
-    bool IsWaitShown() const { return static_cast<bool>(FLockWaitDialog); }
-    IDialogsWait* LockWaitDialog() const { return FLockWaitDialog.get(); }
+    bool IsLocked() const { return FBusyLock.IsLocked(); }
+    bool IsWaitShown() const { return FBusyLock.IsWaitShown(); }
+    IDialogsWait* LockWaitDialog() const { return FBusyLock.WaitDialog(); }
 
     // Editors that ValidateEdits visits, in the order registered.
     void RegisterEdit(QWidget* AEdit, TEditValidator AValidator);
@@ -129,12 +130,11 @@ private:
 
     TActionList* FActionList = nullptr;
     QVBoxLayout* FRootLayout = nullptr;
-    std::shared_ptr<IDialogsWait> FLockWaitDialog;
+    TBusyLock FBusyLock;
     QList<TEditEntry> FEdits;
     QList<TScreenTipLink> FScreenTipLinks;
     QEventLoop* FModalLoop = nullptr;
     int FModalResult = mrNone;
-    bool FLocked = false;
     bool FConstructed = false;
     bool FShowValidationErrors = false;
 };

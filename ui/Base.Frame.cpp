@@ -16,6 +16,7 @@ TBaseFrame::TBaseFrame(QWidget* AOwner) : QWidget(AOwner)
     FRootLayout->setSpacing(0);
     FActionList = new TActionList(this);
     FActionList->SetExceptionHandler([](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
+    FBusyLock.Attach(this, FActionList);
     TSkin::AddListener(this);
     if (AOwner) {
         QLayout* layout = AOwner->layout();
@@ -30,7 +31,7 @@ TBaseFrame::TBaseFrame(QWidget* AOwner) : QWidget(AOwner)
 TBaseFrame::~TBaseFrame()
 {
     TSkin::RemoveListener(this);
-    FLockWaitDialog.reset();
+    FBusyLock.ReleaseWait();
 }
 
 void TBaseFrame::Construct()
@@ -86,30 +87,18 @@ void TBaseFrame::Hide()
     DoAfterHideFrame();
 }
 
-void TBaseFrame::LockFrame()
-{
-    FActionList->SetSuspended(true);
-    FLocked = true;
-}
+void TBaseFrame::LockFrame() { FBusyLock.Lock(); }
 
 void TBaseFrame::LockWaitFrame(const QString& ATitle, const QString& AMessage)
 {
     LockFrame();
-    if (FLockWaitDialog)
-        return;
-    std::shared_ptr<IDialogsWait> wait = TDialogs::NewWait(this);
-    wait->SetTitle(ATitle).SetContent(AMessage).Show();
-    FLockWaitDialog = std::move(wait);
+    FBusyLock.ShowWait(ATitle, AMessage);
 }
 
-void TBaseFrame::UnlockFrame()
-{
-    FActionList->SetSuspended(false);
-    FLocked = false;
-}
+void TBaseFrame::UnlockFrame() { FBusyLock.Unlock(); }
 
 void TBaseFrame::UnlockWaitFrame()
 {
-    FLockWaitDialog.reset();
+    FBusyLock.ReleaseWait();
     UnlockFrame();
 }

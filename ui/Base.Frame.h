@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.BusyLock.h"
 #include "Base.ClassName.h"
 #include "Zo.Dialogs.Intf.h"
 #include "Zo.Skin.Listener.Intf.h"
@@ -50,8 +51,8 @@ public:
     virtual void LockWaitFrame(const QString& ATitle = {}, const QString& AMessage = {});
     virtual void UnlockFrame();
     virtual void UnlockWaitFrame();
-    bool IsLocked() const { return FLocked; }
-    bool IsWaitShown() const { return static_cast<bool>(FLockWaitDialog); }
+    bool IsLocked() const { return FBusyLock.IsLocked(); }
+    bool IsWaitShown() const { return FBusyLock.IsWaitShown(); }
 
     TActionList* ActionList() const { return FActionList; }
     QVBoxLayout* RootLayout() const { return FRootLayout; }
@@ -72,7 +73,6 @@ protected:
 private:
     TActionList* FActionList = nullptr;
     QVBoxLayout* FRootLayout = nullptr;
-    std::shared_ptr<IDialogsWait> FLockWaitDialog;
-    bool FLocked = false;
+    TBusyLock FBusyLock;
     bool FConstructed = false;
 };
