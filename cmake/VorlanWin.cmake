@@ -10,6 +10,13 @@ if(VW_SANITIZE)
 endif()
 # Keep the numeric behaviour the money rules rely on.
 add_compile_options(-fno-fast-math)
+# Strict strings: every conversion between bytes and text is written out. Tests and benchmarks relax it to
+# string literals only (vw_relaxed_strings), so that their tables of cases stay readable.
+add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
+macro(vw_relaxed_strings)
+  set_property(DIRECTORY PROPERTY COMPILE_DEFINITIONS
+    QT_RESTRICTED_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
+endmacro()
 
 function(vw_add_folder dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -6,7 +6,7 @@
 // The login body. The password travels as Base64 text; what protects it on the wire is TLS.
 class TCredentialsDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TCredentialsDto)
     Q_PROPERTY(QString TenantId MEMBER FTenantId)
     Q_PROPERTY(QString EmailOrUsername MEMBER FEmailOrUsername)
@@ -16,8 +16,7 @@ public:
     TCredentialsDto() = default;
     TCredentialsDto(const QString& ATenantId, const QString& AEmailOrUsername, const QString& ARawPassword)
         : FTenantId(ATenantId), FEmailOrUsername(AEmailOrUsername), FRawPassword(ARawPassword)
-    {
-    }
+    {}
     const QString& TenantId() const { return FTenantId; }
     void SetTenantId(const QString& AValue) { FTenantId = AValue; }
     const QString& EmailOrUsername() const { return FEmailOrUsername; }

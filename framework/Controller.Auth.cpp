@@ -8,7 +8,8 @@ void TAuthController::Login(const TCredentialsDto& ACredentials, QString& AToken
 {
     AToken.clear();
     THttpRequest request = TRestClient::New();
-    const THttpResponse response = request.Resource(QStringLiteral("/auth/login")).AddBody(ACredentials.SaveToString()).Post();
+    const THttpResponse response =
+        request.Resource(QStringLiteral("/auth/login")).AddBody(ACredentials.SaveToString()).Post();
     const QString token = response.Header(TRestConsts::AuthorizationHeaderKey());
     if (token.trimmed().isEmpty())
         throw ERestClientException(TRestClientConsts::DefaultErrorMsg().arg(
@@ -39,10 +40,10 @@ void TAuthController::Recover(const QString& ATenantId, const QString& AEmailOrU
 
 void TAuthController::Recover(const QString& AEmailOrUsername)
 {
-    TRestClient::New().Resource(QStringLiteral("/auth/recover")).AddParam(QStringLiteral("EmailOrUsername"), AEmailOrUsername).Post();
+    TRestClient::New()
+        .Resource(QStringLiteral("/auth/recover"))
+        .AddParam(QStringLiteral("EmailOrUsername"), AEmailOrUsername)
+        .Post();
 }
 
-void TAuthController::Logout()
-{
-    TRestClient::New().Resource(QStringLiteral("/auth/logout")).Post();
-}
+void TAuthController::Logout() { TRestClient::New().Resource(QStringLiteral("/auth/logout")).Post(); }

@@ -127,7 +127,9 @@ void TMainDtoController::Update(const QMetaObject* AClass, const TChangeDto& ACh
 void TMainDtoController::Update(const TJsonObject& ARecord, const QString& ASlug)
 {
     THttpRequest request = TRestClient::New();
-    request.Resource(QStringLiteral("/dtos/obj")).AddPathSegment(ResourceName(ARecord.metaObject())).AddPathSegment(ASlug);
+    request.Resource(QStringLiteral("/dtos/obj"))
+        .AddPathSegment(ResourceName(ARecord.metaObject()))
+        .AddPathSegment(ASlug);
     request.AddBody(TJsonUtils::SaveObjectToUtf8(&ARecord)).Put();
 }
 

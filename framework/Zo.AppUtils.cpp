@@ -13,8 +13,7 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
-namespace
-{
+namespace {
 
 // A function, not a global object: it may be asked for before this unit's globals are constructed.
 QString FixedAppName() { return QStringLiteral("VorlanWin"); }
@@ -169,10 +168,7 @@ QString TAppUtils::ComputerName() { return Values().ComputerName; }
 QString TAppUtils::IpAddress() { return Values().IpAddress; }
 QString TAppUtils::MachineId() { return Values().MachineId; }
 
-QString TAppUtils::GetVersionText()
-{
-    return QStringLiteral("%1 v%2").arg(AppName(), VersionNo());
-}
+QString TAppUtils::GetVersionText() { return QStringLiteral("%1 v%2").arg(AppName(), VersionNo()); }
 
 QString TAppUtils::GetPlatformText()
 {

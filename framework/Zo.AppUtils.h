@@ -27,15 +27,15 @@ public:
 
     static TDateTime StartedAt();
     static QString AppFile();
-    static QString AppName();          // "VorlanWin", also before Fill
+    static QString AppName(); // "VorlanWin", also before Fill
     static QString AppDir();
     static QString DataDir();
     static QString LogFile();
     static QString ConfigFile();
     static QString CredentialsFile();
-    static QString PlatformName();     // "Linux"
-    static QString PlatformBits();     // "64bits" on a 64-bit build
-    static QString BuildKind();        // "RELEASE"
+    static QString PlatformName(); // "Linux"
+    static QString PlatformBits(); // "64bits" on a 64-bit build
+    static QString BuildKind();    // "RELEASE"
     static QString VersionNo();
     static QString CompanyName();
     static QString FileDescription();
@@ -44,8 +44,8 @@ public:
     static QString ProductName();
     static QString HomePage();
     static QString ComputerName();
-    static QString IpAddress();        // first IPv4 address that is not a loopback one; empty when none
-    static QString MachineId();        // from /etc/machine-id, NormalizeText'ed without blanks; may be empty
+    static QString IpAddress(); // first IPv4 address that is not a loopback one; empty when none
+    static QString MachineId(); // from /etc/machine-id, NormalizeText'ed without blanks; may be empty
 
     // "<AppName> v<VersionNo>".
     static QString GetVersionText();

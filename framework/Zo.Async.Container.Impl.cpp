@@ -2,10 +2,6 @@
 
 TAsyncContainer::TAsyncContainer(TAsyncExceptionHandleProc AOnExceptionHandle)
     : FOnExceptionHandle(std::move(AOnExceptionHandle))
-{
-}
+{}
 
-TAsyncExceptionHandleProc TAsyncContainer::GetOnExceptionHandle() const
-{
-    return FOnExceptionHandle;
-}
+TAsyncExceptionHandleProc TAsyncContainer::GetOnExceptionHandle() const { return FOnExceptionHandle; }

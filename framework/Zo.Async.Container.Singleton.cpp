@@ -5,8 +5,7 @@
 #include <mutex>
 #include "Zo.Exception.h"
 
-namespace
-{
+namespace {
 std::mutex GMutex;
 std::shared_ptr<IAsyncContainer> GInstance;
 } // namespace

@@ -2,7 +2,4 @@
 
 #include "Zo.Async.Impl.h"
 
-std::shared_ptr<IAsync> TAsyncFactory::New()
-{
-    return std::make_shared<TAsync>();
-}
+std::shared_ptr<IAsync> TAsyncFactory::New() { return std::make_shared<TAsync>(); }

@@ -71,16 +71,11 @@ std::shared_ptr<IAsync> TAsync::Execute()
     bool proceed = true;
     if (FOnStart)
         FOnStart(proceed); // an exception passes to the caller; nothing else runs
-    if (!proceed)
-    {
-        if (FOnTerminate)
-        {
-            try
-            {
+    if (!proceed) {
+        if (FOnTerminate) {
+            try {
                 FOnTerminate(false);
-            }
-            catch (...)
-            {
+            } catch (...) {
                 TAsyncThread::HandleStepException(std::current_exception(), FOnExceptionHandle);
             }
         }
@@ -101,8 +96,7 @@ std::shared_ptr<IAsync> TAsync::Execute()
 
     auto* thread = new TAsyncThread(std::move(steps));
     FThread = thread;
-    if (!FWaitFor)
-    {
+    if (!FWaitFor) {
         thread->StartWork(true);
         return self;
     }

@@ -12,23 +12,17 @@
 
 #include <exception>
 
-namespace
-{
+namespace {
 QMutex GRunningMutex;
 QSet<TAsyncThread*> GRunning;
 
 QString DescribeException(const std::exception_ptr& AException)
 {
-    try
-    {
+    try {
         std::rethrow_exception(AException);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         return ExceptionMessage(e);
-    }
-    catch (...)
-    {
+    } catch (...) {
         return QStringLiteral("unknown exception");
     }
 }
@@ -38,13 +32,10 @@ QString DescribeException(const std::exception_ptr& AException)
 template <typename F>
 bool RunStep(F&& AStep, QList<std::exception_ptr>& APending)
 {
-    try
-    {
+    try {
         AStep();
         return true;
-    }
-    catch (...)
-    {
+    } catch (...) {
         APending.append(std::current_exception());
         return false;
     }
@@ -54,7 +45,8 @@ bool RunStep(F&& AStep, QList<std::exception_ptr>& APending)
 TAsyncThread::TAsyncThread(TSteps ASteps) : FSteps(std::move(ASteps))
 {
     // The end steps run on the application's thread once the worker has finished.
-    connect(this, &QThread::finished, QCoreApplication::instance(), [this] { RunEndSteps(); }, Qt::QueuedConnection);
+    connect(
+        this, &QThread::finished, QCoreApplication::instance(), [this] { RunEndSteps(); }, Qt::QueuedConnection);
 }
 
 TAsyncThread::~TAsyncThread()
@@ -76,14 +68,11 @@ void TAsyncThread::StartWork(bool AAutoDelete)
 void TAsyncThread::run()
 {
     FSuccess = false;
-    try
-    {
+    try {
         if (FSteps.FOnExecute)
             FSteps.FOnExecute();
         FSuccess = true;
-    }
-    catch (...)
-    {
+    } catch (...) {
         FFatalException = std::current_exception();
     }
 }
@@ -96,15 +85,13 @@ void TAsyncThread::RunEndSteps()
     QList<std::exception_ptr> pending;
     const bool windowGone = FSteps.FGuarded && FSteps.FGuard.isNull();
     bool success = FSuccess;
-    if (!windowGone)
-    {
+    if (!windowGone) {
         if (success && FSteps.FOnSuccess)
             success = RunStep([this] { FSteps.FOnSuccess(); }, pending);
         if (FSteps.FOnTerminate)
             RunStep([this, success] { FSteps.FOnTerminate(success); }, pending);
     }
-    if (!FSuccess && !FSteps.FOmitExceptions && FFatalException)
-    {
+    if (!FSuccess && !FSteps.FOmitExceptions && FFatalException) {
         bool proceed = true;
         if (!windowGone && FSteps.FOnInterceptExceptionHandle)
             RunStep([this, &proceed] { FSteps.FOnInterceptExceptionHandle(FFatalException, proceed); }, pending);
@@ -130,28 +117,20 @@ void TAsyncThread::RunEndSteps()
 void TAsyncThread::HandleStepException(const std::exception_ptr& AException, const TAsyncExceptionHandleProc& AFallback)
 {
     TAsyncExceptionHandleProc handler;
-    if (TAsyncContainerSingleton::Instantiated())
-    {
-        try
-        {
+    if (TAsyncContainerSingleton::Instantiated()) {
+        try {
             handler = TAsyncContainerSingleton::GetInstance()->GetOnExceptionHandle();
-        }
-        catch (...)
-        {
+        } catch (...) {
         }
     }
     if (!handler)
         handler = AFallback;
-    try
-    {
-        if (handler)
-        {
+    try {
+        if (handler) {
             handler(AException);
             return;
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         qCritical("Background task: the error handler raised: %s",
                   qUtf8Printable(DescribeException(std::current_exception())));
     }

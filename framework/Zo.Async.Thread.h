@@ -10,7 +10,7 @@
 // deleted there (unless the task waits for it, in which case the task deletes it).
 class TAsyncThread : public QThread
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     struct TSteps

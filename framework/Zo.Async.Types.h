@@ -9,5 +9,4 @@ using TAsyncStartProc = std::function<void(bool& AContinue)>;
 using TAsyncProc = std::function<void()>;
 using TAsyncTerminateProc = std::function<void(bool ASuccess)>;
 using TAsyncExceptionHandleProc = std::function<void(const std::exception_ptr& AException)>;
-using TAsyncInterceptExceptionHandleProc =
-    std::function<void(const std::exception_ptr& AException, bool& AContinue)>;
+using TAsyncInterceptExceptionHandleProc = std::function<void(const std::exception_ptr& AException, bool& AContinue)>;

@@ -52,7 +52,7 @@ TDependenciesContainer::TDependenciesContainer(const QString& ATargetDir)
 QString TDependenciesContainer::DefaultTargetDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/')
-        + TAppUtils::AppName() + QStringLiteral("/dependencies");
+           + TAppUtils::AppName() + QStringLiteral("/dependencies");
 }
 
 void TDependenciesContainer::Unpack(const QString& AResourceName, const QString& ATargetDir)
@@ -66,7 +66,8 @@ void TDependenciesContainer::Unpack(const QString& AResourceName, const QString&
         return; // nothing to unpack
     for (const QString& name : names)
         if (!IsSafeEntryName(name))
-            throw EDependenciesException(QStringLiteral("%1: entry \"%2\" leaves the target folder").arg(AResourceName, name));
+            throw EDependenciesException(
+                QStringLiteral("%1: entry \"%2\" leaves the target folder").arg(AResourceName, name));
 
     // An archive whose first file is there and cannot be replaced is in use: skip it.
     const QDir target(ATargetDir);

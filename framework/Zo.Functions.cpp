@@ -10,16 +10,15 @@
 #include <optional>
 #include <random>
 
-namespace
-{
+namespace {
 
 constexpr bool IsTrimmedChar(QChar AChar) { return AChar.unicode() <= 0x20; }
 
 // The symbols that NormalizeText turns into blanks.
-constexpr char16_t NormalizeSymbols[] = {
-    0x0021, 0x0040, 0x0023, 0x0024, 0x0025, 0x00A8, 0x0026, 0x002A, 0x0028, 0x0029, 0x002D, 0x003D,
-    0x002B, 0x0161, 0x00A7, 0x0022, 0x0027, 0x007C, 0x005C, 0x00B4, 0x0060, 0x005B, 0x007B, 0x007E,
-    0x005E, 0x007D, 0x005D, 0x002C, 0x002E, 0x003C, 0x003E, 0x003B, 0x003A, 0x002F, 0x00B0, 0x003F};
+constexpr char16_t NormalizeSymbols[] = {0x0021, 0x0040, 0x0023, 0x0024, 0x0025, 0x00A8, 0x0026, 0x002A, 0x0028,
+                                         0x0029, 0x002D, 0x003D, 0x002B, 0x0161, 0x00A7, 0x0022, 0x0027, 0x007C,
+                                         0x005C, 0x00B4, 0x0060, 0x005B, 0x007B, 0x007E, 0x005E, 0x007D, 0x005D,
+                                         0x002C, 0x002E, 0x003C, 0x003E, 0x003B, 0x003A, 0x002F, 0x00B0, 0x003F};
 
 // The accented letters that NormalizeText maps, and what each one becomes.
 constexpr char16_t AccentedLetters[] = u"ãâôáéíóúçüÃÂÔÁÉÍÓÚÇÜ";
@@ -206,14 +205,11 @@ int IndexOfText(const QString& AText, const QStringList& AValues)
 
 bool TextToBool(const QString& AText)
 {
-    return TrimText(AText) == u"1" || SameTextTrim(AText, QStringLiteral("True")) ||
-           SameTextTrim(AText, QStringLiteral("T"));
+    return TrimText(AText) == u"1" || SameTextTrim(AText, QStringLiteral("True"))
+           || SameTextTrim(AText, QStringLiteral("T"));
 }
 
-QString BoolToText(bool AValue)
-{
-    return AValue ? QStringLiteral("True") : QStringLiteral("False");
-}
+QString BoolToText(bool AValue) { return AValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString NewGuidText(bool ACompact)
 {
@@ -238,10 +234,7 @@ QChar RandomChar(bool ADigitsOnly)
 
 // ---- Variants ---------------------------------------------------------------------------------------
 
-QVariant VariantIfThen(bool AFlag, const QVariant& ATrue, const QVariant& AFalse)
-{
-    return AFlag ? ATrue : AFalse;
-}
+QVariant VariantIfThen(bool AFlag, const QVariant& ATrue, const QVariant& AFalse) { return AFlag ? ATrue : AFalse; }
 
 int VariantToInt(const QVariant& AValue)
 {
@@ -252,10 +245,7 @@ int VariantToInt(const QVariant& AValue)
     return *value;
 }
 
-int VariantToIntDef(const QVariant& AValue, int ADefault)
-{
-    return ParseInt32(AValue.toString()).value_or(ADefault);
-}
+int VariantToIntDef(const QVariant& AValue, int ADefault) { return ParseInt32(AValue.toString()).value_or(ADefault); }
 
 // ---- Empty values and emptiness tests ---------------------------------------------------------------
 
@@ -272,10 +262,7 @@ bool IsNonZeroInteger(qint64 AValue) { return AValue != 0; }
 bool IsFalse(bool AValue) { return !AValue; }
 bool IsZeroFloat(double AValue) { return AValue == 0.0; }
 
-bool IsEmptyDate(double AValue)
-{
-    return AValue == 0.0 || AValue == -700000.0 || AValue == 1.0 || AValue == 2.0;
-}
+bool IsEmptyDate(double AValue) { return AValue == 0.0 || AValue == -700000.0 || AValue == 1.0 || AValue == 2.0; }
 
 bool IsEmptyDate(TDateTime AValue) { return IsEmptyDate(AValue.Value()); }
 
@@ -298,8 +285,8 @@ QString SecondsToTimeText(int ASeconds)
     const qint64 minutes = total % 3600 / 60;
     const qint64 seconds = total % 60;
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
-    return QStringLiteral("%1%2:%3:%4").arg(ASeconds < 0 ? QStringLiteral("-") : QString(), two(hours),
-                                            two(minutes), two(seconds));
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(ASeconds < 0 ? QStringLiteral("-") : QString(), two(hours), two(minutes), two(seconds));
 }
 
 int TimeTextToSeconds(const QString& AText)
@@ -342,15 +329,9 @@ int HoursToSeconds(double AHours)
 int KilobyteSize() { return 1024; }
 int MegabyteSize() { return 1024 * 1024; }
 
-double BytesToKB(int ABytes)
-{
-    return TruncDecimals(static_cast<double>(ABytes) / KilobyteSize(), 2);
-}
+double BytesToKB(int ABytes) { return TruncDecimals(static_cast<double>(ABytes) / KilobyteSize(), 2); }
 
-double BytesToMB(int ABytes)
-{
-    return TruncDecimals(static_cast<double>(ABytes) / MegabyteSize(), 2);
-}
+double BytesToMB(int ABytes) { return TruncDecimals(static_cast<double>(ABytes) / MegabyteSize(), 2); }
 
 TFieldType VariantFieldType(const QVariant& AValue)
 {

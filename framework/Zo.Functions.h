@@ -80,12 +80,12 @@ bool FalseBoolean();
 double ZeroFloat();
 TDateTime ZeroDate();
 
-bool IsEmptyText(const QString& AText);   // the trimmed text is empty
-bool IsFilledText(const QString& AText);  // not IsEmptyText
+bool IsEmptyText(const QString& AText);  // the trimmed text is empty
+bool IsFilledText(const QString& AText); // not IsEmptyText
 bool IsZeroInteger(qint64 AValue);
 bool IsNonZeroInteger(qint64 AValue);
 bool IsFalse(bool AValue);
-bool IsZeroFloat(double AValue);          // exactly 0.0
+bool IsZeroFloat(double AValue); // exactly 0.0
 // The date-times 0, 1.0, 2.0 and -700000.0 stand for "no date".
 bool IsEmptyDate(TDateTime AValue);
 bool IsEmptyDate(double AValue);

@@ -5,16 +5,14 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 QString EncodeErrorPrefix() { return QStringLiteral("Error encoding base64 string: "); }
 QString DecodeErrorPrefix() { return QStringLiteral("Error decoding base64 string: "); }
 
 constexpr bool IsBase64Char(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-           c == u'/';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
 }
 
 // The value's Base64 characters without line breaks, checked; throws with the reason otherwise.
@@ -27,13 +25,12 @@ QByteArray StrictBase64(const QString& AValue)
         if (u == u'\r' || u == u'\n')
             continue;
         if (!IsBase64Char(u) && u != u'=')
-            throw EHashBase64DecodeException(DecodeErrorPrefix() +
-                                             QStringLiteral("invalid character in Base64 text"));
+            throw EHashBase64DecodeException(DecodeErrorPrefix() + QStringLiteral("invalid character in Base64 text"));
         data.append(static_cast<char>(u));
     }
     if (data.size() % 4 != 0)
-        throw EHashBase64DecodeException(DecodeErrorPrefix() +
-                                         QStringLiteral("Base64 text length is not a multiple of 4"));
+        throw EHashBase64DecodeException(DecodeErrorPrefix()
+                                         + QStringLiteral("Base64 text length is not a multiple of 4"));
     // Padding: at most two "=", only at the very end.
     const qsizetype firstPad = data.indexOf('=');
     if (firstPad >= 0) {
@@ -81,7 +78,8 @@ QString THashBase64::Encode(const QString& AValue)
 QString THashBase64::Decode(const QString& AValue)
 {
     const QByteArray bytes = DecodeBytes(AValue);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw EHashBase64DecodeException(DecodeErrorPrefix() + QStringLiteral("decoded bytes are not valid UTF-8"));

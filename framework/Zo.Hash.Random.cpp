@@ -17,7 +17,8 @@ QString THashRandom::Encode(const QString& AValue)
         }
         return result;
     } catch (const std::exception& e) {
-        throw EHashRandomEncodeException(QStringLiteral("Error encoding random string: ") + QString::fromUtf8(e.what()));
+        throw EHashRandomEncodeException(QStringLiteral("Error encoding random string: ")
+                                         + QString::fromUtf8(e.what()));
     }
 }
 
@@ -32,6 +33,7 @@ QString THashRandom::Decode(const QString& AValue)
             base64 += AValue[i];
         return THashBase64::Decode(base64);
     } catch (const std::exception& e) {
-        throw EHashRandomDecodeException(QStringLiteral("Error decoding random string: ") + QString::fromUtf8(e.what()));
+        throw EHashRandomDecodeException(QStringLiteral("Error decoding random string: ")
+                                         + QString::fromUtf8(e.what()));
     }
 }

@@ -28,18 +28,25 @@ bool IsBlobFieldType(TFieldType AType)
 TFieldType PropertyFieldType(const TJsonProperty& AProperty)
 {
     switch (AProperty.Kind) {
-    case TJsonPropertyKind::Integer: return ftInteger;
-    case TJsonPropertyKind::Float: return ftFloat;
+    case TJsonPropertyKind::Integer:
+        return ftInteger;
+    case TJsonPropertyKind::Float:
+        return ftFloat;
     case TJsonPropertyKind::DateTime:
     case TJsonPropertyKind::Date:
-    case TJsonPropertyKind::Time: return ftDateTime;
-    case TJsonPropertyKind::Boolean: return ftBoolean;
+    case TJsonPropertyKind::Time:
+        return ftDateTime;
+    case TJsonPropertyKind::Boolean:
+        return ftBoolean;
     case TJsonPropertyKind::Stream:
     case TJsonPropertyKind::ObjectList:
     case TJsonPropertyKind::Object:
-    case TJsonPropertyKind::Dictionary: return ftBlob;
-    case TJsonPropertyKind::Enumeration: return ftUnknown;
-    default: return ftString;
+    case TJsonPropertyKind::Dictionary:
+        return ftBlob;
+    case TJsonPropertyKind::Enumeration:
+        return ftUnknown;
+    default:
+        return ftString;
     }
 }
 
@@ -52,14 +59,30 @@ qint64 ValueAsInteger(const QVariant& AValue);
 bool DaysOf(const QVariant& AValue, double& ADays)
 {
     const QMetaType type = AValue.metaType();
-    if (type == QMetaType::fromType<TDateTime>()) { ADays = AValue.value<TDateTime>().Value(); return true; }
-    if (type == QMetaType::fromType<TDate>()) { ADays = AValue.value<TDate>().Value(); return true; }
-    if (type == QMetaType::fromType<TTime>()) { ADays = AValue.value<TTime>().Value(); return true; }
+    if (type == QMetaType::fromType<TDateTime>()) {
+        ADays = AValue.value<TDateTime>().Value();
+        return true;
+    }
+    if (type == QMetaType::fromType<TDate>()) {
+        ADays = AValue.value<TDate>().Value();
+        return true;
+    }
+    if (type == QMetaType::fromType<TTime>()) {
+        ADays = AValue.value<TTime>().Value();
+        return true;
+    }
     switch (type.id()) {
-    case QMetaType::QDateTime: ADays = TDateTime::FromQDateTime(AValue.toDateTime()).Value(); return true;
-    case QMetaType::QDate: ADays = TDateTime::FromDateAndTime(AValue.toDate()).Value(); return true;
-    case QMetaType::QTime: ADays = TTime::FromQTime(AValue.toTime()).Value(); return true;
-    default: return false;
+    case QMetaType::QDateTime:
+        ADays = TDateTime::FromQDateTime(AValue.toDateTime()).Value();
+        return true;
+    case QMetaType::QDate:
+        ADays = TDateTime::FromDateAndTime(AValue.toDate()).Value();
+        return true;
+    case QMetaType::QTime:
+        ADays = TTime::FromQTime(AValue.toTime()).Value();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -93,10 +116,13 @@ QString ValueAsText(const QVariant& AValue)
     if (type == QMetaType::fromType<TEncodedString>())
         return AValue.value<TEncodedString>().Value();
     switch (type.id()) {
-    case QMetaType::Bool: return BoolToText(AValue.toBool());
+    case QMetaType::Bool:
+        return BoolToText(AValue.toBool());
     case QMetaType::Double:
-    case QMetaType::Float: return QString::number(AValue.toDouble(), 'g', 15);
-    default: return AValue.toString();
+    case QMetaType::Float:
+        return QString::number(AValue.toDouble(), 'g', 15);
+    default:
+        return AValue.toString();
     }
 }
 
@@ -182,7 +208,10 @@ TDateTime FieldTimeOnly(const TField& AField) { return AField.AsDateTime().TimeO
 
 bool DataSetHasRecords(const TDataSet* ADataSet) { return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty(); }
 
-bool DataSetFieldExists(const TDataSet& ADataSet, const QString& AFieldName) { return ADataSet.FindField(AFieldName) != nullptr; }
+bool DataSetFieldExists(const TDataSet& ADataSet, const QString& AFieldName)
+{
+    return ADataSet.FindField(AFieldName) != nullptr;
+}
 
 bool TryFindField(const TDataSet& ADataSet, const QString& AFieldName, TField*& AField)
 {
@@ -352,7 +381,8 @@ void EditFromObject(TDataSet& ADataSet, const TJsonObject& AObject, const QStrin
         ADataSet.Post();
 }
 
-void AppendFromList(TDataSet& ADataSet, const TObjectListBase& AList, const QStringList& AIgnoredNames, const TDataSetProc& AProc)
+void AppendFromList(TDataSet& ADataSet, const TObjectListBase& AList, const QStringList& AIgnoredNames,
+                    const TDataSetProc& AProc)
 {
     for (qsizetype i = 0; i < AList.Count(); ++i)
         AppendFromObject(ADataSet, *AList.ItemAt(i), AIgnoredNames, true, AProc);
@@ -389,7 +419,8 @@ void ForEachRecord(TDataSet& ADataSet, const TDataSetProc& AProc)
     ADataSet.EnableControls();
 }
 
-std::unique_ptr<TJsonObject> DataSetToObject(const TDataSet& ADataSet, const QMetaObject* AClass, const QStringList& AIgnoredNames)
+std::unique_ptr<TJsonObject> DataSetToObject(const TDataSet& ADataSet, const QMetaObject* AClass,
+                                             const QStringList& AIgnoredNames)
 {
     if (!DataSetHasRecords(&ADataSet) || !AClass)
         return nullptr;

@@ -22,7 +22,8 @@ enum class TToken { Object, Array, String, Number, True, False, Null };
 class TJsonReader
 {
 public:
-    explicit TJsonReader(const QByteArray& AText) : FBegin(AText.constData()), FPos(FBegin), FEnd(FBegin + AText.size()) {}
+    explicit TJsonReader(const QByteArray& AText) : FBegin(AText.constData()), FPos(FBegin), FEnd(FBegin + AText.size())
+    {}
 
     void ReadTopObject(TJsonObject& AObject)
     {
@@ -658,7 +659,8 @@ private:
                 Literal("null");
                 break;
             default:
-                Fail(QStringLiteral("Invalid value for property \"%1\": entry \"%2\" is not a text").arg(AProperty.Name, key));
+                Fail(QStringLiteral("Invalid value for property \"%1\": entry \"%2\" is not a text")
+                         .arg(AProperty.Name, key));
             }
             SkipBlanks();
             if (Peek() == ',') {
@@ -671,14 +673,16 @@ private:
     }
 
     // Finds the member of a key; keys usually arrive in declared order, so the next member is tried first.
-    static const TJsonProperty* Match(const TJsonPropertyTable& ATable, const char* AKey, qsizetype ASize, size_t& AHint)
+    static const TJsonProperty* Match(const TJsonPropertyTable& ATable, const char* AKey, qsizetype ASize,
+                                      size_t& AHint)
     {
         const auto& properties = ATable.Properties;
         const size_t count = properties.size();
         for (size_t n = 0; n < count; ++n) {
             const size_t i = (AHint + n) % count;
             const TJsonProperty& property = properties[i];
-            if (property.NameUtf8.size() == ASize && std::memcmp(property.NameUtf8.constData(), AKey, size_t(ASize)) == 0) {
+            if (property.NameUtf8.size() == ASize
+                && std::memcmp(property.NameUtf8.constData(), AKey, size_t(ASize)) == 0) {
                 AHint = i + 1;
                 return &property;
             }
@@ -763,6 +767,12 @@ private:
 
 } // namespace
 
-void TJsonSerializer::ReadObject(TJsonObject& AObject, const QByteArray& AUtf8) { TJsonReader(AUtf8).ReadTopObject(AObject); }
+void TJsonSerializer::ReadObject(TJsonObject& AObject, const QByteArray& AUtf8)
+{
+    TJsonReader(AUtf8).ReadTopObject(AObject);
+}
 
-void TJsonSerializer::ReadList(TObjectListBase& AList, const QByteArray& AUtf8) { TJsonReader(AUtf8).ReadTopList(AList); }
+void TJsonSerializer::ReadList(TObjectListBase& AList, const QByteArray& AUtf8)
+{
+    TJsonReader(AUtf8).ReadTopList(AList);
+}

@@ -93,7 +93,7 @@ TJsonPropertyTable BuildTable(const QMetaObject* AMetaObject)
         if (entry.Kind == TJsonPropertyKind::Enumeration)
             entry.Enumerator = property.enumerator();
         const bool travels = entry.Name.compare(QLatin1String("Parent"), Qt::CaseInsensitive) != 0
-            && entry.Name.compare(QLatin1String("Owner"), Qt::CaseInsensitive) != 0;
+                             && entry.Name.compare(QLatin1String("Owner"), Qt::CaseInsensitive) != 0;
         // A read-only property travels only when it holds an object; it is then filled in place.
         entry.Written = travels && entry.Readable && (entry.Writable || HoldsObject(entry.Kind));
         entry.Read = travels && (entry.Writable || HoldsObject(entry.Kind));
@@ -279,8 +279,8 @@ void TJsonSerializer::WriteString(QByteArray& AOut, const QString& AText)
             AOut += static_cast<char>(code);
         } else {
             // Every other UTF-16 unit as \uXXXX: characters above the BMP become surrogate pairs.
-            const char escape[6] = {'\\', 'u', Hex[(code >> 12) & 0xF], Hex[(code >> 8) & 0xF], Hex[(code >> 4) & 0xF],
-                                    Hex[code & 0xF]};
+            const char escape[6] = {
+                '\\', 'u', Hex[(code >> 12) & 0xF], Hex[(code >> 8) & 0xF], Hex[(code >> 4) & 0xF], Hex[code & 0xF]};
             AOut.append(escape, 6);
         }
     }

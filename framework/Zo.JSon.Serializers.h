@@ -33,14 +33,14 @@ struct TJsonProperty
 {
     QMetaProperty Property;
     QString Name;
-    QByteArray Key;      // the escaped key with its quotes and colon, ready to append
+    QByteArray Key; // the escaped key with its quotes and colon, ready to append
     TJsonPropertyKind Kind = TJsonPropertyKind::Unsupported;
     QMetaEnum Enumerator;
-    QByteArray NameUtf8;                  // the key as it appears in JSON text
+    QByteArray NameUtf8;                    // the key as it appears in JSON text
     const QMetaObject* Enclosing = nullptr; // the class that declares the property
-    int RelativeIndex = -1;               // its index within that class
-    bool Written = false; // saved to JSON
-    bool Read = false;    // filled from JSON
+    int RelativeIndex = -1;                 // its index within that class
+    bool Written = false;                   // saved to JSON
+    bool Read = false;                      // filled from JSON
     bool Writable = false;
     bool Readable = false;
 };

@@ -12,7 +12,8 @@ void FillObjectListFromJsonValue(TObjectListBase& AList, const QJsonValue& AValu
 {
     if (!AValue.isArray())
         throw EJsonExceptionInvalidContent(
-            QStringLiteral("Invalid class typecast: a JSON array was expected for a list of %1").arg(AList.ItemClassName()));
+            QStringLiteral("Invalid class typecast: a JSON array was expected for a list of %1")
+                .arg(AList.ItemClassName()));
     for (const QJsonValue& element : AValue.toArray()) {
         auto item = AList.CreateItem();
         JsonValueToObject(element, *item);

@@ -58,8 +58,8 @@ public:
     }
 
     template <class T>
-    static QString SaveObjectToString(const T& AObject)
-        requires(!std::is_same_v<T, TJsonObject> && std::is_base_of_v<TJsonObject, T>)
+    static QString
+    SaveObjectToString(const T& AObject) requires(!std::is_same_v<T, TJsonObject> && std::is_base_of_v<TJsonObject, T>)
     {
         return SaveObjectToString(static_cast<const TJsonObject*>(&AObject));
     }

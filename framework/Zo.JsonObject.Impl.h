@@ -19,15 +19,15 @@
 //       ZO_JSON_OBJECT(TPartnerDto)
 //       Q_PROPERTY(QString Name MEMBER FName)
 //   ...
-#define ZO_JSON_OBJECT(AClass)                                                                              \
-public:                                                                                                       \
-    const QMetaObject* metaObject() const override { return &staticMetaObject; }                              \
-                                                                                                              \
+#define ZO_JSON_OBJECT(AClass)                                                                                         \
+public:                                                                                                                \
+    const QMetaObject* metaObject() const override { return &staticMetaObject; }                                       \
+                                                                                                                       \
 private:
 
 class TJsonObject : public TInterfacedInstance, public IJsonObject
 {
-Q_GADGET
+    Q_GADGET
 
 public:
     TJsonObject() = default;

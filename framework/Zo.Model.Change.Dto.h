@@ -7,7 +7,7 @@
 // One row of an edit: which row (slug and class) and what happened to it.
 class TChangeLogDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TChangeLogDto)
     Q_PROPERTY(QString DtoSlug MEMBER FDtoSlug)
     Q_PROPERTY(QString DtoClass MEMBER FDtoClass)
@@ -17,8 +17,7 @@ public:
     TChangeLogDto() = default;
     TChangeLogDto(const QString& ASlug, const QString& AClass, TChangeEnum AChange)
         : FDtoSlug(ASlug), FDtoClass(AClass), FDtoChange(AChange)
-    {
-    }
+    {}
     const QString& DtoSlug() const { return FDtoSlug; }
     const QString& DtoClass() const { return FDtoClass; }
     TChangeEnum DtoChange() const { return FDtoChange; }
@@ -32,7 +31,7 @@ private:
 // The body of insert and update requests: the whole record and the log of its changed rows.
 class TChangeDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TChangeDto)
     Q_PROPERTY(TJsonObject* ChangeObj READ ChangeObj)
     Q_PROPERTY(TObjectListBase* ChangeLogs READ ChangeLogs)

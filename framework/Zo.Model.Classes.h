@@ -11,7 +11,7 @@
 // record classes.
 class TModel : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TModel)
 
 public:

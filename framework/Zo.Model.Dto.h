@@ -5,6 +5,6 @@
 // The base of every data-transfer object; its published properties are its JSON keys.
 class TDto : public TModel
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TDto)
 };

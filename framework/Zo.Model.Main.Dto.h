@@ -5,7 +5,7 @@
 // The base of every record the server stores.
 class TMainDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TMainDto)
     Q_PROPERTY(int Id MEMBER FId)
     Q_PROPERTY(QString Slug MEMBER FSlug)

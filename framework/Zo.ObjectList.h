@@ -16,8 +16,7 @@ public:
 
     TObjectListBase(const QMetaObject* AItemMetaObject, TFactory AFactory)
         : FItemMetaObject(AItemMetaObject), FFactory(std::move(AFactory))
-    {
-    }
+    {}
     TObjectListBase(const TObjectListBase&) = delete;
     TObjectListBase& operator=(const TObjectListBase&) = delete;
     virtual ~TObjectListBase() = default;

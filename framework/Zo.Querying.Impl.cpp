@@ -2,8 +2,7 @@
 
 QVariant TQueryingValue::Normalize(const QVariant& AValue)
 {
-    switch (AValue.typeId())
-    {
+    switch (AValue.typeId()) {
     case QMetaType::QDateTime:
         return QVariant::fromValue(TDateTime::FromQDateTime(AValue.toDateTime()));
     case QMetaType::QDate:
@@ -70,22 +69,17 @@ std::shared_ptr<IQueryingCondition> TQueryingCondition::AddChild(TQueryingLogicE
     return child;
 }
 
-std::shared_ptr<IQueryingCondition> TQueryingCondition::AddCondition()
-{
-    return AddChild(TQueryingLogicEnum::IsAnd);
-}
+std::shared_ptr<IQueryingCondition> TQueryingCondition::AddCondition() { return AddChild(TQueryingLogicEnum::IsAnd); }
 
-std::shared_ptr<IQueryingCondition> TQueryingCondition::AddOrCondition()
-{
-    return AddChild(TQueryingLogicEnum::IsOr);
-}
+std::shared_ptr<IQueryingCondition> TQueryingCondition::AddOrCondition() { return AddChild(TQueryingLogicEnum::IsOr); }
 
 std::shared_ptr<IQueryingCondition> TQueryingCondition::AddAndCondition()
 {
     return AddChild(TQueryingLogicEnum::IsAnd);
 }
 
-std::shared_ptr<IQueryingCondition> TQueryingCondition::AddConditions(const std::shared_ptr<IQueryingCondition>& AConditions)
+std::shared_ptr<IQueryingCondition>
+TQueryingCondition::AddConditions(const std::shared_ptr<IQueryingCondition>& AConditions)
 {
     if (!AConditions)
         return shared_from_this();
@@ -94,7 +88,10 @@ std::shared_ptr<IQueryingCondition> TQueryingCondition::AddConditions(const std:
     const QList<std::shared_ptr<IQueryingCondition>> children = AConditions->GetConditions();
     SetLogic(AConditions->GetLogic());
     for (const auto& criteria : criterias)
-        AddCriteria()->SetField(criteria->GetField())->SetValue(criteria->GetValue())->SetRelation(criteria->GetRelation());
+        AddCriteria()
+            ->SetField(criteria->GetField())
+            ->SetValue(criteria->GetValue())
+            ->SetRelation(criteria->GetRelation());
     for (const auto& child : children)
         AddCondition()->AddConditions(child);
     return shared_from_this();
@@ -114,7 +111,8 @@ std::shared_ptr<IQueryingCondition> TQueryingCondition::Add(const QString& AFiel
     return shared_from_this();
 }
 
-std::shared_ptr<IQueryingCondition> TQueryingCondition::AddEqualCriteria(const QString& AField, const TQueryingValue& AValue)
+std::shared_ptr<IQueryingCondition> TQueryingCondition::AddEqualCriteria(const QString& AField,
+                                                                         const TQueryingValue& AValue)
 {
     return Add(AField, AValue, TQueryingRelationEnum::Equal);
 }

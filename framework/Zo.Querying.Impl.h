@@ -2,7 +2,8 @@
 
 #include "Zo.Querying.Intf.h"
 
-class TQueryingConditionItem : public IQueryingConditionItem, public std::enable_shared_from_this<TQueryingConditionItem>
+class TQueryingConditionItem : public IQueryingConditionItem,
+                               public std::enable_shared_from_this<TQueryingConditionItem>
 {
 public:
     static std::shared_ptr<IQueryingConditionItem> New();
@@ -39,16 +40,22 @@ public:
     std::shared_ptr<IQueryingCondition> AddConditions(const std::shared_ptr<IQueryingCondition>& AConditions) override;
     std::shared_ptr<IQueryingConditionItem> AddCriteria() override;
     std::shared_ptr<IQueryingCondition> AddEqualCriteria(const QString& AField, const TQueryingValue& AValue) override;
-    std::shared_ptr<IQueryingCondition> AddDifferentCriteria(const QString& AField, const TQueryingValue& AValue) override;
-    std::shared_ptr<IQueryingCondition> AddLessThanCriteria(const QString& AField, const TQueryingValue& AValue) override;
+    std::shared_ptr<IQueryingCondition> AddDifferentCriteria(const QString& AField,
+                                                             const TQueryingValue& AValue) override;
+    std::shared_ptr<IQueryingCondition> AddLessThanCriteria(const QString& AField,
+                                                            const TQueryingValue& AValue) override;
     std::shared_ptr<IQueryingCondition> AddLessThanOrEqualCriteria(const QString& AField,
                                                                    const TQueryingValue& AValue) override;
-    std::shared_ptr<IQueryingCondition> AddGreatherThanCriteria(const QString& AField, const TQueryingValue& AValue) override;
+    std::shared_ptr<IQueryingCondition> AddGreatherThanCriteria(const QString& AField,
+                                                                const TQueryingValue& AValue) override;
     std::shared_ptr<IQueryingCondition> AddGreatherThanOrEqualCriteria(const QString& AField,
                                                                        const TQueryingValue& AValue) override;
-    std::shared_ptr<IQueryingCondition> AddStartsWithCriteria(const QString& AField, const TQueryingValue& AValue) override;
-    std::shared_ptr<IQueryingCondition> AddEndsWithCriteria(const QString& AField, const TQueryingValue& AValue) override;
-    std::shared_ptr<IQueryingCondition> AddContainsCriteria(const QString& AField, const TQueryingValue& AValue) override;
+    std::shared_ptr<IQueryingCondition> AddStartsWithCriteria(const QString& AField,
+                                                              const TQueryingValue& AValue) override;
+    std::shared_ptr<IQueryingCondition> AddEndsWithCriteria(const QString& AField,
+                                                            const TQueryingValue& AValue) override;
+    std::shared_ptr<IQueryingCondition> AddContainsCriteria(const QString& AField,
+                                                            const TQueryingValue& AValue) override;
     std::shared_ptr<IQueryingCondition> AddIsNullCriteria(const QString& AField) override;
     std::shared_ptr<IQueryingCondition> AddIsNotNullCriteria(const QString& AField) override;
     std::shared_ptr<IQuerying> EndConditionToQuerying() override { return FQuerying.lock(); }

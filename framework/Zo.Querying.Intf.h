@@ -76,22 +76,29 @@ public:
     virtual std::shared_ptr<IQueryingCondition> AddOrCondition() = 0;
     virtual std::shared_ptr<IQueryingCondition> AddAndCondition() = 0;
     // Deep copy of another condition's logic, criteria and children into this one; returns this one.
-    virtual std::shared_ptr<IQueryingCondition> AddConditions(const std::shared_ptr<IQueryingCondition>& AConditions) = 0;
+    virtual std::shared_ptr<IQueryingCondition>
+    AddConditions(const std::shared_ptr<IQueryingCondition>& AConditions) = 0;
     // Appends a criterion with the defaults (no field, null, Equal) and returns the criterion.
     virtual std::shared_ptr<IQueryingConditionItem> AddCriteria() = 0;
     // The criterion adders return this condition.
-    virtual std::shared_ptr<IQueryingCondition> AddEqualCriteria(const QString& AField, const TQueryingValue& AValue) = 0;
-    virtual std::shared_ptr<IQueryingCondition> AddDifferentCriteria(const QString& AField, const TQueryingValue& AValue) = 0;
-    virtual std::shared_ptr<IQueryingCondition> AddLessThanCriteria(const QString& AField, const TQueryingValue& AValue) = 0;
+    virtual std::shared_ptr<IQueryingCondition> AddEqualCriteria(const QString& AField,
+                                                                 const TQueryingValue& AValue) = 0;
+    virtual std::shared_ptr<IQueryingCondition> AddDifferentCriteria(const QString& AField,
+                                                                     const TQueryingValue& AValue) = 0;
+    virtual std::shared_ptr<IQueryingCondition> AddLessThanCriteria(const QString& AField,
+                                                                    const TQueryingValue& AValue) = 0;
     virtual std::shared_ptr<IQueryingCondition> AddLessThanOrEqualCriteria(const QString& AField,
                                                                            const TQueryingValue& AValue) = 0;
     virtual std::shared_ptr<IQueryingCondition> AddGreatherThanCriteria(const QString& AField,
                                                                         const TQueryingValue& AValue) = 0;
     virtual std::shared_ptr<IQueryingCondition> AddGreatherThanOrEqualCriteria(const QString& AField,
                                                                                const TQueryingValue& AValue) = 0;
-    virtual std::shared_ptr<IQueryingCondition> AddStartsWithCriteria(const QString& AField, const TQueryingValue& AValue) = 0;
-    virtual std::shared_ptr<IQueryingCondition> AddEndsWithCriteria(const QString& AField, const TQueryingValue& AValue) = 0;
-    virtual std::shared_ptr<IQueryingCondition> AddContainsCriteria(const QString& AField, const TQueryingValue& AValue) = 0;
+    virtual std::shared_ptr<IQueryingCondition> AddStartsWithCriteria(const QString& AField,
+                                                                      const TQueryingValue& AValue) = 0;
+    virtual std::shared_ptr<IQueryingCondition> AddEndsWithCriteria(const QString& AField,
+                                                                    const TQueryingValue& AValue) = 0;
+    virtual std::shared_ptr<IQueryingCondition> AddContainsCriteria(const QString& AField,
+                                                                    const TQueryingValue& AValue) = 0;
     virtual std::shared_ptr<IQueryingCondition> AddIsNullCriteria(const QString& AField) = 0;
     virtual std::shared_ptr<IQueryingCondition> AddIsNotNullCriteria(const QString& AField) = 0;
     // The owning query (null for a condition of no query, or once the query is gone).

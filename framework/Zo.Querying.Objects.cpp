@@ -3,7 +3,6 @@
 TQueryingConditionObj::TQueryingConditionObj()
     : FItems(std::make_unique<TObjectList<TQueryingConditionItemObj>>()),
       FConditions(std::make_unique<TObjectList<TQueryingConditionObj>>())
-{
-}
+{}
 
 TQueryingConditionObj::~TQueryingConditionObj() = default;

@@ -8,7 +8,7 @@
 
 class TQueryingConditionItemObj : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TQueryingConditionItemObj)
     Q_PROPERTY(QString Field MEMBER FField)
     Q_PROPERTY(QString Value MEMBER FValue)
@@ -26,7 +26,7 @@ public:
 // The value of "condition": the logic, the criteria and the nested conditions.
 class TQueryingConditionObj : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TQueryingConditionObj)
     Q_PROPERTY(ZoQuerying::TQueryingLogicEnum Logic MEMBER FLogic)
     Q_PROPERTY(TObjectListBase* Items READ Items)
@@ -47,7 +47,7 @@ private:
 
 class TQueryingSortItemObj : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TQueryingSortItemObj)
     Q_PROPERTY(QString Field MEMBER FField)
     Q_PROPERTY(ZoQuerying::TQueryingSortEnum Order MEMBER FOrder)
@@ -60,7 +60,7 @@ public:
 // The value of "sort".
 class TQueryingSortObj : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TQueryingSortObj)
     Q_PROPERTY(TObjectListBase* Items READ Items)
 
@@ -74,7 +74,7 @@ private:
 // The value of "pagination".
 class TQueryingPaginationObj : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TQueryingPaginationObj)
     Q_PROPERTY(int Limit MEMBER FLimit)
     Q_PROPERTY(int Offset MEMBER FOffset)
@@ -87,7 +87,7 @@ public:
 // The value of "options".
 class TQueryingOptionsObj : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TQueryingOptionsObj)
     Q_PROPERTY(bool LoadBlobs MEMBER FLoadBlobs)
     Q_PROPERTY(bool LoadDetails MEMBER FLoadDetails)

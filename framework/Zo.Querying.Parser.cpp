@@ -6,8 +6,7 @@
 
 #include <QByteArray>
 
-namespace
-{
+namespace {
 const QString FtString = QStringLiteral("ftString");
 const QString FtInteger = QStringLiteral("ftInteger");
 const QString FtFloat = QStringLiteral("ftFloat");
@@ -27,8 +26,7 @@ bool HoldsCriteria(const std::shared_ptr<IQueryingCondition>& ACondition)
 void FillConditionObj(TQueryingConditionObj& AObj, const std::shared_ptr<IQueryingCondition>& ACondition)
 {
     AObj.FLogic = ACondition->GetLogic();
-    for (const auto& criteria : ACondition->GetItems())
-    {
+    for (const auto& criteria : ACondition->GetItems()) {
         TQueryingConditionItemObj* item = AObj.Items()->Add();
         item->FField = criteria->GetField();
         item->FFieldType = TQueryingParser::ValueFieldType(criteria->GetValue());
@@ -97,8 +95,7 @@ QString TQueryingParser::ValueToText(const QVariant& AValue, const QString& AFie
         return BoolToText(AValue.toBool());
     if (AFieldType == FtInteger)
         return QString::number(AValue.toLongLong());
-    if (AFieldType == FtFloat)
-    {
+    if (AFieldType == FtFloat) {
         QLocale locale = ALocale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(AValue.toDouble(), 'g', 15);
@@ -108,8 +105,7 @@ QString TQueryingParser::ValueToText(const QVariant& AValue, const QString& AFie
 
 QVariant TQueryingParser::TextToValue(const QString& AText, const QString& AFieldType, const QLocale& ALocale)
 {
-    if (AFieldType == FtInteger)
-    {
+    if (AFieldType == FtInteger) {
         bool ok = false;
         const int value = AText.trimmed().toInt(&ok);
         if (!ok)
@@ -118,8 +114,7 @@ QVariant TQueryingParser::TextToValue(const QString& AText, const QString& AFiel
     }
     if (AFieldType == FtBoolean)
         return TextToBool(AText);
-    if (AFieldType == FtFloat)
-    {
+    if (AFieldType == FtFloat) {
         QLocale locale = ALocale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         bool ok = false;
@@ -128,8 +123,7 @@ QVariant TQueryingParser::TextToValue(const QString& AText, const QString& AFiel
             throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AText));
         return value;
     }
-    if (AFieldType == FtDateTime)
-    {
+    if (AFieldType == FtDateTime) {
         TDateTime value;
         if (!TDateTime::TryFromIsoText(AText, value))
             throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(AText));
@@ -147,12 +141,9 @@ QString TQueryingParser::ConditionToParams(const std::shared_ptr<IQueryingCondit
     if (!ACondition || !HoldsCriteria(ACondition))
         return {};
     TQueryingConditionObj obj;
-    try
-    {
+    try {
         FillConditionObj(obj, ACondition);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         throw EQueryingInvalidParamStringException(ErrorText(QStringLiteral("Encoding, "), e));
     }
     return EncodeParam(obj);
@@ -163,8 +154,7 @@ QString TQueryingParser::SortToParams(const std::shared_ptr<IQueryingSort>& ASor
     if (!ASort || ASort->GetItems().isEmpty())
         return {};
     TQueryingSortObj obj;
-    for (const auto& item : ASort->GetItems())
-    {
+    for (const auto& item : ASort->GetItems()) {
         TQueryingSortItemObj* itemObj = obj.Items()->Add();
         itemObj->FField = item->GetField();
         itemObj->FOrder = item->GetOrder();
@@ -256,25 +246,13 @@ std::shared_ptr<IQuerying> TQuerying::New(const QString& AConditionParam, const 
     return querying;
 }
 
-QString TQuerying::BuildConditionParamValue() const
-{
-    return TQueryingParser::ConditionToParams(FCondition);
-}
+QString TQuerying::BuildConditionParamValue() const { return TQueryingParser::ConditionToParams(FCondition); }
 
-QString TQuerying::BuildSortParamValue() const
-{
-    return TQueryingParser::SortToParams(FSort);
-}
+QString TQuerying::BuildSortParamValue() const { return TQueryingParser::SortToParams(FSort); }
 
-QString TQuerying::BuildPaginationParamValue() const
-{
-    return TQueryingParser::PaginationToParams(FPagination);
-}
+QString TQuerying::BuildPaginationParamValue() const { return TQueryingParser::PaginationToParams(FPagination); }
 
-QString TQuerying::BuildOptionsParamValue() const
-{
-    return TQueryingParser::OptionsToParams(FOptions);
-}
+QString TQuerying::BuildOptionsParamValue() const { return TQueryingParser::OptionsToParams(FOptions); }
 
 QString TQuerying::ToParams() const
 {
@@ -285,8 +263,7 @@ QString TQuerying::ToParams() const
         {TQueryingConsts::OptionsKeyTag(), BuildOptionsParamValue()},
     };
     QString result;
-    for (const auto& [key, value] : parts)
-    {
+    for (const auto& [key, value] : parts) {
         if (value.isEmpty())
             continue;
         if (!result.isEmpty())
@@ -301,8 +278,7 @@ std::shared_ptr<IQuerying> TQuerying::FromParams(const QString& AParams)
     std::shared_ptr<IQuerying> self = shared_from_this();
     if (AParams.isEmpty())
         return self;
-    for (const QString& piece : SplitText(TQueryingConsts::SeparatorChar().at(0), AParams, false))
-    {
+    for (const QString& piece : SplitText(TQueryingConsts::SeparatorChar().at(0), AParams, false)) {
         const qsizetype equal = piece.indexOf(TQueryingConsts::EqualChar());
         const QString value = equal < 0 ? piece : piece.mid(equal + 1);
         if (piece.startsWith(TQueryingConsts::ConditionKeyTag(), Qt::CaseInsensitive))

@@ -24,7 +24,8 @@ public:
     // the defaults).
     static std::shared_ptr<IQueryingCondition> ParamsToCondition(const std::shared_ptr<IQuerying>& AQuerying,
                                                                  const QString& AParams);
-    static std::shared_ptr<IQueryingSort> ParamsToSort(const std::shared_ptr<IQuerying>& AQuerying, const QString& AParams);
+    static std::shared_ptr<IQueryingSort> ParamsToSort(const std::shared_ptr<IQuerying>& AQuerying,
+                                                       const QString& AParams);
     static std::shared_ptr<IQueryingPagination> ParamsToPagination(const std::shared_ptr<IQuerying>& AQuerying,
                                                                    const QString& AParams);
     static std::shared_ptr<IQueryingOptions> ParamsToOptions(const std::shared_ptr<IQuerying>& AQuerying,
@@ -34,12 +35,9 @@ public:
     template <class T>
     static QString EncodeParam(const T& AObject)
     {
-        try
-        {
+        try {
             return EncodeText(TJsonUtils::SaveObjectToString(AObject));
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             throw EQueryingInvalidParamStringException(ErrorText(QStringLiteral("Encoding, "), e));
         }
     }
@@ -47,12 +45,9 @@ public:
     template <class T>
     static std::unique_ptr<T> DecodeParam(const QString& AValue)
     {
-        try
-        {
+        try {
             return TJsonUtils::LoadObjectFromString<T>(DecodeText(AValue));
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             throw EQueryingInvalidParamStringException(ErrorText(QStringLiteral("Decoding, "), e));
         }
     }

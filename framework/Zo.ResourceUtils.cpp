@@ -8,8 +8,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 // The bytes as text, in the encoding named by a leading byte-order mark, else UTF-8.
 QString DecodeText(const QByteArray& ABytes)

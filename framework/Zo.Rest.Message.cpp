@@ -1,8 +1,6 @@
 #include "Zo.Rest.Message.h"
 
-TRestMessage::TRestMessage() : FTimestamp(TClock::Now())
-{
-}
+TRestMessage::TRestMessage() : FTimestamp(TClock::Now()) {}
 
 void TRestMessage::Assign(const TRestMessage& ASource)
 {

@@ -7,7 +7,7 @@
 // The error body that the server sends with a failed request.
 class TRestMessage : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TRestMessage)
     Q_PROPERTY(TDateTime Timestamp MEMBER FTimestamp)
     Q_PROPERTY(QString ErrorClass MEMBER FErrorClass)

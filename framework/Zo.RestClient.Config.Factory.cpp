@@ -2,7 +2,4 @@
 
 #include "Zo.RestClient.Config.Impl.h"
 
-std::shared_ptr<IRestClientConfig> TRestClientConfigFactory::New()
-{
-    return std::make_shared<TRestClientConfig>();
-}
+std::shared_ptr<IRestClientConfig> TRestClientConfigFactory::New() { return std::make_shared<TRestClientConfig>(); }

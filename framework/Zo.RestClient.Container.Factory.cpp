@@ -5,8 +5,7 @@
 #include "Zo.RestClient.Exceptions.h"
 #include "Zo.RestClient.Functions.h"
 
-namespace
-{
+namespace {
 [[noreturn]] void Refuse(const QString& AReason)
 {
     throw ERestClientInvalidConfigException(TRestClientConsts::DefaultErrorMsg().arg(AReason));
@@ -34,9 +33,9 @@ void TRestClientContainerFactory::Validate(const std::shared_ptr<IRestClientConf
         Refuse(QStringLiteral("invalid tenant \"%1\" (letters, digits and \"-\" only).").arg(subDomain));
 }
 
-std::shared_ptr<IRestClientContainer> TRestClientContainerFactory::New(const std::shared_ptr<IRestClientConfig>& AConfig,
-                                                                       TRequestCallbackOnBeforeExecute AOnBefore,
-                                                                       TRequestCallbackOnAfterExecute AOnAfter)
+std::shared_ptr<IRestClientContainer>
+TRestClientContainerFactory::New(const std::shared_ptr<IRestClientConfig>& AConfig,
+                                 TRequestCallbackOnBeforeExecute AOnBefore, TRequestCallbackOnAfterExecute AOnAfter)
 {
     Validate(AConfig);
     return std::make_shared<TRestClientContainer>(AConfig, std::move(AOnBefore), std::move(AOnAfter));

@@ -3,10 +3,10 @@
 TRestClientContainer::TRestClientContainer(std::shared_ptr<IRestClientConfig> AConfig,
                                            TRequestCallbackOnBeforeExecute AOnBefore,
                                            TRequestCallbackOnAfterExecute AOnAfter)
-    : FOnBeforeExecuteRequest(std::move(AOnBefore)), FOnAfterExecuteRequest(std::move(AOnAfter)),
+    : FOnBeforeExecuteRequest(std::move(AOnBefore)),
+      FOnAfterExecuteRequest(std::move(AOnAfter)),
       FConfig(std::move(AConfig))
-{
-}
+{}
 
 QString TRestClientContainer::GetAuthToken() const
 {

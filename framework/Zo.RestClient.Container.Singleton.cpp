@@ -5,15 +5,15 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 std::mutex GMutex;
 std::shared_ptr<IRestClientContainer> GInstance;
 } // namespace
 
-std::shared_ptr<IRestClientContainer> TRestClientContainerSingleton::CreateInstance(
-    const std::shared_ptr<IRestClientConfig>& AConfig, TRequestCallbackOnBeforeExecute AOnBefore,
-    TRequestCallbackOnAfterExecute AOnAfter)
+std::shared_ptr<IRestClientContainer>
+TRestClientContainerSingleton::CreateInstance(const std::shared_ptr<IRestClientConfig>& AConfig,
+                                              TRequestCallbackOnBeforeExecute AOnBefore,
+                                              TRequestCallbackOnAfterExecute AOnAfter)
 {
     std::lock_guard lock(GMutex);
     if (!GInstance)

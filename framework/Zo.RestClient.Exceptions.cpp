@@ -2,8 +2,7 @@
 
 #include "Zo.Rest.Consts.h"
 
-namespace
-{
+namespace {
 std::shared_ptr<const TRestMessage> CopyOf(const TRestMessage& ASource, int AResponseStatus)
 {
     auto copy = std::make_shared<TRestMessage>();
@@ -16,8 +15,7 @@ std::shared_ptr<const TRestMessage> CopyOf(const TRestMessage& ASource, int ARes
 
 ERestClientRequestException::ERestClientRequestException(const TRestMessage& ARestMessage, int AResponseStatus)
     : ERestClientException(ARestMessage.ErrorDetails()), FRestMessage(CopyOf(ARestMessage, AResponseStatus))
-{
-}
+{}
 
 bool ERestClientRequestException::IsNotFound() const
 {

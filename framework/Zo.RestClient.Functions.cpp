@@ -7,7 +7,8 @@
 
 QString TRestClientFunctions::ProtocolText(THttpProtocolEnum AProtocol)
 {
-    return AProtocol == THttpProtocolEnum::Https ? TRestClientConsts::HttpsProtocol() : TRestClientConsts::HttpProtocol();
+    return AProtocol == THttpProtocolEnum::Https ? TRestClientConsts::HttpsProtocol()
+                                                 : TRestClientConsts::HttpProtocol();
 }
 
 int TRestClientFunctions::DefaultPort(THttpProtocolEnum AProtocol)
@@ -37,8 +38,7 @@ bool TRestClientFunctions::IsValidServer(const QString& AServer)
 {
     if (AServer.isEmpty() || AServer.size() > 253)
         return false;
-    if (AServer.startsWith(QLatin1Char('[')) && AServer.endsWith(QLatin1Char(']')))
-    {
+    if (AServer.startsWith(QLatin1Char('[')) && AServer.endsWith(QLatin1Char(']'))) {
         const QHostAddress address(AServer.mid(1, AServer.size() - 2));
         return address.protocol() == QAbstractSocket::IPv6Protocol;
     }

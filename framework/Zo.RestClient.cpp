@@ -4,10 +4,7 @@
 #include "Zo.RestClient.Container.Singleton.h"
 #include "Zo.RestClient.Request.Factory.h"
 
-THttpRequest TRestClient::New()
-{
-    return TRestClientRequestFactory::New();
-}
+THttpRequest TRestClient::New() { return TRestClientRequestFactory::New(); }
 
 THttpRequest TRestClient::New(const std::shared_ptr<IQuerying>& AQuerying)
 {
@@ -29,10 +26,7 @@ void TRestClient::SetUserAgent(const QString& AUserAgent)
     TRestClientContainerSingleton::GetInstance()->SetUserAgent(AUserAgent);
 }
 
-std::shared_ptr<IRestClientConfig> TRestClientBuilder::NewConfig()
-{
-    return TRestClientConfigFactory::New();
-}
+std::shared_ptr<IRestClientConfig> TRestClientBuilder::NewConfig() { return TRestClientConfigFactory::New(); }
 
 std::shared_ptr<IRestClientContainer> TRestClientBuilder::Build(const std::shared_ptr<IRestClientConfig>& AConfig,
                                                                 TRequestCallbackOnBeforeExecute AOnBefore,

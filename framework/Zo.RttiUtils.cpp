@@ -147,7 +147,8 @@ void TRttiUtils::SetPropertyValue(TJsonObject* AObject, const TJsonProperty* APr
     if (!AObject || !AProperty)
         return;
     if (!AProperty->Property.writeOnGadget(AObject->GadgetPtr(), Convert(*AProperty, AValue)))
-        throw Exception(QStringLiteral("Property %1 of %2 cannot be written").arg(AProperty->Name, AObject->ClassName()));
+        throw Exception(
+            QStringLiteral("Property %1 of %2 cannot be written").arg(AProperty->Name, AObject->ClassName()));
 }
 
 void TRttiUtils::SetPropertyValue(TJsonObject* AObject, const QString& APropertyName, const QVariant& AValue)

@@ -30,7 +30,8 @@ public:
 
     // Copies every readable and writable published property of the target that the source also has,
     // except object and list members and the ignored names. Streams are copied by content.
-    static void CopyProperties(const TJsonObject* ASource, TJsonObject* ATarget, const QStringList& AIgnoredPropNames = {});
+    static void CopyProperties(const TJsonObject* ASource, TJsonObject* ATarget,
+                               const QStringList& AIgnoredPropNames = {});
 
     static bool IsObjectListProperty(const TJsonProperty* AProperty);
     // The first list property whose items are exactly of the given class; null when there is none.
@@ -64,8 +65,9 @@ public:
             throw Exception(QStringLiteral("To get an interface from instance, must be informed a valid object."));
         T* result = dynamic_cast<T*>(AObject);
         if (!result)
-            throw Exception(QStringLiteral("Unable to get the interface from instance: class %1 does not support the %2 interface.")
-                                .arg(ClassNameOf(AObject), QString::fromLatin1(typeid(T).name())));
+            throw Exception(
+                QStringLiteral("Unable to get the interface from instance: class %1 does not support the %2 interface.")
+                    .arg(ClassNameOf(AObject), QString::fromLatin1(typeid(T).name())));
         return result;
     }
 

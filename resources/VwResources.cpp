@@ -4,10 +4,7 @@
 
 #include <mutex>
 
-static void InitCompiledResources()
-{
-    Q_INIT_RESOURCE(vw_resources);
-}
+static void InitCompiledResources() { Q_INIT_RESOURCE(vw_resources); }
 
 void VwInitResources()
 {

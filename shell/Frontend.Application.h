@@ -6,7 +6,7 @@
 // handler that let one through) goes to the central exception handler instead of ending the program.
 class TFrontendApplication : public QApplication
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     TFrontendApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {}

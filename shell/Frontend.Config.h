@@ -9,7 +9,7 @@
 // The record of the configuration file: where the server is.
 class TFrontendConfig : public TJsonObject
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TFrontendConfig)
     Q_PROPERTY(ZoRestClient::THttpProtocolEnum RestProtocol MEMBER FRestProtocol)
     Q_PROPERTY(QString RestServer MEMBER FRestServer)

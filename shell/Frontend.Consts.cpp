@@ -24,8 +24,9 @@ TDialogsConfig TFrontendConsts::ConfigDialogs()
 
 QString TFrontendConsts::CircleImageMaskResName(TSkinNameEnum ASkin, int ASize)
 {
-    return (ASkin == TSkinNameEnum::Dark ? QStringLiteral("IM_CIRCLE_MASK_DARK_") : QStringLiteral("IM_CIRCLE_MASK_WHITE_"))
-        + QString::number(ASize);
+    return (ASkin == TSkinNameEnum::Dark ? QStringLiteral("IM_CIRCLE_MASK_DARK_")
+                                         : QStringLiteral("IM_CIRCLE_MASK_WHITE_"))
+           + QString::number(ASize);
 }
 
 QString TFrontendConsts::GetConnectionInfo()

@@ -12,8 +12,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -62,15 +61,15 @@ void WriteToStandardError(const QString& AContent, const QString& ADetails)
 bool TExceptionHandler::IsConnectionFailure(const QString& AClassName, const QString& AMessage)
 {
     const QString name = AClassName.toLower();
-    if (name == QLatin1String("eidsocketerror") || name == QLatin1String("enethttpclientexception") ||
-        name == QLatin1String("tdsrestprotocolexception"))
+    if (name == QLatin1String("eidsocketerror") || name == QLatin1String("enethttpclientexception")
+        || name == QLatin1String("tdsrestprotocolexception"))
         return true;
-    if (name.contains(QLatin1String("unknownhostexception")) || name.contains(QLatin1String("noroutetohostexception")) ||
-        name.contains(QLatin1String("timeout")))
+    if (name.contains(QLatin1String("unknownhostexception")) || name.contains(QLatin1String("noroutetohostexception"))
+        || name.contains(QLatin1String("timeout")))
         return true;
     const QString message = AMessage.toLower();
-    return message.contains(QLatin1String("12029")) || message.contains(QLatin1String("12002")) ||
-           message.contains(QLatin1String("timeout"));
+    return message.contains(QLatin1String("12029")) || message.contains(QLatin1String("12002"))
+           || message.contains(QLatin1String("timeout"));
 }
 
 void TExceptionHandler::Classify(const std::exception_ptr& AException, QString& AContent, QString& ADetails)
@@ -83,8 +82,9 @@ void TExceptionHandler::Classify(const std::exception_ptr& AException, QString& 
         std::rethrow_exception(AException);
     } catch (const ERestClientRequestException& e) {
         const TRestMessage& message = e.RestMessage();
-        if (SameTextTrim(message.ErrorClass(), QStringLiteral("EBusinessException")) ||
-            message.ErrorClass().toLower().startsWith(QLatin1String("eorm"))) {
+        if (SameTextTrim(message.ErrorClass(), QStringLiteral("EBusinessException"))
+            || message.ErrorClass().toLower().startsWith(QLatin1String("eorm")))
+        {
             AContent = MessageListText(message);
             ADetails = MessageDetailsText(message);
         } else {
@@ -139,7 +139,8 @@ void TExceptionHandler::OnHandleException(const std::exception_ptr& AException)
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [AException] { OnHandleException(AException); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [AException] { OnHandleException(AException); }, Qt::QueuedConnection);
         return;
     }
     New(AException, [](const QString& AContent, const QString& ADetails) {

@@ -6,10 +6,7 @@
 #include "Zo.Rest.Message.h"
 #include "Zo.RestClient.Exceptions.h"
 
-void TRequestHandler::OnBeforeExecute(THttpRequest& ARequest)
-{
-    ARequest.RaiseExceptionOn500(false);
-}
+void TRequestHandler::OnBeforeExecute(THttpRequest& ARequest) { ARequest.RaiseExceptionOn500(false); }
 
 void TRequestHandler::OnAfterExecute(THttpRequest&, THttpResponse& AResponse)
 {
@@ -29,5 +26,6 @@ void TRequestHandler::OnAfterExecute(THttpRequest&, THttpResponse& AResponse)
     QString shown = body;
     if (shown.size() > MaxResponseDetails)
         shown = shown.left(MaxResponseDetails) + QChar(0x2026);
-    throw EDialogException(TFrontendMsgs::InvalidServerResponse()).AddDetails(QStringLiteral("Server response: %1").arg(shown));
+    throw EDialogException(TFrontendMsgs::InvalidServerResponse())
+        .AddDetails(QStringLiteral("Server response: %1").arg(shown));
 }

@@ -20,8 +20,7 @@ std::shared_ptr<IVorlanWinStartup> TVorlanWinStartup::New(TAuthFormClass AAuthFo
 
 TVorlanWinStartup::TVorlanWinStartup(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette)
     : FAuthFormClass(std::move(AAuthFormClass)), FSkinPalette(ASkinPalette)
-{
-}
+{}
 
 std::unique_ptr<TFrontendConfig> TVorlanWinStartup::LoadConfig()
 {
@@ -43,12 +42,13 @@ bool TVorlanWinStartup::Start()
     const std::unique_ptr<TFrontendConfig> config = LoadConfig();
     bool upgraded = false;
     return SetupAsync() && SetupSkin() && SetupDialogs() && SetupDependencies() && SetupRestClient(*config)
-        && ShowAuthForm() && CheckUpgrade(upgraded) && !upgraded;
+           && ShowAuthForm() && CheckUpgrade(upgraded) && !upgraded;
 }
 
 bool TVorlanWinStartup::SetupAsync()
 {
-    TAsyncBuilder::Build([](const std::exception_ptr& AException) { TExceptionHandler::OnHandleException(AException); });
+    TAsyncBuilder::Build(
+        [](const std::exception_ptr& AException) { TExceptionHandler::OnHandleException(AException); });
     return true;
 }
 
@@ -60,8 +60,9 @@ bool TVorlanWinStartup::SetupSkin()
 
 bool TVorlanWinStartup::SetupDialogs()
 {
-    TDialogsBuilder::Build(TFrontendConsts::ConfigDialogs(),
-                           [](const std::exception_ptr& AException) { TExceptionHandler::OnHandleException(AException); });
+    TDialogsBuilder::Build(TFrontendConsts::ConfigDialogs(), [](const std::exception_ptr& AException) {
+        TExceptionHandler::OnHandleException(AException);
+    });
     return true;
 }
 
@@ -73,7 +74,8 @@ bool TVorlanWinStartup::SetupDependencies()
 
 bool TVorlanWinStartup::SetupRestClient(const TFrontendConfig& AConfig)
 {
-    TRestClientBuilder::Build(AConfig.ToRestClientConfig(), &TRequestHandler::OnBeforeExecute, &TRequestHandler::OnAfterExecute);
+    TRestClientBuilder::Build(AConfig.ToRestClientConfig(), &TRequestHandler::OnBeforeExecute,
+                              &TRequestHandler::OnAfterExecute);
     TRestClient::SetUserAgent(TFrontendConsts::DefaultUserAgent());
     return true;
 }

@@ -123,13 +123,17 @@ std::optional<QJsonObject> ById(const QList<QJsonObject>& ARecords, qint64 AId)
     return std::nullopt;
 }
 
-bool IsOpen(const QJsonObject& ATimesheet) { return TextOf(ATimesheet, QStringLiteral("FinishDateTime")).trimmed().isEmpty(); }
+bool IsOpen(const QJsonObject& ATimesheet)
+{
+    return TextOf(ATimesheet, QStringLiteral("FinishDateTime")).trimmed().isEmpty();
+}
 
 // Whole seconds of a timesheet inside [AFrom, ATo]; a running one counts up to ANow.
 qint64 SecondsWithin(const QJsonObject& ATimesheet, const QDateTime& AFrom, const QDateTime& ATo, const QDateTime& ANow)
 {
     QDateTime start = TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("StartDateTime")));
-    QDateTime finish = IsOpen(ATimesheet) ? ANow : TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("FinishDateTime")));
+    QDateTime finish =
+        IsOpen(ATimesheet) ? ANow : TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("FinishDateTime")));
     if (!start.isValid() || !finish.isValid())
         return 0;
     start = std::max(start, AFrom);
@@ -193,10 +197,11 @@ QJsonObject NewRecord(TTestServerStore& AStore, const QString& ATenant, const QS
 QJsonObject SearchRow(const QJsonObject& AOrder)
 {
     QJsonObject row;
-    for (const QString& key : {QStringLiteral("Id"), QStringLiteral("Slug"), QStringLiteral("Title"), QStringLiteral("PartnerId"),
-                               QStringLiteral("PartnerName"), QStringLiteral("Quantity"), QStringLiteral("DeliveryDate"),
-                               QStringLiteral("DraftDate"), QStringLiteral("ApprovalDate"), QStringLiteral("CompletionDate"),
-                               QStringLiteral("CancelDate"), QStringLiteral("Status")})
+    for (const QString& key :
+         {QStringLiteral("Id"), QStringLiteral("Slug"), QStringLiteral("Title"), QStringLiteral("PartnerId"),
+          QStringLiteral("PartnerName"), QStringLiteral("Quantity"), QStringLiteral("DeliveryDate"),
+          QStringLiteral("DraftDate"), QStringLiteral("ApprovalDate"), QStringLiteral("CompletionDate"),
+          QStringLiteral("CancelDate"), QStringLiteral("Status")})
         if (AOrder.contains(key))
             row.insert(key, AOrder.value(key));
     return row;
@@ -237,8 +242,8 @@ double ExpectedCost(const QJsonObject& AOrder, const QList<QJsonObject>& ATables
             const QJsonObject operation = operationValue.toObject();
             const double rate = CostPerHour(ATables, table, IntOf(operation, QStringLiteral("JobTypeId")));
             const double seconds = static_cast<double>(quantity) * static_cast<double>(itemQuantity)
-                    * static_cast<double>(IntOf(operation, QStringLiteral("UnitaryTimeInSeconds")))
-                + static_cast<double>(IntOf(operation, QStringLiteral("SetupTimeInSeconds")));
+                                       * static_cast<double>(IntOf(operation, QStringLiteral("UnitaryTimeInSeconds")))
+                                   + static_cast<double>(IntOf(operation, QStringLiteral("SetupTimeInSeconds")));
             total += std::trunc(seconds / 3600.0 * rate * 100.0) / 100.0;
         }
         for (const QJsonValue& cost : item.value(QStringLiteral("Costs")).toArray())
@@ -282,8 +287,9 @@ TAnswer ChangeStatus(TTestServerStore& AStore, const QString& ATenant, const QSt
     return Empty();
 }
 
-TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod, const QStringList& ASegments,
-                    const TTestServerDomain::TQuery& AQuery, const QString& APath, const QDateTime& ANow)
+TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod,
+                    const QStringList& ASegments, const TTestServerDomain::TQuery& AQuery, const QString& APath,
+                    const QDateTime& ANow)
 {
     const QList<QJsonObject> all = AStore.Records(ATenant, Orders);
     if (ASegments.isEmpty()) {
@@ -292,16 +298,19 @@ TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QStr
         QList<QJsonObject> rows;
         for (const QJsonObject& order : all)
             rows.append(SearchRow(order));
-        const TTestQuery query = TTestQuery::FromParams(QueryValue(AQuery, "condition"), QueryValue(AQuery, "pagination"),
-                                                        QueryValue(AQuery, "sort"), QueryValue(AQuery, "options"));
+        const TTestQuery query =
+            TTestQuery::FromParams(QueryValue(AQuery, "condition"), QueryValue(AQuery, "pagination"),
+                                   QueryValue(AQuery, "sort"), QueryValue(AQuery, "options"));
         QJsonArray answer;
         for (const QJsonObject& row : query.Apply(rows))
             answer.append(row);
         return Json(answer);
     }
     const QString first = ASegments.first();
-    if (ASegments.size() == 2 && (first == QLatin1String("approveds") || first == QLatin1String("completeds")
-                                  || first == QLatin1String("canceleds"))) {
+    if (ASegments.size() == 2
+        && (first == QLatin1String("approveds") || first == QLatin1String("completeds")
+            || first == QLatin1String("canceleds")))
+    {
         if (AMethod != QLatin1String("PUT"))
             MethodNotAllowed(AMethod, APath);
         return ChangeStatus(AStore, ATenant, ASegments.at(1), first, ANow);
@@ -365,11 +374,12 @@ struct TTimesheetData
     QList<QJsonObject> Downtimes;
 
     TTimesheetData(TTestServerStore& AStore, const QString& ATenant)
-        : Timesheets(AStore.Records(ATenant, ::Timesheets)), Employees(AStore.Records(ATenant, ::Employees)),
-          Resources(AStore.Records(ATenant, JobResources)), Orders(AStore.Records(ATenant, ::Orders)),
+        : Timesheets(AStore.Records(ATenant, ::Timesheets)),
+          Employees(AStore.Records(ATenant, ::Employees)),
+          Resources(AStore.Records(ATenant, JobResources)),
+          Orders(AStore.Records(ATenant, ::Orders)),
           Downtimes(AStore.Records(ATenant, ::Downtimes))
-    {
-    }
+    {}
 
     std::optional<QJsonObject> OpenOf(const QString& AKey, qint64 AId) const
     {
@@ -388,11 +398,13 @@ struct TTimesheetData
 QJsonObject TerminalEmployee(const QJsonObject& AEmployee, const TTimesheetData& AData)
 {
     QJsonObject row;
-    for (const QString& key : {QStringLiteral("Id"), QStringLiteral("Slug"), QStringLiteral("FirstName"), QStringLiteral("Code"),
-                               QStringLiteral("LastName"), QStringLiteral("NickName"), QStringLiteral("Avatar"),
-                               QStringLiteral("ManagesTimeSheet"), QStringLiteral("ExecutesTimeSheet")})
+    for (const QString& key :
+         {QStringLiteral("Id"), QStringLiteral("Slug"), QStringLiteral("FirstName"), QStringLiteral("Code"),
+          QStringLiteral("LastName"), QStringLiteral("NickName"), QStringLiteral("Avatar"),
+          QStringLiteral("ManagesTimeSheet"), QStringLiteral("ExecutesTimeSheet")})
         row.insert(key, AEmployee.value(key));
-    row.insert(QStringLiteral("TimesheetStatus"), AData.StatusOf(QStringLiteral("EmployeeId"), IntOf(AEmployee, QStringLiteral("Id"))));
+    row.insert(QStringLiteral("TimesheetStatus"),
+               AData.StatusOf(QStringLiteral("EmployeeId"), IntOf(AEmployee, QStringLiteral("Id"))));
     return row;
 }
 
@@ -400,7 +412,8 @@ QPair<qint64, QString> MainJobType(const QJsonObject& AResource)
 {
     for (const QJsonValue& value : AResource.value(QStringLiteral("JobTypes")).toArray())
         if (value.toObject().value(QStringLiteral("MainType")).toBool())
-            return {IntOf(value.toObject(), QStringLiteral("JobTypeId")), TextOf(value.toObject(), QStringLiteral("JobTypeName"))};
+            return {IntOf(value.toObject(), QStringLiteral("JobTypeId")),
+                    TextOf(value.toObject(), QStringLiteral("JobTypeName"))};
     return {0, QString()};
 }
 
@@ -409,19 +422,21 @@ QJsonObject TerminalResource(const QJsonObject& AResource, const TTimesheetData&
     const qint64 id = IntOf(AResource, QStringLiteral("Id"));
     const auto [mainId, mainName] = MainJobType(AResource);
     const auto open = AData.OpenOf(QStringLiteral("JobResourceId"), id);
-    return QJsonObject{{QStringLiteral("Id"), id},
-                       {QStringLiteral("Code"), AResource.value(QStringLiteral("Code"))},
-                       {QStringLiteral("Name"), AResource.value(QStringLiteral("Name"))},
-                       {QStringLiteral("Picture"), AResource.value(QStringLiteral("Picture")).toString()},
-                       {QStringLiteral("MainJobTypeId"), mainId},
-                       {QStringLiteral("MainJobTypeName"), mainName},
-                       {QStringLiteral("TimesheetStatus"), open ? TextOf(*open, QStringLiteral("Kind")) : QStringLiteral("Idle")},
-                       {QStringLiteral("DisplayOperationsQueue"), AResource.value(QStringLiteral("DisplayOperationsQueue")).toBool()},
-                       {QStringLiteral("CurrentProdOrdItemOperationId"),
-                        open ? IntOf(*open, QStringLiteral("ProdOrdItemOperationId")) : 0}};
+    return QJsonObject{
+        {QStringLiteral("Id"), id},
+        {QStringLiteral("Code"), AResource.value(QStringLiteral("Code"))},
+        {QStringLiteral("Name"), AResource.value(QStringLiteral("Name"))},
+        {QStringLiteral("Picture"), AResource.value(QStringLiteral("Picture")).toString()},
+        {QStringLiteral("MainJobTypeId"), mainId},
+        {QStringLiteral("MainJobTypeName"), mainName},
+        {QStringLiteral("TimesheetStatus"), open ? TextOf(*open, QStringLiteral("Kind")) : QStringLiteral("Idle")},
+        {QStringLiteral("DisplayOperationsQueue"), AResource.value(QStringLiteral("DisplayOperationsQueue")).toBool()},
+        {QStringLiteral("CurrentProdOrdItemOperationId"),
+         open ? IntOf(*open, QStringLiteral("ProdOrdItemOperationId")) : 0}};
 }
 
-QList<qint64> LinkedIds(TTestServerStore& AStore, const QString& ATenant, const QString& AKey, qint64 AId, const QString& AOther)
+QList<qint64> LinkedIds(TTestServerStore& AStore, const QString& ATenant, const QString& AKey, qint64 AId,
+                        const QString& AOther)
 {
     QList<qint64> ids;
     for (const QJsonObject& link : AStore.Records(ATenant, EmployeeLinks))
@@ -436,9 +451,12 @@ QJsonObject OpenedRow(const QJsonObject& ATimesheet, const TTimesheetData& AData
     QJsonObject row;
     const auto employee = ById(AData.Employees, IntOf(ATimesheet, QStringLiteral("EmployeeId")));
     row.insert(QStringLiteral("EmployeeId"), IntOf(ATimesheet, QStringLiteral("EmployeeId")));
-    row.insert(QStringLiteral("EmployeeFirstName"), employee ? TextOf(*employee, QStringLiteral("FirstName")) : QString());
-    row.insert(QStringLiteral("EmployeeLastName"), employee ? TextOf(*employee, QStringLiteral("LastName")) : QString());
-    row.insert(QStringLiteral("EmployeeNickName"), employee ? TextOf(*employee, QStringLiteral("NickName")) : QString());
+    row.insert(QStringLiteral("EmployeeFirstName"),
+               employee ? TextOf(*employee, QStringLiteral("FirstName")) : QString());
+    row.insert(QStringLiteral("EmployeeLastName"),
+               employee ? TextOf(*employee, QStringLiteral("LastName")) : QString());
+    row.insert(QStringLiteral("EmployeeNickName"),
+               employee ? TextOf(*employee, QStringLiteral("NickName")) : QString());
     row.insert(QStringLiteral("EmployeeAvatar"), employee ? TextOf(*employee, QStringLiteral("Avatar")) : QString());
     const qint64 operationId = IntOf(ATimesheet, QStringLiteral("ProdOrdItemOperationId"));
     const auto ref = FindOperation(AData.Orders, [&](const QJsonObject& AOperation) {
@@ -455,16 +473,20 @@ QJsonObject OpenedRow(const QJsonObject& ATimesheet, const TTimesheetData& AData
     const auto resource = ById(AData.Resources, resourceId);
     row.insert(QStringLiteral("JobResourceId"), resourceId);
     row.insert(QStringLiteral("JobResourceName"), resource ? TextOf(*resource, QStringLiteral("Name")) : QString());
-    row.insert(QStringLiteral("ProdOrdItemOperationSequence"), ref ? IntOf(ref->Operation, QStringLiteral("Sequence")) : 0);
+    row.insert(QStringLiteral("ProdOrdItemOperationSequence"),
+               ref ? IntOf(ref->Operation, QStringLiteral("Sequence")) : 0);
     if (TextOf(ATimesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")) {
         const qint64 downtimeId = IntOf(ATimesheet, QStringLiteral("JobDowntimeId"));
         const auto downtime = ById(AData.Downtimes, downtimeId);
         row.insert(QStringLiteral("JobDowntimeId"), downtimeId);
-        row.insert(QStringLiteral("JobDowntimeTitle"), downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString());
+        row.insert(QStringLiteral("JobDowntimeTitle"),
+                   downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString());
         row.insert(QStringLiteral("StartDatetime"), TextOf(ATimesheet, QStringLiteral("StartDateTime")));
     } else {
-        row.insert(QStringLiteral("ExpectedSetupTimeInSeconds"), ref ? IntOf(ref->Operation, QStringLiteral("SetupTimeInSeconds")) : 0);
-        row.insert(QStringLiteral("ExpectedUnitaryTimeInSeconds"), ref ? IntOf(ref->Operation, QStringLiteral("UnitaryTimeInSeconds")) : 0);
+        row.insert(QStringLiteral("ExpectedSetupTimeInSeconds"),
+                   ref ? IntOf(ref->Operation, QStringLiteral("SetupTimeInSeconds")) : 0);
+        row.insert(QStringLiteral("ExpectedUnitaryTimeInSeconds"),
+                   ref ? IntOf(ref->Operation, QStringLiteral("UnitaryTimeInSeconds")) : 0);
         // Everything registered on the operation so far, the running timesheet up to now included.
         qint64 registered = 0;
         for (const QJsonObject& other : AData.Timesheets)
@@ -493,7 +515,8 @@ QList<QJsonObject> QueueOf(qint64 AResourceId, const TTimesheetData& AData, cons
             const QJsonObject item = itemValue.toObject();
             for (const QJsonValue& operationValue : item.value(QStringLiteral("Operations")).toArray()) {
                 const QJsonObject operation = operationValue.toObject();
-                if (IntOf(operation, QStringLiteral("JobResourceId")) != AResourceId || operation.value(QStringLiteral("Finished")).toBool())
+                if (IntOf(operation, QStringLiteral("JobResourceId")) != AResourceId
+                    || operation.value(QStringLiteral("Finished")).toBool())
                     continue;
                 const qint64 operationId = IntOf(operation, QStringLiteral("Id"));
                 qint64 setup = 0;
@@ -505,7 +528,8 @@ QList<QJsonObject> QueueOf(qint64 AResourceId, const TTimesheetData& AData, cons
                     if (IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) != operationId)
                         continue;
                     const QString kind = TextOf(timesheet, QStringLiteral("Kind"));
-                    const qint64 seconds = SecondsWithin(timesheet, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), ANow, ANow);
+                    const qint64 seconds =
+                        SecondsWithin(timesheet, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), ANow, ANow);
                     if (kind == QLatin1String("Setup"))
                         setup += seconds;
                     else if (kind == QLatin1String("Production"))
@@ -513,42 +537,49 @@ QList<QJsonObject> QueueOf(qint64 AResourceId, const TTimesheetData& AData, cons
                     if (IsOpen(timesheet)) {
                         status = kind;
                         currentStart = TextOf(timesheet, QStringLiteral("StartDateTime"));
-                        if (const auto downtime = ById(AData.Downtimes, IntOf(timesheet, QStringLiteral("JobDowntimeId"))))
-                            downtimeTitle = kind == QLatin1String("Downtime") ? TextOf(*downtime, QStringLiteral("Title")) : QString();
+                        if (const auto downtime =
+                                ById(AData.Downtimes, IntOf(timesheet, QStringLiteral("JobDowntimeId"))))
+                            downtimeTitle = kind == QLatin1String("Downtime")
+                                                ? TextOf(*downtime, QStringLiteral("Title"))
+                                                : QString();
                     }
                 }
-                QJsonObject row{{QStringLiteral("Id"), operationId},
-                                {QStringLiteral("Slug"), operation.value(QStringLiteral("Slug"))},
-                                {QStringLiteral("Version"), operation.value(QStringLiteral("Version"))},
-                                {QStringLiteral("Inactive"), false},
-                                {QStringLiteral("ProdOrdId"), order.value(QStringLiteral("Id"))},
-                                {QStringLiteral("ProdOrdSlug"), order.value(QStringLiteral("Slug"))},
-                                {QStringLiteral("ProdOrdTitle"), order.value(QStringLiteral("Title"))},
-                                {QStringLiteral("ProdOrdDeliveryDate"), order.value(QStringLiteral("DeliveryDate"))},
-                                {QStringLiteral("ProdOrdQuantity"), order.value(QStringLiteral("Quantity"))},
-                                {QStringLiteral("ProdOrdItemId"), item.value(QStringLiteral("Id"))},
-                                {QStringLiteral("ProdOrdItemSlug"), item.value(QStringLiteral("Slug"))},
-                                {QStringLiteral("ProdOrdItemCode"), item.value(QStringLiteral("Code"))},
-                                {QStringLiteral("ProdOrdItemTitle"), item.value(QStringLiteral("Title"))},
-                                {QStringLiteral("ProdOrdItemDrawingNumber"), item.value(QStringLiteral("DrawingNumber")).toString()},
-                                {QStringLiteral("ProdOrdItemQuantity"), item.value(QStringLiteral("Quantity"))},
-                                {QStringLiteral("ProdOrdItemOperationId"), operationId},
-                                {QStringLiteral("ProdOrdItemOperationSlug"), operation.value(QStringLiteral("Slug"))},
-                                {QStringLiteral("ProdOrdItemOperationSequence"), operation.value(QStringLiteral("Sequence"))},
-                                {QStringLiteral("ProdOrdItemOperationJobTypeId"), operation.value(QStringLiteral("JobTypeId"))},
-                                {QStringLiteral("ProdOrdItemOperationJobTypeName"), operation.value(QStringLiteral("JobTypeName"))},
-                                {QStringLiteral("ProdOrdItemOperationUnitaryTimeInSeconds"), operation.value(QStringLiteral("UnitaryTimeInSeconds"))},
-                                {QStringLiteral("ProdOrdItemOperationTotalSetupTimeInSeconds"), setup},
-                                {QStringLiteral("ProdOrdItemOperationTotalProductiveTimeInSeconds"), productive},
-                                {QStringLiteral("ProdOrdItemOperationCurrentStartDateTime"), currentStart},
-                                {QStringLiteral("TimesheetStatus"), status},
-                                {QStringLiteral("JobDowntimeTitle"), downtimeTitle},
-                                {QStringLiteral("IsMainJobType"), IntOf(operation, QStringLiteral("JobTypeId")) == mainJobType}};
+                QJsonObject row{
+                    {QStringLiteral("Id"), operationId},
+                    {QStringLiteral("Slug"), operation.value(QStringLiteral("Slug"))},
+                    {QStringLiteral("Version"), operation.value(QStringLiteral("Version"))},
+                    {QStringLiteral("Inactive"), false},
+                    {QStringLiteral("ProdOrdId"), order.value(QStringLiteral("Id"))},
+                    {QStringLiteral("ProdOrdSlug"), order.value(QStringLiteral("Slug"))},
+                    {QStringLiteral("ProdOrdTitle"), order.value(QStringLiteral("Title"))},
+                    {QStringLiteral("ProdOrdDeliveryDate"), order.value(QStringLiteral("DeliveryDate"))},
+                    {QStringLiteral("ProdOrdQuantity"), order.value(QStringLiteral("Quantity"))},
+                    {QStringLiteral("ProdOrdItemId"), item.value(QStringLiteral("Id"))},
+                    {QStringLiteral("ProdOrdItemSlug"), item.value(QStringLiteral("Slug"))},
+                    {QStringLiteral("ProdOrdItemCode"), item.value(QStringLiteral("Code"))},
+                    {QStringLiteral("ProdOrdItemTitle"), item.value(QStringLiteral("Title"))},
+                    {QStringLiteral("ProdOrdItemDrawingNumber"),
+                     item.value(QStringLiteral("DrawingNumber")).toString()},
+                    {QStringLiteral("ProdOrdItemQuantity"), item.value(QStringLiteral("Quantity"))},
+                    {QStringLiteral("ProdOrdItemOperationId"), operationId},
+                    {QStringLiteral("ProdOrdItemOperationSlug"), operation.value(QStringLiteral("Slug"))},
+                    {QStringLiteral("ProdOrdItemOperationSequence"), operation.value(QStringLiteral("Sequence"))},
+                    {QStringLiteral("ProdOrdItemOperationJobTypeId"), operation.value(QStringLiteral("JobTypeId"))},
+                    {QStringLiteral("ProdOrdItemOperationJobTypeName"), operation.value(QStringLiteral("JobTypeName"))},
+                    {QStringLiteral("ProdOrdItemOperationUnitaryTimeInSeconds"),
+                     operation.value(QStringLiteral("UnitaryTimeInSeconds"))},
+                    {QStringLiteral("ProdOrdItemOperationTotalSetupTimeInSeconds"), setup},
+                    {QStringLiteral("ProdOrdItemOperationTotalProductiveTimeInSeconds"), productive},
+                    {QStringLiteral("ProdOrdItemOperationCurrentStartDateTime"), currentStart},
+                    {QStringLiteral("TimesheetStatus"), status},
+                    {QStringLiteral("JobDowntimeTitle"), downtimeTitle},
+                    {QStringLiteral("IsMainJobType"), IntOf(operation, QStringLiteral("JobTypeId")) == mainJobType}};
                 entries.append({TextOf(order, QStringLiteral("DeliveryDate")), row});
             }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& A, const TEntry& B) { return A.Delivery < B.Delivery; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TEntry& A, const TEntry& B) { return A.Delivery < B.Delivery; });
     QList<QJsonObject> rows;
     for (const TEntry& entry : entries) {
         QJsonObject row = entry.Row;
@@ -587,9 +618,12 @@ TAnswer Productivity(const TTimesheetData& AData, qint64 AResourceId, const TTes
     }
     seconds[QStringLiteral("Idle")] = std::max<qint64>(0, window - busy);
     QJsonArray answer;
-    for (const QString& status : {QStringLiteral("Idle"), QStringLiteral("Setup"), QStringLiteral("Production"), QStringLiteral("Downtime")}) {
+    for (const QString& status :
+         {QStringLiteral("Idle"), QStringLiteral("Setup"), QStringLiteral("Production"), QStringLiteral("Downtime")})
+    {
         const qint64 value = seconds.value(status);
-        const double percent = window > 0 ? std::round(static_cast<double>(value) / static_cast<double>(window) * 10000.0) / 100.0 : 0.0;
+        const double percent =
+            window > 0 ? std::round(static_cast<double>(value) / static_cast<double>(window) * 10000.0) / 100.0 : 0.0;
         answer.append(QJsonObject{{QStringLiteral("TimesheetStatus"), status},
                                   {QStringLiteral("Percent"), percent},
                                   {QStringLiteral("ElapsedTimeInSeconds"), value}});
@@ -629,17 +663,18 @@ TAnswer Greatests(const TTimesheetData& AData, const TTestServerDomain::TQuery& 
         if (answer.size() >= top)
             break;
         const auto downtime = ById(AData.Downtimes, id);
-        answer.append(QJsonObject{{QStringLiteral("Sequence"), answer.size() + 1},
-                                  {QStringLiteral("JobDowntimeId"), id},
-                                  {QStringLiteral("JobDowntimeTitle"), downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString()},
-                                  {QStringLiteral("ElapsedTimeInSeconds"), elapsed}});
+        answer.append(QJsonObject{
+            {QStringLiteral("Sequence"), answer.size() + 1},
+            {QStringLiteral("JobDowntimeId"), id},
+            {QStringLiteral("JobDowntimeTitle"), downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString()},
+            {QStringLiteral("ElapsedTimeInSeconds"), elapsed}});
     }
     return Json(answer);
 }
 
-TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod, const QStringList& ASegments,
-                        const TTestServerDomain::TQuery& AQuery, const QByteArray& ABody, const QString& APath,
-                        const QDateTime& ANow)
+TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod,
+                        const QStringList& ASegments, const TTestServerDomain::TQuery& AQuery, const QByteArray& ABody,
+                        const QString& APath, const QDateTime& ANow)
 {
     const TTimesheetData data(AStore, ATenant);
     const qsizetype count = ASegments.size();
@@ -656,7 +691,8 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
             const qint64 resourceId = PathId(ASegments.at(1));
             if (!ById(data.Resources, resourceId))
                 NotFound(QStringLiteral("Job resource not found: %1").arg(resourceId));
-            allowed = LinkedIds(AStore, ATenant, QStringLiteral("JobResourceId"), resourceId, QStringLiteral("EmployeeId"));
+            allowed =
+                LinkedIds(AStore, ATenant, QStringLiteral("JobResourceId"), resourceId, QStringLiteral("EmployeeId"));
         }
         QJsonArray answer;
         for (const QJsonObject& employee : data.Employees)
@@ -670,10 +706,12 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         const qint64 employeeId = PathId(ASegments.at(1));
         if (!ById(data.Employees, employeeId))
             NotFound(QStringLiteral("Employee not found: %1").arg(employeeId));
-        const QList<qint64> allowed = LinkedIds(AStore, ATenant, QStringLiteral("EmployeeId"), employeeId, QStringLiteral("JobResourceId"));
+        const QList<qint64> allowed =
+            LinkedIds(AStore, ATenant, QStringLiteral("EmployeeId"), employeeId, QStringLiteral("JobResourceId"));
         QJsonArray answer;
         for (const QJsonObject& resource : data.Resources)
-            if (!resource.value(QStringLiteral("Inactive")).toBool() && allowed.contains(IntOf(resource, QStringLiteral("Id"))))
+            if (!resource.value(QStringLiteral("Inactive")).toBool()
+                && allowed.contains(IntOf(resource, QStringLiteral("Id"))))
                 answer.append(TerminalResource(resource, data));
         return Json(answer);
     }
@@ -692,12 +730,14 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         return Json(answer);
     }
     if (first == QLatin1String("openeds") && count == 2
-        && (ASegments.at(1) == QLatin1String("downtimes") || ASegments.at(1) == QLatin1String("productives"))) {
+        && (ASegments.at(1) == QLatin1String("downtimes") || ASegments.at(1) == QLatin1String("productives")))
+    {
         requireGet();
         const bool downtimes = ASegments.at(1) == QLatin1String("downtimes");
         QJsonArray answer;
         for (const QJsonObject& timesheet : data.Timesheets)
-            if (IsOpen(timesheet) && (TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")) == downtimes)
+            if (IsOpen(timesheet)
+                && (TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")) == downtimes)
                 answer.append(OpenedRow(timesheet, data, ANow));
         return Json(answer);
     }
@@ -710,16 +750,18 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
             const qint64 resourceId = IntegerMember(body, QStringLiteral("JobResourceId"));
             const QString code = TextMember(body, QStringLiteral("Code")).trimmed();
             if (code.isEmpty())
-                Fail(422, QStringLiteral("A terminal needs a code"), {{QStringLiteral("TRM-001"), QStringLiteral("Informe o código do terminal.")}});
+                Fail(422, QStringLiteral("A terminal needs a code"),
+                     {{QStringLiteral("TRM-001"), QStringLiteral("Informe o código do terminal.")}});
             if (!ById(data.Resources, resourceId))
                 Fail(422, QStringLiteral("Job resource not found: %1").arg(resourceId));
             for (const QJsonObject& terminal : terminals)
                 if (TextOf(terminal, QStringLiteral("Code")).compare(code, Qt::CaseInsensitive) == 0)
                     Fail(409, QStringLiteral("A terminal with code \"%1\" exists already").arg(code.left(100)));
-            const QJsonObject stored = NewRecord(AStore, ATenant, Terminals,
-                                                 QJsonObject{{QStringLiteral("JobResourceId"), resourceId},
-                                                             {QStringLiteral("Code"), code},
-                                                             {QStringLiteral("Description"), TextMember(body, QStringLiteral("Description"))}});
+            const QJsonObject stored = NewRecord(
+                AStore, ATenant, Terminals,
+                QJsonObject{{QStringLiteral("JobResourceId"), resourceId},
+                            {QStringLiteral("Code"), code},
+                            {QStringLiteral("Description"), TextMember(body, QStringLiteral("Description"))}});
             return Json(stored, 201);
         }
         if (count == 2) {
@@ -752,7 +794,9 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         const qint64 operationId = IntegerMember(body, QStringLiteral("ProdOrdItemOperationId"));
         const qint64 downtimeId = IntegerMember(body, QStringLiteral("JobDowntimeId"));
         if (!ById(data.Employees, employeeId) || !ById(data.Resources, resourceId) || !ById(data.Downtimes, downtimeId)
-            || !FindOperation(data.Orders, [&](const QJsonObject& AOperation) { return IntOf(AOperation, QStringLiteral("Id")) == operationId; }))
+            || !FindOperation(data.Orders, [&](const QJsonObject& AOperation) {
+                   return IntOf(AOperation, QStringLiteral("Id")) == operationId;
+               }))
             Fail(422, QStringLiteral("The employee, job resource, operation or downtime reason does not exist"));
         // A running downtime is refused; a running setup or production stops now.
         if (const auto running = data.OpenOf(QStringLiteral("JobResourceId"), resourceId)) {
@@ -765,9 +809,12 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
             AStore.PutRecord(ATenant, Timesheets, stopped);
         }
         NewRecord(AStore, ATenant, Timesheets,
-                  QJsonObject{{QStringLiteral("EmployeeId"), employeeId}, {QStringLiteral("JobResourceId"), resourceId},
-                              {QStringLiteral("ProdOrdItemOperationId"), operationId}, {QStringLiteral("JobDowntimeId"), downtimeId},
-                              {QStringLiteral("Kind"), QStringLiteral("Downtime")}, {QStringLiteral("Origin"), origin},
+                  QJsonObject{{QStringLiteral("EmployeeId"), employeeId},
+                              {QStringLiteral("JobResourceId"), resourceId},
+                              {QStringLiteral("ProdOrdItemOperationId"), operationId},
+                              {QStringLiteral("JobDowntimeId"), downtimeId},
+                              {QStringLiteral("Kind"), QStringLiteral("Downtime")},
+                              {QStringLiteral("Origin"), origin},
                               {QStringLiteral("StartDateTime"), TTestServerDomain::IsoText(ANow)},
                               {QStringLiteral("FinishDateTime"), QString()}});
         return Empty(201);
@@ -778,7 +825,8 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         const qint64 operationId = PathId(ASegments.at(1));
         for (QJsonObject timesheet : data.Timesheets)
             if (IsOpen(timesheet) && TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")
-                && IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) == operationId) {
+                && IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) == operationId)
+            {
                 timesheet.insert(QStringLiteral("FinishDateTime"), TTestServerDomain::IsoText(ANow));
                 timesheet.insert(QStringLiteral("Version"), IntOf(timesheet, QStringLiteral("Version")) + 1);
                 AStore.PutRecord(ATenant, Timesheets, timesheet);
@@ -797,13 +845,16 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
 
 qint64 ScheduleSeconds(const QJsonObject& AShift, int ADayOfWeek)
 {
-    static const QStringList keys = {QStringLiteral("SchedulesMon"), QStringLiteral("SchedulesTue"), QStringLiteral("SchedulesWed"),
-                                     QStringLiteral("SchedulesThu"), QStringLiteral("SchedulesFri"), QStringLiteral("SchedulesSat"),
+    static const QStringList keys = {QStringLiteral("SchedulesMon"), QStringLiteral("SchedulesTue"),
+                                     QStringLiteral("SchedulesWed"), QStringLiteral("SchedulesThu"),
+                                     QStringLiteral("SchedulesFri"), QStringLiteral("SchedulesSat"),
                                      QStringLiteral("SchedulesSun")};
     qint64 total = 0;
     for (const QJsonValue& value : AShift.value(keys.at(ADayOfWeek - 1)).toArray()) {
-        const QTime start = QTime::fromString(TextOf(value.toObject(), QStringLiteral("StartTime")), QStringLiteral("HH:mm:ss"));
-        const QTime finish = QTime::fromString(TextOf(value.toObject(), QStringLiteral("FinishTime")), QStringLiteral("HH:mm:ss"));
+        const QTime start =
+            QTime::fromString(TextOf(value.toObject(), QStringLiteral("StartTime")), QStringLiteral("HH:mm:ss"));
+        const QTime finish =
+            QTime::fromString(TextOf(value.toObject(), QStringLiteral("FinishTime")), QStringLiteral("HH:mm:ss"));
         if (start.isValid() && finish.isValid() && finish > start)
             total += start.secsTo(finish);
     }
@@ -856,9 +907,11 @@ TAnswer MachineLoad(TTestServerStore& AStore, const QString& ATenant, const TTes
                 const QJsonObject item = itemValue.toObject();
                 for (const QJsonValue& operationValue : item.value(QStringLiteral("Operations")).toArray()) {
                     const QJsonObject operation = operationValue.toObject();
-                    if (IntOf(operation, QStringLiteral("JobTypeId")) == jobTypeId && !operation.value(QStringLiteral("Finished")).toBool())
-                        occupied += quantity * IntOf(item, QStringLiteral("Quantity")) * IntOf(operation, QStringLiteral("UnitaryTimeInSeconds"))
-                            + IntOf(operation, QStringLiteral("SetupTimeInSeconds"));
+                    if (IntOf(operation, QStringLiteral("JobTypeId")) == jobTypeId
+                        && !operation.value(QStringLiteral("Finished")).toBool())
+                        occupied += quantity * IntOf(item, QStringLiteral("Quantity"))
+                                        * IntOf(operation, QStringLiteral("UnitaryTimeInSeconds"))
+                                    + IntOf(operation, QStringLiteral("SetupTimeInSeconds"));
                 }
             }
         }
@@ -902,8 +955,8 @@ QDateTime TTestServerDomain::ParseIso(const QString& AText)
     return {};
 }
 
-bool TTestServerDomain::Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod, const QString& APath,
-                              const TQuery& AQuery, const QByteArray& ABody, TAnswer& AAnswer)
+bool TTestServerDomain::Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod,
+                              const QString& APath, const TQuery& AQuery, const QByteArray& ABody, TAnswer& AAnswer)
 {
     QStringList segments = APath.split(QLatin1Char('/'));
     if (segments.size() < 2 || !segments.first().isEmpty())
@@ -937,7 +990,9 @@ bool TTestServerDomain::Route(TTestServerStore& AStore, const QString& ATenant, 
         AAnswer = RouteOrders(AStore, ATenant, AMethod, segments, AQuery, APath, now);
         return true;
     }
-    if (root == QLatin1String("productionorderoperations") && segments.size() == 2 && segments.first() == QLatin1String("finisheds")) {
+    if (root == QLatin1String("productionorderoperations") && segments.size() == 2
+        && segments.first() == QLatin1String("finisheds"))
+    {
         if (AMethod != QLatin1String("POST") && AMethod != QLatin1String("DELETE"))
             MethodNotAllowed(AMethod, APath);
         const QString slug = segments.at(1);

@@ -63,15 +63,9 @@ QString DefaultErrorClass(int AStatus)
     throw ETestServerError(AStatus, DefaultErrorClass(AStatus), ADetails, AMessages);
 }
 
-[[noreturn]] void ThrowNotFound(const QString& ADetails)
-{
-    Throw(404, ADetails);
-}
+[[noreturn]] void ThrowNotFound(const QString& ADetails) { Throw(404, ADetails); }
 
-[[noreturn]] void ThrowUnauthorized(const QString& ADetails)
-{
-    Throw(401, ADetails);
-}
+[[noreturn]] void ThrowUnauthorized(const QString& ADetails) { Throw(401, ADetails); }
 
 QByteArray TokenDigest(const QString& AToken)
 {
@@ -104,9 +98,8 @@ QJsonObject ParseBodyObject(const QByteArray& ABody)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(ABody, &error);
     if (error.error != QJsonParseError::NoError)
-        ThrowBadRequest(QStringLiteral("Malformed JSON body: %1 at offset %2")
-                            .arg(error.errorString())
-                            .arg(error.offset));
+        ThrowBadRequest(
+            QStringLiteral("Malformed JSON body: %1 at offset %2").arg(error.errorString()).arg(error.offset));
     if (!document.isObject())
         ThrowBadRequest(QStringLiteral("The JSON body is not an object"));
     return document.object();
@@ -228,8 +221,8 @@ void CloseConnectionOf(const httplib::Request& ARequest)
         sockaddr_storage peer{};
         socklen_t localLength = sizeof(local);
         socklen_t peerLength = sizeof(peer);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0
+            || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
             continue;
         const auto portOf = [](const sockaddr_storage& AAddress) {
             if (AAddress.ss_family == AF_INET)
@@ -306,10 +299,10 @@ TScriptedAnswer TScriptedAnswer::Error(int AStatus, const QString& AErrorClass, 
 {
     TScriptedAnswer answer;
     answer.Status = AStatus;
-    answer.Body = TTestServerWire::RestMessage(
-        AStatus, AErrorClass.isEmpty() ? DefaultErrorClass(AStatus) : AErrorClass,
-        ADetails.isEmpty() ? QStringLiteral("Scripted answer %1").arg(AStatus) : ADetails, {}, {},
-        TTestServerWire::NewSlug(), AMessages);
+    answer.Body =
+        TTestServerWire::RestMessage(AStatus, AErrorClass.isEmpty() ? DefaultErrorClass(AStatus) : AErrorClass,
+                                     ADetails.isEmpty() ? QStringLiteral("Scripted answer %1").arg(AStatus) : ADetails,
+                                     {}, {}, TTestServerWire::NewSlug(), AMessages);
     return answer;
 }
 
@@ -353,19 +346,11 @@ QJsonObject TReceivedRequest::WireParam(const QByteArray& AName) const
     return TTestServerWire::DecodeParam(QueryValue(AName));
 }
 
-QJsonObject TReceivedRequest::JsonBody() const
-{
-    return QJsonDocument::fromJson(Body).object();
-}
+QJsonObject TReceivedRequest::JsonBody() const { return QJsonDocument::fromJson(Body).object(); }
 
-TVorlanTestServer::TVorlanTestServer(const QString& AStoreFile) : FStore(AStoreFile)
-{
-}
+TVorlanTestServer::TVorlanTestServer(const QString& AStoreFile) : FStore(AStoreFile) {}
 
-TVorlanTestServer::~TVorlanTestServer()
-{
-    Stop();
-}
+TVorlanTestServer::~TVorlanTestServer() { Stop(); }
 
 bool TVorlanTestServer::Start(const QString& AHost, int APort)
 {
@@ -387,10 +372,9 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
         if (qsizetype(ARequest.path.size()) <= MaxPathLength)
             return httplib::Server::HandlerResponse::Unhandled;
         AResponse.status = 414;
-        AResponse.set_content(TTestServerWire::RestMessage(414, QStringLiteral("EUriTooLongException"),
-                                                           QStringLiteral("The path is too long"),
-                                                           QString::fromStdString(ARequest.method), {},
-                                                           TTestServerWire::NewSlug())
+        AResponse.set_content(TTestServerWire::RestMessage(
+                                  414, QStringLiteral("EUriTooLongException"), QStringLiteral("The path is too long"),
+                                  QString::fromStdString(ARequest.method), {}, TTestServerWire::NewSlug())
                                   .toStdString(),
                               "application/json");
         return httplib::Server::HandlerResponse::Handled;
@@ -411,7 +395,8 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
         if (sink)
             sink(QStringLiteral("%1 %2 %3")
                      .arg(QString::fromStdString(ARequest.method).left(20),
-                          QString::fromUtf8(ARequest.path.data(), qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
+                          QString::fromUtf8(ARequest.path.data(),
+                                            qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
                      .arg(AResponse.status));
     });
     const std::string all = "/.*";
@@ -458,15 +443,9 @@ void TVorlanTestServer::Stop()
     FPort = 0;
 }
 
-bool TVorlanTestServer::IsRunning() const
-{
-    return FHttp && FHttp->is_running();
-}
+bool TVorlanTestServer::IsRunning() const { return FHttp && FHttp->is_running(); }
 
-int TVorlanTestServer::Port() const
-{
-    return FPort;
-}
+int TVorlanTestServer::Port() const { return FPort; }
 
 void TVorlanTestServer::SetLogSink(std::function<void(const QString&)> ASink)
 {
@@ -545,8 +524,8 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
             FRequests.append(request);
         for (qsizetype i = 0; i < FScripts.size(); ++i) {
             const TScript& candidate = FScripts.at(i);
-            if ((candidate.Method.isEmpty() || candidate.Method == request.Method) &&
-                candidate.Path.match(request.Path).hasMatch()) {
+            if ((candidate.Method.isEmpty() || candidate.Method == request.Method)
+                && candidate.Path.match(request.Path).hasMatch()) {
                 script = candidate.Answer;
                 FScripts.removeAt(i);
                 break;
@@ -585,8 +564,10 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
             answer.ContentType.clear();
         // An error body made by TScriptedAnswer::Error names the request it answers, as the server's do.
         QJsonObject error = QJsonDocument::fromJson(answer.Body).object();
-        if (error.value(QStringLiteral("HttpStatus")).isDouble() && error.value(QStringLiteral("HttpMethod")) == QString() &&
-            error.value(QStringLiteral("HttpResource")) == QString()) {
+        if (error.value(QStringLiteral("HttpStatus")).isDouble()
+            && error.value(QStringLiteral("HttpMethod")) == QString()
+            && error.value(QStringLiteral("HttpResource")) == QString())
+        {
             error.insert(QStringLiteral("HttpMethod"), request.Method);
             error.insert(QStringLiteral("HttpResource"), request.Path);
             answer.Body = TTestServerWire::Compact(error);
@@ -621,8 +602,8 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
         AResponse.set_header(name.toStdString(), value.toStdString());
     if (script && script->TruncateBody && !answer.Body.isEmpty()) {
         const std::string body = answer.Body.toStdString();
-        const std::string type = answer.ContentType.isEmpty() ? std::string("application/octet-stream")
-                                                              : answer.ContentType.toStdString();
+        const std::string type =
+            answer.ContentType.isEmpty() ? std::string("application/octet-stream") : answer.ContentType.toStdString();
         AResponse.set_content_provider(body.size(), type, [body](size_t, size_t, httplib::DataSink& ASink) {
             ASink.write(body.data(), body.size() / 2);
             return false; // ends the connection with the body cut short
@@ -655,8 +636,7 @@ QString TVorlanTestServer::NewToken(const QString& ATenant, qint64 AUserId)
 {
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
-    const QString token =
-        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+    const QString token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
     FTokens.insert(TokenDigest(token), {ATenant.toLower(), AUserId});
     return token;
 }
@@ -801,8 +781,9 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
             throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Wrong current password"),
                                    {{QStringLiteral("USR-001"), QStringLiteral("A senha atual não confere.")}});
         if (next.isEmpty())
-            throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Empty new password"),
-                                   {{QStringLiteral("USR-002"), QStringLiteral("A nova senha não pode ficar em branco.")}});
+            throw ETestServerError(
+                422, QStringLiteral("EBusinessException"), QStringLiteral("Empty new password"),
+                {{QStringLiteral("USR-002"), QStringLiteral("A nova senha não pode ficar em branco.")}});
         FStore.SetPassword(user->Id, next);
         return TAnswer::Empty();
     }
@@ -926,7 +907,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::RouteDtos(const TReceivedRequest& 
         const QJsonValue changeObj = body.value(QStringLiteral("ChangeObj"));
         if (!changeObj.isObject())
             ThrowBadRequest(QStringLiteral("The change set has no \"ChangeObj\" object"));
-        for (const QJsonValue& entry : Typed(body, QStringLiteral("ChangeLogs"), QJsonValue::Array, QJsonArray()).toArray()) {
+        for (const QJsonValue& entry :
+             Typed(body, QStringLiteral("ChangeLogs"), QJsonValue::Array, QJsonArray()).toArray()) {
             if (!entry.isObject())
                 ThrowBadRequest(QStringLiteral("A change-log entry is not an object"));
             const QJsonObject log = entry.toObject();
@@ -974,14 +956,16 @@ TVorlanTestServer::TAnswer TVorlanTestServer::RouteDtos(const TReceivedRequest& 
     }
 
     const QList<QJsonObject> all = FStore.Records(ATenant, cls);
-    if (ASegments.size() == 2 && method == QLatin1String("GET") &&
-        (ASegments.at(1) == QLatin1String("first") || ASegments.at(1) == QLatin1String("last"))) {
+    if (ASegments.size() == 2 && method == QLatin1String("GET")
+        && (ASegments.at(1) == QLatin1String("first") || ASegments.at(1) == QLatin1String("last")))
+    {
         if (all.isEmpty())
             ThrowNotFound(QStringLiteral("No record of %1").arg(cls));
         return TAnswer::Json(ASegments.at(1) == QLatin1String("first") ? all.first() : all.last());
     }
-    if (ASegments.size() == 3 && method == QLatin1String("GET") &&
-        (ASegments.at(2) == QLatin1String("prior") || ASegments.at(2) == QLatin1String("next"))) {
+    if (ASegments.size() == 3 && method == QLatin1String("GET")
+        && (ASegments.at(2) == QLatin1String("prior") || ASegments.at(2) == QLatin1String("next")))
+    {
         const QString slug = CheckSlug(ASegments.at(1));
         const auto at = std::find_if(all.begin(), all.end(), [&](const QJsonObject& ARecord) {
             return ARecord.value(QStringLiteral("Slug")).toString() == slug;
@@ -1023,8 +1007,9 @@ TVorlanTestServer::TAnswer TVorlanTestServer::RouteDtos(const TReceivedRequest& 
             notFound(cls, slug);
         return TAnswer::Empty(204);
     }
-    if (ASegments.size() <= 3 && (method == QLatin1String("GET") || method == QLatin1String("PUT") ||
-                                  method == QLatin1String("DELETE") || method == QLatin1String("POST")))
+    if (ASegments.size() <= 3
+        && (method == QLatin1String("GET") || method == QLatin1String("PUT") || method == QLatin1String("DELETE")
+            || method == QLatin1String("POST")))
         ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
     return methodNotAllowed();
 }
@@ -1046,8 +1031,7 @@ QJsonObject TVorlanTestServer::StoreNew(const QString& ATenant, const QString& A
             throw ETestServerError(409, QStringLiteral("EConflictException"),
                                    QStringLiteral("A record of %1 with Id %2 exists already").arg(AClass).arg(id));
         FStore.BumpSequence(ATenant, AClass, id);
-    }
-    else
+    } else
         id = FStore.NextId(ATenant, AClass);
     ARecord.insert(QStringLiteral("Id"), id);
     ARecord.insert(QStringLiteral("Slug"), slug);
@@ -1161,8 +1145,9 @@ void TVorlanTestServer::LoadSeed(const QJsonObject& ASeed)
         for (const QJsonValue& value : content.value(QStringLiteral("Users")).toArray()) {
             const QJsonObject user = value.toObject();
             QJsonObject profile;
-            for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"),
-                                       QStringLiteral("NickName"), QStringLiteral("SkinName"), QStringLiteral("Avatar")})
+            for (const QString& key :
+                 {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("NickName"),
+                  QStringLiteral("SkinName"), QStringLiteral("Avatar")})
                 if (user.value(key).isString())
                     profile.insert(key, user.value(key));
             AddUser(tenant.key(), user.value(QStringLiteral("Username")).toString(),
@@ -1190,8 +1175,8 @@ void TVorlanTestServer::LoadSeedFile(const QString& AFileName)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("seed: " + AFileName.toStdString() + " is not a JSON object: " +
-                                 error.errorString().toStdString() + " at offset " + std::to_string(error.offset));
+        throw std::runtime_error("seed: " + AFileName.toStdString() + " is not a JSON object: "
+                                 + error.errorString().toStdString() + " at offset " + std::to_string(error.offset));
     LoadSeed(document.object());
 }
 

@@ -47,15 +47,15 @@ struct TScriptedAnswer
 // One request as the server received it.
 struct TReceivedRequest
 {
-    QString Method;      // "GET", "POST", ...
-    QString Path;        // percent-decoded path, without the query
-    QByteArray Target;   // the raw request target: path and query exactly as sent
-    QByteArray RawQuery; // the raw query (after "?"), exactly as sent
+    QString Method;       // "GET", "POST", ...
+    QString Path;         // percent-decoded path, without the query
+    QByteArray Target;    // the raw request target: path and query exactly as sent
+    QByteArray RawQuery;  // the raw query (after "?"), exactly as sent
     TTestHeaders Headers; // as sent, ordered by name
     QByteArray Body;
-    QString Tenant;  // first label of the Host header, lower case; empty without one
-    int Status = 0;  // status answered; 0 while running or when the connection was closed by a script
-    QString UserName; // the authenticated user, when a valid token came with it
+    QString Tenant;    // first label of the Host header, lower case; empty without one
+    int Status = 0;    // status answered; 0 while running or when the connection was closed by a script
+    QString UserName;  // the authenticated user, when a valid token came with it
     qint64 Number = 0; // arrival number, from 1
 
     // First value of a header, the name compared without case; empty when absent.
@@ -149,11 +149,9 @@ private:
     TAnswer RouteDtos(const TReceivedRequest& ARequest, const QStringList& ASegments, const QString& ATenant);
     qint64 Authenticate(const TReceivedRequest& ARequest);
     QJsonObject StoreNew(const QString& ATenant, const QString& AClass, QJsonObject ARecord,
-                         const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted,
-                         bool ASeeding);
+                         const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted, bool ASeeding);
     void PrepareNested(const QString& ATenant, const QString& AClass, QJsonObject& ARecord, qint64 AId,
-                       const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted,
-                       bool ASeeding);
+                       const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted, bool ASeeding);
     QString NewToken(const QString& ATenant, qint64 AUserId);
     bool WaitUnlessStopping(int AMilliseconds);
 

@@ -48,8 +48,8 @@ QJsonValue Member(const QJsonObject& AObject, const QString& AWire, const QStrin
 bool TextToBool(const QString& AText)
 {
     const QString text = AText.trimmed();
-    return text == QLatin1String("1") || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-           text.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+    return text == QLatin1String("1") || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+           || text.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
 }
 
 // A floating-point text with either a comma or a point as decimal separator (the client writes the one of
@@ -127,10 +127,7 @@ bool NumberOf(const QJsonValue& AValue, double& AResult)
     }
 }
 
-int CompareExact(double A, double B)
-{
-    return A < B ? -1 : (A > B ? 1 : 0);
-}
+int CompareExact(double A, double B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
 // Floating-point values compare equal within the precision the client writes them with (15 digits).
 int CompareNumbers(double A, double B)
@@ -234,7 +231,8 @@ TTestCondition ParseCondition(const QJsonObject& AObject)
          Member(AObject, wire, QStringLiteral("Items"), QJsonValue::Array, QJsonArray()).toArray())
         condition.Items.push_back(ParseCriterion(item));
     for (const QJsonValue& child :
-         Member(AObject, wire, QStringLiteral("Conditions"), QJsonValue::Array, QJsonArray()).toArray()) {
+         Member(AObject, wire, QStringLiteral("Conditions"), QJsonValue::Array, QJsonArray()).toArray())
+    {
         if (!child.isObject())
             ThrowBadRequest(QStringLiteral("Querying params error: a nested condition is %1")
                                 .arg(QString::fromLatin1(TypeName(child.type()))));
@@ -245,8 +243,7 @@ TTestCondition ParseCondition(const QJsonObject& AObject)
 
 int ReadCount(const QJsonObject& AObject, const QString& AKey)
 {
-    const double value =
-        Member(AObject, QStringLiteral("the pagination"), AKey, QJsonValue::Double, 0.0).toDouble();
+    const double value = Member(AObject, QStringLiteral("the pagination"), AKey, QJsonValue::Double, 0.0).toDouble();
     if (value != std::floor(value) || value < 0 || value > 2147483647.0)
         ThrowBadRequest(QStringLiteral("Querying params error: \"%1\" of the pagination is not a count").arg(AKey));
     return int(value);
@@ -429,8 +426,8 @@ bool TTestCondition::Matches(const QJsonObject& ARecord) const
     return !IsOr || !any;
 }
 
-TTestQuery TTestQuery::FromParams(const QByteArray& ACondition, const QByteArray& APagination,
-                                  const QByteArray& ASort, const QByteArray& AOptions)
+TTestQuery TTestQuery::FromParams(const QByteArray& ACondition, const QByteArray& APagination, const QByteArray& ASort,
+                                  const QByteArray& AOptions)
 {
     TTestQuery query;
     query.Condition = ParseCondition(TTestServerWire::DecodeParam(ACondition));
@@ -441,7 +438,8 @@ TTestQuery TTestQuery::FromParams(const QByteArray& ACondition, const QByteArray
 
     const QJsonObject sort = TTestServerWire::DecodeParam(ASort);
     for (const QJsonValue& value :
-         Member(sort, QStringLiteral("the sort"), QStringLiteral("Items"), QJsonValue::Array, QJsonArray()).toArray()) {
+         Member(sort, QStringLiteral("the sort"), QStringLiteral("Items"), QJsonValue::Array, QJsonArray()).toArray())
+    {
         if (!value.isObject())
             ThrowBadRequest(QStringLiteral("Querying params error: a sort item is %1")
                                 .arg(QString::fromLatin1(TypeName(value.type()))));

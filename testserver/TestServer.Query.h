@@ -10,8 +10,7 @@
 // The query that a list request carries in its parameters "condition", "pagination", "sort" and
 // "options", decoded and applied to the stored records of one class. Records are filtered in memory, so no
 // text of a request ever becomes SQL.
-enum class TTestRelation
-{
+enum class TTestRelation {
     Equal,
     Different,
     LessThan,
@@ -25,14 +24,7 @@ enum class TTestRelation
     IsNotNull
 };
 
-enum class TTestFieldType
-{
-    String,
-    Integer,
-    Float,
-    DateTime,
-    Boolean
-};
+enum class TTestFieldType { String, Integer, Float, DateTime, Boolean };
 
 struct TTestCriterion
 {
@@ -68,8 +60,8 @@ public:
     // or blank value leaves that part at its default. Throws ETestServerError (400) for a value that does
     // not decode, a wire object with members of the wrong type, an unknown relation or logic, or a value
     // that does not convert to its field type.
-    static TTestQuery FromParams(const QByteArray& ACondition, const QByteArray& APagination,
-                                 const QByteArray& ASort, const QByteArray& AOptions);
+    static TTestQuery FromParams(const QByteArray& ACondition, const QByteArray& APagination, const QByteArray& ASort,
+                                 const QByteArray& AOptions);
 
     TTestCondition Condition;
     std::vector<TTestSortItem> Sort;

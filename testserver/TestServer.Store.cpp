@@ -16,8 +16,8 @@ constexpr int PasswordKeyLength = 32;
 
 QByteArray PasswordDigest(const QString& APassword, const QByteArray& ASalt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, APassword.toUtf8(), ASalt,
-                                              PasswordIterations, PasswordKeyLength);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, APassword.toUtf8(), ASalt, PasswordIterations,
+                                              PasswordKeyLength);
 }
 
 QByteArray NewSalt()
@@ -37,15 +37,9 @@ bool SameBytes(const QByteArray& A, const QByteArray& B)
     return diff == 0;
 }
 
-QJsonObject ParseObject(const QByteArray& AText)
-{
-    return QJsonDocument::fromJson(AText).object();
-}
+QJsonObject ParseObject(const QByteArray& AText) { return QJsonDocument::fromJson(AText).object(); }
 
-QByteArray CompactText(const QJsonObject& AObject)
-{
-    return QJsonDocument(AObject).toJson(QJsonDocument::Compact);
-}
+QByteArray CompactText(const QJsonObject& AObject) { return QJsonDocument(AObject).toJson(QJsonDocument::Compact); }
 
 } // namespace
 
@@ -109,7 +103,9 @@ private:
 TTestServerStore::TTestServerStore(const QString& AFileName)
 {
     if (sqlite3_open_v2(AFileName.toUtf8().constData(), &FDb,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+    {
         const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
         sqlite3_close(FDb);
         FDb = nullptr;
@@ -145,10 +141,7 @@ TTestServerStore::TTestServerStore(const QString& AFileName)
     }
 }
 
-TTestServerStore::~TTestServerStore()
-{
-    sqlite3_close(FDb);
-}
+TTestServerStore::~TTestServerStore() { sqlite3_close(FDb); }
 
 void TTestServerStore::Exec(const char* ASql)
 {
@@ -171,8 +164,8 @@ qint64 TTestServerStore::AddUser(const QString& ATenant, const QString& AUsernam
                                  const QString& APassword, const QJsonObject& AProfile)
 {
     if (FindUser(ATenant, AUsername) || (!AEmail.isEmpty() && FindUser(ATenant, AEmail)))
-        throw std::runtime_error("store: the login " + AUsername.toStdString() + " is taken in tenant " +
-                                 ATenant.toStdString());
+        throw std::runtime_error("store: the login " + AUsername.toStdString() + " is taken in tenant "
+                                 + ATenant.toStdString());
     const QByteArray salt = NewSalt();
     TStatement statement(FDb, "INSERT INTO users (tenant, username, email, salt, digest, profile)"
                               " VALUES (?, ?, ?, ?, ?, ?)");

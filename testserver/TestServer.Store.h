@@ -38,8 +38,8 @@ public:
 
     // Users. Tenants and logins are compared without case. AddUser throws std::runtime_error when the login
     // is taken in that tenant.
-    qint64 AddUser(const QString& ATenant, const QString& AUsername, const QString& AEmail,
-                   const QString& APassword, const QJsonObject& AProfile);
+    qint64 AddUser(const QString& ATenant, const QString& AUsername, const QString& AEmail, const QString& APassword,
+                   const QJsonObject& AProfile);
     // By user name or e-mail address.
     std::optional<TTestStoredUser> FindUser(const QString& ATenant, const QString& ALogin);
     std::optional<TTestStoredUser> UserById(qint64 AId);
@@ -64,7 +64,8 @@ public:
     void SetSetting(const QString& AKey, const QByteArray& AValue);
 
     // Runs AWork inside one transaction (committed unless AWork throws).
-    template <typename F> void InTransaction(F AWork)
+    template <typename F>
+    void InTransaction(F AWork)
     {
         Exec("BEGIN");
         try {

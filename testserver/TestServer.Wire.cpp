@@ -7,10 +7,12 @@
 
 ETestServerError::ETestServerError(int AStatus, const QString& AErrorClass, const QString& ADetails,
                                    const QMap<QString, QString>& AMessages)
-    : std::runtime_error(ADetails.toStdString()), Status(AStatus), ErrorClass(AErrorClass), Details(ADetails),
+    : std::runtime_error(ADetails.toStdString()),
+      Status(AStatus),
+      ErrorClass(AErrorClass),
+      Details(ADetails),
       Messages(AMessages)
-{
-}
+{}
 
 void ThrowBadRequest(const QString& ADetails)
 {
@@ -133,8 +135,8 @@ QByteArray TTestServerWire::EncodeParam(const QJsonObject& AObject)
 }
 
 QByteArray TTestServerWire::RestMessage(int AStatus, const QString& AErrorClass, const QString& ADetails,
-                                        const QString& AMethod, const QString& AResource,
-                                        const QString& ARequestId, const QMap<QString, QString>& AMessages)
+                                        const QString& AMethod, const QString& AResource, const QString& ARequestId,
+                                        const QMap<QString, QString>& AMessages)
 {
     QJsonObject messages;
     for (auto it = AMessages.cbegin(); it != AMessages.cend(); ++it)

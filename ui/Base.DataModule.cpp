@@ -2,15 +2,9 @@
 
 #include "Zo.Skin.h"
 
-TBaseDataModule::TBaseDataModule(QObject* AOwner) : QObject(AOwner)
-{
-    TSkin::AddListener(this);
-}
+TBaseDataModule::TBaseDataModule(QObject* AOwner) : QObject(AOwner) { TSkin::AddListener(this); }
 
-TBaseDataModule::~TBaseDataModule()
-{
-    TSkin::RemoveListener(this);
-}
+TBaseDataModule::~TBaseDataModule() { TSkin::RemoveListener(this); }
 
 void TBaseDataModule::SkinChanged(TSkinNameEnum) {}
 

@@ -9,7 +9,7 @@
 // change makes the skin's inactive selection colour equal to its selection colour.
 class TBaseDataModule : public QObject, public ISkinListener
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseDataModule(QObject* AOwner = nullptr);

@@ -30,8 +30,8 @@ TBaseDialogForm::TBaseDialogForm(QWidget* AOwner) : TBaseLayoutForm(AOwner)
     MainLayoutControlGroupRoot()->addWidget(FFooter);
 
     FOk = ActionList()->AddAction(TDialogsConsts::OkButtonCaption(), {}, QStringLiteral("acOk"));
-    FCancel = ActionList()->AddAction(TDialogsConsts::CancelButtonCaption(), [this] { SetModalResult(mrCancel); },
-                                      QStringLiteral("acCancel"));
+    FCancel = ActionList()->AddAction(
+        TDialogsConsts::CancelButtonCaption(), [this] { SetModalResult(mrCancel); }, QStringLiteral("acCancel"));
 
     FOkButton = new QPushButton(FFooter);
     FOkButton->setObjectName(QStringLiteral("btOk"));

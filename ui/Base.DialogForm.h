@@ -10,7 +10,7 @@ class QPushButton;
 // Cancel). Enter triggers acOk, Escape acCancel.
 class TBaseDialogForm : public TBaseLayoutForm
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseDialogForm(QWidget* AOwner = nullptr);

@@ -33,7 +33,8 @@ TBaseForm::TBaseForm(QWidget* AOwner) : QWidget(AOwner)
     FRootLayout->setContentsMargins(0, 0, 0, 0);
     FRootLayout->setSpacing(0);
     FActionList = new TActionList(this);
-    FActionList->SetExceptionHandler([](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
+    FActionList->SetExceptionHandler(
+        [](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
     FBusyLock.Attach(this, FActionList);
     TSkin::AddListener(this);
 }
@@ -257,10 +258,7 @@ void TBaseForm::SetModalResult(int AModalResult)
         FModalLoop->quit();
 }
 
-bool TBaseForm::CanCloseForm()
-{
-    return !FBusyLock.IsLocked();
-}
+bool TBaseForm::CanCloseForm() { return !FBusyLock.IsLocked(); }
 
 void TBaseForm::showEvent(QShowEvent* AEvent)
 {

@@ -19,7 +19,6 @@ class QEventLoop;
 class TFieldLink;
 class QVBoxLayout;
 
-
 // Validates one editor's value without raising: the error text, empty when the value is valid.
 using TEditValidator = std::function<QString()>;
 
@@ -39,7 +38,7 @@ using TEditValidator = std::function<QString()>;
 // locked window refuses to close.
 class TBaseForm : public QWidget, public ISkinListener
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseForm(QWidget* AOwner = nullptr);

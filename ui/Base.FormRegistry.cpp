@@ -4,8 +4,7 @@
 
 #include <QHash>
 
-namespace
-{
+namespace {
 
 struct TEntry
 {

@@ -20,7 +20,8 @@ public:
     template <typename T>
     static void Register()
     {
-        RegisterFactory(T::StaticClassName(), [](QWidget* AOwner) -> TBaseForm* { return TBaseForm::Create<T>(AOwner); });
+        RegisterFactory(T::StaticClassName(),
+                        [](QWidget* AOwner) -> TBaseForm* { return TBaseForm::Create<T>(AOwner); });
     }
     // A later registration of the same name (compared without regard to case) replaces the earlier one.
     static void RegisterFactory(const QString& AClassName, TFactory AFactory);

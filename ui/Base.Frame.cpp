@@ -15,7 +15,8 @@ TBaseFrame::TBaseFrame(QWidget* AOwner) : QWidget(AOwner)
     FRootLayout->setContentsMargins(0, 0, 0, 0);
     FRootLayout->setSpacing(0);
     FActionList = new TActionList(this);
-    FActionList->SetExceptionHandler([](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
+    FActionList->SetExceptionHandler(
+        [](const std::exception_ptr& AException) { TDialogs::HandleException(AException); });
     FBusyLock.Attach(this, FActionList);
     TSkin::AddListener(this);
     if (AOwner) {
@@ -54,10 +55,7 @@ void TBaseFrame::SkinChanged(TSkinNameEnum) {}
 
 void TBaseFrame::PaletteChanged(TSkinPaletteEnum) {}
 
-void TBaseFrame::LoadLookupRecords()
-{
-    DoLoadLookupRecords();
-}
+void TBaseFrame::LoadLookupRecords() { DoLoadLookupRecords(); }
 
 void TBaseFrame::DoLoadLookupRecords()
 {

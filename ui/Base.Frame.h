@@ -19,7 +19,7 @@ class QVBoxLayout;
 // overlay over the frame.
 class TBaseFrame : public QWidget, public ISkinListener
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseFrame(QWidget* AOwner = nullptr);

@@ -6,7 +6,7 @@
 // group; locking disables the area. Every tab widget of the window opens on its first tab.
 class TBaseLayoutForm : public TBaseForm
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseLayoutForm(QWidget* AOwner = nullptr);

@@ -5,7 +5,7 @@
 // A frame whose content is one layout area (MainLayoutControl, filling the frame) with its root group.
 class TBaseLayoutFrame : public TBaseFrame
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseLayoutFrame(QWidget* AOwner = nullptr);

@@ -20,8 +20,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 TBaseLoadImageFrame::TFileChooser& Chooser()
 {
@@ -37,10 +36,7 @@ QString TBaseLoadImageFrame::PictureFilter()
                           "Portable Network Graphics (*.png);;Bitmaps (*.bmp)");
 }
 
-void TBaseLoadImageFrame::SetFileChooser(TFileChooser AChooser)
-{
-    Chooser() = std::move(AChooser);
-}
+void TBaseLoadImageFrame::SetFileChooser(TFileChooser AChooser) { Chooser() = std::move(AChooser); }
 
 TBaseLoadImageFrame::TBaseLoadImageFrame(QWidget* AOwner, TDataSet* ADataSet, const QString& AImageFieldName)
     : TBaseFrame(AOwner), FDataSet(ADataSet), FFieldName(AImageFieldName)
@@ -77,10 +73,10 @@ TBaseLoadImageFrame::TBaseLoadImageFrame(QWidget* AOwner, TDataSet* ADataSet, co
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(1, 8);
     grid->setColumnStretch(2, 1);
-    FLoadImage = ActionList()->AddAction(QStringLiteral("Carregar"), [this] { LoadImageExecute(); },
-                                         QStringLiteral("acLoadImage"));
-    FClearImage = ActionList()->AddAction(QStringLiteral("Limpar"), [this] { ClearImageExecute(); },
-                                          QStringLiteral("acClearImage"));
+    FLoadImage = ActionList()->AddAction(
+        QStringLiteral("Carregar"), [this] { LoadImageExecute(); }, QStringLiteral("acLoadImage"));
+    FClearImage = ActionList()->AddAction(
+        QStringLiteral("Limpar"), [this] { ClearImageExecute(); }, QStringLiteral("acClearImage"));
     FLoadButton = new QPushButton(strip);
     FLoadButton->setObjectName(QStringLiteral("btLoadImage"));
     FClearButton = new QPushButton(strip);
@@ -130,7 +126,8 @@ void TBaseLoadImageFrame::LoadImageFile(const QString& AFileName)
         return;
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDialogException(QStringLiteral("Não foi possível abrir o arquivo selecionado.")).AddDetails(file.errorString());
+        throw EDialogException(QStringLiteral("Não foi possível abrir o arquivo selecionado."))
+            .AddDetails(file.errorString());
     if (file.size() > MaxImageBytes)
         throw EDialogException(QStringLiteral("A imagem selecionada excede o tamanho máximo de %1 MB.")
                                    .arg(MaxImageBytes / (1024 * 1024)));

@@ -18,7 +18,7 @@ class TFieldLink;
 // copy and save.
 class TBaseLoadImageFrame : public TBaseFrame
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     VW_CLASS_NAME("TBaseLoadImageFrame")

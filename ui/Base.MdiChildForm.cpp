@@ -3,8 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-namespace
-{
+namespace {
 
 QPointer<QMdiArea>& Area()
 {
@@ -14,20 +13,11 @@ QPointer<QMdiArea>& Area()
 
 } // namespace
 
-TBaseMdiChildForm::TBaseMdiChildForm(QWidget* AOwner) : TBaseLayoutForm(AOwner)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
+TBaseMdiChildForm::TBaseMdiChildForm(QWidget* AOwner) : TBaseLayoutForm(AOwner) { setAttribute(Qt::WA_DeleteOnClose); }
 
-void TBaseMdiChildForm::SetMdiArea(QMdiArea* AArea)
-{
-    Area() = AArea;
-}
+void TBaseMdiChildForm::SetMdiArea(QMdiArea* AArea) { Area() = AArea; }
 
-QMdiArea* TBaseMdiChildForm::MdiArea()
-{
-    return Area();
-}
+QMdiArea* TBaseMdiChildForm::MdiArea() { return Area(); }
 
 void TBaseMdiChildForm::ConstructSteps()
 {

@@ -11,7 +11,7 @@ class QMdiArea;
 // destroyed. Without an MDI area (tests, tools) it is a top-level window.
 class TBaseMdiChildForm : public TBaseLayoutForm
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseMdiChildForm(QWidget* AOwner = nullptr);

@@ -29,7 +29,8 @@ TBaseToolbarMdiChildForm::TBaseToolbarMdiChildForm(QWidget* AOwner) : TBaseMdiCh
     RootLayout()->insertWidget(0, FToolbar);
     RootLayout()->insertWidget(1, FDivider);
 
-    FExit = ActionList()->AddAction(QStringLiteral("Fechar"), [this] { close(); }, QStringLiteral("acExit"));
+    FExit = ActionList()->AddAction(
+        QStringLiteral("Fechar"), [this] { close(); }, QStringLiteral("acExit"));
     FExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     FToolbar->addAction(FExit);
     if (QToolButton* exit = btExit()) {
@@ -57,10 +58,7 @@ void TBaseToolbarMdiChildForm::AddToolbarAction(QAction* AAction)
     }
 }
 
-QAction* TBaseToolbarMdiChildForm::AddToolbarWidget(QWidget* AWidget)
-{
-    return FToolbar->insertWidget(FExit, AWidget);
-}
+QAction* TBaseToolbarMdiChildForm::AddToolbarWidget(QWidget* AWidget) { return FToolbar->insertWidget(FExit, AWidget); }
 
 void TBaseToolbarMdiChildForm::ConstructSteps()
 {

@@ -12,7 +12,7 @@ class QToolButton;
 // return to their actions' states when unlocked).
 class TBaseToolbarMdiChildForm : public TBaseMdiChildForm
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TBaseToolbarMdiChildForm(QWidget* AOwner = nullptr);

@@ -9,8 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 
-namespace
-{
+namespace {
 
 TComponentFunctions::TEditorCommitter& Committer()
 {
@@ -78,7 +77,8 @@ void TComponentFunctions::BindButtonToAction(QAbstractButton* AButton, QAction* 
         if (!action || !button)
             return;
         button->setText(action->text());
-        button->setToolTip(action->toolTip() == action->text().remove(QLatin1Char('&')) ? QString() : action->toolTip());
+        button->setToolTip(action->toolTip() == action->text().remove(QLatin1Char('&')) ? QString()
+                                                                                        : action->toolTip());
         button->setEnabled(action->isEnabled());
         if (!action->icon().isNull())
             button->setIcon(action->icon());

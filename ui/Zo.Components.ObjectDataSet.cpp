@@ -218,7 +218,8 @@ void TObjectDataSet::DoAfterInsert()
             throw Exception(QStringLiteral("Master field \"%1\" not exists on \"%2\".").arg(FMasterField, Name()));
         TField* masterId = master->FindField(QStringLiteral("Id"));
         if (!masterId)
-            throw Exception(QStringLiteral("Field \"%1\" not exists on \"%2\".").arg(QStringLiteral("Id"), master->Name()));
+            throw Exception(
+                QStringLiteral("Field \"%1\" not exists on \"%2\".").arg(QStringLiteral("Id"), master->Name()));
         masterField->SetAsInteger(masterId->AsInteger());
     }
     DoDefineNewValues();

@@ -25,7 +25,7 @@ public:
 // gives new rows their Slug, Id and master link, and raises the events that windows use.
 class TObjectDataSet : public TDataSet
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TObjectDataSet(QObject* AOwner = nullptr);

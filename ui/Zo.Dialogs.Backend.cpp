@@ -2,8 +2,7 @@
 
 #include "Zo.Widgets.TaskDialog.h"
 
-namespace
-{
+namespace {
 
 TDialogsModalRunner& Runner()
 {
@@ -20,10 +19,7 @@ TDialogsModalRunner TDialogsBackend::SetModalRunner(TDialogsModalRunner ARunner)
     return previous;
 }
 
-bool TDialogsBackend::HasModalRunner()
-{
-    return static_cast<bool>(Runner());
-}
+bool TDialogsBackend::HasModalRunner() { return static_cast<bool>(Runner()); }
 
 int TDialogsBackend::RunModal(TTaskDialog& ADialog)
 {

@@ -2,8 +2,7 @@
 
 #include "Zo.Exception.h"
 
-namespace
-{
+namespace {
 
 std::shared_ptr<IDialogsContainer>& Instance()
 {
@@ -20,22 +19,16 @@ std::shared_ptr<IDialogsContainer> TDialogsContainerFactory::New(const TDialogsC
 }
 
 std::shared_ptr<IDialogsContainer> TDialogsContainerSingleton::CreateInstance(const TDialogsConfig& AConfig,
-                                                                             TDialogsExceptionProc AOnExceptionHandle)
+                                                                              TDialogsExceptionProc AOnExceptionHandle)
 {
     if (!Instance())
         Instance() = TDialogsContainerFactory::New(AConfig, std::move(AOnExceptionHandle));
     return Instance();
 }
 
-void TDialogsContainerSingleton::ReleaseInstance()
-{
-    Instance().reset();
-}
+void TDialogsContainerSingleton::ReleaseInstance() { Instance().reset(); }
 
-bool TDialogsContainerSingleton::Instantiated()
-{
-    return static_cast<bool>(Instance());
-}
+bool TDialogsContainerSingleton::Instantiated() { return static_cast<bool>(Instance()); }
 
 std::shared_ptr<IDialogsContainer> TDialogsContainerSingleton::GetInstance()
 {

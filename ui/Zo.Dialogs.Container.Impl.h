@@ -19,8 +19,7 @@ class TDialogsContainer : public IDialogsContainer
 public:
     TDialogsContainer(const TDialogsConfig& AConfig, TDialogsExceptionProc AOnExceptionHandle)
         : FConfig(AConfig), FOnExceptionHandle(std::move(AOnExceptionHandle))
-    {
-    }
+    {}
     TDialogsConfig GetConfig() const override { return FConfig; }
     TDialogsExceptionProc GetOnExceptionHandle() const override { return FOnExceptionHandle; }
 
@@ -32,7 +31,8 @@ private:
 class TDialogsContainerFactory
 {
 public:
-    static std::shared_ptr<IDialogsContainer> New(const TDialogsConfig& AConfig, TDialogsExceptionProc AOnExceptionHandle);
+    static std::shared_ptr<IDialogsContainer> New(const TDialogsConfig& AConfig,
+                                                  TDialogsExceptionProc AOnExceptionHandle);
 };
 
 // The one container of the process, built by start-up (UI thread).

@@ -1,11 +1,4 @@
 #pragma once
 
 // The kinds of message dialogs and snackbars, in this ordinal order.
-enum class TDialogsKindEnum
-{
-    Warning,
-    Error,
-    Information,
-    Question,
-    Success
-};
+enum class TDialogsKindEnum { Warning, Error, Information, Question, Success };

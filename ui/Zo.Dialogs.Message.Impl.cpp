@@ -28,10 +28,7 @@ TDialogsMessage::TDialogsMessage(const TDialogsConfig& AConfig, TDialogsKindEnum
     }
 }
 
-TDialogsMessage::~TDialogsMessage()
-{
-    delete FDialog.data();
-}
+TDialogsMessage::~TDialogsMessage() { delete FDialog.data(); }
 
 IDialogsMessage& TDialogsMessage::SetTitle(const QString& ATitle)
 {
@@ -96,15 +93,9 @@ IDialogsMessage& TDialogsMessage::ShowModal()
     return *this;
 }
 
-bool TDialogsMessage::IsPositiveResult() const
-{
-    return FModalResult == mrOk || FModalResult == mrYes;
-}
+bool TDialogsMessage::IsPositiveResult() const { return FModalResult == mrOk || FModalResult == mrYes; }
 
-bool TDialogsMessage::IsNegativeResult() const
-{
-    return FModalResult == mrCancel || FModalResult == mrNo;
-}
+bool TDialogsMessage::IsNegativeResult() const { return FModalResult == mrCancel || FModalResult == mrNo; }
 
 std::shared_ptr<IDialogsMessage> TDialogsMessageFactory::New(const TDialogsConfig& AConfig, TDialogsKindEnum AKind)
 {

@@ -9,22 +9,15 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 
 std::atomic<int> GLingerTime{1000};
 
 } // namespace
 
-void TDialogsProgress::SetLingerTime(int AMilliseconds)
-{
-    GLingerTime = AMilliseconds < 0 ? 1000 : AMilliseconds;
-}
+void TDialogsProgress::SetLingerTime(int AMilliseconds) { GLingerTime = AMilliseconds < 0 ? 1000 : AMilliseconds; }
 
-int TDialogsProgress::LingerTime()
-{
-    return GLingerTime;
-}
+int TDialogsProgress::LingerTime() { return GLingerTime; }
 
 void TDialogsProgress::ShowModal(TBackgroundTaskProc ABackgroudTask)
 {

@@ -176,7 +176,8 @@ IDialogsProgressForm& TDialogsProgressFormSetters::SetText(const QString& AText)
     return *this;
 }
 
-IDialogsProgressForm& TDialogsProgressFormSetters::SetPosition(double APosition, double AMax, const QString& AProgressText)
+IDialogsProgressForm& TDialogsProgressFormSetters::SetPosition(double APosition, double AMax,
+                                                               const QString& AProgressText)
 {
     RunOnWindow([=](TDialogsProgressForm* AForm) { AForm->ApplyPosition(APosition, AMax, AProgressText); });
     return *this;

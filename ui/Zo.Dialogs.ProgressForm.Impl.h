@@ -12,7 +12,7 @@ class TProgressBar;
 // It cannot be closed by the user (Escape, the window's close request); only Finish closes it.
 class TDialogsProgressForm : public QDialog
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TDialogsProgressForm(const TDialogsConfig& AConfig, QWidget* AParent = nullptr);

@@ -11,8 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace
-{
+namespace {
 
 struct TSnackbarParts
 {
@@ -118,30 +117,15 @@ void TDialogsSnackbar::Show(QWidget* AOwnerControl)
     Parts().Timer->start();
 }
 
-TCallout* TDialogsSnackbar::SharedCallout()
-{
-    return Parts().Callout;
-}
+TCallout* TDialogsSnackbar::SharedCallout() { return Parts().Callout; }
 
-QLabel* TDialogsSnackbar::SharedLabel()
-{
-    return Parts().Label;
-}
+QLabel* TDialogsSnackbar::SharedLabel() { return Parts().Label; }
 
-QTimer* TDialogsSnackbar::SharedTimer()
-{
-    return Parts().Timer;
-}
+QTimer* TDialogsSnackbar::SharedTimer() { return Parts().Timer; }
 
-bool TDialogsSnackbar::IsShowing()
-{
-    return Parts().Callout && Parts().Callout->isVisible();
-}
+bool TDialogsSnackbar::IsShowing() { return Parts().Callout && Parts().Callout->isVisible(); }
 
-void TDialogsSnackbar::HideShared()
-{
-    CloseCallout();
-}
+void TDialogsSnackbar::HideShared() { CloseCallout(); }
 
 void TDialogsSnackbar::SetTimes(int AAnimationMs, int ADurationMs)
 {

@@ -62,13 +62,9 @@ void TDialogsWaitVeil::paintEvent(QPaintEvent*)
 
 TDialogsWait::TDialogsWait(QWidget* AOwner, const TDialogsConfig& AConfig)
     : FConfig(AConfig), FOwner(AOwner), FTitle(TDialogsConsts::WaitTitle()), FContent(TDialogsConsts::WaitContent())
-{
-}
+{}
 
-TDialogsWait::~TDialogsWait()
-{
-    Close();
-}
+TDialogsWait::~TDialogsWait() { Close(); }
 
 IDialogsWait& TDialogsWait::SetTitle(const QString& ATitle)
 {

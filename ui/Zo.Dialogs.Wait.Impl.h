@@ -12,7 +12,7 @@
 // takes its mouse input and shows the wait background picture centred over a translucent wash.
 class TDialogsWaitVeil : public QWidget
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     TDialogsWaitVeil(QWidget* AOwner, const QPixmap& APicture);

@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, const QString& AContent)
-    : QFrame(AOwner)
+TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, const QString& AContent) : QFrame(AOwner)
 {
     setObjectName(QStringLiteral("DialogsWaitFrame"));
     setFrameShape(QFrame::StyledPanel);
@@ -62,12 +61,6 @@ TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, con
     raise();
 }
 
-QString TDialogsWaitFrame::Title() const
-{
-    return FTitleLabel->text();
-}
+QString TDialogsWaitFrame::Title() const { return FTitleLabel->text(); }
 
-QString TDialogsWaitFrame::Content() const
-{
-    return FContentLabel->text();
-}
+QString TDialogsWaitFrame::Content() const { return FContentLabel->text(); }

@@ -9,7 +9,7 @@ class TActivityIndicator;
 // line, 300 x 86, placed in the covered control and centred in it once.
 class TDialogsWaitFrame : public QFrame
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     static constexpr int FrameWidth = 300;

@@ -8,13 +8,9 @@
 
 #include <QtDebug>
 
-namespace
-{
+namespace {
 
-TDialogsConfig Config()
-{
-    return TDialogsContainerSingleton::GetInstance()->GetConfig();
-}
+TDialogsConfig Config() { return TDialogsContainerSingleton::GetInstance()->GetConfig(); }
 
 QString Describe(const std::exception_ptr& AException)
 {
@@ -55,20 +51,11 @@ std::shared_ptr<IDialogsMessage> TDialogs::NewQuestion()
     return TDialogsMessageFactory::New(Config(), TDialogsKindEnum::Question);
 }
 
-std::shared_ptr<IDialogsProgress> TDialogs::NewProgress()
-{
-    return TDialogsProgressFactory::New(Config());
-}
+std::shared_ptr<IDialogsProgress> TDialogs::NewProgress() { return TDialogsProgressFactory::New(Config()); }
 
-std::shared_ptr<IDialogsSnackbar> TDialogs::NewSnackbar()
-{
-    return TDialogsSnackbarFactory::New(Config());
-}
+std::shared_ptr<IDialogsSnackbar> TDialogs::NewSnackbar() { return TDialogsSnackbarFactory::New(Config()); }
 
-std::shared_ptr<IDialogsWait> TDialogs::NewWait(QWidget* AOwner)
-{
-    return TDialogsWaitFactory::New(AOwner, Config());
-}
+std::shared_ptr<IDialogsWait> TDialogs::NewWait(QWidget* AOwner) { return TDialogsWaitFactory::New(AOwner, Config()); }
 
 void TDialogs::HandleException(const std::exception_ptr& AException)
 {

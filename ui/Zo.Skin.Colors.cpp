@@ -9,14 +9,13 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 struct TSkinData
 {
-    QHash<QString, QColor> Colors;                      // by lower-case name
-    QHash<QString, QHash<QString, QColor>> Properties;  // group -> property, lower case
-    QHash<QString, QHash<QString, QColor>> Elements;    // group -> element, lower case
+    QHash<QString, QColor> Colors;                     // by lower-case name
+    QHash<QString, QHash<QString, QColor>> Properties; // group -> property, lower case
+    QHash<QString, QHash<QString, QColor>> Elements;   // group -> element, lower case
 };
 
 std::optional<TSkinData>& Data()
@@ -25,16 +24,15 @@ std::optional<TSkinData>& Data()
     return data;
 }
 
-QString Key(const QString& AName)
-{
-    return AName.trimmed().toLower();
-}
+QString Key(const QString& AName) { return AName.trimmed().toLower(); }
 
 TSkinData BuildData(TSkinNameEnum ASkin, TSkinPaletteEnum APalette)
 {
     const QColor accent = TSkinColorTable::AccentColor(ASkin, APalette);
     TSkinData data;
-    auto set = [&data](const char* AName, const QColor& AColor) { data.Colors.insert(Key(QLatin1String(AName)), AColor); };
+    auto set = [&data](const char* AName, const QColor& AColor) {
+        data.Colors.insert(Key(QLatin1String(AName)), AColor);
+    };
     if (ASkin == TSkinNameEnum::Dark) {
         set("ContainerBorderColor", QColor(0x505050));
         set("ContainerHighlightBorderColor", QColor(0x8A8A8A));
@@ -47,7 +45,8 @@ TSkinData BuildData(TSkinNameEnum ASkin, TSkinPaletteEnum APalette)
         set("WindowColor", QColor(0x323232));
         set("ButtonColor", QColor(0x3C3C3C));
         data.Elements[Key(QStringLiteral("HamburgerMenu"))].insert(Key(QStringLiteral("Background")), QColor(0x1F1F1F));
-        data.Properties[Key(QStringLiteral("HamburgerMenu"))].insert(Key(QStringLiteral("TextColor")), QColor(0xF0F0F0));
+        data.Properties[Key(QStringLiteral("HamburgerMenu"))].insert(Key(QStringLiteral("TextColor")),
+                                                                     QColor(0xF0F0F0));
     } else {
         set("ContainerBorderColor", QColor(0xC6C6C6));
         set("ContainerHighlightBorderColor", QColor(0x8F8F8F));
@@ -60,7 +59,8 @@ TSkinData BuildData(TSkinNameEnum ASkin, TSkinPaletteEnum APalette)
         set("WindowColor", QColor(0xF3F3F3));
         set("ButtonColor", QColor(0xFDFDFD));
         data.Elements[Key(QStringLiteral("HamburgerMenu"))].insert(Key(QStringLiteral("Background")), accent);
-        data.Properties[Key(QStringLiteral("HamburgerMenu"))].insert(Key(QStringLiteral("TextColor")), QColor(0xFFFFFF));
+        data.Properties[Key(QStringLiteral("HamburgerMenu"))].insert(Key(QStringLiteral("TextColor")),
+                                                                     QColor(0xFFFFFF));
     }
     set("SelectionColor", accent);
     set("SpreadSheetSelectionColor", accent);
@@ -77,10 +77,7 @@ QColor ColorOr(const QString& AName)
 
 } // namespace
 
-QColor TSkinColors::GetColorByName(const QString& AColorName)
-{
-    return ColorOr(AColorName);
-}
+QColor TSkinColors::GetColorByName(const QString& AColorName) { return ColorOr(AColorName); }
 
 QColor TSkinColors::GetColorByProperty(const QString& AGroupName, const QString& APropName)
 {
@@ -118,50 +115,26 @@ QColor TSkinColors::GetHamburgerMenuBackgroundColor()
     return GetColorByElement(QStringLiteral("HamburgerMenu"), QStringLiteral("Background"));
 }
 
-QColor TSkinColors::GetGroupPanelBorderColor()
-{
-    return GetColorByName(QStringLiteral("ContainerBorderColor"));
-}
+QColor TSkinColors::GetGroupPanelBorderColor() { return GetColorByName(QStringLiteral("ContainerBorderColor")); }
 
 QColor TSkinColors::GetGroupPanelHighlightBorderColor()
 {
     return GetColorByName(QStringLiteral("ContainerHighlightBorderColor"));
 }
 
-QColor TSkinColors::GetContentColor()
-{
-    return GetColorByName(QStringLiteral("ContentColor"));
-}
+QColor TSkinColors::GetContentColor() { return GetColorByName(QStringLiteral("ContentColor")); }
 
-QColor TSkinColors::GetContentTextColor()
-{
-    return GetColorByName(QStringLiteral("ContentTextColor"));
-}
+QColor TSkinColors::GetContentTextColor() { return GetColorByName(QStringLiteral("ContentTextColor")); }
 
-QColor TSkinColors::GetLayoutControlColor()
-{
-    return GetColorByName(QStringLiteral("LayoutControlColor"));
-}
+QColor TSkinColors::GetLayoutControlColor() { return GetColorByName(QStringLiteral("LayoutControlColor")); }
 
-QColor TSkinColors::GetSelectionColor()
-{
-    return GetColorByName(QStringLiteral("SelectionColor"));
-}
+QColor TSkinColors::GetSelectionColor() { return GetColorByName(QStringLiteral("SelectionColor")); }
 
-QColor TSkinColors::GetHeaderBackgroundColor()
-{
-    return GetColorByName(QStringLiteral("HeaderBackgroundColor"));
-}
+QColor TSkinColors::GetHeaderBackgroundColor() { return GetColorByName(QStringLiteral("HeaderBackgroundColor")); }
 
-QColor TSkinColors::GetDisabledTextColor()
-{
-    return GetColorByName(QStringLiteral("ContainerHighlightBorderColor"));
-}
+QColor TSkinColors::GetDisabledTextColor() { return GetColorByName(QStringLiteral("ContainerHighlightBorderColor")); }
 
-QColor TSkinColors::GetInactiveColor()
-{
-    return GetColorByName(QStringLiteral("InactiveColor"));
-}
+QColor TSkinColors::GetInactiveColor() { return GetColorByName(QStringLiteral("InactiveColor")); }
 
 QColor TSkinColors::GetGridLikeControlContentEvenColor()
 {
@@ -217,15 +190,9 @@ void TSkinColorTable::Load(TSkinNameEnum ASkin, TSkinPaletteEnum APalette)
     Apply();
 }
 
-void TSkinColorTable::Clear()
-{
-    Data().reset();
-}
+void TSkinColorTable::Clear() { Data().reset(); }
 
-bool TSkinColorTable::HasData()
-{
-    return Data().has_value();
-}
+bool TSkinColorTable::HasData() { return Data().has_value(); }
 
 void TSkinColorTable::Apply()
 {

@@ -12,10 +12,7 @@ TSkinContainer::TSkinContainer(TSkinNameEnum ADefaultSkin, TSkinPaletteEnum ADef
 
 TSkinContainer::~TSkinContainer() = default;
 
-TSkinNameEnum TSkinContainer::GetCurrentSkin() const
-{
-    return TSkinNameEnumHelper::FromSkinName(FSkinName);
-}
+TSkinNameEnum TSkinContainer::GetCurrentSkin() const { return TSkinNameEnumHelper::FromSkinName(FSkinName); }
 
 TSkinPaletteEnum TSkinContainer::GetCurrentPallete() const
 {

@@ -4,8 +4,7 @@
 #include "Zo.Skin.Colors.h"
 #include "Zo.Skin.Container.Factory.h"
 
-namespace
-{
+namespace {
 
 std::shared_ptr<ISkinContainer>& Instance()
 {
@@ -16,7 +15,7 @@ std::shared_ptr<ISkinContainer>& Instance()
 } // namespace
 
 std::shared_ptr<ISkinContainer> TSkinContainerSingleton::CreateInstance(TSkinNameEnum ADefaultSkin,
-                                                                       TSkinPaletteEnum ADefaultPalette)
+                                                                        TSkinPaletteEnum ADefaultPalette)
 {
     if (!Instance())
         Instance() = TSkinContainerFactory::New(ADefaultSkin, ADefaultPalette);
@@ -30,10 +29,7 @@ void TSkinContainerSingleton::ReleaseInstance()
     TSkinColorTable::Clear();
 }
 
-bool TSkinContainerSingleton::Instantiated()
-{
-    return static_cast<bool>(Instance());
-}
+bool TSkinContainerSingleton::Instantiated() { return static_cast<bool>(Instance()); }
 
 std::shared_ptr<ISkinContainer> TSkinContainerSingleton::GetInstance()
 {

@@ -2,22 +2,9 @@
 
 #include <QString>
 
-enum class TSkinNameEnum
-{
-    White = 0,
-    Dark = 1
-};
+enum class TSkinNameEnum { White = 0, Dark = 1 };
 
-enum class TSkinPaletteEnum
-{
-    Default = 0,
-    Amber = 1,
-    FireBrick = 2,
-    Forest = 3,
-    Pine = 4,
-    Plum = 5,
-    Yale = 6
-};
+enum class TSkinPaletteEnum { Default = 0, Amber = 1, FireBrick = 2, Forest = 3, Pine = 4, Plum = 5, Yale = 6 };
 
 // Conversions between the skins and their texts; comparisons are trimmed and without regard to case.
 class TSkinNameEnumHelper

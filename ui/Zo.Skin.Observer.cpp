@@ -2,8 +2,7 @@
 
 #include "Zo.Skin.Listener.Intf.h"
 
-namespace
-{
+namespace {
 
 QList<ISkinListener*>& List()
 {
@@ -32,10 +31,7 @@ bool TSkinObserver::HasListener(const ISkinListener* AListener)
     return List().contains(const_cast<ISkinListener*>(AListener));
 }
 
-QList<ISkinListener*> TSkinObserver::Listeners()
-{
-    return List();
-}
+QList<ISkinListener*> TSkinObserver::Listeners() { return List(); }
 
 void TSkinObserver::NotifyListeners(TSkinNameEnum ASkin)
 {

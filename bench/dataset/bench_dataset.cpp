@@ -28,7 +28,7 @@ Q_ENUM_NS(TBenchStatusEnum)
 
 class TBenchItemDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TBenchItemDto)
     Q_PROPERTY(int ProdOrdId MEMBER FProdOrdId)
     Q_PROPERTY(int Code MEMBER FCode)
@@ -48,7 +48,7 @@ public:
 
 class TBenchOrderDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TBenchOrderDto)
     Q_PROPERTY(QString Code MEMBER FCode)
     Q_PROPERTY(QString Description MEMBER FDescription)
@@ -258,8 +258,9 @@ int main(int argc, char* argv[])
             std::abort();
     }
 
-    std::printf("records: %d orders with 3 items each, %d bytes of JSON; %d rows indexed and filtered; best of %d runs\n",
-                orderCount, static_cast<int>(text.size()), rowCount, runs);
+    std::printf(
+        "records: %d orders with 3 items each, %d bytes of JSON; %d rows indexed and filtered; best of %d runs\n",
+        orderCount, static_cast<int>(text.size()), rowCount, runs);
     std::printf("load from JSON: %.1f ms, SetObjects: %.1f ms\n", fromJson, setObjects);
     std::printf("stable_sort + copy_if: %.1f ms, index + filter: %.1f ms\n", vectorWork, dataSetWork);
     std::printf("SetObjects / JSON load ratio (target <= 2): %.2f\n", setObjects / fromJson);

@@ -24,7 +24,7 @@ Q_ENUM_NS(TBenchStatusEnum)
 
 class TBenchOperationDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TBenchOperationDto)
     Q_PROPERTY(int ProdOrdItemId MEMBER FProdOrdItemId)
     Q_PROPERTY(int Sequence MEMBER FSequence)
@@ -46,7 +46,7 @@ public:
 
 class TBenchItemDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TBenchItemDto)
     Q_PROPERTY(int ProdOrdId MEMBER FProdOrdId)
     Q_PROPERTY(QString Code MEMBER FCode)
@@ -65,7 +65,7 @@ public:
 
 class TBenchOrderDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TBenchOrderDto)
     Q_PROPERTY(QString Code MEMBER FCode)
     Q_PROPERTY(QString Description MEMBER FDescription)

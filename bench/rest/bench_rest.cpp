@@ -26,7 +26,7 @@
 
 class TBenchPartnerDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TBenchPartnerDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(QString Document MEMBER FDocument)
@@ -40,8 +40,7 @@ public:
     double FCredit = 0.0;
 };
 
-namespace
-{
+namespace {
 constexpr int Requests = 1000;
 constexpr int Runs = 5;
 
@@ -50,10 +49,7 @@ size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
     static_cast<QByteArray*>(AUser)->append(AData, static_cast<qsizetype>(ASize * ACount));
     return ASize * ACount;
 }
-size_t Skip(char*, size_t ASize, size_t ACount, void*)
-{
-    return ASize * ACount;
-}
+size_t Skip(char*, size_t ASize, size_t ACount, void*) { return ASize * ACount; }
 
 // The bare baseline: one easy handle, the same URL, headers and options as the request layer.
 qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes)
@@ -70,8 +66,7 @@ qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes
     QByteArray body;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Requests; ++i)
-    {
+    for (int i = 0; i < Requests; ++i) {
         body.clear();
         curl_easy_reset(handle);
         curl_easy_setopt(handle, CURLOPT_URL, AUrl.constData());
@@ -86,8 +81,7 @@ qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 30L);
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        if (curl_easy_perform(handle) != CURLE_OK)
-        {
+        if (curl_easy_perform(handle) != CURLE_OK) {
             std::fprintf(stderr, "bare request failed\n");
             std::exit(1);
         }
@@ -124,16 +118,14 @@ int main(int argc, char* argv[])
     httplib::Server server;
     server.set_tcp_nodelay(true);
     server.Get("/dtos/tbenchpartnerdto/first", [&](const httplib::Request& ARequest, httplib::Response& AResponse) {
-        if (ARequest.get_header_value("Authorization") != "Bearer " + token)
-        {
+        if (ARequest.get_header_value("Authorization") != "Bearer " + token) {
             AResponse.status = 401;
             return;
         }
         AResponse.set_content(record, "application/json");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
-    if (port <= 0)
-    {
+    if (port <= 0) {
         std::fprintf(stderr, "loopback server did not start\n");
         return 1;
     }
@@ -160,8 +152,7 @@ int main(int argc, char* argv[])
     ThroughController(code);
     qint64 bare = std::numeric_limits<qint64>::max();
     qint64 ours = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < Runs; ++run)
-    {
+    for (int run = 0; run < Runs; ++run) {
         bare = std::min(bare, BareCurl(url, QByteArray::fromStdString(token), bytes));
         ours = std::min(ours, ThroughController(code));
     }

@@ -48,14 +48,13 @@ int main(int argc, char** argv)
     // 1. The summing loop.
     TScriptEngine engine;
     engine.Limits().MaxSteps = 0;
-    const QString loop = QStringLiteral(
-                             "var i, s: Integer;\n"
-                             "begin\n"
-                             "  s := 0;\n"
-                             "  for i := 1 to %1 do\n"
-                             "    s := s + i;\n"
-                             "  Check(s);\n"
-                             "end.")
+    const QString loop = QStringLiteral("var i, s: Integer;\n"
+                                        "begin\n"
+                                        "  s := 0;\n"
+                                        "  for i := 1 to %1 do\n"
+                                        "    s := s + i;\n"
+                                        "  Check(s);\n"
+                                        "end.")
                              .arg(iterations);
     qint64 scriptSum = 0;
     engine.AddFunction(QStringLiteral("procedure Check(const S: Integer)"), [&](TScriptCall& C) {
@@ -110,11 +109,13 @@ int main(int argc, char** argv)
                             const QString& column = C[0].RawString();
                             const int index = column.isEmpty() ? 0 : column[0].unicode() - 'A';
                             const auto& values = C.InstanceAs<TCells>()->Values;
-                            return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<size_t>(index)]
-                                                                                           : TScriptVariant::Null();
+                            return index >= 0 && index < static_cast<int>(values.size())
+                                       ? values[static_cast<size_t>(index)]
+                                       : TScriptVariant::Null();
                         });
     rowEngine.AddClass(QStringLiteral("TClientDataSet"), QStringLiteral("TCustomClientDataSet"));
-    rowEngine.AddMethod(QStringLiteral("TClientDataSet"), QStringLiteral("procedure SetFieldValue(AFieldName: string; AValue: Variant)"),
+    rowEngine.AddMethod(QStringLiteral("TClientDataSet"),
+                        QStringLiteral("procedure SetFieldValue(AFieldName: string; AValue: Variant)"),
                         [](TScriptCall& C) {
                             TRecord& r = *C.InstanceAs<TRecord>();
                             const qsizetype i = r.Names.indexOf(C[0].RawString(), 0);
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
     rowEngine.AddObject(QStringLiteral("odsMaster"), QStringLiteral("TClientDataSet"), &record);
     QString rowScript = QStringLiteral("begin\n");
     for (int i = 0; i < 10; ++i)
-        rowScript += QStringLiteral("  odsMaster.SetFieldValue('F%1', XLS.GetValue('%2'));\n").arg(i + 1).arg(QChar('A' + i));
+        rowScript +=
+            QStringLiteral("  odsMaster.SetFieldValue('F%1', XLS.GetValue('%2'));\n").arg(i + 1).arg(QChar('A' + i));
     rowScript += QStringLiteral("end.");
     if (!rowEngine.Compile(rowScript)) {
         std::fprintf(stderr, "compile failed: %s\n", rowEngine.LastError()->what());

@@ -20,6 +20,6 @@ QString TScripterFunctions::FormatExecMsg(const QString& AUnitName, const QStrin
 }
 
 EScripterException::EScripterException(const QString& AUnitName, const QString& APosition, const QString& AMessage)
-    : Exception(QStringLiteral("Script error: %1").arg(TScripterFunctions::FormatExecMsg(AUnitName, APosition, AMessage)))
-{
-}
+    : Exception(
+        QStringLiteral("Script error: %1").arg(TScripterFunctions::FormatExecMsg(AUnitName, APosition, AMessage)))
+{}

@@ -52,8 +52,10 @@ void TScripter::PutObject(const QString& AName, TObjectEntry AEntry)
     const QString key = AName.trimmed().toLower();
     AEntry.Name = AName.trimmed();
     const auto it = FObjects.constFind(key);
-    const bool sameKind = it != FObjects.constEnd() && it->ClassName == AEntry.ClassName
-        && (it->QtObject ? AEntry.QtObject && it->QtObject->metaObject() == AEntry.QtObject->metaObject() : !AEntry.QtObject);
+    const bool sameKind =
+        it != FObjects.constEnd() && it->ClassName == AEntry.ClassName
+        && (it->QtObject ? AEntry.QtObject && it->QtObject->metaObject() == AEntry.QtObject->metaObject()
+                         : !AEntry.QtObject);
     FObjects.insert(key, AEntry);
     if (sameKind && !FDirty) {
         // Only the instance changed: the compiled script stays valid.
@@ -125,7 +127,8 @@ bool TScripter::Prepare()
 
     FEngine.AddFunction(QStringLiteral("procedure Log(const AMsg: string)"), [this](TScriptCall& C) {
         if (FLog)
-            FLog->append(ScriptOps::FormatDateTime(QStringLiteral("[hh:nn:ss.zzz] "), TClock::Now().Value()) + C[0].AsString());
+            FLog->append(ScriptOps::FormatDateTime(QStringLiteral("[hh:nn:ss.zzz] "), TClock::Now().Value())
+                         + C[0].AsString());
         return TScriptVariant(0);
     });
     FEngine.AddFunction(QStringLiteral("procedure ClearLog"), [this](TScriptCall&) {
@@ -137,10 +140,11 @@ bool TScripter::Prepare()
         const auto it = FVariables.constFind(C[0].AsString());
         return it == FVariables.constEnd() ? TScriptVariant(0) : it.value();
     });
-    FEngine.AddFunction(QStringLiteral("procedure AddVar(const AVarName: string; const AVarValue: Variant)"), [this](TScriptCall& C) {
-        FVariables.insert(C[0].AsString(), C[1]);
-        return TScriptVariant(0);
-    });
+    FEngine.AddFunction(QStringLiteral("procedure AddVar(const AVarName: string; const AVarValue: Variant)"),
+                        [this](TScriptCall& C) {
+                            FVariables.insert(C[0].AsString(), C[1]);
+                            return TScriptVariant(0);
+                        });
     FEngine.AddFunction(QStringLiteral("procedure ClearVars"), [this](TScriptCall&) {
         FVariables.clear();
         return TScriptVariant(0);

@@ -154,10 +154,7 @@ void TSpreadsheet::Next()
     }
 }
 
-int TSpreadsheet::RecNo() const
-{
-    return FCurrent >= 0 ? FSheet.FirstRow() + FCurrent : 0;
-}
+int TSpreadsheet::RecNo() const { return FCurrent >= 0 ? FSheet.FirstRow() + FCurrent : 0; }
 
 int TSpreadsheet::RecordOf(int ARow) const
 {
@@ -259,10 +256,7 @@ TTime TSpreadsheet::GetValueAsTime(const QString& AColumn, int ARow) const
     return TTime(DateTimeOf(AColumn, ARow).TimeOnly().Value());
 }
 
-TDateTime TSpreadsheet::GetValueAsDateTime(const QString& AColumn, int ARow) const
-{
-    return DateTimeOf(AColumn, ARow);
-}
+TDateTime TSpreadsheet::GetValueAsDateTime(const QString& AColumn, int ARow) const { return DateTimeOf(AColumn, ARow); }
 
 bool TSpreadsheet::IsEmptyValue(const QString& AColumn, int ARow) const
 {

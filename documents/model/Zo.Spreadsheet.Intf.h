@@ -39,7 +39,8 @@ public:
     // By the user's locale; a text that is no date, time or date-time raises EConvertError.
     virtual TDate GetValueAsDate(const QString& AColumn, int ARow = TSpreadsheetConsts::InvalidRowNo()) const = 0;
     virtual TTime GetValueAsTime(const QString& AColumn, int ARow = TSpreadsheetConsts::InvalidRowNo()) const = 0;
-    virtual TDateTime GetValueAsDateTime(const QString& AColumn, int ARow = TSpreadsheetConsts::InvalidRowNo()) const = 0;
+    virtual TDateTime GetValueAsDateTime(const QString& AColumn,
+                                         int ARow = TSpreadsheetConsts::InvalidRowNo()) const = 0;
     virtual bool IsEmptyValue(const QString& AColumn, int ARow = TSpreadsheetConsts::InvalidRowNo()) const = 0;
 
     // The reader object itself, for registering it with the script service.

@@ -4,7 +4,7 @@
 
 class TAddressDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TAddressDto)
     Q_PROPERTY(QString ZipCode MEMBER FZipCode)
     Q_PROPERTY(QString Street MEMBER FStreet)

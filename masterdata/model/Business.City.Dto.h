@@ -4,7 +4,7 @@
 
 class TCityDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TCityDto)
     Q_PROPERTY(int StateId MEMBER FStateId)
     Q_PROPERTY(int Code MEMBER FCode)

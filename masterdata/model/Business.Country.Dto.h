@@ -5,7 +5,7 @@
 
 class TCountryDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TCountryDto)
     Q_PROPERTY(int Code MEMBER FCode)
     Q_PROPERTY(QString Name MEMBER FName)

@@ -4,7 +4,7 @@
 
 class TEmailDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TEmailDto)
     Q_PROPERTY(QString Email MEMBER FEmail)
 

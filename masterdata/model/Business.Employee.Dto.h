@@ -7,7 +7,7 @@
 
 class TEmployeeDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TEmployeeDto)
     Q_PROPERTY(QString Code MEMBER FCode)
     Q_PROPERTY(QString Email MEMBER FEmail)

@@ -6,7 +6,7 @@
 
 class TEmployeeJobResourceDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TEmployeeJobResourceDto)
     Q_PROPERTY(int EmployeeId MEMBER FEmployeeId)
     Q_PROPERTY(int JobResourceId MEMBER FJobResourceId)

@@ -7,7 +7,7 @@
 // A job resource that an employee may work on; Selected when it is one of the employee's.
 class TEmployeeJobResourceSelectDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TEmployeeJobResourceSelectDto)
     Q_PROPERTY(int Id MEMBER FId)
     Q_PROPERTY(QString Name MEMBER FName)

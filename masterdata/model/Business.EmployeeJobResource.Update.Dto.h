@@ -7,7 +7,7 @@
 // The job resources an employee may work on, by id.
 class TEmployeeJobResourceUpdateDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TEmployeeJobResourceUpdateDto)
     Q_PROPERTY(QList<int> JobResourceIds MEMBER FJobResourceIds)
 

@@ -4,7 +4,7 @@
 
 class TEnterpriseDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TEnterpriseDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(QString CNPJ MEMBER FCNPJ)

@@ -6,7 +6,7 @@
 // An hour-cost table: the cost per hour of each job type. Current marks the table used when none is named.
 class THourCostTableDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(THourCostTableDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(bool Current MEMBER FCurrent)

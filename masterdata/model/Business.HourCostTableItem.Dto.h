@@ -4,7 +4,7 @@
 
 class THourCostTableItemDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(THourCostTableItemDto)
     Q_PROPERTY(int HourCostTableId MEMBER FHourCostTableId)
     Q_PROPERTY(int JobTypeId MEMBER FJobTypeId)

@@ -6,7 +6,7 @@
 // A downtime reason; its Code is computed from its Id.
 class TJobDowntimeDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TJobDowntimeDto)
     Q_PROPERTY(QString Code READ Code)
     Q_PROPERTY(QString Title MEMBER FTitle)

@@ -9,7 +9,7 @@
 // A job resource (machine or work centre) with its shifts and job types.
 class TJobResourceDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TJobResourceDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(QString Code MEMBER FCode)

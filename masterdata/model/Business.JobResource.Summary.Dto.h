@@ -4,7 +4,7 @@
 
 class TJobResourceSummaryDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TJobResourceSummaryDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(QByteArray Picture MEMBER FPicture)

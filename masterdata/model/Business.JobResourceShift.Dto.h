@@ -4,7 +4,7 @@
 
 class TJobResourceShiftDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TJobResourceShiftDto)
     Q_PROPERTY(int JobResourceId MEMBER FJobResourceId)
     Q_PROPERTY(int ShiftId MEMBER FShiftId)

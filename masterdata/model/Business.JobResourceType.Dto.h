@@ -4,7 +4,7 @@
 
 class TJobResourceTypeDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TJobResourceTypeDto)
     Q_PROPERTY(int JobResourceId MEMBER FJobResourceId)
     Q_PROPERTY(int JobTypeId MEMBER FJobTypeId)

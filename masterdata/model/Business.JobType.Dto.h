@@ -5,7 +5,7 @@
 // A job type. Its Id and Inactive are the record's one pair (inherited), written once.
 class TJobTypeDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TJobTypeDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(bool UsesBatchTransfer MEMBER FUsesBatchTransfer)

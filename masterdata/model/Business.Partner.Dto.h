@@ -9,7 +9,7 @@
 // A business partner (customer or supplier) with its addresses, e-mails and phones.
 class TPartnerDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPartnerDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(PartnerEnums::TPartnerTypeEnum PartnerType MEMBER FPartnerType)

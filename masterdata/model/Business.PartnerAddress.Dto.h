@@ -4,7 +4,7 @@
 
 class TPartnerAddressDto : public TAddressDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPartnerAddressDto)
     Q_PROPERTY(int PartnerId MEMBER FPartnerId)
 

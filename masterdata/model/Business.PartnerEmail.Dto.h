@@ -4,7 +4,7 @@
 
 class TPartnerEmailDto : public TEmailDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPartnerEmailDto)
     Q_PROPERTY(int PartnerId MEMBER FPartnerId)
 

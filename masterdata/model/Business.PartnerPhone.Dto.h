@@ -4,7 +4,7 @@
 
 class TPartnerPhoneDto : public TPhoneDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPartnerPhoneDto)
     Q_PROPERTY(int PartnerId MEMBER FPartnerId)
 

@@ -6,7 +6,7 @@
 
 class TPersonDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPersonDto)
     Q_PROPERTY(QString FirstName MEMBER FFirstName)
     Q_PROPERTY(QString LastName MEMBER FLastName)

@@ -16,7 +16,8 @@ QString TPersonFunctions::GetFullNameWithNickName(const QString& AFirstName, con
     return TrimText(QStringLiteral("%1 (%2)").arg(fullName, ANickName));
 }
 
-QString TPersonFunctions::GetShortenedName(const QString& AFirstName, const QString& ALastName, const QString& ANickName)
+QString TPersonFunctions::GetShortenedName(const QString& AFirstName, const QString& ALastName,
+                                           const QString& ANickName)
 {
     if (IsEmptyText(ANickName))
         return GetFullName(AFirstName, ALastName);

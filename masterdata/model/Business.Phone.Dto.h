@@ -4,7 +4,7 @@
 
 class TPhoneDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPhoneDto)
     Q_PROPERTY(int AreaCode MEMBER FAreaCode)
     Q_PROPERTY(QString Number MEMBER FNumber)

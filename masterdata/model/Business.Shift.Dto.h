@@ -12,7 +12,7 @@
 // A production shift: its efficiency (percent, above 0 and at most 100) and the intervals of each weekday.
 class TShiftDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftDto)
     Q_PROPERTY(QString Title MEMBER FTitle)
     Q_PROPERTY(double Efficiency MEMBER FEfficiency)
@@ -37,11 +37,18 @@ public:
     double FEfficiency = 0.0;
 
 private:
-    std::unique_ptr<TObjectList<TShiftScheduleMonDto>> FSchedulesMon = std::make_unique<TObjectList<TShiftScheduleMonDto>>();
-    std::unique_ptr<TObjectList<TShiftScheduleTueDto>> FSchedulesTue = std::make_unique<TObjectList<TShiftScheduleTueDto>>();
-    std::unique_ptr<TObjectList<TShiftScheduleWedDto>> FSchedulesWed = std::make_unique<TObjectList<TShiftScheduleWedDto>>();
-    std::unique_ptr<TObjectList<TShiftScheduleThuDto>> FSchedulesThu = std::make_unique<TObjectList<TShiftScheduleThuDto>>();
-    std::unique_ptr<TObjectList<TShiftScheduleFriDto>> FSchedulesFri = std::make_unique<TObjectList<TShiftScheduleFriDto>>();
-    std::unique_ptr<TObjectList<TShiftScheduleSatDto>> FSchedulesSat = std::make_unique<TObjectList<TShiftScheduleSatDto>>();
-    std::unique_ptr<TObjectList<TShiftScheduleSunDto>> FSchedulesSun = std::make_unique<TObjectList<TShiftScheduleSunDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleMonDto>> FSchedulesMon =
+        std::make_unique<TObjectList<TShiftScheduleMonDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleTueDto>> FSchedulesTue =
+        std::make_unique<TObjectList<TShiftScheduleTueDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleWedDto>> FSchedulesWed =
+        std::make_unique<TObjectList<TShiftScheduleWedDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleThuDto>> FSchedulesThu =
+        std::make_unique<TObjectList<TShiftScheduleThuDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleFriDto>> FSchedulesFri =
+        std::make_unique<TObjectList<TShiftScheduleFriDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleSatDto>> FSchedulesSat =
+        std::make_unique<TObjectList<TShiftScheduleSatDto>>();
+    std::unique_ptr<TObjectList<TShiftScheduleSunDto>> FSchedulesSun =
+        std::make_unique<TObjectList<TShiftScheduleSunDto>>();
 };

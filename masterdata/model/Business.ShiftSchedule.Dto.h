@@ -7,7 +7,7 @@
 // One working interval of a shift on one weekday; each weekday has its own class that answers its day.
 class TShiftScheduleDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleDto)
     Q_PROPERTY(int ShiftId MEMBER FShiftId)
     Q_PROPERTY(TTime StartTime MEMBER FStartTime)

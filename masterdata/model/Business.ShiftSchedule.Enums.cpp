@@ -2,7 +2,10 @@
 
 #include "Business.ShiftSchedule.Consts.h"
 
-QString TShiftDayOfTheWeekEnumHelper::Caption(TShiftDayOfTheWeekEnum AValue) { return Caption(static_cast<int>(AValue)); }
+QString TShiftDayOfTheWeekEnumHelper::Caption(TShiftDayOfTheWeekEnum AValue)
+{
+    return Caption(static_cast<int>(AValue));
+}
 
 QString TShiftDayOfTheWeekEnumHelper::Caption(int AOrdinal)
 {

@@ -4,7 +4,7 @@
 
 class TShiftScheduleFriDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleFriDto)
 
 public:

@@ -4,7 +4,7 @@
 
 class TShiftScheduleMonDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleMonDto)
 
 public:

@@ -4,7 +4,7 @@
 
 class TShiftScheduleSatDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleSatDto)
 
 public:

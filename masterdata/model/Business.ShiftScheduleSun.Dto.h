@@ -4,7 +4,7 @@
 
 class TShiftScheduleSunDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleSunDto)
 
 public:

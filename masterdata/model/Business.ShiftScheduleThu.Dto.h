@@ -4,7 +4,7 @@
 
 class TShiftScheduleThuDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleThuDto)
 
 public:

@@ -4,7 +4,7 @@
 
 class TShiftScheduleTueDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleTueDto)
 
 public:

@@ -4,7 +4,7 @@
 
 class TShiftScheduleWedDto : public TShiftScheduleDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TShiftScheduleWedDto)
 
 public:

@@ -5,7 +5,7 @@
 
 class TStateDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TStateDto)
     Q_PROPERTY(int CountryId MEMBER FCountryId)
     Q_PROPERTY(int Code MEMBER FCode)

@@ -189,9 +189,11 @@ QString FormatDateTime(const QString& AFormat, TDateTime AValue)
             else if (n == 3)
                 out += Locale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else
-                out += n == 2 ? QString::number(date.day()).rightJustified(2, QLatin1Char('0')) : QString::number(date.day());
+                out += n == 2 ? QString::number(date.day()).rightJustified(2, QLatin1Char('0'))
+                              : QString::number(date.day());
         } else if (lc == QLatin1Char('h')) {
-            out += n >= 2 ? QString::number(time.hour()).rightJustified(2, QLatin1Char('0')) : QString::number(time.hour());
+            out += n >= 2 ? QString::number(time.hour()).rightJustified(2, QLatin1Char('0'))
+                          : QString::number(time.hour());
             afterHour = true;
             i += n;
             continue;
@@ -202,7 +204,8 @@ QString FormatDateTime(const QString& AFormat, TDateTime AValue)
             out += n >= 2 ? QString::number(time.second()).rightJustified(2, QLatin1Char('0'))
                           : QString::number(time.second());
         } else if (lc == QLatin1Char('z')) {
-            out += n >= 3 ? QString::number(time.msec()).rightJustified(3, QLatin1Char('0')) : QString::number(time.msec());
+            out += n >= 3 ? QString::number(time.msec()).rightJustified(3, QLatin1Char('0'))
+                          : QString::number(time.msec());
         } else {
             out += QString(n, c);
             if (c != QLatin1Char(':') && c != QLatin1Char(' '))

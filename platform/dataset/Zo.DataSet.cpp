@@ -96,16 +96,41 @@ enum TStorage { stNone, stText, stInt, stLarge, stFloat, stBool, stDate, stTime,
 TStorage StorageOf(TFieldType AType)
 {
     switch (AType) {
-    case ftString: case ftWideString: case ftMemo: return stText;
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: return stInt;
-    case ftLargeint: return stLarge;
-    case ftFloat: case ftCurrency: case ftBCD: return stFloat;
-    case ftBoolean: return stBool;
-    case ftDate: return stDate;
-    case ftTime: return stTime;
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return stDateTime;
-    case ftBytes: case ftBlob: case ftGraphic: case ftOraBlob: case ftOraClob: case ftStream: return stBytes;
-    case ftUnknown: case ftDataSet: break;
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+        return stText;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return stInt;
+    case ftLargeint:
+        return stLarge;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return stFloat;
+    case ftBoolean:
+        return stBool;
+    case ftDate:
+        return stDate;
+    case ftTime:
+        return stTime;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+        return stDateTime;
+    case ftBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftStream:
+        return stBytes;
+    case ftUnknown:
+    case ftDataSet:
+        break;
     }
     return stNone;
 }
@@ -114,21 +139,49 @@ TStorage StorageOf(TFieldType AType)
 bool VariantDays(const QVariant& AValue, double& ADays)
 {
     const int type = AValue.metaType().id();
-    if (type == qMetaTypeId<TDateTime>()) { ADays = AValue.value<TDateTime>().Value(); return true; }
-    if (type == qMetaTypeId<TDate>()) { ADays = AValue.value<TDate>().Value(); return true; }
-    if (type == qMetaTypeId<TTime>()) { ADays = AValue.value<TTime>().Value(); return true; }
-    if (type == QMetaType::QDateTime) { ADays = TDateTime::FromQDateTime(AValue.toDateTime()).Value(); return true; }
-    if (type == QMetaType::QDate) { ADays = TDateTime::FromDateAndTime(AValue.toDate()).Value(); return true; }
-    if (type == QMetaType::QTime) { ADays = TTime::FromQTime(AValue.toTime()).Value(); return true; }
+    if (type == qMetaTypeId<TDateTime>()) {
+        ADays = AValue.value<TDateTime>().Value();
+        return true;
+    }
+    if (type == qMetaTypeId<TDate>()) {
+        ADays = AValue.value<TDate>().Value();
+        return true;
+    }
+    if (type == qMetaTypeId<TTime>()) {
+        ADays = AValue.value<TTime>().Value();
+        return true;
+    }
+    if (type == QMetaType::QDateTime) {
+        ADays = TDateTime::FromQDateTime(AValue.toDateTime()).Value();
+        return true;
+    }
+    if (type == QMetaType::QDate) {
+        ADays = TDateTime::FromDateAndTime(AValue.toDate()).Value();
+        return true;
+    }
+    if (type == QMetaType::QTime) {
+        ADays = TTime::FromQTime(AValue.toTime()).Value();
+        return true;
+    }
     return false;
 }
 
 bool IsNumberType(int AType)
 {
     switch (AType) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
@@ -140,8 +193,10 @@ QString VariantText(const QVariant& AValue)
     double days;
     if (VariantDays(AValue, days)) {
         const int type = AValue.metaType().id();
-        if (type == qMetaTypeId<TDate>()) return TDate(days).ToText();
-        if (type == qMetaTypeId<TTime>()) return TTime(days).ToText();
+        if (type == qMetaTypeId<TDate>())
+            return TDate(days).ToText();
+        if (type == qMetaTypeId<TTime>())
+            return TTime(days).ToText();
         return TDateTime(days).ToIsoText();
     }
     if (AValue.metaType().id() == QMetaType::Bool)
@@ -166,12 +221,14 @@ bool ParseBoolText(const QString& AText, bool& AResult)
 {
     const QString text = AText.trimmed();
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")
-        || text.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0) {
+        || text.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0)
+    {
         AResult = true;
         return true;
     }
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0")
-        || text.compare(QLatin1String("não"), Qt::CaseInsensitive) == 0) {
+        || text.compare(QLatin1String("não"), Qt::CaseInsensitive) == 0)
+    {
         AResult = false;
         return true;
     }
@@ -229,7 +286,9 @@ int CompareValues(TStorage AStorage, const QVariant& A, const QVariant& B)
         const int result = TextCollator().compare(A.toString(), B.toString());
         return result != 0 ? result : A.toString().compare(B.toString());
     }
-    case stInt: case stLarge: case stBool: {
+    case stInt:
+    case stLarge:
+    case stBool: {
         const qint64 a = A.toLongLong(), b = B.toLongLong();
         return a < b ? -1 : (a > b ? 1 : 0);
     }
@@ -239,8 +298,10 @@ int CompareValues(TStorage AStorage, const QVariant& A, const QVariant& B)
     }
     default: {
         double a = 0, b = 0;
-        if (!VariantDays(A, a)) a = A.toDouble();
-        if (!VariantDays(B, b)) b = B.toDouble();
+        if (!VariantDays(A, a))
+            a = A.toDouble();
+        if (!VariantDays(B, b))
+            b = B.toDouble();
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     }
@@ -250,11 +311,11 @@ int CompareValues(TStorage AStorage, const QVariant& A, const QVariant& B)
 
 // ---------------------------------------------------------------------------------------------------------
 
-
 // ---------------------------------------------------------------------------------------------------------
 // TField
 
-TField::TField(TDataSet* ADataSet, int AIndex, const TFieldDef& ADef) : FDataSet(ADataSet), FIndex(AIndex), FDef(ADef) {}
+TField::TField(TDataSet* ADataSet, int AIndex, const TFieldDef& ADef) : FDataSet(ADataSet), FIndex(AIndex), FDef(ADef)
+{}
 
 bool TField::IsTextType(TFieldType AType) { return StorageOf(AType) == stText; }
 bool TField::IsBlobType(TFieldType AType) { return StorageOf(AType) == stBytes; }
@@ -318,8 +379,14 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
         if (storage == stLarge)
             return QVariant::fromValue<qint64>(value);
         qint64 low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
-        if (AType == ftSmallint) { low = -32768; high = 32767; }
-        if (AType == ftWord) { low = 0; high = 65535; }
+        if (AType == ftSmallint) {
+            low = -32768;
+            high = 32767;
+        }
+        if (AType == ftWord) {
+            low = 0;
+            high = 65535;
+        }
         if (value < low || value > high)
             throw EDatabaseError(QStringLiteral("Value %1 is out of range for field '%2'").arg(value).arg(AFieldName));
         return QVariant(static_cast<int>(value));
@@ -417,15 +484,19 @@ QString TField::AsString() const
     if (!value.isValid())
         return QString();
     switch (StorageOf(FDef.DataType)) {
-    case stDate: return value.value<TDate>().ToText();
-    case stTime: return value.value<TTime>().ToText();
+    case stDate:
+        return value.value<TDate>().ToText();
+    case stTime:
+        return value.value<TTime>().ToText();
     case stDateTime: {
         const TDateTime dt = value.value<TDateTime>();
         return dt.DatePart().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-            + dt.TimePart().toString(QStringLiteral("HH:mm:ss"));
+               + dt.TimePart().toString(QStringLiteral("HH:mm:ss"));
     }
-    case stBytes: return QString::fromUtf8(value.toByteArray());
-    default: return VariantText(value);
+    case stBytes:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return VariantText(value);
     }
 }
 
@@ -443,9 +514,14 @@ qint64 TField::AsLargeInt() const
     if (!value.isValid())
         return 0;
     switch (StorageOf(FDef.DataType)) {
-    case stInt: case stLarge: case stBool: return value.toLongLong();
-    case stFloat: return std::llround(value.toDouble());
-    default: return Convert(ftLargeint, AsString(), FDef.Name).toLongLong();
+    case stInt:
+    case stLarge:
+    case stBool:
+        return value.toLongLong();
+    case stFloat:
+        return std::llround(value.toDouble());
+    default:
+        return Convert(ftLargeint, AsString(), FDef.Name).toLongLong();
     }
 }
 
@@ -458,8 +534,13 @@ double TField::AsFloat() const
     if (VariantDays(value, days))
         return days;
     switch (StorageOf(FDef.DataType)) {
-    case stInt: case stLarge: case stFloat: case stBool: return value.toDouble();
-    default: return Convert(ftFloat, value.toString(), FDef.Name).toDouble();
+    case stInt:
+    case stLarge:
+    case stFloat:
+    case stBool:
+        return value.toDouble();
+    default:
+        return Convert(ftFloat, value.toString(), FDef.Name).toDouble();
     }
 }
 
@@ -469,9 +550,14 @@ bool TField::AsBoolean() const
     if (!value.isValid())
         return false;
     switch (StorageOf(FDef.DataType)) {
-    case stBool: return value.toBool();
-    case stInt: case stLarge: case stFloat: return value.toDouble() != 0.0;
-    default: return Convert(ftBoolean, AsString(), FDef.Name).toBool();
+    case stBool:
+        return value.toBool();
+    case stInt:
+    case stLarge:
+    case stFloat:
+        return value.toDouble() != 0.0;
+    default:
+        return Convert(ftBoolean, AsString(), FDef.Name).toBool();
     }
 }
 
@@ -515,8 +601,10 @@ QString TField::FormatValue(const QVariant& AValue, bool ADisplay) const
         return QString();
     const QLocale& locale = UserLocale();
     switch (StorageOf(FDef.DataType)) {
-    case stText: return AValue.toString();
-    case stInt: case stLarge:
+    case stText:
+        return AValue.toString();
+    case stInt:
+    case stLarge:
         if (ADisplay && !FDef.DisplayFormat.isEmpty())
             return ZoFormat::FormatFloat(FDef.DisplayFormat, AValue.toDouble());
         return QString::number(AValue.toLongLong());
@@ -530,21 +618,26 @@ QString TField::FormatValue(const QVariant& AValue, bool ADisplay) const
             plain.setNumberOptions(QLocale::OmitGroupSeparator);
             return plain.toString(AValue.toDouble(), 'g', 15);
         }
-    case stBool: return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case stDate: case stTime: case stDateTime: {
+    case stBool:
+        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case stDate:
+    case stTime:
+    case stDateTime: {
         double days = 0;
         VariantDays(AValue, days);
         QString format = ADisplay ? FDef.DisplayFormat : QString();
         if (format.isEmpty()) {
             const TStorage storage = StorageOf(FDef.DataType);
-            format = storage == stDate ? QStringLiteral("dd/mm/yyyy")
-                : storage == stTime    ? QStringLiteral("hh:nn:ss")
-                                       : QStringLiteral("dd/mm/yyyy hh:nn:ss");
+            format = storage == stDate   ? QStringLiteral("dd/mm/yyyy")
+                     : storage == stTime ? QStringLiteral("hh:nn:ss")
+                                         : QStringLiteral("dd/mm/yyyy hh:nn:ss");
         }
         return ZoFormat::FormatDateTime(format, TDateTime(days));
     }
-    case stBytes: return QStringLiteral("(BLOB)");
-    case stNone: break;
+    case stBytes:
+        return QStringLiteral("(BLOB)");
+    case stNone:
+        break;
     }
     return QString();
 }
@@ -596,7 +689,8 @@ QVariant TRowView::Value(const QString& AFieldName) const
     return Value(index);
 }
 
-template <typename F> auto TDataSet::WithActiveRecord(TDataRecord* ARecord, F&& AFunc) const
+template <typename F>
+auto TDataSet::WithActiveRecord(TDataRecord* ARecord, F&& AFunc) const
 {
     struct TRestore
     {
@@ -678,7 +772,8 @@ void TDataSetCursor::First()
 void TDataSetCursor::CheckFresh() const
 {
     if (FGeneration != GStoreGeneration)
-        throw EDatabaseError(QStringLiteral("The cursor of '%1' is out of date: rows were removed").arg(FDataSet->Name()));
+        throw EDatabaseError(
+            QStringLiteral("The cursor of '%1' is out of date: rows were removed").arg(FDataSet->Name()));
 }
 
 void TDataSetCursor::Next()
@@ -1020,8 +1115,8 @@ void TDataSet::SortRows(std::vector<TDataRecord*>& ARows, const QString& AIndexF
             if (!value.isValid())
                 continue;
             if (storage == stText || storage == stBytes) {
-                texts[f][r] = TextCollator().sortKey(storage == stText ? value.toString()
-                                                                       : QString::fromLatin1(value.toByteArray().toHex()));
+                texts[f][r] = TextCollator().sortKey(
+                    storage == stText ? value.toString() : QString::fromLatin1(value.toByteArray().toHex()));
                 continue;
             }
             TKey& key = keys[f][r];
@@ -1294,7 +1389,7 @@ void TDataSet::MoveBy(int ADistance)
     EnsureView();
     const int target = FCurrent + ADistance;
     const int last = static_cast<int>(FView.size()) - 1;
-    MoveTo(target, target < 0, target > last);
+    MoveTo(target, target<0, target> last);
 }
 
 void TDataSet::SetRecNo(int AValue)
@@ -1355,8 +1450,8 @@ int TDataSet::FindRow(const std::vector<TDataRecord*>& ARows, const QString& AFi
     for (std::size_t i = 0; i < ARows.size(); ++i) {
         const QVariant value = ReadValue(ARows[i], field.Index());
         const bool same = text && value.isValid() && wanted.isValid()
-            ? value.toString().compare(wanted.toString(), cs) == 0
-            : SameValue(value, wanted);
+                              ? value.toString().compare(wanted.toString(), cs) == 0
+                              : SameValue(value, wanted);
         if (same)
             return static_cast<int>(i);
     }
@@ -1900,7 +1995,6 @@ void TDataSet::NestedMasterChanged()
         nested->EmitDataSetChanged();
     }
 }
-
 
 // ---------------------------------------------------------------------------------------------------------
 // Hooks

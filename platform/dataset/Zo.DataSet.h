@@ -23,8 +23,7 @@ class QIODevice;
 // Data types of fields. The names are those the rest of the program uses when it sorts field types into
 // kinds; every type stores one of: text, 32-bit integer, 64-bit integer, floating point, Boolean, TDate,
 // TTime, TDateTime or bytes (blobs).
-enum TFieldType
-{
+enum TFieldType {
     ftUnknown,
     ftString,
     ftWideString,
@@ -52,29 +51,16 @@ enum TFieldType
     ftDataSet
 };
 
-enum TFieldKind
-{
-    fkData,         // stored with the row
-    fkCalculated,   // computed per row by OnCalcFields, never stored
-    fkInternalCalc  // stored with the row like data, set by the program rather than loaded
+enum TFieldKind {
+    fkData,        // stored with the row
+    fkCalculated,  // computed per row by OnCalcFields, never stored
+    fkInternalCalc // stored with the row like data, set by the program rather than loaded
 };
 
-enum TDataSetState
-{
-    dsInactive,
-    dsBrowse,
-    dsEdit,
-    dsInsert
-};
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // Row status in the change log; ordinals are the change kinds of the change set.
-enum TUpdateStatus
-{
-    usUnmodified = 0,
-    usModified = 1,
-    usInserted = 2,
-    usDeleted = 3
-};
+enum TUpdateStatus { usUnmodified = 0, usModified = 1, usInserted = 2, usDeleted = 3 };
 
 // A set of row statuses (status filter). Empty means the normal view: every row but the deleted ones.
 class TUpdateStatusSet
@@ -94,11 +80,7 @@ private:
     unsigned FBits = 0;
 };
 
-enum TLocateOption
-{
-    loNone = 0,
-    loCaseInsensitive = 1
-};
+enum TLocateOption { loNone = 0, loCaseInsensitive = 1 };
 
 // The one exception class of the dataset layer (dataset and field errors, conversion errors).
 ZO_DECLARE_EXCEPTION(EDatabaseError, Exception);
@@ -209,7 +191,7 @@ private:
     TDataSet* FDataSet;
     int FIndex;
     TFieldDef FDef;
-    int FSlot = -1;             // ftDataSet: slot of the detail row set in a row
+    int FSlot = -1; // ftDataSet: slot of the detail row set in a row
     TDataSet* FNested = nullptr;
 };
 
@@ -276,7 +258,7 @@ private:
 
 class TDataSet : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TDataSet(QObject* AOwner = nullptr);
@@ -298,7 +280,7 @@ public:
 
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     TField* Fields(int AIndex) const { return FFields.at(static_cast<std::size_t>(AIndex)).get(); }
-    TField* FindField(const QString& AFieldName) const; // without regard to case
+    TField* FindField(const QString& AFieldName) const;   // without regard to case
     TField& FieldByName(const QString& AFieldName) const; // raises "Field '%s' not found"
     int FieldIndex(const QString& AFieldName) const;      // -1 when there is none
 
@@ -396,8 +378,8 @@ public:
 signals:
     void StateChanged(TDataSetState AState);
     void FieldChanged(TField* AField);
-    void CurrentChanged();   // the cursor moved
-    void DataSetChanged();   // rows changed as a whole (open, empty, filter, index, master moved, enable)
+    void CurrentChanged(); // the cursor moved
+    void DataSetChanged(); // rows changed as a whole (open, empty, filter, index, master moved, enable)
     void RowAboutToBeInserted(int AIndex);
     void RowInserted(int AIndex);
     void RowAboutToBeRemoved(int AIndex);
@@ -440,7 +422,8 @@ private:
     void WriteValue(TField& AField, const QVariant& AValue);
     void ComputeCalcFields(TDataRecord* ARecord, bool AUseBuffer) const;
     void InvalidateCalc();
-    template <typename F> auto WithActiveRecord(TDataRecord* ARecord, F&& AFunc) const;
+    template <typename F>
+    auto WithActiveRecord(TDataRecord* ARecord, F&& AFunc) const;
     void MoveTo(int AIndex, bool ABof, bool AEof);
     void BeginInsertRow(bool AAppend, bool AAfterCurrent);
     void AutoEditMasterChain();

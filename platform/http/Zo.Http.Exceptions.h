@@ -11,9 +11,7 @@ ZO_DECLARE_EXCEPTION(EHttpException, Exception);
 class EHttpConnectionException : public EHttpException
 {
 public:
-    EHttpConnectionException(int ACurlCode, const QString& AMessage) : EHttpException(AMessage), FCurlCode(ACurlCode)
-    {
-    }
+    EHttpConnectionException(int ACurlCode, const QString& AMessage) : EHttpException(AMessage), FCurlCode(ACurlCode) {}
     QString ClassName() const override { return QStringLiteral("EHttpConnectionException"); }
     // The libcurl result code (CURLcode) of the failed transfer.
     int CurlCode() const { return FCurlCode; }

@@ -7,8 +7,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace
-{
+namespace {
 std::atomic<bool> GAbortTransfers{false};
 
 // One easy handle per thread, reset before each request, so that sequential requests of one worker
@@ -31,8 +30,7 @@ class THandleLease
 public:
     THandleLease()
     {
-        if (!GThreadHandle.FBusy)
-        {
+        if (!GThreadHandle.FBusy) {
             if (!GThreadHandle.FHandle)
                 GThreadHandle.FHandle = curl_easy_init();
             else
@@ -40,8 +38,7 @@ public:
             FHandle = GThreadHandle.FHandle;
             FShared = true;
             GThreadHandle.FBusy = FHandle != nullptr;
-        }
-        else
+        } else
             FHandle = curl_easy_init();
         if (!FHandle)
             throw EHttpConnectionException(CURLE_FAILED_INIT, QStringLiteral("Could not create an HTTP handle"));
@@ -100,16 +97,14 @@ size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     QByteArray line(AData, static_cast<qsizetype>(bytes));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    if (line.startsWith("HTTP/"))
-    {
+    if (line.startsWith("HTTP/")) {
         // A new status line (after an interim 1xx answer, for instance) starts a new header block.
         transfer->FHeaders.clear();
         return bytes;
     }
     if (line.isEmpty())
         return bytes;
-    if ((line.startsWith(' ') || line.startsWith('\t')) && !transfer->FHeaders.isEmpty())
-    {
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !transfer->FHeaders.isEmpty()) {
         // Folded continuation of the previous header.
         transfer->FHeaders.last().second += QLatin1Char(' ') + QString::fromUtf8(line.trimmed());
         return bytes;
@@ -117,8 +112,8 @@ size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return bytes;
-    transfer->FHeaders.append({QString::fromLatin1(line.left(colon).trimmed()),
-                               QString::fromUtf8(line.mid(colon + 1).trimmed())});
+    transfer->FHeaders.append(
+        {QString::fromLatin1(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed())});
     return bytes;
 }
 
@@ -150,10 +145,7 @@ void CheckHeader(const QString& AName, const QString& AValue)
                 QStringLiteral("Invalid HTTP header value for \"%1\": control characters are not allowed").arg(AName));
 }
 
-bool IsBlank(const QString& AText)
-{
-    return AText.trimmed().isEmpty();
-}
+bool IsBlank(const QString& AText) { return AText.trimmed().isEmpty(); }
 
 template <typename T>
 void SetOption(CURL* AHandle, CURLoption AOption, T AValue)
@@ -164,10 +156,7 @@ void SetOption(CURL* AHandle, CURLoption AOption, T AValue)
 }
 } // namespace
 
-bool EHttpConnectionException::IsTimeout() const
-{
-    return FCurlCode == CURLE_OPERATION_TIMEDOUT;
-}
+bool EHttpConnectionException::IsTimeout() const { return FCurlCode == CURLE_OPERATION_TIMEDOUT; }
 
 void THttpRequest::GlobalInit()
 {
@@ -182,35 +171,24 @@ void THttpRequest::GlobalInit()
 void THttpRequest::GlobalCleanup()
 {
     // The calling thread's cached handle goes first; every other thread must have ended by now.
-    if (GThreadHandle.FHandle && !GThreadHandle.FBusy)
-    {
+    if (GThreadHandle.FHandle && !GThreadHandle.FBusy) {
         curl_easy_cleanup(GThreadHandle.FHandle);
         GThreadHandle.FHandle = nullptr;
     }
     curl_global_cleanup();
 }
 
-void THttpRequest::AbortAllTransfers(bool AAbort)
-{
-    GAbortTransfers.store(AAbort);
-}
+void THttpRequest::AbortAllTransfers(bool AAbort) { GAbortTransfers.store(AAbort); }
 
-bool THttpRequest::TransfersAborted()
-{
-    return GAbortTransfers.load();
-}
+bool THttpRequest::TransfersAborted() { return GAbortTransfers.load(); }
 
-THttpRequest::THttpRequest()
-{
-    SetHeader(QStringLiteral("Accept"), QStringLiteral("*/*"));
-}
+THttpRequest::THttpRequest() { SetHeader(QStringLiteral("Accept"), QStringLiteral("*/*")); }
 
 void THttpRequest::SetHeader(const QString& AName, const QString& AValue)
 {
     CheckHeader(AName, AValue);
     for (TNameValue& header : FHeaders)
-        if (header.first.compare(AName, Qt::CaseInsensitive) == 0)
-        {
+        if (header.first.compare(AName, Qt::CaseInsensitive) == 0) {
             header.second = AValue;
             return;
         }
@@ -286,10 +264,7 @@ THttpRequest& THttpRequest::AddParam(const QString& AName, const QString& AValue
     return *this;
 }
 
-THttpRequest& THttpRequest::AddBody(const QString& AJson)
-{
-    return AddBody(AJson.toUtf8());
-}
+THttpRequest& THttpRequest::AddBody(const QString& AJson) { return AddBody(AJson.toUtf8()); }
 
 THttpRequest& THttpRequest::AddBody(const QByteArray& ABody, const QString& AContentType)
 {
@@ -334,8 +309,7 @@ THttpRequest& THttpRequest::RaiseExceptionOn500(bool AValue)
 
 QString THttpRequest::MethodName(THttpMethod AMethod)
 {
-    switch (AMethod)
-    {
+    switch (AMethod) {
     case THttpMethod::Get:
         return QStringLiteral("GET");
     case THttpMethod::Post:
@@ -356,10 +330,7 @@ QByteArray THttpRequest::EncodePathSegment(const QString& AValue)
     return AValue.toUtf8().toPercentEncoding();
 }
 
-QByteArray THttpRequest::EncodeQueryComponent(const QString& AValue)
-{
-    return AValue.toUtf8().toPercentEncoding();
-}
+QByteArray THttpRequest::EncodeQueryComponent(const QString& AValue) { return AValue.toUtf8().toPercentEncoding(); }
 
 QString THttpRequest::GetFullURL() const
 {
@@ -368,8 +339,7 @@ QString THttpRequest::GetFullURL() const
         url.chop(1);
     url += FEncodedPath;
     char separator = '?';
-    for (const TNameValue& param : FParams)
-    {
+    for (const TNameValue& param : FParams) {
         url += separator;
         url += EncodeQueryComponent(param.first);
         url += '=';
@@ -382,8 +352,7 @@ QString THttpRequest::GetFullURL() const
 THttpResponse THttpRequest::Execute(THttpMethod AMethod)
 {
     FMethod = AMethod;
-    if (FOnBeforeExecute)
-    {
+    if (FOnBeforeExecute) {
         // The callback may replace itself on this request: keep it alive while it runs.
         const TOnBeforeExecute callback = FOnBeforeExecute;
         callback(*this);
@@ -394,8 +363,7 @@ THttpResponse THttpRequest::Execute(THttpMethod AMethod)
         throw EHttpInvalidRequestException(QStringLiteral("Invalid base address: \"%1\"").arg(FBaseUrl));
 
     THttpResponse response = Transfer(AMethod, url);
-    if (FOnAfterExecute)
-    {
+    if (FOnAfterExecute) {
         const TOnAfterExecute callback = FOnAfterExecute;
         callback(*this, response);
     }
@@ -405,7 +373,8 @@ THttpResponse THttpRequest::Execute(THttpMethod AMethod)
 THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl) const
 {
     if (GAbortTransfers.load())
-        throw EHttpConnectionException(CURLE_ABORTED_BY_CALLBACK, QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
+        throw EHttpConnectionException(CURLE_ABORTED_BY_CALLBACK,
+                                       QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
 
     THandleLease lease;
     CURL* const handle = lease.Handle();
@@ -417,10 +386,9 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
         headers.Add((header.first + QStringLiteral(": ") + header.second).toUtf8());
     // A GET never carries a body; POST and PUT always do, empty when none was given.
     const bool sendsBody = AMethod != THttpMethod::Get && (FHasBody || AMethod != THttpMethod::Delete);
-    if (sendsBody && GetHeader(QStringLiteral("Content-Type")).isEmpty())
-    {
+    if (sendsBody && GetHeader(QStringLiteral("Content-Type")).isEmpty()) {
         if (FHasBody)
-            headers.Add(("Content-Type: " + FContentType).toUtf8());
+            headers.Add((QStringLiteral("Content-Type: ") + FContentType).toUtf8());
         else
             headers.Add("Content-Type:"); // no form content type for an empty POST or PUT
     }
@@ -440,27 +408,23 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
     SetOption(handle, CURLOPT_HEADERDATA, &transfer);
     SetOption(handle, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
     SetOption(handle, CURLOPT_NOPROGRESS, 0L);
-    if (FTimeout > 0)
-    {
+    if (FTimeout > 0) {
         SetOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTimeout));
         SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         SetOption(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>((FTimeout + 999) / 1000));
     }
 
-    if (sendsBody)
-    {
+    if (sendsBody) {
         SetOption(handle, CURLOPT_POST, 1L);
         SetOption(handle, CURLOPT_POSTFIELDS, FHasBody ? FBody.constData() : "");
         SetOption(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FHasBody ? FBody.size() : 0));
-    }
-    else
+    } else
         SetOption(handle, CURLOPT_HTTPGET, 1L);
     if (AMethod == THttpMethod::Put || AMethod == THttpMethod::Delete)
         SetOption(handle, CURLOPT_CUSTOMREQUEST, AMethod == THttpMethod::Put ? "PUT" : "DELETE");
 
     const CURLcode code = curl_easy_perform(handle);
-    if (code != CURLE_OK)
-    {
+    if (code != CURLE_OK) {
         QString message = QString::fromUtf8(curl_easy_strerror(code));
         const QString details = QString::fromUtf8(errorText).trimmed();
         if (!details.isEmpty() && details != message)

@@ -9,13 +9,7 @@
 
 #include <functional>
 
-enum class THttpMethod
-{
-    Get,
-    Post,
-    Put,
-    Delete
-};
+enum class THttpMethod { Get, Post, Put, Delete };
 
 // One HTTP request, described with chained calls and executed (blocking) on the calling thread through
 // libcurl's easy interface.

@@ -9,13 +9,9 @@
 
 THttpResponse::THttpResponse(int AStatusCode, QList<THeader> AHeaders, QByteArray ABody)
     : FStatusCode(AStatusCode), FHeaders(std::move(AHeaders)), FBody(std::move(ABody))
-{
-}
+{}
 
-QString THttpResponse::Content() const
-{
-    return QString::fromUtf8(FBody);
-}
+QString THttpResponse::Content() const { return QString::fromUtf8(FBody); }
 
 QString THttpResponse::Header(const QString& AName) const
 {

@@ -71,7 +71,7 @@ TDateTime TDateTime::Encode(int AYear, int AMonth, int ADay, int AHour, int AMin
 QString TDateTime::ToIsoText() const
 {
     return DatePart().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-        + TimePart().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('Z');
+           + TimePart().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
 bool TDateTime::TryFromIsoText(const QString& AText, TDateTime& AResult)
@@ -107,10 +107,7 @@ TDateTime TDateTime::AddSeconds(qint64 ASeconds) const
     return FromQDateTime(shifted);
 }
 
-TDateTime TDateTime::AddDays(int ADays) const
-{
-    return FromDateAndTime(DatePart().addDays(ADays), TimePart());
-}
+TDateTime TDateTime::AddDays(int ADays) const { return FromDateAndTime(DatePart().addDays(ADays), TimePart()); }
 
 TDateTime TDateTime::Now() { return TClock::Now(); }
 

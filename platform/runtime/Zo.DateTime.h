@@ -28,7 +28,7 @@ public:
     TDateTime DateOnly() const;
     TDateTime TimeOnly() const;
 
-    QDateTime ToQDateTime() const;                      // naive, Qt::UTC
+    QDateTime ToQDateTime() const;                           // naive, Qt::UTC
     static TDateTime FromQDateTime(const QDateTime& AValue); // takes the fields as they are
     static TDateTime FromDateAndTime(const QDate& ADate, const QTime& ATime = QTime(0, 0));
     static TDateTime Encode(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0, int ASecond = 0,

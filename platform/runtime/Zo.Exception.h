@@ -28,12 +28,12 @@ private:
 };
 
 // Declares an exception class with its base and the class name it reports.
-#define ZO_DECLARE_EXCEPTION(AName, ABase)                                                                  \
-    class AName : public ABase                                                                                \
-    {                                                                                                         \
-    public:                                                                                                   \
-        using ABase::ABase;                                                                                   \
-        QString ClassName() const override { return QStringLiteral(#AName); }                                 \
+#define ZO_DECLARE_EXCEPTION(AName, ABase)                                                                             \
+    class AName : public ABase                                                                                         \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using ABase::ABase;                                                                                            \
+        QString ClassName() const override { return QStringLiteral(#AName); }                                          \
     }
 
 // The message of any exception, ours or not.

@@ -220,8 +220,8 @@ private:
 };
 
 // Shared by the calls of registered functions and methods: arguments, defaults, var write-back.
-TScriptVariant CallHost(TRunContext& ACtx, const THostFunction& AHost, void* AInstance, const std::vector<TExprPtr>& AArgs,
-                        int ALine, int ACol)
+TScriptVariant CallHost(TRunContext& ACtx, const THostFunction& AHost, void* AInstance,
+                        const std::vector<TExprPtr>& AArgs, int ALine, int ACol)
 {
     const TSignature& sig = *AHost.Sig;
     const size_t n = sig.Params.size();
@@ -256,7 +256,8 @@ TScriptVariant CallHost(TRunContext& ACtx, const THostFunction& AHost, void* AIn
     return result;
 }
 
-const THostFunction* FindMethod(const TScriptEnginePrivate& AEngine, const TScriptClass* AClass, const QString& ALowerName)
+const THostFunction* FindMethod(const TScriptEnginePrivate& AEngine, const TScriptClass* AClass,
+                                const QString& ALowerName)
 {
     for (const TScriptClass* c = AClass; c; c = c->Ancestor()) {
         const int index = TScriptEnginePrivate::MethodIndex(c, ALowerName);
@@ -269,7 +270,8 @@ const THostFunction* FindMethod(const TScriptEnginePrivate& AEngine, const TScri
 void* SelfInstance(const TScriptVariant& ASelf, const QString& AMethod)
 {
     if (!ASelf.IsObject())
-        throw ScriptRuntimeError(QStringLiteral("Cannot call method '%1' on a value of type %2").arg(AMethod, ASelf.TypeName()));
+        throw ScriptRuntimeError(
+            QStringLiteral("Cannot call method '%1' on a value of type %2").arg(AMethod, ASelf.TypeName()));
     if (!ASelf.Instance())
         throw ScriptRuntimeError(QStringLiteral("Cannot call method '%1' of a nil object").arg(AMethod));
     return ASelf.Instance();
@@ -302,8 +304,9 @@ public:
         if (self.Class() != FSelf->Type.Class) {
             // The instance must be of the class the script was compiled against, or of a descendant.
             if (!self.Class() || !self.Class()->InheritsFrom(FSelf->Type.Class))
-                throw ScriptRuntimeError(QStringLiteral("Invalid class typecast: '%1' is not a '%2'")
-                                             .arg(self.Class() ? self.Class()->Name() : QStringLiteral("?"), FSelf->Type.Name()));
+                throw ScriptRuntimeError(
+                    QStringLiteral("Invalid class typecast: '%1' is not a '%2'")
+                        .arg(self.Class() ? self.Class()->Name() : QStringLiteral("?"), FSelf->Type.Name()));
             const THostFunction* actual = FindMethod(*ACtx.Engine, self.Class(), FLowerName);
             if (actual && actual->Sig && actual->Sig->Params.size() == FHost->Sig->Params.size())
                 host = actual;
@@ -336,7 +339,8 @@ public:
         void* instance = SelfInstance(self, FName);
         const THostFunction* host = FindMethod(*ACtx.Engine, self.Class(), FLowerName);
         if (!host)
-            throw ScriptRuntimeError(QStringLiteral("Class '%1' has no method '%2'").arg(self.Class() ? self.Class()->Name() : QString(), FName));
+            throw ScriptRuntimeError(QStringLiteral("Class '%1' has no method '%2'")
+                                         .arg(self.Class() ? self.Class()->Name() : QString(), FName));
         if (!host->Sig)
             throw ScriptRuntimeError(host->SigError);
         const TSignature& sig = *host->Sig;
@@ -420,7 +424,8 @@ class TAssignStmt : public TStmt
 {
 public:
     TAssignStmt(TExprPtr ATarget, TExprPtr AValue, int ALine, int ACol)
-        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FValue(std::move(AValue)) {}
+        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FValue(std::move(AValue))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         TScriptVariant v = FValue->Eval(ACtx);
@@ -437,7 +442,8 @@ class TCharAssignStmt : public TStmt
 {
 public:
     TCharAssignStmt(TExprPtr ATarget, TExprPtr AIndex, TExprPtr AValue, int ALine, int ACol)
-        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FIndex(std::move(AIndex)), FValue(std::move(AValue)) {}
+        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FIndex(std::move(AIndex)), FValue(std::move(AValue))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         const QString c = FValue->Eval(ACtx).AsString();
@@ -489,7 +495,8 @@ class TIfStmt : public TStmt
 {
 public:
     TIfStmt(TExprPtr ACond, TStmtPtr AThen, TStmtPtr AElse, int ALine, int ACol)
-        : TStmt(ALine, ACol), FCond(std::move(ACond)), FThen(std::move(AThen)), FElse(std::move(AElse)) {}
+        : TStmt(ALine, ACol), FCond(std::move(ACond)), FThen(std::move(AThen)), FElse(std::move(AElse))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         if (Condition(FCond->Eval(ACtx)))
@@ -512,7 +519,8 @@ class TCaseStmt : public TStmt
 {
 public:
     TCaseStmt(TExprPtr ASelector, std::vector<TCaseBranch> ABranches, TStmtPtr AElse, int ALine, int ACol)
-        : TStmt(ALine, ACol), FSelector(std::move(ASelector)), FBranches(std::move(ABranches)), FElse(std::move(AElse)) {}
+        : TStmt(ALine, ACol), FSelector(std::move(ASelector)), FBranches(std::move(ABranches)), FElse(std::move(AElse))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         const TScriptVariant v = FSelector->Eval(ACtx);
@@ -543,8 +551,13 @@ class TForStmt : public TStmt
 {
 public:
     TForStmt(TExprPtr AVar, TExprPtr AFrom, TExprPtr ATo, bool ADown, TStmtPtr ABody, int ALine, int ACol)
-        : TStmt(ALine, ACol), FVar(std::move(AVar)), FFrom(std::move(AFrom)), FTo(std::move(ATo)), FDown(ADown),
-          FBody(std::move(ABody)) {}
+        : TStmt(ALine, ACol),
+          FVar(std::move(AVar)),
+          FFrom(std::move(AFrom)),
+          FTo(std::move(ATo)),
+          FDown(ADown),
+          FBody(std::move(ABody))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         const qint64 from = FFrom->Eval(ACtx).AsInteger();
@@ -577,7 +590,8 @@ class TWhileStmt : public TStmt
 {
 public:
     TWhileStmt(TExprPtr ACond, TStmtPtr ABody, int ALine, int ACol)
-        : TStmt(ALine, ACol), FCond(std::move(ACond)), FBody(std::move(ABody)) {}
+        : TStmt(ALine, ACol), FCond(std::move(ACond)), FBody(std::move(ABody))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         while (Condition(FCond->Eval(ACtx))) {
@@ -602,7 +616,8 @@ class TRepeatStmt : public TStmt
 {
 public:
     TRepeatStmt(std::vector<TStmtPtr> ABody, TExprPtr ACond, int ALine, int ACol)
-        : TStmt(ALine, ACol), FBody(std::move(ABody)), FCond(std::move(ACond)) {}
+        : TStmt(ALine, ACol), FBody(std::move(ABody)), FCond(std::move(ACond))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         for (;;) {
@@ -640,7 +655,8 @@ class TExitStmt : public TStmt
 {
 public:
     TExitStmt(TExprPtr AResult, TExprPtr AValue, int ALine, int ACol)
-        : TStmt(ALine, ACol), FResult(std::move(AResult)), FValue(std::move(AValue)) {}
+        : TStmt(ALine, ACol), FResult(std::move(AResult)), FValue(std::move(AValue))
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         if (FValue) {
@@ -666,7 +682,8 @@ class TRaiseStmt : public TStmt
 {
 public:
     TRaiseStmt(TExprPtr AValue, const TScriptClass* AExceptionClass, int ALine, int ACol)
-        : TStmt(ALine, ACol), FValue(std::move(AValue)), FExceptionClass(AExceptionClass) {}
+        : TStmt(ALine, ACol), FValue(std::move(AValue)), FExceptionClass(AExceptionClass)
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         if (!FValue) {
@@ -697,8 +714,12 @@ class TTryExceptStmt : public TStmt
 public:
     TTryExceptStmt(std::vector<TStmtPtr> ABody, std::vector<TOnHandler> AHandlers, std::vector<TStmtPtr> AElse,
                    const TScriptClass* AExceptionClass, int ALine, int ACol)
-        : TStmt(ALine, ACol), FBody(std::move(ABody), ALine, ACol), FHandlers(std::move(AHandlers)),
-          FElse(std::move(AElse), ALine, ACol), FExceptionClass(AExceptionClass) {}
+        : TStmt(ALine, ACol),
+          FBody(std::move(ABody), ALine, ACol),
+          FHandlers(std::move(AHandlers)),
+          FElse(std::move(AElse), ALine, ACol),
+          FExceptionClass(AExceptionClass)
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         QString message;
@@ -753,7 +774,8 @@ class TTryFinallyStmt : public TStmt
 {
 public:
     TTryFinallyStmt(std::vector<TStmtPtr> ABody, std::vector<TStmtPtr> AFinally, int ALine, int ACol)
-        : TStmt(ALine, ACol), FBody(std::move(ABody), ALine, ACol), FFinally(std::move(AFinally), ALine, ACol) {}
+        : TStmt(ALine, ACol), FBody(std::move(ABody), ALine, ACol), FFinally(std::move(AFinally), ALine, ACol)
+    {}
     TFlow Exec(TRunContext& ACtx) const override
     {
         TFlow f;
@@ -809,12 +831,12 @@ struct TScope
 
 } // namespace
 
-
 class TScriptCompiler
 {
 public:
     TScriptCompiler(TScriptEnginePrivate& AEngine, const QString& AUnit)
-        : FEngine(AEngine), FUnit(AUnit), FStackLimit(ScriptStackLimit()) {}
+        : FEngine(AEngine), FUnit(AUnit), FStackLimit(ScriptStackLimit())
+    {}
 
     std::unique_ptr<TProgram> CompileProgram(const QString& ASource)
     {
@@ -889,7 +911,8 @@ private:
     void Expect(TScriptTok AKind)
     {
         if (Tok().Kind != AKind)
-            Fail(QStringLiteral("%1 expected but %2 found").arg(ScriptTokKindDisplay(AKind), ScriptTokenDisplay(Tok())));
+            Fail(
+                QStringLiteral("%1 expected but %2 found").arg(ScriptTokKindDisplay(AKind), ScriptTokenDisplay(Tok())));
         Advance();
     }
     bool Accept(TScriptTok AKind)
@@ -909,7 +932,8 @@ private:
     }
     bool IsIdent(const char* AText) const
     {
-        return Tok().Kind == TScriptTok::Identifier && Tok().Text.compare(QLatin1String(AText), Qt::CaseInsensitive) == 0;
+        return Tok().Kind == TScriptTok::Identifier
+               && Tok().Text.compare(QLatin1String(AText), Qt::CaseInsensitive) == 0;
     }
 
     struct TNestGuard
@@ -939,15 +963,18 @@ private:
                 continue;
             const auto it = FEngine.ClassByName.constFind(c->FAncestorName.trimmed().toLower());
             if (it == FEngine.ClassByName.constEnd())
-                throw EScriptError(EScriptError::TKind::Compile,
-                                   QStringLiteral("Unknown ancestor class '%1' of class '%2'").arg(c->FAncestorName, c->FName), 0, 0, FUnit);
+                throw EScriptError(
+                    EScriptError::TKind::Compile,
+                    QStringLiteral("Unknown ancestor class '%1' of class '%2'").arg(c->FAncestorName, c->FName), 0, 0,
+                    FUnit);
             c->FAncestor = FEngine.Classes[static_cast<size_t>(it.value())].get();
         }
         for (auto& c : FEngine.Classes) {
             int steps = 0;
             for (const TScriptClass* a = c.get(); a; a = a->FAncestor)
                 if (++steps > 1000)
-                    throw EScriptError(EScriptError::TKind::Compile, QStringLiteral("Class '%1' is its own ancestor").arg(c->FName), 0, 0, FUnit);
+                    throw EScriptError(EScriptError::TKind::Compile,
+                                       QStringLiteral("Class '%1' is its own ancestor").arg(c->FName), 0, 0, FUnit);
         }
         // Every declaration is read now, so that a method reached only at run time (through a Variant)
         // has its signature; a declaration that does not parse fails where the script uses it.
@@ -958,7 +985,8 @@ private:
                 try {
                     h->Sig = SignatureOf(h->Declaration);
                 } catch (const EScriptError& e) {
-                    h->SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(h->Declaration, e.Message());
+                    h->SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2")
+                                      .arg(h->Declaration, e.Message());
                 }
             }
     }
@@ -972,7 +1000,8 @@ private:
         try {
             AHost.Sig = SignatureOf(AHost.Declaration);
         } catch (const EScriptError& e) {
-            AHost.SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2").arg(AHost.Declaration, e.Message());
+            AHost.SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2")
+                                 .arg(AHost.Declaration, e.Message());
             FailAt(AHost.SigError, AAt);
         }
     }
@@ -1020,8 +1049,11 @@ private:
     {
         static const QHash<QString, TTypeRef> types = [] {
             QHash<QString, TTypeRef> t;
-            auto add = [&](const char* AName, TBaseType ABase) { t.insert(QString::fromLatin1(AName), TTypeRef{ABase, nullptr}); };
-            for (const char* n : {"integer", "int64", "cardinal", "word", "byte", "smallint", "shortint", "longint", "longword", "uint64", "nativeint"})
+            auto add = [&](const char* AName, TBaseType ABase) {
+                t.insert(QString::fromLatin1(AName), TTypeRef{ABase, nullptr});
+            };
+            for (const char* n : {"integer", "int64", "cardinal", "word", "byte", "smallint", "shortint", "longint",
+                                  "longword", "uint64", "nativeint"})
                 add(n, TBaseType::Integer);
             for (const char* n : {"double", "extended", "real", "single", "currency"})
                 add(n, TBaseType::Double);
@@ -1079,7 +1111,8 @@ private:
             TObjectEntry& entry = FEngine.Objects[static_cast<size_t>(o.value())];
             const auto c = FEngine.ClassByName.constFind(entry.ClassName.trimmed().toLower());
             if (c == FEngine.ClassByName.constEnd())
-                FailAt(QStringLiteral("Object '%1' is of the unknown class '%2'").arg(entry.Name, entry.ClassName), AAt);
+                FailAt(QStringLiteral("Object '%1' is of the unknown class '%2'").arg(entry.Name, entry.ClassName),
+                       AAt);
             entry.Class = FEngine.Classes[static_cast<size_t>(c.value())].get();
             if (entry.Class->InheritsFrom(FEngine.ExceptionClass))
                 FailAt(QStringLiteral("Object '%1' cannot be of an exception class").arg(entry.Name), AAt);
@@ -1411,8 +1444,10 @@ private:
         case TScriptTok::KwUntil:
         case TScriptTok::KwExcept:
         case TScriptTok::KwFinally:
-        case TScriptTok::EndOfScript: return true;
-        default: return false;
+        case TScriptTok::EndOfScript:
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -1453,7 +1488,8 @@ private:
             TStmtPtr otherwise;
             if (Accept(TScriptTok::KwElse))
                 otherwise = ParseStatement();
-            return std::make_unique<TIfStmt>(std::move(cond), std::move(then), std::move(otherwise), start.Line, start.Column);
+            return std::make_unique<TIfStmt>(std::move(cond), std::move(then), std::move(otherwise), start.Line,
+                                             start.Column);
         }
         case TScriptTok::KwCase:
             return ParseCase();
@@ -1482,7 +1518,8 @@ private:
             if (FLoops == 0)
                 Fail(QStringLiteral("BREAK or CONTINUE outside of loop"));
             Advance();
-            return std::make_unique<TFlowStmt>(start.Kind == TScriptTok::KwBreak ? TFlow::Break : TFlow::Continue, start.Line, start.Column);
+            return std::make_unique<TFlowStmt>(start.Kind == TScriptTok::KwBreak ? TFlow::Break : TFlow::Continue,
+                                               start.Line, start.Column);
         case TScriptTok::KwExit: {
             Advance();
             TExprPtr result, value;
@@ -1491,7 +1528,8 @@ private:
                     FailAt(QStringLiteral("Exit with a value is allowed only in a function"), start);
                 value = ParseExpression();
                 Expect(TScriptTok::RParen);
-                auto target = std::make_unique<TVarExpr>(TVarExpr::Local, FRoutine->ResultSlot, false, start.Line, start.Column);
+                auto target =
+                    std::make_unique<TVarExpr>(TVarExpr::Local, FRoutine->ResultSlot, false, start.Line, start.Column);
                 target->Type = FRoutine->Result;
                 result = std::move(target);
             }
@@ -1522,10 +1560,12 @@ private:
         const TScriptToken start = Tok();
         // Inside a function its name on the left of ":=" is its result.
         if (FRoutine && FRoutine->IsFunction && Peek().Kind == TScriptTok::Assign
-            && start.Text.compare(FRoutine->Name, Qt::CaseInsensitive) == 0) {
+            && start.Text.compare(FRoutine->Name, Qt::CaseInsensitive) == 0)
+        {
             Advance();
             Advance();
-            auto target = std::make_unique<TVarExpr>(TVarExpr::Local, FRoutine->ResultSlot, false, start.Line, start.Column);
+            auto target =
+                std::make_unique<TVarExpr>(TVarExpr::Local, FRoutine->ResultSlot, false, start.Line, start.Column);
             target->Type = FRoutine->Result;
             TExprPtr value = ParseExpression();
             return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
@@ -1540,7 +1580,8 @@ private:
                     FailAt(QStringLiteral("Left side cannot be assigned to"), start);
                 TExprPtr base = index->TakeBase();
                 TExprPtr at = index->TakeIndex();
-                return std::make_unique<TCharAssignStmt>(std::move(base), std::move(at), std::move(value), start.Line, start.Column);
+                return std::make_unique<TCharAssignStmt>(std::move(base), std::move(at), std::move(value), start.Line,
+                                                         start.Column);
             }
             auto* var = dynamic_cast<TVarExpr*>(target.get());
             if (!var || var->ReadOnly)
@@ -1600,7 +1641,8 @@ private:
             if (!Accept(TScriptTok::Semicolon) && Tok().Kind != TScriptTok::KwEnd && Tok().Kind != TScriptTok::KwElse)
                 Fail(QStringLiteral("';' expected but %1 found").arg(ScriptTokenDisplay(Tok())));
         }
-        return std::make_unique<TCaseStmt>(std::move(selector), std::move(branches), std::move(otherwise), start.Line, start.Column);
+        return std::make_unique<TCaseStmt>(std::move(selector), std::move(branches), std::move(otherwise), start.Line,
+                                           start.Column);
     }
 
     TStmtPtr ParseFor()
@@ -1630,7 +1672,8 @@ private:
         ++FLoops;
         TStmtPtr body = ParseStatement();
         --FLoops;
-        return std::make_unique<TForStmt>(std::move(var), std::move(from), std::move(to), down, std::move(body), start.Line, start.Column);
+        return std::make_unique<TForStmt>(std::move(var), std::move(from), std::move(to), down, std::move(body),
+                                          start.Line, start.Column);
     }
 
     TStmtPtr ParseTry()
@@ -1703,12 +1746,30 @@ private:
         for (;;) {
             const TScriptToken op = Tok();
             switch (op.Kind) {
-            case TScriptTok::Equal: Advance(); left = Make<TBinaryExpr<TOpEq>>(std::move(left), ParseSimpleExpression(), op); break;
-            case TScriptTok::NotEqual: Advance(); left = Make<TBinaryExpr<TOpNe>>(std::move(left), ParseSimpleExpression(), op); break;
-            case TScriptTok::Less: Advance(); left = Make<TBinaryExpr<TOpLt>>(std::move(left), ParseSimpleExpression(), op); break;
-            case TScriptTok::LessEqual: Advance(); left = Make<TBinaryExpr<TOpLe>>(std::move(left), ParseSimpleExpression(), op); break;
-            case TScriptTok::Greater: Advance(); left = Make<TBinaryExpr<TOpGt>>(std::move(left), ParseSimpleExpression(), op); break;
-            case TScriptTok::GreaterEqual: Advance(); left = Make<TBinaryExpr<TOpGe>>(std::move(left), ParseSimpleExpression(), op); break;
+            case TScriptTok::Equal:
+                Advance();
+                left = Make<TBinaryExpr<TOpEq>>(std::move(left), ParseSimpleExpression(), op);
+                break;
+            case TScriptTok::NotEqual:
+                Advance();
+                left = Make<TBinaryExpr<TOpNe>>(std::move(left), ParseSimpleExpression(), op);
+                break;
+            case TScriptTok::Less:
+                Advance();
+                left = Make<TBinaryExpr<TOpLt>>(std::move(left), ParseSimpleExpression(), op);
+                break;
+            case TScriptTok::LessEqual:
+                Advance();
+                left = Make<TBinaryExpr<TOpLe>>(std::move(left), ParseSimpleExpression(), op);
+                break;
+            case TScriptTok::Greater:
+                Advance();
+                left = Make<TBinaryExpr<TOpGt>>(std::move(left), ParseSimpleExpression(), op);
+                break;
+            case TScriptTok::GreaterEqual:
+                Advance();
+                left = Make<TBinaryExpr<TOpGe>>(std::move(left), ParseSimpleExpression(), op);
+                break;
             case TScriptTok::KwIn: {
                 Advance();
                 if (Tok().Kind == TScriptTok::LBracket) {
@@ -1759,10 +1820,20 @@ private:
                     left->Type.Base = TBaseType::String;
                 break;
             }
-            case TScriptTok::Minus: Advance(); left = Make<TBinaryExpr<TOpSub>>(std::move(left), ParseTerm(), op); break;
-            case TScriptTok::KwOr: Advance(); left = Make<TLogicExpr<false>>(std::move(left), ParseTerm(), op); break;
-            case TScriptTok::KwXor: Advance(); left = Make<TBinaryExpr<TOpXor>>(std::move(left), ParseTerm(), op); break;
-            default: return left;
+            case TScriptTok::Minus:
+                Advance();
+                left = Make<TBinaryExpr<TOpSub>>(std::move(left), ParseTerm(), op);
+                break;
+            case TScriptTok::KwOr:
+                Advance();
+                left = Make<TLogicExpr<false>>(std::move(left), ParseTerm(), op);
+                break;
+            case TScriptTok::KwXor:
+                Advance();
+                left = Make<TBinaryExpr<TOpXor>>(std::move(left), ParseTerm(), op);
+                break;
+            default:
+                return left;
             }
         }
     }
@@ -1773,14 +1844,36 @@ private:
         for (;;) {
             const TScriptToken op = Tok();
             switch (op.Kind) {
-            case TScriptTok::Star: Advance(); left = Make<TBinaryExpr<TOpMul>>(std::move(left), ParseFactor(), op); break;
-            case TScriptTok::Slash: Advance(); left = Make<TBinaryExpr<TOpDiv>>(std::move(left), ParseFactor(), op); break;
-            case TScriptTok::KwDiv: Advance(); left = Make<TBinaryExpr<TOpIntDiv>>(std::move(left), ParseFactor(), op); break;
-            case TScriptTok::KwMod: Advance(); left = Make<TBinaryExpr<TOpMod>>(std::move(left), ParseFactor(), op); break;
-            case TScriptTok::KwAnd: Advance(); left = Make<TLogicExpr<true>>(std::move(left), ParseFactor(), op); break;
-            case TScriptTok::KwShl: Advance(); left = Make<TBinaryExpr<TOpShl>>(std::move(left), ParseFactor(), op); break;
-            case TScriptTok::KwShr: Advance(); left = Make<TBinaryExpr<TOpShr>>(std::move(left), ParseFactor(), op); break;
-            default: return left;
+            case TScriptTok::Star:
+                Advance();
+                left = Make<TBinaryExpr<TOpMul>>(std::move(left), ParseFactor(), op);
+                break;
+            case TScriptTok::Slash:
+                Advance();
+                left = Make<TBinaryExpr<TOpDiv>>(std::move(left), ParseFactor(), op);
+                break;
+            case TScriptTok::KwDiv:
+                Advance();
+                left = Make<TBinaryExpr<TOpIntDiv>>(std::move(left), ParseFactor(), op);
+                break;
+            case TScriptTok::KwMod:
+                Advance();
+                left = Make<TBinaryExpr<TOpMod>>(std::move(left), ParseFactor(), op);
+                break;
+            case TScriptTok::KwAnd:
+                Advance();
+                left = Make<TLogicExpr<true>>(std::move(left), ParseFactor(), op);
+                break;
+            case TScriptTok::KwShl:
+                Advance();
+                left = Make<TBinaryExpr<TOpShl>>(std::move(left), ParseFactor(), op);
+                break;
+            case TScriptTok::KwShr:
+                Advance();
+                left = Make<TBinaryExpr<TOpShr>>(std::move(left), ParseFactor(), op);
+                break;
+            default:
+                return left;
             }
         }
     }
@@ -1900,16 +1993,22 @@ private:
                 continue;
             auto* var = dynamic_cast<const TVarExpr*>(AArgs[i].get());
             if (!var)
-                FailAt(QStringLiteral("Variable required for parameter '%1' of '%2'").arg(p.Name, AName), AArgs[i]->Line, AArgs[i]->Column);
+                FailAt(QStringLiteral("Variable required for parameter '%1' of '%2'").arg(p.Name, AName),
+                       AArgs[i]->Line, AArgs[i]->Column);
             if (var->ReadOnly)
-                FailAt(QStringLiteral("Constant object cannot be passed as var parameter"), AArgs[i]->Line, AArgs[i]->Column);
+                FailAt(QStringLiteral("Constant object cannot be passed as var parameter"), AArgs[i]->Line,
+                       AArgs[i]->Column);
             if (p.Type.Base != TBaseType::Variant && var->Type.Base != TBaseType::Variant && !(p.Type == var->Type)
                 && !(IsTextType(p.Type) && IsTextType(var->Type)))
-                FailAt(QStringLiteral("Types of actual and formal var parameters must be identical"), AArgs[i]->Line, AArgs[i]->Column);
+                FailAt(QStringLiteral("Types of actual and formal var parameters must be identical"), AArgs[i]->Line,
+                       AArgs[i]->Column);
         }
     }
 
-    static bool IsTextType(const TTypeRef& AType) { return AType.Base == TBaseType::String || AType.Base == TBaseType::Char; }
+    static bool IsTextType(const TTypeRef& AType)
+    {
+        return AType.Base == TBaseType::String || AType.Base == TBaseType::Char;
+    }
 
     // with odsMaster, XLS do ...: inside, the methods of those objects are reached by their names. Each
     // object is evaluated once, into a hidden variable.
@@ -1952,7 +2051,8 @@ private:
                 self->Type = TTypeRef{TBaseType::Object, it->Class};
                 auto args = ParseArgs();
                 CheckArgs(name, host->Sig->Params, host->Sig->MinArgs, args, t);
-                return ParseSuffixes(Checked(std::make_unique<THostCallExpr>(host, std::move(self), std::move(args), t.Line, t.Column)));
+                return ParseSuffixes(
+                    Checked(std::make_unique<THostCallExpr>(host, std::move(self), std::move(args), t.Line, t.Column)));
             }
         TSymbol sym;
         if (!Lookup(name, sym, t))
@@ -1998,7 +2098,8 @@ private:
                 auto args = ParseArgs();
                 if (args.size() > 1)
                     FailAt(QStringLiteral("Too many actual parameters for 'Create'"), m);
-                e = std::make_unique<TExceptionCreateExpr>(sym.ClassPtr, args.empty() ? nullptr : std::move(args[0]), t.Line, t.Column);
+                e = std::make_unique<TExceptionCreateExpr>(sym.ClassPtr, args.empty() ? nullptr : std::move(args[0]),
+                                                           t.Line, t.Column);
             } else if (Tok().Kind == TScriptTok::LParen) {
                 auto args = ParseArgs();
                 if (args.size() != 1)
@@ -2078,7 +2179,8 @@ private:
     const char* FStackLimit;
 };
 
-std::unique_ptr<TProgram> ScriptCompileProgram(TScriptEnginePrivate& AEngine, const QString& ASource, const QString& AUnitName)
+std::unique_ptr<TProgram> ScriptCompileProgram(TScriptEnginePrivate& AEngine, const QString& ASource,
+                                               const QString& AUnitName)
 {
     return TScriptCompiler(AEngine, AUnitName).CompileProgram(ASource);
 }

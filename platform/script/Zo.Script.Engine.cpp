@@ -52,15 +52,24 @@ bool TScriptClass::InheritsFrom(const TScriptClass* AClass) const
 QString TTypeRef::Name() const
 {
     switch (Base) {
-    case TBaseType::Variant: return QStringLiteral("Variant");
-    case TBaseType::Integer: return QStringLiteral("Integer");
-    case TBaseType::Double: return QStringLiteral("Double");
-    case TBaseType::String: return QStringLiteral("String");
-    case TBaseType::Char: return QStringLiteral("Char");
-    case TBaseType::Boolean: return QStringLiteral("Boolean");
-    case TBaseType::Date: return QStringLiteral("TDateTime");
-    case TBaseType::Object: return Class ? Class->Name() : QStringLiteral("TObject");
-    case TBaseType::Array: return QStringLiteral("Array");
+    case TBaseType::Variant:
+        return QStringLiteral("Variant");
+    case TBaseType::Integer:
+        return QStringLiteral("Integer");
+    case TBaseType::Double:
+        return QStringLiteral("Double");
+    case TBaseType::String:
+        return QStringLiteral("String");
+    case TBaseType::Char:
+        return QStringLiteral("Char");
+    case TBaseType::Boolean:
+        return QStringLiteral("Boolean");
+    case TBaseType::Date:
+        return QStringLiteral("TDateTime");
+    case TBaseType::Object:
+        return Class ? Class->Name() : QStringLiteral("TObject");
+    case TBaseType::Array:
+        return QStringLiteral("Array");
     }
     return {};
 }
@@ -68,15 +77,23 @@ QString TTypeRef::Name() const
 TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
 {
     switch (AType.Base) {
-    case TBaseType::Integer: return TScriptVariant(qint64(0));
-    case TBaseType::Double: return TScriptVariant(0.0);
+    case TBaseType::Integer:
+        return TScriptVariant(qint64(0));
+    case TBaseType::Double:
+        return TScriptVariant(0.0);
     case TBaseType::String:
-    case TBaseType::Char: return TScriptVariant(QString());
-    case TBaseType::Boolean: return TScriptVariant(false);
-    case TBaseType::Date: return TScriptVariant::FromDate(0.0);
-    case TBaseType::Object: return TScriptVariant::Object(nullptr, nullptr);
-    case TBaseType::Array: return TScriptVariant::Array({});
-    case TBaseType::Variant: break;
+    case TBaseType::Char:
+        return TScriptVariant(QString());
+    case TBaseType::Boolean:
+        return TScriptVariant(false);
+    case TBaseType::Date:
+        return TScriptVariant::FromDate(0.0);
+    case TBaseType::Object:
+        return TScriptVariant::Object(nullptr, nullptr);
+    case TBaseType::Array:
+        return TScriptVariant::Array({});
+    case TBaseType::Variant:
+        break;
     }
     return {};
 }
@@ -84,13 +101,19 @@ TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
 TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AType)
 {
     switch (AType.Base) {
-    case TBaseType::Variant: return AValue;
-    case TBaseType::Integer: return TScriptVariant(AValue.AsInteger());
-    case TBaseType::Double: return TScriptVariant(AValue.AsDouble());
+    case TBaseType::Variant:
+        return AValue;
+    case TBaseType::Integer:
+        return TScriptVariant(AValue.AsInteger());
+    case TBaseType::Double:
+        return TScriptVariant(AValue.AsDouble());
     case TBaseType::String:
-    case TBaseType::Char: return TScriptVariant(AValue.AsString());
-    case TBaseType::Boolean: return TScriptVariant(AValue.AsBoolean());
-    case TBaseType::Date: return TScriptVariant::FromDate(AValue.AsDateTime().Value());
+    case TBaseType::Char:
+        return TScriptVariant(AValue.AsString());
+    case TBaseType::Boolean:
+        return TScriptVariant(AValue.AsBoolean());
+    case TBaseType::Date:
+        return TScriptVariant::FromDate(AValue.AsDateTime().Value());
     case TBaseType::Array:
         throw ScriptRuntimeError(QStringLiteral("Incompatible types: 'Array' and '%1'").arg(AValue.TypeName()));
     case TBaseType::Object:
@@ -102,7 +125,8 @@ TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AT
         }
         if (AValue.IsUnassigned())
             return TScriptVariant::Object(nullptr, nullptr);
-        throw ScriptRuntimeError(QStringLiteral("Incompatible types: '%1' and '%2'").arg(AType.Name(), AValue.TypeName()));
+        throw ScriptRuntimeError(
+            QStringLiteral("Incompatible types: '%1' and '%2'").arg(AType.Name(), AValue.TypeName()));
     }
     return AValue;
 }
@@ -347,7 +371,8 @@ void TScriptEngine::Execute()
             e.SetPosition(ctx.Line, ctx.Column);
         if (ctx.Budgeted && ctx.StepsLeft < 0 && e.Kind() == EScriptError::TKind::Aborted)
             throw EScriptError(EScriptError::TKind::Aborted,
-                               QStringLiteral("Script stopped after %1 steps: endless loop?").arg(FLimits.MaxSteps), e.Line(), e.Column());
+                               QStringLiteral("Script stopped after %1 steps: endless loop?").arg(FLimits.MaxSteps),
+                               e.Line(), e.Column());
         throw;
     } catch (...) {
         finish();

@@ -29,7 +29,11 @@ struct TScriptCall
 
     TScriptVariant& operator[](int AIndex) const { return Args[AIndex]; }
     int Size() const { return Count; }
-    template <typename T> T* InstanceAs() const { return static_cast<T*>(Instance); }
+    template <typename T>
+    T* InstanceAs() const
+    {
+        return static_cast<T*>(Instance);
+    }
 };
 
 using TScriptHandler = std::function<TScriptVariant(TScriptCall& ACall)>;
@@ -38,8 +42,8 @@ using TScriptHandler = std::function<TScriptVariant(TScriptCall& ACall)>;
 // try/except cannot catch.
 struct TScriptLimits
 {
-    qint64 MaxSteps = 50'000'000;          // statements and loop iterations per run; 0 = no budget
-    int MaxCallDepth = 200;                // nested calls of the script's own routines
+    qint64 MaxSteps = 50'000'000;              // statements and loop iterations per run; 0 = no budget
+    int MaxCallDepth = 200;                    // nested calls of the script's own routines
     qint64 MaxStringLength = 16 * 1024 * 1024; // characters of one string value
 };
 

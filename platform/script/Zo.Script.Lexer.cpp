@@ -9,31 +9,55 @@ namespace {
 const QHash<QString, TScriptTok>& Keywords()
 {
     static const QHash<QString, TScriptTok> keywords{
-        {QStringLiteral("and"), TScriptTok::KwAnd},       {QStringLiteral("array"), TScriptTok::KwArray},
-        {QStringLiteral("begin"), TScriptTok::KwBegin},   {QStringLiteral("break"), TScriptTok::KwBreak},
-        {QStringLiteral("case"), TScriptTok::KwCase},     {QStringLiteral("class"), TScriptTok::KwClass},
-        {QStringLiteral("const"), TScriptTok::KwConst},   {QStringLiteral("constructor"), TScriptTok::KwConstructor},
-        {QStringLiteral("continue"), TScriptTok::KwContinue}, {QStringLiteral("div"), TScriptTok::KwDiv},
-        {QStringLiteral("do"), TScriptTok::KwDo},         {QStringLiteral("downto"), TScriptTok::KwDownto},
-        {QStringLiteral("else"), TScriptTok::KwElse},     {QStringLiteral("end"), TScriptTok::KwEnd},
-        {QStringLiteral("except"), TScriptTok::KwExcept}, {QStringLiteral("exit"), TScriptTok::KwExit},
-        {QStringLiteral("finally"), TScriptTok::KwFinally}, {QStringLiteral("for"), TScriptTok::KwFor},
+        {QStringLiteral("and"), TScriptTok::KwAnd},
+        {QStringLiteral("array"), TScriptTok::KwArray},
+        {QStringLiteral("begin"), TScriptTok::KwBegin},
+        {QStringLiteral("break"), TScriptTok::KwBreak},
+        {QStringLiteral("case"), TScriptTok::KwCase},
+        {QStringLiteral("class"), TScriptTok::KwClass},
+        {QStringLiteral("const"), TScriptTok::KwConst},
+        {QStringLiteral("constructor"), TScriptTok::KwConstructor},
+        {QStringLiteral("continue"), TScriptTok::KwContinue},
+        {QStringLiteral("div"), TScriptTok::KwDiv},
+        {QStringLiteral("do"), TScriptTok::KwDo},
+        {QStringLiteral("downto"), TScriptTok::KwDownto},
+        {QStringLiteral("else"), TScriptTok::KwElse},
+        {QStringLiteral("end"), TScriptTok::KwEnd},
+        {QStringLiteral("except"), TScriptTok::KwExcept},
+        {QStringLiteral("exit"), TScriptTok::KwExit},
+        {QStringLiteral("finally"), TScriptTok::KwFinally},
+        {QStringLiteral("for"), TScriptTok::KwFor},
         {QStringLiteral("function"), TScriptTok::KwFunction},
-        {QStringLiteral("goto"), TScriptTok::KwGoto},     {QStringLiteral("if"), TScriptTok::KwIf},
-        {QStringLiteral("implementation"), TScriptTok::KwImplementation}, {QStringLiteral("in"), TScriptTok::KwIn},
-        {QStringLiteral("interface"), TScriptTok::KwInterface}, {QStringLiteral("is"), TScriptTok::KwIs},
-        {QStringLiteral("as"), TScriptTok::KwAs},         {QStringLiteral("label"), TScriptTok::KwLabel},
-        {QStringLiteral("mod"), TScriptTok::KwMod},       {QStringLiteral("nil"), TScriptTok::KwNil},
-        {QStringLiteral("not"), TScriptTok::KwNot},       {QStringLiteral("of"), TScriptTok::KwOf},
+        {QStringLiteral("goto"), TScriptTok::KwGoto},
+        {QStringLiteral("if"), TScriptTok::KwIf},
+        {QStringLiteral("implementation"), TScriptTok::KwImplementation},
+        {QStringLiteral("in"), TScriptTok::KwIn},
+        {QStringLiteral("interface"), TScriptTok::KwInterface},
+        {QStringLiteral("is"), TScriptTok::KwIs},
+        {QStringLiteral("as"), TScriptTok::KwAs},
+        {QStringLiteral("label"), TScriptTok::KwLabel},
+        {QStringLiteral("mod"), TScriptTok::KwMod},
+        {QStringLiteral("nil"), TScriptTok::KwNil},
+        {QStringLiteral("not"), TScriptTok::KwNot},
+        {QStringLiteral("of"), TScriptTok::KwOf},
         {QStringLiteral("or"), TScriptTok::KwOr},
-        {QStringLiteral("procedure"), TScriptTok::KwProcedure}, {QStringLiteral("program"), TScriptTok::KwProgram},
-        {QStringLiteral("raise"), TScriptTok::KwRaise},   {QStringLiteral("record"), TScriptTok::KwRecord},
-        {QStringLiteral("repeat"), TScriptTok::KwRepeat}, {QStringLiteral("shl"), TScriptTok::KwShl},
-        {QStringLiteral("shr"), TScriptTok::KwShr},       {QStringLiteral("then"), TScriptTok::KwThen},
-        {QStringLiteral("to"), TScriptTok::KwTo},         {QStringLiteral("try"), TScriptTok::KwTry},
-        {QStringLiteral("type"), TScriptTok::KwType},     {QStringLiteral("unit"), TScriptTok::KwUnit},
-        {QStringLiteral("until"), TScriptTok::KwUntil},   {QStringLiteral("uses"), TScriptTok::KwUses},
-        {QStringLiteral("var"), TScriptTok::KwVar},       {QStringLiteral("while"), TScriptTok::KwWhile},   {QStringLiteral("with"), TScriptTok::KwWith},
+        {QStringLiteral("procedure"), TScriptTok::KwProcedure},
+        {QStringLiteral("program"), TScriptTok::KwProgram},
+        {QStringLiteral("raise"), TScriptTok::KwRaise},
+        {QStringLiteral("record"), TScriptTok::KwRecord},
+        {QStringLiteral("repeat"), TScriptTok::KwRepeat},
+        {QStringLiteral("shl"), TScriptTok::KwShl},
+        {QStringLiteral("shr"), TScriptTok::KwShr},
+        {QStringLiteral("then"), TScriptTok::KwThen},
+        {QStringLiteral("to"), TScriptTok::KwTo},
+        {QStringLiteral("try"), TScriptTok::KwTry},
+        {QStringLiteral("type"), TScriptTok::KwType},
+        {QStringLiteral("unit"), TScriptTok::KwUnit},
+        {QStringLiteral("until"), TScriptTok::KwUntil},
+        {QStringLiteral("uses"), TScriptTok::KwUses},
+        {QStringLiteral("var"), TScriptTok::KwVar},
+        {QStringLiteral("while"), TScriptTok::KwWhile},
+        {QStringLiteral("with"), TScriptTok::KwWith},
         {QStringLiteral("xor"), TScriptTok::KwXor},
     };
     return keywords;
@@ -45,7 +69,8 @@ bool IsIdentPart(QChar c) { return IsIdentStart(c) || (c.unicode() >= '0' && c.u
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsHexDigit(QChar c)
 {
-    return IsDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    return IsDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
 class TLexer
@@ -173,39 +198,92 @@ private:
         const QChar n = At();
         T.Text = QString(c);
         switch (c.unicode()) {
-        case '+': T.Kind = TScriptTok::Plus; return;
-        case '-': T.Kind = TScriptTok::Minus; return;
-        case '*': T.Kind = TScriptTok::Star; return;
-        case '/': T.Kind = TScriptTok::Slash; return;
-        case '=': T.Kind = TScriptTok::Equal; return;
-        case ';': T.Kind = TScriptTok::Semicolon; return;
-        case ',': T.Kind = TScriptTok::Comma; return;
-        case '(': T.Kind = TScriptTok::LParen; return;
-        case ')': T.Kind = TScriptTok::RParen; return;
-        case '[': T.Kind = TScriptTok::LBracket; return;
-        case ']': T.Kind = TScriptTok::RBracket; return;
-        case '^': T.Kind = TScriptTok::Caret; return;
-        case '@': T.Kind = TScriptTok::At; return;
+        case '+':
+            T.Kind = TScriptTok::Plus;
+            return;
+        case '-':
+            T.Kind = TScriptTok::Minus;
+            return;
+        case '*':
+            T.Kind = TScriptTok::Star;
+            return;
+        case '/':
+            T.Kind = TScriptTok::Slash;
+            return;
+        case '=':
+            T.Kind = TScriptTok::Equal;
+            return;
+        case ';':
+            T.Kind = TScriptTok::Semicolon;
+            return;
+        case ',':
+            T.Kind = TScriptTok::Comma;
+            return;
+        case '(':
+            T.Kind = TScriptTok::LParen;
+            return;
+        case ')':
+            T.Kind = TScriptTok::RParen;
+            return;
+        case '[':
+            T.Kind = TScriptTok::LBracket;
+            return;
+        case ']':
+            T.Kind = TScriptTok::RBracket;
+            return;
+        case '^':
+            T.Kind = TScriptTok::Caret;
+            return;
+        case '@':
+            T.Kind = TScriptTok::At;
+            return;
         case '<':
-            if (n == QLatin1Char('>')) { ++FPos; T.Kind = TScriptTok::NotEqual; T.Text = QStringLiteral("<>"); return; }
-            if (n == QLatin1Char('=')) { ++FPos; T.Kind = TScriptTok::LessEqual; T.Text = QStringLiteral("<="); return; }
+            if (n == QLatin1Char('>')) {
+                ++FPos;
+                T.Kind = TScriptTok::NotEqual;
+                T.Text = QStringLiteral("<>");
+                return;
+            }
+            if (n == QLatin1Char('=')) {
+                ++FPos;
+                T.Kind = TScriptTok::LessEqual;
+                T.Text = QStringLiteral("<=");
+                return;
+            }
             T.Kind = TScriptTok::Less;
             return;
         case '>':
-            if (n == QLatin1Char('=')) { ++FPos; T.Kind = TScriptTok::GreaterEqual; T.Text = QStringLiteral(">="); return; }
+            if (n == QLatin1Char('=')) {
+                ++FPos;
+                T.Kind = TScriptTok::GreaterEqual;
+                T.Text = QStringLiteral(">=");
+                return;
+            }
             T.Kind = TScriptTok::Greater;
             return;
         case ':':
-            if (n == QLatin1Char('=')) { ++FPos; T.Kind = TScriptTok::Assign; T.Text = QStringLiteral(":="); return; }
+            if (n == QLatin1Char('=')) {
+                ++FPos;
+                T.Kind = TScriptTok::Assign;
+                T.Text = QStringLiteral(":=");
+                return;
+            }
             T.Kind = TScriptTok::Colon;
             return;
         case '.':
-            if (n == QLatin1Char('.')) { ++FPos; T.Kind = TScriptTok::DotDot; T.Text = QStringLiteral(".."); return; }
+            if (n == QLatin1Char('.')) {
+                ++FPos;
+                T.Kind = TScriptTok::DotDot;
+                T.Text = QStringLiteral("..");
+                return;
+            }
             T.Kind = TScriptTok::Dot;
             return;
-        default: break;
+        default:
+            break;
         }
-        Fail(QStringLiteral("Illegal character in input: '%1' (#%2)").arg(QString(c), QString::number(c.unicode())), T.Line, T.Column);
+        Fail(QStringLiteral("Illegal character in input: '%1' (#%2)").arg(QString(c), QString::number(c.unicode())),
+             T.Line, T.Column);
     }
 
     void Number(TScriptToken& T)
@@ -321,34 +399,61 @@ QVector<TScriptToken> ScriptTokenize(const QString& ASource, const QString& AUni
 QString ScriptTokKindDisplay(TScriptTok AKind)
 {
     switch (AKind) {
-    case TScriptTok::EndOfScript: return QStringLiteral("end of script");
-    case TScriptTok::Identifier: return QStringLiteral("identifier");
+    case TScriptTok::EndOfScript:
+        return QStringLiteral("end of script");
+    case TScriptTok::Identifier:
+        return QStringLiteral("identifier");
     case TScriptTok::IntLiteral:
-    case TScriptTok::FloatLiteral: return QStringLiteral("number");
-    case TScriptTok::StringLiteral: return QStringLiteral("string constant");
-    case TScriptTok::Plus: return QStringLiteral("'+'");
-    case TScriptTok::Minus: return QStringLiteral("'-'");
-    case TScriptTok::Star: return QStringLiteral("'*'");
-    case TScriptTok::Slash: return QStringLiteral("'/'");
-    case TScriptTok::Equal: return QStringLiteral("'='");
-    case TScriptTok::NotEqual: return QStringLiteral("'<>'");
-    case TScriptTok::Less: return QStringLiteral("'<'");
-    case TScriptTok::Greater: return QStringLiteral("'>'");
-    case TScriptTok::LessEqual: return QStringLiteral("'<='");
-    case TScriptTok::GreaterEqual: return QStringLiteral("'>='");
-    case TScriptTok::Assign: return QStringLiteral("':='");
-    case TScriptTok::Colon: return QStringLiteral("':'");
-    case TScriptTok::Semicolon: return QStringLiteral("';'");
-    case TScriptTok::Comma: return QStringLiteral("','");
-    case TScriptTok::Dot: return QStringLiteral("'.'");
-    case TScriptTok::DotDot: return QStringLiteral("'..'");
-    case TScriptTok::LParen: return QStringLiteral("'('");
-    case TScriptTok::RParen: return QStringLiteral("')'");
-    case TScriptTok::LBracket: return QStringLiteral("'['");
-    case TScriptTok::RBracket: return QStringLiteral("']'");
-    case TScriptTok::Caret: return QStringLiteral("'^'");
-    case TScriptTok::At: return QStringLiteral("'@'");
-    default: break;
+    case TScriptTok::FloatLiteral:
+        return QStringLiteral("number");
+    case TScriptTok::StringLiteral:
+        return QStringLiteral("string constant");
+    case TScriptTok::Plus:
+        return QStringLiteral("'+'");
+    case TScriptTok::Minus:
+        return QStringLiteral("'-'");
+    case TScriptTok::Star:
+        return QStringLiteral("'*'");
+    case TScriptTok::Slash:
+        return QStringLiteral("'/'");
+    case TScriptTok::Equal:
+        return QStringLiteral("'='");
+    case TScriptTok::NotEqual:
+        return QStringLiteral("'<>'");
+    case TScriptTok::Less:
+        return QStringLiteral("'<'");
+    case TScriptTok::Greater:
+        return QStringLiteral("'>'");
+    case TScriptTok::LessEqual:
+        return QStringLiteral("'<='");
+    case TScriptTok::GreaterEqual:
+        return QStringLiteral("'>='");
+    case TScriptTok::Assign:
+        return QStringLiteral("':='");
+    case TScriptTok::Colon:
+        return QStringLiteral("':'");
+    case TScriptTok::Semicolon:
+        return QStringLiteral("';'");
+    case TScriptTok::Comma:
+        return QStringLiteral("','");
+    case TScriptTok::Dot:
+        return QStringLiteral("'.'");
+    case TScriptTok::DotDot:
+        return QStringLiteral("'..'");
+    case TScriptTok::LParen:
+        return QStringLiteral("'('");
+    case TScriptTok::RParen:
+        return QStringLiteral("')'");
+    case TScriptTok::LBracket:
+        return QStringLiteral("'['");
+    case TScriptTok::RBracket:
+        return QStringLiteral("']'");
+    case TScriptTok::Caret:
+        return QStringLiteral("'^'");
+    case TScriptTok::At:
+        return QStringLiteral("'@'");
+    default:
+        break;
     }
     for (auto it = Keywords().constBegin(); it != Keywords().constEnd(); ++it)
         if (it.value() == AKind)
@@ -359,11 +464,15 @@ QString ScriptTokKindDisplay(TScriptTok AKind)
 QString ScriptTokenDisplay(const TScriptToken& AToken)
 {
     switch (AToken.Kind) {
-    case TScriptTok::EndOfScript: return QStringLiteral("end of script");
-    case TScriptTok::StringLiteral: return QStringLiteral("string constant");
+    case TScriptTok::EndOfScript:
+        return QStringLiteral("end of script");
+    case TScriptTok::StringLiteral:
+        return QStringLiteral("string constant");
     case TScriptTok::Identifier:
     case TScriptTok::IntLiteral:
-    case TScriptTok::FloatLiteral: return QStringLiteral("'%1'").arg(AToken.Text.left(40));
-    default: return QStringLiteral("'%1'").arg(AToken.Text.isEmpty() ? ScriptTokKindDisplay(AToken.Kind) : AToken.Text);
+    case TScriptTok::FloatLiteral:
+        return QStringLiteral("'%1'").arg(AToken.Text.left(40));
+    default:
+        return QStringLiteral("'%1'").arg(AToken.Text.isEmpty() ? ScriptTokKindDisplay(AToken.Kind) : AToken.Text);
     }
 }

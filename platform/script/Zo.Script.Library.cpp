@@ -53,22 +53,26 @@ TVar DateValue(double ADays) { return TVar::FromDate(ADays); }
 
 void RegisterConversions(TScriptEnginePrivate& E)
 {
-    Add(E, "function IntToStr(const AValue: Integer): string", [](TScriptCall& C) { return TVar(QString::number(C[0].RawInteger())); });
+    Add(E, "function IntToStr(const AValue: Integer): string",
+        [](TScriptCall& C) { return TVar(QString::number(C[0].RawInteger())); });
     Add(E, "function StrToInt(const S: string): Integer", [](TScriptCall& C) {
         qint64 v;
         if (!ScriptOps::TryTextToInteger(C[0].RawString(), v))
-            throw ScriptRuntimeError(QStringLiteral("'%1' is not a valid integer value").arg(C[0].RawString().left(60)));
+            throw ScriptRuntimeError(
+                QStringLiteral("'%1' is not a valid integer value").arg(C[0].RawString().left(60)));
         return TVar(v);
     });
     Add(E, "function StrToIntDef(const S: string; const ADefault: Integer): Integer", [](TScriptCall& C) {
         qint64 v;
         return ScriptOps::TryTextToInteger(C[0].RawString(), v) ? TVar(v) : C[1];
     });
-    Add(E, "function FloatToStr(const AValue: Double): string", [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
+    Add(E, "function FloatToStr(const AValue: Double): string",
+        [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
     Add(E, "function StrToFloat(const S: string): Double", [](TScriptCall& C) {
         double v;
         if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
-            throw ScriptRuntimeError(QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
+            throw ScriptRuntimeError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
         return TVar(v);
     });
     Add(E, "function StrToFloatDef(const S: string; const ADefault: Double): Double", [](TScriptCall& C) {
@@ -80,12 +84,14 @@ void RegisterConversions(TScriptEnginePrivate& E)
     Add(E, "function Format(const AFormat: string; const AArgs: array of const): string",
         [](TScriptCall& C) { return TVar(ScriptOps::Format(C[0].RawString(), C[1].RawArray())); });
     Add(E, "function VarToStr(const V: Variant): string", [](TScriptCall& C) { return TVar(C[0].AsString()); });
-    Add(E, "function VarToStrDef(const V: Variant; const ADefault: string): string", [](TScriptCall& C) {
-        return C[0].IsNull() || C[0].IsUnassigned() ? C[1] : TVar(C[0].AsString());
-    });
-    Add(E, "function DateToStr(const D: TDateTime): string", [](TScriptCall& C) { return TVar(ScriptOps::DateToText(C[0].RawDouble())); });
-    Add(E, "function TimeToStr(const D: TDateTime): string", [](TScriptCall& C) { return TVar(ScriptOps::TimeToText(C[0].RawDouble())); });
-    Add(E, "function DateTimeToStr(const D: TDateTime): string", [](TScriptCall& C) { return TVar(ScriptOps::DateTimeToText(C[0].RawDouble())); });
+    Add(E, "function VarToStrDef(const V: Variant; const ADefault: string): string",
+        [](TScriptCall& C) { return C[0].IsNull() || C[0].IsUnassigned() ? C[1] : TVar(C[0].AsString()); });
+    Add(E, "function DateToStr(const D: TDateTime): string",
+        [](TScriptCall& C) { return TVar(ScriptOps::DateToText(C[0].RawDouble())); });
+    Add(E, "function TimeToStr(const D: TDateTime): string",
+        [](TScriptCall& C) { return TVar(ScriptOps::TimeToText(C[0].RawDouble())); });
+    Add(E, "function DateTimeToStr(const D: TDateTime): string",
+        [](TScriptCall& C) { return TVar(ScriptOps::DateTimeToText(C[0].RawDouble())); });
     Add(E, "function StrToDate(const S: string): TDateTime", [](TScriptCall& C) {
         TDateTime d;
         if (!ScriptOps::TryTextToDate(C[0].RawString(), d))
@@ -105,7 +111,8 @@ void RegisterConversions(TScriptEnginePrivate& E)
     Add(E, "function StrToDateTime(const S: string): TDateTime", [](TScriptCall& C) {
         TDateTime d;
         if (!ScriptOps::TryTextToDateTime(C[0].RawString(), d))
-            throw ScriptRuntimeError(QStringLiteral("'%1' is not a valid date and time").arg(C[0].RawString().left(60)));
+            throw ScriptRuntimeError(
+                QStringLiteral("'%1' is not a valid date and time").arg(C[0].RawString().left(60)));
         return DateValue(d.Value());
     });
     Add(E, "function FormatDateTime(const AFormat: string; const D: TDateTime): string", [](TScriptCall& C) {
@@ -117,10 +124,13 @@ void RegisterConversions(TScriptEnginePrivate& E)
             return TVar(C[0].RawBoolean() ? QStringLiteral("True") : QStringLiteral("False"));
         return TVar(C[0].RawBoolean() ? QStringLiteral("-1") : QStringLiteral("0"));
     });
-    Add(E, "function StrToBool(const S: string): Boolean", [](TScriptCall& C) { return TVar(TVar(C[0].RawString()).AsBoolean()); });
+    Add(E, "function StrToBool(const S: string): Boolean",
+        [](TScriptCall& C) { return TVar(TVar(C[0].RawString()).AsBoolean()); });
     Add(E, "function IntToHex(const AValue: Integer; const ADigits: Integer = 1): string", [](TScriptCall& C) {
         const int digits = static_cast<int>(std::clamp<qint64>(C[1].RawInteger(), 0, 32));
-        return TVar(QString::number(static_cast<quint64>(C[0].RawInteger()), 16).toUpper().rightJustified(digits, QLatin1Char('0')));
+        return TVar(QString::number(static_cast<quint64>(C[0].RawInteger()), 16)
+                        .toUpper()
+                        .rightJustified(digits, QLatin1Char('0')));
     });
     Add(E, "function TryStrToInt(const S: string; var AValue: Integer): Boolean", [](TScriptCall& C) {
         qint64 v;
@@ -143,11 +153,13 @@ void RegisterConversions(TScriptEnginePrivate& E)
         C[1] = DateValue(d.Value());
         return TVar(true);
     });
-    Add(E, "function CurrToStr(const AValue: Double): string", [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
+    Add(E, "function CurrToStr(const AValue: Double): string",
+        [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
     Add(E, "function StrToCurr(const S: string): Double", [](TScriptCall& C) {
         double v;
         if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
-            throw ScriptRuntimeError(QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
+            throw ScriptRuntimeError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
         return TVar(v);
     });
     Add(E, "function VarIsNull(const V: Variant): Boolean", [](TScriptCall& C) { return TVar(C[0].IsNull()); });
@@ -157,9 +169,8 @@ void RegisterConversions(TScriptEnginePrivate& E)
     Add(E, "function Assigned(const P: Variant): Boolean", [](TScriptCall& C) {
         return TVar(C[0].IsObject() ? C[0].Instance() != nullptr : !(C[0].IsNull() || C[0].IsUnassigned()));
     });
-    Add(E, "procedure RaiseException(const AMessage: string)", [](TScriptCall& C) -> TVar {
-        throw EScriptError(EScriptError::TKind::Raised, C[0].RawString());
-    });
+    Add(E, "procedure RaiseException(const AMessage: string)",
+        [](TScriptCall& C) -> TVar { throw EScriptError(EScriptError::TKind::Raised, C[0].RawString()); });
 }
 
 void RegisterStrings(TScriptEnginePrivate& E)
@@ -169,14 +180,16 @@ void RegisterStrings(TScriptEnginePrivate& E)
             return TVar(static_cast<qint64>(C[0].RawArray().size()));
         return TVar(static_cast<qint64>(C[0].AsString().size()));
     });
-    Add(E, "function Copy(const S: string; const AIndex: Integer; const ACount: Integer = MaxInt): string", [](TScriptCall& C) {
-        const QString& s = C[0].RawString();
-        const qint64 index = std::max<qint64>(C[1].RawInteger(), 1);
-        const qint64 count = C[2].RawInteger();
-        if (index > s.size() || count <= 0)
-            return TVar(QString());
-        return TVar(s.mid(static_cast<qsizetype>(index - 1), static_cast<qsizetype>(std::min<qint64>(count, s.size()))));
-    });
+    Add(E, "function Copy(const S: string; const AIndex: Integer; const ACount: Integer = MaxInt): string",
+        [](TScriptCall& C) {
+            const QString& s = C[0].RawString();
+            const qint64 index = std::max<qint64>(C[1].RawInteger(), 1);
+            const qint64 count = C[2].RawInteger();
+            if (index > s.size() || count <= 0)
+                return TVar(QString());
+            return TVar(
+                s.mid(static_cast<qsizetype>(index - 1), static_cast<qsizetype>(std::min<qint64>(count, s.size()))));
+        });
     Add(E, "function Pos(const ASubStr, S: string): Integer", [](TScriptCall& C) {
         if (C[0].RawString().isEmpty())
             return TVar(qint64(0));
@@ -186,7 +199,8 @@ void RegisterStrings(TScriptEnginePrivate& E)
         const qint64 offset = C[2].RawInteger();
         if (C[0].RawString().isEmpty() || offset < 1 || offset > C[1].RawString().size())
             return TVar(qint64(0));
-        return TVar(static_cast<qint64>(C[1].RawString().indexOf(C[0].RawString(), static_cast<qsizetype>(offset - 1)) + 1));
+        return TVar(
+            static_cast<qint64>(C[1].RawString().indexOf(C[0].RawString(), static_cast<qsizetype>(offset - 1)) + 1));
     });
     Add(E, "procedure Delete(var S: string; const AIndex, ACount: Integer)", [](TScriptCall& C) {
         QString s = C[0].RawString();
@@ -204,44 +218,52 @@ void RegisterStrings(TScriptEnginePrivate& E)
         C[1] = TVar(s);
         return TVar();
     });
-    Add(E, "function Trim(const S: string): string", [](TScriptCall& C) { return TVar(TrimText(C[0].RawString(), true, true)); });
-    Add(E, "function TrimLeft(const S: string): string", [](TScriptCall& C) { return TVar(TrimText(C[0].RawString(), true, false)); });
-    Add(E, "function TrimRight(const S: string): string", [](TScriptCall& C) { return TVar(TrimText(C[0].RawString(), false, true)); });
-    Add(E, "function UpperCase(const S: string): string", [](TScriptCall& C) { return TVar(C[0].RawString().toUpper()); });
-    Add(E, "function LowerCase(const S: string): string", [](TScriptCall& C) { return TVar(C[0].RawString().toLower()); });
-    Add(E, "function AnsiUpperCase(const S: string): string", [](TScriptCall& C) { return TVar(C[0].RawString().toUpper()); });
-    Add(E, "function AnsiLowerCase(const S: string): string", [](TScriptCall& C) { return TVar(C[0].RawString().toLower()); });
-    Add(E, "function StringReplace(const S, AOldPattern, ANewPattern: string; const AFlags: Variant): string", [](TScriptCall& C) {
-        qint64 flags = 0;
-        if (C[3].Type() == TVar::TType::Array) {
-            for (const TVar& f : C[3].RawArray())
-                flags |= f.AsInteger();
-        } else if (!C[3].IsUnassigned()) {
-            flags = C[3].AsInteger();
-        }
-        const QString& s = C[0].RawString();
-        const QString& from = C[1].RawString();
-        const QString& to = C[2].RawString();
-        if (from.isEmpty())
-            return C[0];
-        const Qt::CaseSensitivity cs = (flags & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        QString out;
-        qsizetype at = 0;
-        for (;;) {
-            const qsizetype hit = s.indexOf(from, at, cs);
-            if (hit < 0)
-                break;
-            CheckLength(C, out.size() + (hit - at) + to.size());
-            out += QStringView(s).mid(at, hit - at);
-            out += to;
-            at = hit + from.size();
-            if (!(flags & 1))
-                break;
-        }
-        CheckLength(C, out.size() + (s.size() - at));
-        out += QStringView(s).mid(at);
-        return TVar(out);
-    });
+    Add(E, "function Trim(const S: string): string",
+        [](TScriptCall& C) { return TVar(TrimText(C[0].RawString(), true, true)); });
+    Add(E, "function TrimLeft(const S: string): string",
+        [](TScriptCall& C) { return TVar(TrimText(C[0].RawString(), true, false)); });
+    Add(E, "function TrimRight(const S: string): string",
+        [](TScriptCall& C) { return TVar(TrimText(C[0].RawString(), false, true)); });
+    Add(E, "function UpperCase(const S: string): string",
+        [](TScriptCall& C) { return TVar(C[0].RawString().toUpper()); });
+    Add(E, "function LowerCase(const S: string): string",
+        [](TScriptCall& C) { return TVar(C[0].RawString().toLower()); });
+    Add(E, "function AnsiUpperCase(const S: string): string",
+        [](TScriptCall& C) { return TVar(C[0].RawString().toUpper()); });
+    Add(E, "function AnsiLowerCase(const S: string): string",
+        [](TScriptCall& C) { return TVar(C[0].RawString().toLower()); });
+    Add(E, "function StringReplace(const S, AOldPattern, ANewPattern: string; const AFlags: Variant): string",
+        [](TScriptCall& C) {
+            qint64 flags = 0;
+            if (C[3].Type() == TVar::TType::Array) {
+                for (const TVar& f : C[3].RawArray())
+                    flags |= f.AsInteger();
+            } else if (!C[3].IsUnassigned()) {
+                flags = C[3].AsInteger();
+            }
+            const QString& s = C[0].RawString();
+            const QString& from = C[1].RawString();
+            const QString& to = C[2].RawString();
+            if (from.isEmpty())
+                return C[0];
+            const Qt::CaseSensitivity cs = (flags & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            QString out;
+            qsizetype at = 0;
+            for (;;) {
+                const qsizetype hit = s.indexOf(from, at, cs);
+                if (hit < 0)
+                    break;
+                CheckLength(C, out.size() + (hit - at) + to.size());
+                out += QStringView(s).mid(at, hit - at);
+                out += to;
+                at = hit + from.size();
+                if (!(flags & 1))
+                    break;
+            }
+            CheckLength(C, out.size() + (s.size() - at));
+            out += QStringView(s).mid(at);
+            return TVar(out);
+        });
     Add(E, "function QuotedStr(const S: string): string", [](TScriptCall& C) {
         QString s = C[0].RawString();
         s.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -258,7 +280,8 @@ void RegisterStrings(TScriptEnginePrivate& E)
         const TVar& v = C[0];
         if (v.IsString()) {
             if (v.RawString().size() != 1)
-                throw ScriptRuntimeError(QStringLiteral("Ordinal type required: '%1' is not one character").arg(v.RawString().left(40)));
+                throw ScriptRuntimeError(
+                    QStringLiteral("Ordinal type required: '%1' is not one character").arg(v.RawString().left(40)));
             return TVar(static_cast<qint64>(v.RawString()[0].unicode()));
         }
         if (v.Type() == TVar::TType::Boolean)
@@ -276,18 +299,16 @@ void RegisterStrings(TScriptEnginePrivate& E)
         const int c = C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive);
         return TVar(qint64(c < 0 ? -1 : (c > 0 ? 1 : 0)));
     });
-    Add(E, "function AnsiSameText(const S1, S2: string): Boolean", [](TScriptCall& C) {
-        return TVar(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive) == 0);
-    });
+    Add(E, "function AnsiSameText(const S1, S2: string): Boolean",
+        [](TScriptCall& C) { return TVar(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive) == 0); });
     Add(E, "function CompareText(const S1, S2: string): Integer", [](TScriptCall& C) {
         return TVar(static_cast<qint64>(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive)));
     });
     Add(E, "function CompareStr(const S1, S2: string): Integer", [](TScriptCall& C) {
         return TVar(static_cast<qint64>(C[0].RawString().compare(C[1].RawString(), Qt::CaseSensitive)));
     });
-    Add(E, "function SameText(const S1, S2: string): Boolean", [](TScriptCall& C) {
-        return TVar(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive) == 0);
-    });
+    Add(E, "function SameText(const S1, S2: string): Boolean",
+        [](TScriptCall& C) { return TVar(C[0].RawString().compare(C[1].RawString(), Qt::CaseInsensitive) == 0); });
     Add(E, "function StringOfChar(const C: Char; const ACount: Integer): string", [](TScriptCall& C) {
         const qint64 n = std::max<qint64>(C[1].RawInteger(), 0);
         CheckLength(C, n);
@@ -296,10 +317,12 @@ void RegisterStrings(TScriptEnginePrivate& E)
         return TVar(QString(static_cast<qsizetype>(n), C[0].RawString()[0]));
     });
     Add(E, "function LeftStr(const S: string; const ACount: Integer): string", [](TScriptCall& C) {
-        return TVar(C[0].RawString().left(static_cast<qsizetype>(std::clamp<qint64>(C[1].RawInteger(), 0, C[0].RawString().size()))));
+        return TVar(C[0].RawString().left(
+            static_cast<qsizetype>(std::clamp<qint64>(C[1].RawInteger(), 0, C[0].RawString().size()))));
     });
     Add(E, "function RightStr(const S: string; const ACount: Integer): string", [](TScriptCall& C) {
-        return TVar(C[0].RawString().right(static_cast<qsizetype>(std::clamp<qint64>(C[1].RawInteger(), 0, C[0].RawString().size()))));
+        return TVar(C[0].RawString().right(
+            static_cast<qsizetype>(std::clamp<qint64>(C[1].RawInteger(), 0, C[0].RawString().size()))));
     });
 }
 
@@ -324,12 +347,17 @@ void RegisterArithmetic(TScriptEnginePrivate& E)
             return v;
         return TVar(std::fabs(v.AsDouble()));
     });
-    Add(E, "function Round(const X: Double): Integer", [](TScriptCall& C) { return TVar(ScriptOps::RoundToInteger(C[0].RawDouble())); });
-    Add(E, "function Trunc(const X: Double): Integer", [](TScriptCall& C) { return TVar(ScriptOps::TruncToInteger(C[0].RawDouble())); });
+    Add(E, "function Round(const X: Double): Integer",
+        [](TScriptCall& C) { return TVar(ScriptOps::RoundToInteger(C[0].RawDouble())); });
+    Add(E, "function Trunc(const X: Double): Integer",
+        [](TScriptCall& C) { return TVar(ScriptOps::TruncToInteger(C[0].RawDouble())); });
     Add(E, "function Int(const X: Double): Double", [](TScriptCall& C) { return TVar(std::trunc(C[0].RawDouble())); });
-    Add(E, "function Frac(const X: Double): Double", [](TScriptCall& C) { return TVar(C[0].RawDouble() - std::trunc(C[0].RawDouble())); });
-    Add(E, "function Ceil(const X: Double): Integer", [](TScriptCall& C) { return TVar(ScriptOps::TruncToInteger(std::ceil(C[0].RawDouble()))); });
-    Add(E, "function Floor(const X: Double): Integer", [](TScriptCall& C) { return TVar(ScriptOps::TruncToInteger(std::floor(C[0].RawDouble()))); });
+    Add(E, "function Frac(const X: Double): Double",
+        [](TScriptCall& C) { return TVar(C[0].RawDouble() - std::trunc(C[0].RawDouble())); });
+    Add(E, "function Ceil(const X: Double): Integer",
+        [](TScriptCall& C) { return TVar(ScriptOps::TruncToInteger(std::ceil(C[0].RawDouble()))); });
+    Add(E, "function Floor(const X: Double): Integer",
+        [](TScriptCall& C) { return TVar(ScriptOps::TruncToInteger(std::floor(C[0].RawDouble()))); });
     Add(E, "function Sqrt(const X: Double): Double", [](TScriptCall& C) {
         if (C[0].RawDouble() < 0)
             throw ScriptRuntimeError(QStringLiteral("Invalid floating point operation"));
@@ -356,7 +384,8 @@ void RegisterArithmetic(TScriptEnginePrivate& E)
         int c = 0;
         return ScriptOps::TryCompare(C[0], C[1], c) && c < 0 ? C[1] : C[0];
     });
-    Add(E, "function Odd(const X: Integer): Boolean", [](TScriptCall& C) { return TVar((C[0].RawInteger() & 1) != 0); });
+    Add(E, "function Odd(const X: Integer): Boolean",
+        [](TScriptCall& C) { return TVar((C[0].RawInteger() & 1) != 0); });
 }
 
 TDateTime EncodeChecked(int AYear, int AMonth, int ADay)
@@ -375,7 +404,8 @@ void RegisterDates(TScriptEnginePrivate& E)
     Add(E, "function Date: TDateTime", [](TScriptCall&) { return DateValue(TClock::Now().DateOnly().Value()); });
     Add(E, "function Time: TDateTime", [](TScriptCall&) { return DateValue(TClock::Now().TimeOnly().Value()); });
     Add(E, "function EncodeDate(const AYear, AMonth, ADay: Integer): TDateTime", [](TScriptCall& C) {
-        return DateValue(EncodeChecked(Clamp(C[0].RawInteger()), Clamp(C[1].RawInteger()), Clamp(C[2].RawInteger())).Value());
+        return DateValue(
+            EncodeChecked(Clamp(C[0].RawInteger()), Clamp(C[1].RawInteger()), Clamp(C[2].RawInteger())).Value());
     });
     Add(E, "procedure DecodeDate(const D: TDateTime; var AYear, AMonth, ADay: Word)", [](TScriptCall& C) {
         const QDate d = TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart();
@@ -385,7 +415,8 @@ void RegisterDates(TScriptEnginePrivate& E)
         return TVar();
     });
     Add(E, "function EncodeTime(const AHour, AMin, ASec, AMSec: Integer): TDateTime", [](TScriptCall& C) {
-        const QTime t(Clamp(C[0].RawInteger()), Clamp(C[1].RawInteger()), Clamp(C[2].RawInteger()), Clamp(C[3].RawInteger()));
+        const QTime t(Clamp(C[0].RawInteger()), Clamp(C[1].RawInteger()), Clamp(C[2].RawInteger()),
+                      Clamp(C[3].RawInteger()));
         if (!t.isValid())
             throw ScriptRuntimeError(QStringLiteral("Invalid argument to time encode"));
         return DateValue(t.msecsSinceStartOfDay() / TDateTime::MSecsPerDay);
@@ -401,9 +432,8 @@ void RegisterDates(TScriptEnginePrivate& E)
     Add(E, "function DayOfWeek(const D: TDateTime): Integer", [](TScriptCall& C) {
         return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().dayOfWeek() % 7 + 1));
     });
-    Add(E, "function IncDay(const D: TDateTime; const ANumberOfDays: Integer = 1): TDateTime", [](TScriptCall& C) {
-        return DateValue(C[0].RawDouble() + static_cast<double>(C[1].RawInteger()));
-    });
+    Add(E, "function IncDay(const D: TDateTime; const ANumberOfDays: Integer = 1): TDateTime",
+        [](TScriptCall& C) { return DateValue(C[0].RawDouble() + static_cast<double>(C[1].RawInteger())); });
     Add(E, "function IncMonth(const D: TDateTime; const ANumberOfMonths: Integer = 1): TDateTime", [](TScriptCall& C) {
         const TDateTime dt(ScriptOps::CheckedDate(C[0].RawDouble()));
         const QDate d = dt.DatePart().addMonths(Clamp(C[1].RawInteger()));
@@ -411,9 +441,15 @@ void RegisterDates(TScriptEnginePrivate& E)
             throw ScriptRuntimeError(QStringLiteral("Invalid argument to date encode"));
         return DateValue(TDateTime::FromDateAndTime(d, dt.TimePart()).Value());
     });
-    Add(E, "function YearOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().year())); });
-    Add(E, "function MonthOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().month())); });
-    Add(E, "function DayOf(const D: TDateTime): Integer", [](TScriptCall& C) { return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().day())); });
+    Add(E, "function YearOf(const D: TDateTime): Integer", [](TScriptCall& C) {
+        return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().year()));
+    });
+    Add(E, "function MonthOf(const D: TDateTime): Integer", [](TScriptCall& C) {
+        return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().month()));
+    });
+    Add(E, "function DayOf(const D: TDateTime): Integer", [](TScriptCall& C) {
+        return TVar(qint64(TDateTime(ScriptOps::CheckedDate(C[0].RawDouble())).DatePart().day()));
+    });
 }
 
 } // namespace

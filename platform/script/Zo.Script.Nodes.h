@@ -25,14 +25,18 @@ class TVarExpr : public TExpr
 public:
     enum TWhere : quint8 { Global, Local, Ref };
     TVarExpr(TWhere AWhere, int ASlot, bool AReadOnly, int ALine, int ACol)
-        : TExpr(ALine, ACol), Where(AWhere), Slot(ASlot), ReadOnly(AReadOnly) {}
+        : TExpr(ALine, ACol), Where(AWhere), Slot(ASlot), ReadOnly(AReadOnly)
+    {}
     TScriptVariant Eval(TRunContext& ACtx) const override { return *Address(ACtx); }
     TScriptVariant* Address(TRunContext& ACtx) const override
     {
         switch (Where) {
-        case Global: return &ACtx.Globals[Slot];
-        case Local: return &ACtx.Locals[Slot];
-        case Ref: break;
+        case Global:
+            return &ACtx.Globals[Slot];
+        case Local:
+            return &ACtx.Locals[Slot];
+        case Ref:
+            break;
         }
         return ACtx.Refs[Slot];
     }
@@ -73,13 +77,13 @@ struct TOpAdd
         return r;
     }
 };
-#define VW_SCRIPT_OP(NAME, FN)                                                                              \
-    struct NAME                                                                                             \
-    {                                                                                                       \
-        static TScriptVariant Apply(TRunContext&, const TScriptVariant& A, const TScriptVariant& B)         \
-        {                                                                                                   \
-            return FN(A, B);                                                                                \
-        }                                                                                                   \
+#define VW_SCRIPT_OP(NAME, FN)                                                                                         \
+    struct NAME                                                                                                        \
+    {                                                                                                                  \
+        static TScriptVariant Apply(TRunContext&, const TScriptVariant& A, const TScriptVariant& B)                    \
+        {                                                                                                              \
+            return FN(A, B);                                                                                           \
+        }                                                                                                              \
     };
 VW_SCRIPT_OP(TOpSub, ScriptOps::Subtract)
 VW_SCRIPT_OP(TOpMul, ScriptOps::Multiply)
@@ -113,7 +117,8 @@ struct TOpCompare
     static TScriptVariant Apply(TRunContext&, const TScriptVariant& A, const TScriptVariant& B)
     {
         if (A.Type() == TScriptVariant::TType::Integer && B.Type() == TScriptVariant::TType::Integer)
-            return TScriptVariant(TCmp()(A.RawInteger() < B.RawInteger() ? -1 : (A.RawInteger() > B.RawInteger() ? 1 : 0), 0));
+            return TScriptVariant(
+                TCmp()(A.RawInteger() < B.RawInteger() ? -1 : (A.RawInteger() > B.RawInteger() ? 1 : 0), 0));
         int c = 0;
         if (!ScriptOps::TryCompare(A, B, c))
             return TScriptVariant(false);
@@ -128,7 +133,10 @@ using TOpGe = TOpCompare<std::greater_equal<int>>;
 class TNegExpr : public TExpr
 {
 public:
-    TNegExpr(TExprPtr AValue, int ALine, int ACol) : TExpr(ALine, ACol), FValue(std::move(AValue)) { Depth = FValue->Depth + 1; }
+    TNegExpr(TExprPtr AValue, int ALine, int ACol) : TExpr(ALine, ACol), FValue(std::move(AValue))
+    {
+        Depth = FValue->Depth + 1;
+    }
     TScriptVariant Eval(TRunContext& ACtx) const override { return ScriptOps::Negate(FValue->Eval(ACtx)); }
     const TExprPtr& Value() const { return FValue; }
 
@@ -140,7 +148,10 @@ private:
 class TNotExpr : public TExpr
 {
 public:
-    TNotExpr(TExprPtr AValue, int ALine, int ACol) : TExpr(ALine, ACol), FValue(std::move(AValue)) { Depth = FValue->Depth + 1; }
+    TNotExpr(TExprPtr AValue, int ALine, int ACol) : TExpr(ALine, ACol), FValue(std::move(AValue))
+    {
+        Depth = FValue->Depth + 1;
+    }
     TScriptVariant Eval(TRunContext& ACtx) const override { return ScriptOps::Not(FValue->Eval(ACtx)); }
 
 private:

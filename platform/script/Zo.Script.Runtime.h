@@ -45,11 +45,11 @@ struct TSignature
 struct THostFunction
 {
     QString Declaration;
-    QString ClassName;   // empty for a global function
-    QString Name;        // as declared
+    QString ClassName; // empty for a global function
+    QString Name;      // as declared
     TScriptHandler Handler;
     std::shared_ptr<const TSignature> Sig; // parsed at compile time
-    QString SigError;                // why the declaration does not parse
+    QString SigError;                      // why the declaration does not parse
 };
 
 struct TObjectEntry
@@ -101,15 +101,23 @@ TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AT
 inline bool ScriptTypeMatches(const TScriptVariant& AValue, TBaseType ABase)
 {
     switch (ABase) {
-    case TBaseType::Variant: return true;
-    case TBaseType::Integer: return AValue.Type() == TScriptVariant::TType::Integer;
-    case TBaseType::Double: return AValue.Type() == TScriptVariant::TType::Double;
+    case TBaseType::Variant:
+        return true;
+    case TBaseType::Integer:
+        return AValue.Type() == TScriptVariant::TType::Integer;
+    case TBaseType::Double:
+        return AValue.Type() == TScriptVariant::TType::Double;
     case TBaseType::String:
-    case TBaseType::Char: return AValue.Type() == TScriptVariant::TType::String;
-    case TBaseType::Boolean: return AValue.Type() == TScriptVariant::TType::Boolean;
-    case TBaseType::Date: return AValue.Type() == TScriptVariant::TType::Date;
-    case TBaseType::Object: return false;
-    case TBaseType::Array: return AValue.Type() == TScriptVariant::TType::Array;
+    case TBaseType::Char:
+        return AValue.Type() == TScriptVariant::TType::String;
+    case TBaseType::Boolean:
+        return AValue.Type() == TScriptVariant::TType::Boolean;
+    case TBaseType::Date:
+        return AValue.Type() == TScriptVariant::TType::Date;
+    case TBaseType::Object:
+        return false;
+    case TBaseType::Array:
+        return AValue.Type() == TScriptVariant::TType::Array;
     }
     return false;
 }

@@ -11,10 +11,7 @@ constexpr double MaxInt64AsDouble = 9223372036854775807.0;
 
 EScriptError ConvertError(const QString& AText) { return ScriptRuntimeError(AText); }
 
-[[noreturn]] void InvalidOperation()
-{
-    throw ScriptRuntimeError(QStringLiteral("Invalid variant operation"));
-}
+[[noreturn]] void InvalidOperation() { throw ScriptRuntimeError(QStringLiteral("Invalid variant operation")); }
 
 // Numeric view of an operand of an arithmetic operation.
 struct TNumber
@@ -177,22 +174,32 @@ const TScriptArray& TScriptVariant::RawArray() const
 QString TScriptVariant::TypeName(TType AType)
 {
     switch (AType) {
-    case TType::Unassigned: return QStringLiteral("Empty");
-    case TType::Null: return QStringLiteral("Null");
-    case TType::Boolean: return QStringLiteral("Boolean");
-    case TType::Integer: return QStringLiteral("Integer");
-    case TType::Double: return QStringLiteral("Double");
-    case TType::Date: return QStringLiteral("Date");
-    case TType::String: return QStringLiteral("String");
-    case TType::Object: return QStringLiteral("Object");
-    case TType::Array: return QStringLiteral("Array");
+    case TType::Unassigned:
+        return QStringLiteral("Empty");
+    case TType::Null:
+        return QStringLiteral("Null");
+    case TType::Boolean:
+        return QStringLiteral("Boolean");
+    case TType::Integer:
+        return QStringLiteral("Integer");
+    case TType::Double:
+        return QStringLiteral("Double");
+    case TType::Date:
+        return QStringLiteral("Date");
+    case TType::String:
+        return QStringLiteral("String");
+    case TType::Object:
+        return QStringLiteral("Object");
+    case TType::Array:
+        return QStringLiteral("Array");
     }
     return QStringLiteral("Unknown");
 }
 
 void TScriptVariant::CannotConvert(TType ATo) const
 {
-    QString text = QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(TypeName(), TypeName(ATo));
+    QString text =
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(TypeName(), TypeName(ATo));
     if (FType == TType::String)
         text += QStringLiteral(": '%1'").arg(FString.left(60));
     throw ConvertError(text);
@@ -201,18 +208,23 @@ void TScriptVariant::CannotConvert(TType ATo) const
 bool TScriptVariant::AsBoolean() const
 {
     switch (FType) {
-    case TType::Boolean: return FData.B;
-    case TType::Integer: return FData.I != 0;
+    case TType::Boolean:
+        return FData.B;
+    case TType::Integer:
+        return FData.I != 0;
     case TType::Double:
-    case TType::Date: return FData.D != 0.0;
-    case TType::Unassigned: return false;
+    case TType::Date:
+        return FData.D != 0.0;
+    case TType::Unassigned:
+        return false;
     case TType::String: {
         bool b;
         if (TryTextToBoolean(FString, b))
             return b;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     CannotConvert(TType::Boolean);
 }
@@ -220,11 +232,15 @@ bool TScriptVariant::AsBoolean() const
 qint64 TScriptVariant::AsInteger() const
 {
     switch (FType) {
-    case TType::Integer: return FData.I;
-    case TType::Boolean: return FData.B ? -1 : 0;
+    case TType::Integer:
+        return FData.I;
+    case TType::Boolean:
+        return FData.B ? -1 : 0;
     case TType::Double:
-    case TType::Date: return ScriptOps::RoundToInteger(FData.D);
-    case TType::Unassigned: return 0;
+    case TType::Date:
+        return ScriptOps::RoundToInteger(FData.D);
+    case TType::Unassigned:
+        return 0;
     case TType::String: {
         qint64 i;
         if (ScriptOps::TryTextToInteger(FString, i))
@@ -234,7 +250,8 @@ qint64 TScriptVariant::AsInteger() const
             return ScriptOps::RoundToInteger(d);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     CannotConvert(TType::Integer);
 }
@@ -243,10 +260,14 @@ double TScriptVariant::AsDouble() const
 {
     switch (FType) {
     case TType::Double:
-    case TType::Date: return FData.D;
-    case TType::Integer: return static_cast<double>(FData.I);
-    case TType::Boolean: return FData.B ? -1.0 : 0.0;
-    case TType::Unassigned: return 0.0;
+    case TType::Date:
+        return FData.D;
+    case TType::Integer:
+        return static_cast<double>(FData.I);
+    case TType::Boolean:
+        return FData.B ? -1.0 : 0.0;
+    case TType::Unassigned:
+        return 0.0;
     case TType::String: {
         double d;
         if (ScriptOps::TryTextToDouble(FString, d))
@@ -256,7 +277,8 @@ double TScriptVariant::AsDouble() const
             return dt.Value();
         break;
     }
-    default: break;
+    default:
+        break;
     }
     CannotConvert(TType::Double);
 }
@@ -264,14 +286,21 @@ double TScriptVariant::AsDouble() const
 QString TScriptVariant::AsString() const
 {
     switch (FType) {
-    case TType::String: return FString;
+    case TType::String:
+        return FString;
     case TType::Unassigned:
-    case TType::Null: return {};
-    case TType::Boolean: return FData.B ? QStringLiteral("True") : QStringLiteral("False");
-    case TType::Integer: return QString::number(FData.I);
-    case TType::Double: return ScriptOps::FloatToText(FData.D);
-    case TType::Date: return ScriptOps::DateTimeToText(FData.D);
-    default: break;
+    case TType::Null:
+        return {};
+    case TType::Boolean:
+        return FData.B ? QStringLiteral("True") : QStringLiteral("False");
+    case TType::Integer:
+        return QString::number(FData.I);
+    case TType::Double:
+        return ScriptOps::FloatToText(FData.D);
+    case TType::Date:
+        return ScriptOps::DateTimeToText(FData.D);
+    default:
+        break;
     }
     CannotConvert(TType::String);
 }
@@ -280,9 +309,12 @@ TDateTime TScriptVariant::AsDateTime() const
 {
     switch (FType) {
     case TType::Date:
-    case TType::Double: return TDateTime(FData.D);
-    case TType::Integer: return TDateTime(static_cast<double>(FData.I));
-    case TType::Unassigned: return TDateTime();
+    case TType::Double:
+        return TDateTime(FData.D);
+    case TType::Integer:
+        return TDateTime(static_cast<double>(FData.I));
+    case TType::Unassigned:
+        return TDateTime();
     case TType::String: {
         TDateTime dt;
         if (ScriptOps::TryTextToDateTime(FString, dt))
@@ -292,7 +324,8 @@ TDateTime TScriptVariant::AsDateTime() const
             return TDateTime(d);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     CannotConvert(TType::Date);
 }
@@ -301,14 +334,21 @@ QVariant TScriptVariant::ToQVariant() const
 {
     switch (FType) {
     case TType::Unassigned:
-    case TType::Null: return QVariant();
-    case TType::Boolean: return QVariant(FData.B);
-    case TType::Integer: return QVariant(static_cast<qlonglong>(FData.I));
-    case TType::Double: return QVariant(FData.D);
-    case TType::Date: return QVariant::fromValue(TDateTime(ScriptOps::CheckedDate(FData.D)));
-    case TType::String: return QVariant(FString);
+    case TType::Null:
+        return QVariant();
+    case TType::Boolean:
+        return QVariant(FData.B);
+    case TType::Integer:
+        return QVariant(static_cast<qlonglong>(FData.I));
+    case TType::Double:
+        return QVariant(FData.D);
+    case TType::Date:
+        return QVariant::fromValue(TDateTime(ScriptOps::CheckedDate(FData.D)));
+    case TType::String:
+        return QVariant(FString);
     case TType::Object:
-    case TType::Array: break;
+    case TType::Array:
+        break;
     }
     CannotConvert(TType::String);
 }
@@ -325,7 +365,8 @@ TScriptVariant TScriptVariant::FromQVariant(const QVariant& AValue)
     if (id == qMetaTypeId<TTime>())
         return TScriptVariant(AValue.value<TTime>());
     switch (id) {
-    case QMetaType::Bool: return TScriptVariant(AValue.toBool());
+    case QMetaType::Bool:
+        return TScriptVariant(AValue.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -334,7 +375,8 @@ TScriptVariant TScriptVariant::FromQVariant(const QVariant& AValue)
     case QMetaType::LongLong:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return TScriptVariant(static_cast<qint64>(AValue.toLongLong()));
+    case QMetaType::UChar:
+        return TScriptVariant(static_cast<qint64>(AValue.toLongLong()));
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong u = AValue.toULongLong();
@@ -343,11 +385,16 @@ TScriptVariant TScriptVariant::FromQVariant(const QVariant& AValue)
         return TScriptVariant(static_cast<qint64>(u));
     }
     case QMetaType::Float:
-    case QMetaType::Double: return TScriptVariant(AValue.toDouble());
-    case QMetaType::QDate: return TScriptVariant(TDate::FromQDate(AValue.toDate()));
-    case QMetaType::QDateTime: return TScriptVariant(TDateTime::FromQDateTime(AValue.toDateTime()));
-    case QMetaType::QTime: return TScriptVariant(TTime::FromQTime(AValue.toTime()));
-    default: break;
+    case QMetaType::Double:
+        return TScriptVariant(AValue.toDouble());
+    case QMetaType::QDate:
+        return TScriptVariant(TDate::FromQDate(AValue.toDate()));
+    case QMetaType::QDateTime:
+        return TScriptVariant(TDateTime::FromQDateTime(AValue.toDateTime()));
+    case QMetaType::QTime:
+        return TScriptVariant(TTime::FromQTime(AValue.toTime()));
+    default:
+        break;
     }
     return TScriptVariant(AValue.toString());
 }
@@ -372,7 +419,9 @@ bool TryTextToInteger(const QString& AText, qint64& AResult)
     if (i < t.size() && t[i] == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < t.size() && t[i] == QLatin1Char('0') && (t[i + 1] == QLatin1Char('x') || t[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < t.size() && t[i] == QLatin1Char('0')
+               && (t[i + 1] == QLatin1Char('x') || t[i + 1] == QLatin1Char('X')))
+    {
         base = 16;
         i += 2;
     }
@@ -382,7 +431,9 @@ bool TryTextToInteger(const QString& AText, qint64& AResult)
     const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
     for (; i < t.size(); ++i) {
         const int digit = t[i].isDigit() ? t[i].digitValue()
-            : (base == 16 && QStringLiteral("abcdefABCDEF").contains(t[i]) ? t[i].toLower().unicode() - 'a' + 10 : -1);
+                                         : (base == 16 && QStringLiteral("abcdefABCDEF").contains(t[i])
+                                                ? t[i].toLower().unicode() - 'a' + 10
+                                                : -1);
         if (digit < 0 || digit >= base)
             return false;
         if (value > (limit - static_cast<quint64>(digit)) / static_cast<quint64>(base))
@@ -467,7 +518,9 @@ bool TryTextToDate(const QString& AText, TDateTime& AResult)
     QStringList parts;
     QString current;
     for (QChar c : t) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == TScriptFormatSettings::Global().DateSeparator) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.')
+            || c == TScriptFormatSettings::Global().DateSeparator)
+        {
             parts << current;
             current.clear();
         } else {
@@ -620,7 +673,7 @@ QString FormatDateTime(const QString& AFormat, double AValue)
     const QLocale locale = ScriptLocale();
     // An "am/pm" anywhere switches the hours to the 12-hour clock.
     const bool twelve = AFormat.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-        || AFormat.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+                        || AFormat.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
     const QString f = AFormat.isEmpty() ? QStringLiteral("c") : AFormat;
     bool lastWasHour = false;
@@ -660,20 +713,34 @@ QString FormatDateTime(const QString& AFormat, double AValue)
         bool hour = false;
         if (lc == QLatin1Char('d')) {
             k = count(QLatin1Char('d'));
-            if (k == 1) out += QString::number(date.day());
-            else if (k == 2) out += pad(date.day(), 2);
-            else if (k == 3) out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else if (k == 4) out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
-            else if (k == 5) out += DateToText(AValue);
-            else { out += locale.toString(date, QLocale::LongFormat); k = std::min(k, 6); }
+            if (k == 1)
+                out += QString::number(date.day());
+            else if (k == 2)
+                out += pad(date.day(), 2);
+            else if (k == 3)
+                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else if (k == 4)
+                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (k == 5)
+                out += DateToText(AValue);
+            else {
+                out += locale.toString(date, QLocale::LongFormat);
+                k = std::min(k, 6);
+            }
         } else if (lc == QLatin1Char('m')) {
             k = count(QLatin1Char('m'));
             if (lastWasHour && k <= 2)
                 out += k == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
-            else if (k == 1) out += QString::number(date.month());
-            else if (k == 2) out += pad(date.month(), 2);
-            else if (k == 3) out += locale.monthName(date.month(), QLocale::ShortFormat);
-            else { out += locale.monthName(date.month(), QLocale::LongFormat); k = std::min(k, 4); }
+            else if (k == 1)
+                out += QString::number(date.month());
+            else if (k == 2)
+                out += pad(date.month(), 2);
+            else if (k == 3)
+                out += locale.monthName(date.month(), QLocale::ShortFormat);
+            else {
+                out += locale.monthName(date.month(), QLocale::LongFormat);
+                k = std::min(k, 4);
+            }
         } else if (lc == QLatin1Char('y')) {
             k = count(QLatin1Char('y'));
             out += k <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
@@ -786,7 +853,8 @@ QString FormatFloat(const QString& AFormat, double AValue)
         } else if (c == QLatin1Char(',') && !point && !scientific) {
             group = true;
         } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && seenDigit && i + 1 < section.size()
-                   && (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
+                   && (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-')))
+        {
             scientific = true;
             expPlus = section[i + 1] == QLatin1Char('+');
             ++i;
@@ -815,7 +883,8 @@ QString FormatFloat(const QString& AFormat, double AValue)
             frac.chop(1);
         body = whole + (frac.isEmpty() ? QString() : TScriptFormatSettings::Global().DecimalSeparator + frac);
         QString e = QString::number(std::abs(exponent)).rightJustified(std::max(1, expDigits), QLatin1Char('0'));
-        body += QLatin1Char('E') + (exponent < 0 ? QStringLiteral("-") : (expPlus ? QStringLiteral("+") : QString())) + e;
+        body +=
+            QLatin1Char('E') + (exponent < 0 ? QStringLiteral("-") : (expPlus ? QStringLiteral("+") : QString())) + e;
     } else {
         // Half away from zero, as the display rounding does.
         const double scale = std::pow(10.0, maxDec);
@@ -850,7 +919,8 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
     int argIndex = 0;
     const int n = AFormat.size();
     auto fail = [&]() -> EScriptError {
-        return ScriptRuntimeError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(AFormat.left(60)));
+        return ScriptRuntimeError(
+            QStringLiteral("Format '%1' invalid or incompatible with argument").arg(AFormat.left(60)));
     };
     auto nextArg = [&]() -> const TScriptVariant& {
         if (argIndex >= AArgs.size())
@@ -934,7 +1004,8 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
             const int decimals = std::min(precision < 0 ? 2 : precision, 18);
             text = FixedText(arg.AsDouble(), decimals, type != QLatin1Char('f'));
             if (type == QLatin1Char('m'))
-                text = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-R$ ") + text.mid(1) : QStringLiteral("R$ ") + text;
+                text = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-R$ ") + text.mid(1)
+                                                         : QStringLiteral("R$ ") + text;
         } else if (type == QLatin1Char('e')) {
             if (!arg.IsNumeric())
                 throw fail();
@@ -942,7 +1013,8 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
             QString t = QString::number(arg.AsDouble(), 'e', digits - 1).toUpper();
             const int e = t.indexOf(QLatin1Char('E'));
             QString exp = t.mid(e + 2).rightJustified(3, QLatin1Char('0'));
-            text = t.left(e).replace(QLatin1Char('.'), TScriptFormatSettings::Global().DecimalSeparator) + QLatin1Char('E') + t[e + 1] + exp;
+            text = t.left(e).replace(QLatin1Char('.'), TScriptFormatSettings::Global().DecimalSeparator)
+                   + QLatin1Char('E') + t[e + 1] + exp;
         } else if (type == QLatin1Char('g')) {
             if (!arg.IsNumeric())
                 throw fail();
@@ -962,14 +1034,16 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
 qint64 RoundToInteger(double AValue)
 {
     if (!std::isfinite(AValue) || std::fabs(AValue) >= MaxInt64AsDouble)
-        throw ScriptRuntimeError(QStringLiteral("Invalid floating point operation: %1 is out of the integer range").arg(FloatToText(AValue)));
+        throw ScriptRuntimeError(QStringLiteral("Invalid floating point operation: %1 is out of the integer range")
+                                     .arg(FloatToText(AValue)));
     return static_cast<qint64>(std::nearbyint(AValue));
 }
 
 qint64 TruncToInteger(double AValue)
 {
     if (!std::isfinite(AValue) || std::fabs(AValue) >= MaxInt64AsDouble)
-        throw ScriptRuntimeError(QStringLiteral("Invalid floating point operation: %1 is out of the integer range").arg(FloatToText(AValue)));
+        throw ScriptRuntimeError(QStringLiteral("Invalid floating point operation: %1 is out of the integer range")
+                                     .arg(FloatToText(AValue)));
     return static_cast<qint64>(std::trunc(AValue));
 }
 
@@ -1087,18 +1161,23 @@ TScriptVariant Negate(const TScriptVariant& A)
 TScriptVariant Not(const TScriptVariant& A)
 {
     switch (A.Type()) {
-    case TScriptVariant::TType::Boolean: return TScriptVariant(!A.RawBoolean());
-    case TScriptVariant::TType::Null: return A;
+    case TScriptVariant::TType::Boolean:
+        return TScriptVariant(!A.RawBoolean());
+    case TScriptVariant::TType::Null:
+        return A;
     case TScriptVariant::TType::String: {
         bool b;
         const QString t = A.RawString().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        {
             TryTextToBoolean(t, b);
             return TScriptVariant(!b);
         }
         return TScriptVariant(~A.AsInteger());
     }
-    default: return TScriptVariant(~A.AsInteger());
+    default:
+        return TScriptVariant(~A.AsInteger());
     }
 }
 
@@ -1110,7 +1189,8 @@ bool IsLogical(const TScriptVariant& A)
         return true;
     if (A.IsString()) {
         const QString t = A.RawString().trimmed();
-        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+               || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
     }
     return false;
 }
@@ -1129,17 +1209,20 @@ TScriptVariant Logic(const TScriptVariant& A, const TScriptVariant& B, TLogic AL
 
 TScriptVariant And(const TScriptVariant& A, const TScriptVariant& B)
 {
-    return Logic(A, B, [](bool X, bool Y) { return X && Y; }, [](qint64 X, qint64 Y) { return X & Y; });
+    return Logic(
+        A, B, [](bool X, bool Y) { return X && Y; }, [](qint64 X, qint64 Y) { return X & Y; });
 }
 
 TScriptVariant Or(const TScriptVariant& A, const TScriptVariant& B)
 {
-    return Logic(A, B, [](bool X, bool Y) { return X || Y; }, [](qint64 X, qint64 Y) { return X | Y; });
+    return Logic(
+        A, B, [](bool X, bool Y) { return X || Y; }, [](qint64 X, qint64 Y) { return X | Y; });
 }
 
 TScriptVariant Xor(const TScriptVariant& A, const TScriptVariant& B)
 {
-    return Logic(A, B, [](bool X, bool Y) { return X != Y; }, [](qint64 X, qint64 Y) { return X ^ Y; });
+    return Logic(
+        A, B, [](bool X, bool Y) { return X != Y; }, [](qint64 X, qint64 Y) { return X ^ Y; });
 }
 
 TScriptVariant ShiftLeft(const TScriptVariant& A, const TScriptVariant& B)
@@ -1170,8 +1253,10 @@ bool IsNumberLike(const TScriptVariant& A)
     case TScriptVariant::TType::Integer:
     case TScriptVariant::TType::Double:
     case TScriptVariant::TType::Date:
-    case TScriptVariant::TType::Unassigned: return true;
-    default: return false;
+    case TScriptVariant::TType::Unassigned:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -23,7 +23,7 @@ struct TScriptFormatSettings
     QChar TimeSeparator = QLatin1Char(':');
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy"); // day, month, year order is taken from it
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
-    QString LocaleName = QStringLiteral("pt_BR");            // month and day names
+    QString LocaleName = QStringLiteral("pt_BR"); // month and day names
 
     static TScriptFormatSettings& Global();
 };
@@ -74,7 +74,7 @@ public:
     bool AsBoolean() const;
     qint64 AsInteger() const;
     double AsDouble() const;
-    QString AsString() const;   // Null and Unassigned give ''
+    QString AsString() const; // Null and Unassigned give ''
     TDateTime AsDateTime() const;
 
     // The name of the type as error messages write it.
@@ -89,11 +89,13 @@ private:
     [[noreturn]] void CannotConvert(TType ATo) const;
 
     TType FType = TType::Unassigned;
-    union {
+    union
+    {
         bool B;
         qint64 I;
         double D;
-        struct {
+        struct
+        {
             void* Instance;
             const TScriptClass* Class;
         } O;
@@ -116,10 +118,10 @@ bool TryTextToTime(const QString& AText, TDateTime& AResult);
 // A day count that a calendar can show: years 1 to 9999; raises a run-time script error otherwise.
 double CheckedDate(double AValue);
 
-QString FloatToText(double AValue);           // 15 significant digits, regional decimal separator
-QString DateToText(double AValue);            // short date format
-QString TimeToText(double AValue);            // long time format
-QString DateTimeToText(double AValue);        // date, then the time unless it is midnight
+QString FloatToText(double AValue);    // 15 significant digits, regional decimal separator
+QString DateToText(double AValue);     // short date format
+QString TimeToText(double AValue);     // long time format
+QString DateTimeToText(double AValue); // date, then the time unless it is midnight
 QString FormatDateTime(const QString& AFormat, double AValue);
 QString FormatFloat(const QString& AFormat, double AValue);
 // Delphi-style Format: %d %u %x %s %f %n %e %g %m with index, '-' alignment, width and precision.
@@ -136,7 +138,7 @@ TScriptVariant Divide(const TScriptVariant& A, const TScriptVariant& B);
 TScriptVariant IntDivide(const TScriptVariant& A, const TScriptVariant& B);
 TScriptVariant Modulus(const TScriptVariant& A, const TScriptVariant& B);
 TScriptVariant Negate(const TScriptVariant& A);
-TScriptVariant Not(const TScriptVariant& A);   // logical on a Boolean, bitwise on an integer
+TScriptVariant Not(const TScriptVariant& A); // logical on a Boolean, bitwise on an integer
 TScriptVariant And(const TScriptVariant& A, const TScriptVariant& B);
 TScriptVariant Or(const TScriptVariant& A, const TScriptVariant& B);
 TScriptVariant Xor(const TScriptVariant& A, const TScriptVariant& B);

@@ -16,10 +16,7 @@ namespace {
 constexpr int MaxSheetRows = 1048576;
 constexpr int MaxSheetColumns = 16384;
 
-inline bool IsSpace(char AChar)
-{
-    return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n';
-}
+inline bool IsSpace(char AChar) { return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n'; }
 
 std::string_view Trimmed(std::string_view AText)
 {
@@ -177,10 +174,7 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
     }
 }
 
-QString CellName(int ARow, int AColumn)
-{
-    return ColumnLetters(AColumn) + QString::number(ARow);
-}
+QString CellName(int ARow, int AColumn) { return ColumnLetters(AColumn) + QString::number(ARow); }
 
 } // namespace
 
@@ -217,8 +211,9 @@ TNumberFormatKind NumberFormatCodeKind(const QString& AFormatCode)
             if (close < 0)
                 break;
             const QString inner = code.mid(i + 1, close - i - 1).toLower();
-            if (!inner.isEmpty() && (inner.count(u'h') == inner.size() || inner.count(u'm') == inner.size()
-                                     || inner.count(u's') == inner.size()))
+            if (!inner.isEmpty()
+                && (inner.count(u'h') == inner.size() || inner.count(u'm') == inner.size()
+                    || inner.count(u's') == inner.size()))
                 time = true; // elapsed time, [h]:mm
             i = close;
         } else {
@@ -231,7 +226,8 @@ TNumberFormatKind NumberFormatCodeKind(const QString& AFormatCode)
                 date = date || !time; // minutes only follow hours; alone it is a month
             else if (lower == u'0' || lower == u'#' || lower == u'?')
                 return date || time ? (date && time ? TNumberFormatKind::DateTime
-                                                    : date ? TNumberFormatKind::Date : TNumberFormatKind::Time)
+                                       : date       ? TNumberFormatKind::Date
+                                                    : TNumberFormatKind::Time)
                                     : TNumberFormatKind::Number;
             else if (code.mid(i, 7).compare(u"General", Qt::CaseInsensitive) == 0)
                 return TNumberFormatKind::Number;
@@ -255,7 +251,7 @@ bool SerialToDays(double ASerial, bool ADate1904, double& ADays)
     else if (ASerial >= 1.0 && ASerial < 60.0)
         ADays = ASerial + 1.0; // before the phantom 1900-02-29 the serials run one day ahead
     else
-        ADays = ASerial;         // 60, the phantom day, reads as 1900-02-28
+        ADays = ASerial; // 60, the phantom day, reads as 1900-02-28
     return ADays < 2958466.0;
 }
 
@@ -399,10 +395,17 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue) const
     // Shortest round-trip digits; the locale contributes its signs and decimal separator.
     for (const char* p = buffer; p < end; ++p) {
         switch (*p) {
-        case '.': AOut += FDecimalPoint; break;
-        case '-': AOut += FMinus; break;
-        case 'e': AOut += 'E'; break;
-        default: AOut += *p;
+        case '.':
+            AOut += FDecimalPoint;
+            break;
+        case '-':
+            AOut += FMinus;
+            break;
+        case 'e':
+            AOut += 'E';
+            break;
+        default:
+            AOut += *p;
         }
     }
 }
@@ -444,14 +447,22 @@ TCellTextRenderer::TFormat TCellTextRenderer::Compile(const QString& APattern)
             i = close + 1;
             continue;
         }
-        if (c == u'd' && run <= 2) piece = {TPiece::Day, std::uint8_t(run), {}};
-        else if (c == u'M' && run <= 2) piece = {TPiece::Month, std::uint8_t(run), {}};
-        else if (c == u'y' && run == 2) piece = {TPiece::Year2, 2, {}};
-        else if (c == u'y' && run == 4) piece = {TPiece::Year4, 4, {}};
-        else if (c == u'H' && run <= 2) piece = {TPiece::Hour24, std::uint8_t(run), {}};
-        else if (c == u'h' && run <= 2) piece = {twelveHours ? TPiece::Hour12 : TPiece::Hour24, std::uint8_t(run), {}};
-        else if (c == u'm' && run <= 2) piece = {TPiece::Minute, std::uint8_t(run), {}};
-        else if (c == u's' && run <= 2) piece = {TPiece::Second, std::uint8_t(run), {}};
+        if (c == u'd' && run <= 2)
+            piece = {TPiece::Day, std::uint8_t(run), {}};
+        else if (c == u'M' && run <= 2)
+            piece = {TPiece::Month, std::uint8_t(run), {}};
+        else if (c == u'y' && run == 2)
+            piece = {TPiece::Year2, 2, {}};
+        else if (c == u'y' && run == 4)
+            piece = {TPiece::Year4, 4, {}};
+        else if (c == u'H' && run <= 2)
+            piece = {TPiece::Hour24, std::uint8_t(run), {}};
+        else if (c == u'h' && run <= 2)
+            piece = {twelveHours ? TPiece::Hour12 : TPiece::Hour24, std::uint8_t(run), {}};
+        else if (c == u'm' && run <= 2)
+            piece = {TPiece::Minute, std::uint8_t(run), {}};
+        else if (c == u's' && run <= 2)
+            piece = {TPiece::Second, std::uint8_t(run), {}};
         else if ((c == u'A' || c == u'a') && run == 1) {
             const bool withP = i + 1 < APattern.size() && APattern.at(i + 1).toLower() == u'p';
             piece = {TPiece::AmPm, std::uint8_t(c == u'a' ? 1 : 0), {}};
@@ -482,15 +493,33 @@ void TCellTextRenderer::Render(std::string& AOut, const TFormat& AFormat, double
     date.getDate(&year, &month, &day);
     for (const TPiece& piece : AFormat.Pieces) {
         switch (piece.Kind) {
-        case TPiece::Literal: AOut += piece.Text; break;
-        case TPiece::Day: AppendDigits(AOut, day, piece.Width); break;
-        case TPiece::Month: AppendDigits(AOut, month, piece.Width); break;
-        case TPiece::Year2: AppendDigits(AOut, ((year % 100) + 100) % 100, 2); break;
-        case TPiece::Year4: AppendDigits(AOut, year, 4); break;
-        case TPiece::Hour24: AppendDigits(AOut, time.hour(), piece.Width); break;
-        case TPiece::Hour12: AppendDigits(AOut, time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.Width); break;
-        case TPiece::Minute: AppendDigits(AOut, time.minute(), piece.Width); break;
-        case TPiece::Second: AppendDigits(AOut, time.second(), piece.Width); break;
+        case TPiece::Literal:
+            AOut += piece.Text;
+            break;
+        case TPiece::Day:
+            AppendDigits(AOut, day, piece.Width);
+            break;
+        case TPiece::Month:
+            AppendDigits(AOut, month, piece.Width);
+            break;
+        case TPiece::Year2:
+            AppendDigits(AOut, ((year % 100) + 100) % 100, 2);
+            break;
+        case TPiece::Year4:
+            AppendDigits(AOut, year, 4);
+            break;
+        case TPiece::Hour24:
+            AppendDigits(AOut, time.hour(), piece.Width);
+            break;
+        case TPiece::Hour12:
+            AppendDigits(AOut, time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.Width);
+            break;
+        case TPiece::Minute:
+            AppendDigits(AOut, time.minute(), piece.Width);
+            break;
+        case TPiece::Second:
+            AppendDigits(AOut, time.second(), piece.Width);
+            break;
         case TPiece::AmPm:
             AOut += time.hour() < 12 ? (piece.Width ? FAmLower : FAmUpper) : (piece.Width ? FPmLower : FPmUpper);
             break;
@@ -498,20 +527,11 @@ void TCellTextRenderer::Render(std::string& AOut, const TFormat& AFormat, double
     }
 }
 
-void TCellTextRenderer::Date(std::string& AOut, double ADays) const
-{
-    Render(AOut, FDate, ADays);
-}
+void TCellTextRenderer::Date(std::string& AOut, double ADays) const { Render(AOut, FDate, ADays); }
 
-void TCellTextRenderer::Time(std::string& AOut, double ADays) const
-{
-    Render(AOut, FTime, ADays);
-}
+void TCellTextRenderer::Time(std::string& AOut, double ADays) const { Render(AOut, FTime, ADays); }
 
-void TCellTextRenderer::DateTime(std::string& AOut, double ADays) const
-{
-    Render(AOut, FDateTime, ADays);
-}
+void TCellTextRenderer::DateTime(std::string& AOut, double ADays) const { Render(AOut, FDateTime, ADays); }
 
 void DecodeOoxmlEscapes(std::string& AText)
 {
@@ -520,11 +540,11 @@ void DecodeOoxmlEscapes(std::string& AText)
     AText = DecodeOoxmlEscapes(QString::fromUtf8(AText.data(), qsizetype(AText.size()))).toStdString();
 }
 
-TSheetScanner::TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
-                             bool ADate1904, const QLocale& ALocale, qint64 AMaxCells)
+TSheetScanner::TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings,
+                             const std::vector<TNumberFormatKind>& AStyles, bool ADate1904, const QLocale& ALocale,
+                             qint64 AMaxCells)
     : FStrings(AStrings), FStyles(AStyles), FDate1904(ADate1904), FRenderer(ALocale), FMaxCells(AMaxCells)
-{
-}
+{}
 
 bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector<TSheetCell>& ACells)
 {
@@ -546,10 +566,10 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
     int cellStyle = 0;
     bool hasValue = false;
     bool hasInline = false;
-    int valueDepth = -1;    // depth of the <v> being read
-    int inlineDepth = -1;   // depth of <is>
-    int textDepth = -1;     // depth of a <t> inside <is>
-    int phoneticDepth = -1; // depth of an <rPh> inside <is>
+    int valueDepth = -1;        // depth of the <v> being read
+    int inlineDepth = -1;       // depth of <is>
+    int textDepth = -1;         // depth of a <t> inside <is>
+    int phoneticDepth = -1;     // depth of an <rPh> inside <is>
     std::string value;          // the text of <v> when it had to be resolved
     std::string_view valueView; // the text of <v>, as it stands or in value
     std::string inlineText;
@@ -575,7 +595,8 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             if (ec != std::errc() || ptr != digits.data() + digits.size() || index < 0
                 || index >= qint64(FStrings.size()))
                 return fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
-                                .arg(CellName(cellRow, cellColumn), QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
+                                .arg(CellName(cellRow, cellColumn),
+                                     QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
             cell.Text = FStrings[size_t(index)];
             ACells.push_back(cell);
             return true;
@@ -601,8 +622,8 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
                     return fail(QStringLiteral("Cell %1 holds an invalid date").arg(CellName(cellRow, cellColumn)));
                 FRenderer.Time(AText, timeOnly.msecsSinceStartOfDay() / 86400000.0);
             } else {
-                const double days = double(QDate(1899, 12, 30).daysTo(stamp.date()))
-                                    + stamp.time().msecsSinceStartOfDay() / 86400000.0;
+                const double days =
+                    double(QDate(1899, 12, 30).daysTo(stamp.date())) + stamp.time().msecsSinceStartOfDay() / 86400000.0;
                 if (iso.contains(u'T'))
                     FRenderer.DateTime(AText, days);
                 else
@@ -630,7 +651,8 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             }
         } else {
             return fail(QStringLiteral("Cell %1 has an unknown type \"%2\"")
-                            .arg(CellName(cellRow, cellColumn), QString::fromUtf8(cellType.data(), qsizetype(cellType.size()))));
+                            .arg(CellName(cellRow, cellColumn),
+                                 QString::fromUtf8(cellType.data(), qsizetype(cellType.size()))));
         }
         if (AText.size() > 0xFFFFFFFFu)
             return fail(QStringLiteral("The worksheet holds more text than can be read"));
@@ -649,8 +671,9 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             if (next) {
                 if (!fast.Reference.empty()) {
                     if (!ParseCellReference(Trimmed(fast.Reference), cellRow, cellColumn))
-                        return fail(QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
-                                        .arg(QString::fromUtf8(fast.Reference.data(), qsizetype(fast.Reference.size()))));
+                        return fail(
+                            QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
+                                .arg(QString::fromUtf8(fast.Reference.data(), qsizetype(fast.Reference.size()))));
                 } else {
                     if (column >= MaxSheetColumns)
                         return fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(row));
@@ -758,7 +781,8 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
                 cellType = attribute;
             cellStyle = 0;
             if (xml.Attribute("s", attribute)) {
-                const auto [ptr, ec] = std::from_chars(attribute.data(), attribute.data() + attribute.size(), cellStyle);
+                const auto [ptr, ec] =
+                    std::from_chars(attribute.data(), attribute.data() + attribute.size(), cellStyle);
                 if (ec != std::errc() || ptr != attribute.data() + attribute.size())
                     cellStyle = -1;
             }

@@ -21,8 +21,10 @@ namespace {
 QString FreeXlError(int ACode)
 {
     switch (ACode) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("The file does not exist or cannot be read");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("Not enough memory to read the workbook");
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("The file does not exist or cannot be read");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("Not enough memory to read the workbook");
     case FREEXL_INVALID_CFBF_HEADER:
     case FREEXL_CFBF_INVALID_SIGNATURE:
     case FREEXL_CFBF_INVALID_SECTOR_SIZE:
@@ -35,19 +37,29 @@ QString FreeXlError(int ACode)
     case FREEXL_INVALID_MINI_STREAM:
     case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
         return QStringLiteral("The workbook's compound file structure is corrupt");
-    case FREEXL_BIFF_INVALID_BOF: return QStringLiteral("The workbook holds an invalid BIFF record");
-    case FREEXL_BIFF_INVALID_SST: return QStringLiteral("The workbook's shared string table is corrupt");
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX: return QStringLiteral("A cell refers to a shared string that does not exist");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("The file holds no Excel workbook stream");
+    case FREEXL_BIFF_INVALID_BOF:
+        return QStringLiteral("The workbook holds an invalid BIFF record");
+    case FREEXL_BIFF_INVALID_SST:
+        return QStringLiteral("The workbook's shared string table is corrupt");
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+        return QStringLiteral("A cell refers to a shared string that does not exist");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("The file holds no Excel workbook stream");
     case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
     case FREEXL_BIFF_UNSELECTED_SHEET:
         return QStringLiteral("The workbook has no worksheet");
-    case FREEXL_INVALID_CHARACTER: return QStringLiteral("The workbook holds text that is invalid in its code page");
-    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("The workbook's code page is not supported");
-    case FREEXL_ILLEGAL_CELL_ROW_COL: return QStringLiteral("A cell lies outside the worksheet");
-    case FREEXL_ILLEGAL_RK_VALUE: return QStringLiteral("The workbook holds an invalid number record");
-    case FREEXL_CRAFTED_FILE: return QStringLiteral("The workbook is severely corrupt (possibly crafted)");
-    default: return QStringLiteral("The workbook cannot be read (error %1)").arg(ACode);
+    case FREEXL_INVALID_CHARACTER:
+        return QStringLiteral("The workbook holds text that is invalid in its code page");
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("The workbook's code page is not supported");
+    case FREEXL_ILLEGAL_CELL_ROW_COL:
+        return QStringLiteral("A cell lies outside the worksheet");
+    case FREEXL_ILLEGAL_RK_VALUE:
+        return QStringLiteral("The workbook holds an invalid number record");
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("The workbook is severely corrupt (possibly crafted)");
+    default:
+        return QStringLiteral("The workbook cannot be read (error %1)").arg(ACode);
     }
 }
 
@@ -77,7 +89,6 @@ void RenderIso(std::string& AOut, const QByteArray& AText, int AType, const TCel
 
 } // namespace
 
-
 namespace {
 
 // freexl is not safe on hostile files (fuzzing finds memory errors in it within seconds), so it runs
@@ -85,10 +96,7 @@ namespace {
 // pipe, and a crash there ends as a clear error here instead of corrupting the program.
 enum TXlsRecord : char { XlsName = 'N', XlsCell = 'C', XlsError = 'E', XlsTooMany = 'M', XlsEnd = 'Z' };
 
-void Put32(std::string& AOut, std::uint32_t AValue)
-{
-    AOut.append(reinterpret_cast<const char*>(&AValue), 4);
-}
+void Put32(std::string& AOut, std::uint32_t AValue) { AOut.append(reinterpret_cast<const char*>(&AValue), 4); }
 
 bool WriteAll(int AFile, const std::string& AData)
 {
@@ -284,7 +292,8 @@ bool ReadXlsWorkbook(const QString& AFileName, const TWorkbookLimits& ALimits, c
         return false;
     }
     if (tooLarge) {
-        AErrors << QStringLiteral("The workbook holds more data than the limit of %1 MiB").arg(ALimits.MaxInflatedSize >> 20);
+        AErrors << QStringLiteral("The workbook holds more data than the limit of %1 MiB")
+                       .arg(ALimits.MaxInflatedSize >> 20);
         return false;
     }
 

@@ -47,11 +47,9 @@ QString ResolveTarget(const QString& AFolder, QString ATarget)
 class TXlsxReader
 {
 public:
-    TXlsxReader(const QByteArray& AData, const TWorkbookLimits& ALimits, const QLocale& ALocale,
-                QStringList& AErrors)
+    TXlsxReader(const QByteArray& AData, const TWorkbookLimits& ALimits, const QLocale& ALocale, QStringList& AErrors)
         : FData(AData), FArchive(AData, ALimits, &FInflated), FLimits(ALimits), FLocale(ALocale), FErrors(AErrors)
-    {
-    }
+    {}
 
     bool Read(TWorksheet& ASheet);
 
@@ -91,7 +89,8 @@ bool TXlsxReader::CheckXml(QXmlStreamReader& AXml, const QString& APart, QString
     }
     if (AXml.hasError()) {
         AErrors << QStringLiteral("The part \"%1\" is not valid XML: %2 (line %3)")
-                       .arg(APart, AXml.errorString()).arg(AXml.lineNumber());
+                       .arg(APart, AXml.errorString())
+                       .arg(AXml.lineNumber());
         return false;
     }
     return true;
@@ -114,7 +113,8 @@ bool TXlsxReader::ReadRelationships(const QString& APart, QHash<QString, TRelati
             TRelationship relation;
             relation.Type = attributes.value(QLatin1StringView("Type")).toString();
             relation.Target = attributes.value(QLatin1StringView("Target")).toString();
-            relation.External = attributes.value(QLatin1StringView("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0;
+            relation.External =
+                attributes.value(QLatin1StringView("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0;
             ARelations.insert(attributes.value(QLatin1StringView("Id")).toString(), relation);
         }
     }
@@ -181,7 +181,8 @@ bool TXlsxReader::ReadStyles(TZipArchive& AArchive, const QString& APart, QStrin
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt") {
                 const int id = xml.attributes().value(QLatin1StringView("numFmtId")).toInt();
-                custom.insert(id, NumberFormatCodeKind(xml.attributes().value(QLatin1StringView("formatCode")).toString()));
+                custom.insert(id,
+                              NumberFormatCodeKind(xml.attributes().value(QLatin1StringView("formatCode")).toString()));
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
@@ -214,10 +215,12 @@ bool TXlsxReader::Read(TWorksheet& ASheet)
             break;
         }
     if (FArchive.Find(workbookPart).isEmpty())
-        return Fail(QStringLiteral("The file is a zip archive but not an Excel workbook (no \"%1\")").arg(workbookPart));
+        return Fail(
+            QStringLiteral("The file is a zip archive but not an Excel workbook (no \"%1\")").arg(workbookPart));
 
     const QString folder = FolderOf(workbookPart);
-    const QString relationsPart = folder + QStringLiteral("_rels/") + workbookPart.mid(folder.size()) + QStringLiteral(".rels");
+    const QString relationsPart =
+        folder + QStringLiteral("_rels/") + workbookPart.mid(folder.size()) + QStringLiteral(".rels");
     QHash<QString, TRelationship> relations;
     if (!ReadRelationships(relationsPart, relations, false))
         return false;

@@ -5,10 +5,7 @@
 
 namespace {
 
-inline bool IsSpace(char AChar)
-{
-    return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n';
-}
+inline bool IsSpace(char AChar) { return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n'; }
 
 void AppendUtf8(std::string& AOut, char32_t ACode)
 {
@@ -54,7 +51,8 @@ TXmlTokenizer::TToken TXmlTokenizer::Malformed(const char* AWhere)
 {
     if (AWhere >= FEnd || !std::memchr(AWhere, '>', size_t(FEnd - AWhere)))
         return Fail(QStringLiteral("The part \"%1\" ends too early (the file is truncated or corrupt)").arg(FPart));
-    return Fail(QStringLiteral("The part \"%1\" is malformed XML near byte %2").arg(FPart).arg(qint64(AWhere - FBegin)));
+    return Fail(
+        QStringLiteral("The part \"%1\" is malformed XML near byte %2").arg(FPart).arg(qint64(AWhere - FBegin)));
 }
 
 bool TXmlTokenizer::AppendText(std::string& AOut)
@@ -77,13 +75,19 @@ bool TXmlTokenizer::AppendResolved(std::string& AOut, std::string_view ARaw)
         }
         AOut.append(ARaw.substr(start, amp - start));
         const size_t semi = ARaw.find(';', amp);
-        const std::string_view name =
-            semi == std::string_view::npos || semi - amp > 12 ? std::string_view() : ARaw.substr(amp + 1, semi - amp - 1);
-        if (name == "lt") AOut += '<';
-        else if (name == "gt") AOut += '>';
-        else if (name == "amp") AOut += '&';
-        else if (name == "quot") AOut += '"';
-        else if (name == "apos") AOut += '\'';
+        const std::string_view name = semi == std::string_view::npos || semi - amp > 12
+                                          ? std::string_view()
+                                          : ARaw.substr(amp + 1, semi - amp - 1);
+        if (name == "lt")
+            AOut += '<';
+        else if (name == "gt")
+            AOut += '>';
+        else if (name == "amp")
+            AOut += '&';
+        else if (name == "quot")
+            AOut += '"';
+        else if (name == "apos")
+            AOut += '\'';
         else if (name.size() >= 2 && name[0] == '#') {
             unsigned long code = 0;
             const bool hex = name[1] == 'x';
@@ -91,7 +95,8 @@ bool TXmlTokenizer::AppendResolved(std::string& AOut, std::string_view ARaw)
             const char* last = name.data() + name.size();
             const auto [ptr, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
             if (ec != std::errc() || ptr != last || first == last || code == 0 || code > 0x10FFFF
-                || (code >= 0xD800 && code <= 0xDFFF)) {
+                || (code >= 0xD800 && code <= 0xDFFF))
+            {
                 Fail(QStringLiteral("The part \"%1\" holds an invalid character reference").arg(FPart));
                 return false;
             }
@@ -161,7 +166,8 @@ TXmlTokenizer::TToken TXmlTokenizer::Next()
                 FDepth = int(FStack.size());
                 return Text;
             }
-            return Fail(QStringLiteral("The part \"%1\" holds a document type declaration, which is not allowed").arg(FPart));
+            return Fail(
+                QStringLiteral("The part \"%1\" holds a document type declaration, which is not allowed").arg(FPart));
         }
         if (next == '/') {
             const char* q = p + 2;

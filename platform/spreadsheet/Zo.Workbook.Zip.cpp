@@ -9,10 +9,7 @@
 
 namespace {
 
-voidpf OpenMemory(voidpf AOpaque, const void*, int)
-{
-    return AOpaque;
-}
+voidpf OpenMemory(voidpf AOpaque, const void*, int) { return AOpaque; }
 
 uLong ReadMemory(voidpf, voidpf AStream, void* ABuffer, uLong ASize)
 {
@@ -26,25 +23,26 @@ uLong ReadMemory(voidpf, voidpf AStream, void* ABuffer, uLong ASize)
     return uLong(count);
 }
 
-uLong WriteMemory(voidpf, voidpf, const void*, uLong)
-{
-    return 0;
-}
+uLong WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T TellMemory(voidpf, voidpf AStream)
-{
-    return ZPOS64_T(static_cast<TZipMemory*>(AStream)->Position);
-}
+ZPOS64_T TellMemory(voidpf, voidpf AStream) { return ZPOS64_T(static_cast<TZipMemory*>(AStream)->Position); }
 
 long SeekMemory(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
 {
     auto* stream = static_cast<TZipMemory*>(AStream);
     qint64 base = 0;
     switch (AOrigin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = stream->Position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = stream->Size; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = stream->Position;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = stream->Size;
+        break;
+    default:
+        return -1;
     }
     if (AOffset > ZPOS64_T(stream->Size))
         return -1;
@@ -55,20 +53,11 @@ long SeekMemory(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
     return 0;
 }
 
-int CloseMemory(voidpf, voidpf)
-{
-    return 0;
-}
+int CloseMemory(voidpf, voidpf) { return 0; }
 
-int ErrorMemory(voidpf, voidpf)
-{
-    return 0;
-}
+int ErrorMemory(voidpf, voidpf) { return 0; }
 
-QString MiB(qint64 ABytes)
-{
-    return QString::number(ABytes / (1 << 20));
-}
+QString MiB(qint64 ABytes) { return QString::number(ABytes / (1 << 20)); }
 
 } // namespace
 
@@ -165,7 +154,8 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
     }
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
         FError = QStringLiteral("The part \"%1\" uses an unsupported compression method (%2)")
-                     .arg(AName).arg(info.compression_method);
+                     .arg(AName)
+                     .arg(info.compression_method);
         return false;
     }
     const auto tooLarge = [&] {

@@ -68,7 +68,10 @@ bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qin
     const qint64 columns = qint64(lastColumn) - firstColumn + 1;
     if (rows * columns > AMaxCells) {
         AError = QStringLiteral("The worksheet's used range %1%2:%3%4 holds more than %5 cells")
-                     .arg(ColumnLetters(firstColumn)).arg(firstRow).arg(ColumnLetters(lastColumn)).arg(lastRow)
+                     .arg(ColumnLetters(firstColumn))
+                     .arg(firstRow)
+                     .arg(ColumnLetters(lastColumn))
+                     .arg(lastRow)
                      .arg(AMaxCells);
         return false;
     }
@@ -107,10 +110,7 @@ QString TWorkbookText::DateTimeFormat(const QLocale& ALocale)
 
 namespace {
 
-QString Rendered(const std::string& AText)
-{
-    return QString::fromUtf8(AText.data(), qsizetype(AText.size()));
-}
+QString Rendered(const std::string& AText) { return QString::fromUtf8(AText.data(), qsizetype(AText.size())); }
 
 } // namespace
 
@@ -142,15 +142,11 @@ QString TWorkbookText::FormatDateTime(double ADays, const QLocale& ALocale)
     return Rendered(text);
 }
 
-QString TWorkbookText::FormatBoolean(bool AValue)
-{
-    return AValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
+QString TWorkbookText::FormatBoolean(bool AValue) { return AValue ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
 TWorkbookReader::TWorkbookReader(const QLocale& ALocale, const TWorkbookLimits& ALimits)
     : FLocale(ALocale), FLimits(ALimits)
-{
-}
+{}
 
 namespace {
 

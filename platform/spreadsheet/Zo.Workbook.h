@@ -75,8 +75,8 @@ public:
     static QString DateTimeFormat(const QLocale& ALocale);
 
     static QString FormatNumber(double AValue, const QLocale& ALocale);
-    static QString FormatDate(double ADays, const QLocale& ALocale);     // days since 1899-12-30
-    static QString FormatTime(double ADays, const QLocale& ALocale);     // the fraction of the day
+    static QString FormatDate(double ADays, const QLocale& ALocale); // days since 1899-12-30
+    static QString FormatTime(double ADays, const QLocale& ALocale); // the fraction of the day
     static QString FormatDateTime(double ADays, const QLocale& ALocale);
     static QString FormatBoolean(bool AValue);
 };

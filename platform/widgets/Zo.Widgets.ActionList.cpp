@@ -2,10 +2,7 @@
 
 #include <QtDebug>
 
-TActionList::TActionList(QObject* AParent) : QObject(AParent)
-{
-    setObjectName(QStringLiteral("ActionList"));
-}
+TActionList::TActionList(QObject* AParent) : QObject(AParent) { setObjectName(QStringLiteral("ActionList")); }
 
 QAction* TActionList::AddAction(const QString& AText, THandler AHandler, const QString& AObjectName)
 {

@@ -14,7 +14,7 @@
 // handler.
 class TActionList : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     using THandler = std::function<void()>;

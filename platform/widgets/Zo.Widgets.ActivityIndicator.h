@@ -6,7 +6,7 @@
 // A busy indicator of dots on a circle whose highlight turns while it is active.
 class TActivityIndicator : public QWidget
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TActivityIndicator(QWidget* AParent = nullptr);

@@ -9,7 +9,7 @@
 // place with a move animation. The content widget is owned by the callout.
 class TCallout : public QWidget
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TCallout(QWidget* AParent = nullptr);

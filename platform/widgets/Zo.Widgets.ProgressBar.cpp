@@ -45,7 +45,4 @@ void TProgressBar::SetProgressText(const QString& AText)
     update();
 }
 
-QString TProgressBar::text() const
-{
-    return FProgressText;
-}
+QString TProgressBar::text() const { return FProgressText; }

@@ -6,7 +6,7 @@
 // maximum given as floating-point numbers. Its own text shows only when not blank.
 class TProgressBar : public QProgressBar
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     // Resolution of the bar when showing a position.

@@ -13,8 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 QLabel* NewPlainLabel(QWidget* AParent)
 {
@@ -123,15 +122,9 @@ TTaskDialog::TTaskDialog(QWidget* AParent)
 
 TTaskDialog::~TTaskDialog() = default;
 
-void TTaskDialog::SetCaption(const QString& ACaption)
-{
-    setWindowTitle(ACaption);
-}
+void TTaskDialog::SetCaption(const QString& ACaption) { setWindowTitle(ACaption); }
 
-QString TTaskDialog::Caption() const
-{
-    return windowTitle();
-}
+QString TTaskDialog::Caption() const { return windowTitle(); }
 
 void TTaskDialog::SetMainIcon(TTaskDialogIcon AIcon)
 {
@@ -164,10 +157,7 @@ void TTaskDialog::SetVerificationText(const QString& AText)
     UpdateLayout();
 }
 
-bool TTaskDialog::IsVerificationChecked() const
-{
-    return FVerificationCheck->isChecked();
-}
+bool TTaskDialog::IsVerificationChecked() const { return FVerificationCheck->isChecked(); }
 
 void TTaskDialog::SetFooterText(const QString& AText)
 {
@@ -200,10 +190,7 @@ void TTaskDialog::SetExpandedText(const QString& AText)
     UpdateLayout();
 }
 
-bool TTaskDialog::HasDetails() const
-{
-    return !FExpandButtonCaption.isEmpty() && !FExpandedText.isEmpty();
-}
+bool TTaskDialog::HasDetails() const { return !FExpandButtonCaption.isEmpty() && !FExpandedText.isEmpty(); }
 
 void TTaskDialog::SetExpanded(bool AExpanded)
 {
@@ -344,7 +331,7 @@ void TTaskDialog::UpdateLayout()
         FFooterIconLabel->hide();
     } else {
         FFooterIconLabel->setPixmap(FFooterIcon == TTaskDialogIcon::Custom ? FCustomFooterIcon
-                                                                            : StockPixmap(FFooterIcon, 16));
+                                                                           : StockPixmap(FFooterIcon, 16));
         FFooterIconLabel->show();
     }
 }

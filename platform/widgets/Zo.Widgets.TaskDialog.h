@@ -17,14 +17,7 @@ class QVBoxLayout;
 
 // Where an icon of the task dialog comes from: none, one of the style's stock message icons, or a
 // picture given by the caller.
-enum class TTaskDialogIcon
-{
-    None,
-    Information,
-    Warning,
-    Error,
-    Custom
-};
+enum class TTaskDialogIcon { None, Information, Warning, Error, Custom };
 
 // A message dialog: caption, main icon, main instruction (bold first line), text, custom buttons that
 // close it with their result, a verification check box, a footer with its own icon and an expandable
@@ -33,7 +26,7 @@ enum class TTaskDialogIcon
 // and the window's close request are ignored, and no close box is asked for.
 class TTaskDialog : public QDialog
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     explicit TTaskDialog(QWidget* AParent = nullptr);

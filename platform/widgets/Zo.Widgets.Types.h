@@ -1,8 +1,7 @@
 #pragma once
 
 // The result with which a modal window or dialog was closed (the button's result code).
-enum TModalResult : int
-{
+enum TModalResult : int {
     mrNone = 0,
     mrOk = 1,
     mrCancel = 2,

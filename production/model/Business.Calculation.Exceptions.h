@@ -17,9 +17,8 @@ ZO_DECLARE_EXCEPTION(EInvalidOp, ERuntimeError);
 inline int CheckedInt32(qint64 AValue, const char* AWhat)
 {
     if (AValue < std::numeric_limits<int>::min() || AValue > std::numeric_limits<int>::max())
-        throw ERangeError(QStringLiteral("%1 (%2) is outside the 32-bit integer range")
-                              .arg(QLatin1String(AWhat))
-                              .arg(AValue));
+        throw ERangeError(
+            QStringLiteral("%1 (%2) is outside the 32-bit integer range").arg(QLatin1String(AWhat)).arg(AValue));
     return static_cast<int>(AValue);
 }
 
@@ -28,5 +27,6 @@ inline int CheckedInt32(qint64 AValue, const char* AWhat)
 inline QString ZeroPadded(qint64 AValue, int ADigits)
 {
     const qint64 magnitude = AValue < 0 ? -AValue : AValue;
-    return (AValue < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1").arg(magnitude, ADigits, 10, QChar(u'0'));
+    return (AValue < 0 ? QStringLiteral("-") : QString())
+           + QStringLiteral("%1").arg(magnitude, ADigits, 10, QChar(u'0'));
 }

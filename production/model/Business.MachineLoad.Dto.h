@@ -9,7 +9,7 @@
 // not an average of the items' rates.
 class TMachineLoadDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TMachineLoadDto)
     Q_PROPERTY(MachineLoadEnums::TMachineLoadPeriodEnum Period MEMBER FPeriod)
     Q_PROPERTY(TDate InitialDate MEMBER FInitialDate)

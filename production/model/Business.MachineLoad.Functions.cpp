@@ -9,7 +9,8 @@ double TMachineLoadFunctions::CalculateOccupancyRate(qint64 AAvailableTimeInSeco
 {
     if (AAvailableTimeInSeconds <= 0)
         return 0.0;
-    return TruncDecimals(static_cast<double>(AOccupiedTimeInSeconds) / static_cast<double>(AAvailableTimeInSeconds) * 100.0, 2);
+    return TruncDecimals(
+        static_cast<double>(AOccupiedTimeInSeconds) / static_cast<double>(AAvailableTimeInSeconds) * 100.0, 2);
 }
 
 qint64 TMachineLoadFunctions::CalculateRemainingTime(qint64 AAvailableTimeInSeconds, qint64 AOccupiedTimeInSeconds)
@@ -34,5 +35,6 @@ QString TMachineLoadFunctions::FormatTime(qint64 ASeconds)
     const quint64 total = ASeconds < 0 ? 0 - static_cast<quint64>(ASeconds) : static_cast<quint64>(ASeconds);
     const auto two = [](quint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
     return QStringLiteral("%1%2:%3:%4")
-        .arg(ASeconds < 0 ? QStringLiteral("-") : QString(), two(total / 3600), two(total % 3600 / 60), two(total % 60));
+        .arg(ASeconds < 0 ? QStringLiteral("-") : QString(), two(total / 3600), two(total % 3600 / 60),
+             two(total % 60));
 }

@@ -6,7 +6,7 @@
 // The load of one job type in a period.
 class TMachineLoadItemDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TMachineLoadItemDto)
     Q_PROPERTY(int JobTypeId MEMBER FJobTypeId)
     Q_PROPERTY(QString JobTypeName MEMBER FJobTypeName)

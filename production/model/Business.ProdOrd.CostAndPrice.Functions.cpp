@@ -87,7 +87,8 @@ double TCostAndPriceFunctions::CalculatePriceTotalValue(double ACostTotalValue, 
     if (ACostTotalValue <= 0.0)
         return 0.0;
     return CalculatePriceTotalValue(
-        ACostTotalValue, CalculateCostPercent(APricePercent, AFixedExpensePercent, AVariableExpensePercent, AProfitMarginPercent));
+        ACostTotalValue,
+        CalculateCostPercent(APricePercent, AFixedExpensePercent, AVariableExpensePercent, AProfitMarginPercent));
 }
 
 double TCostAndPriceFunctions::CalculateCostPercent(double ACostTotalValue, double APriceTotalValue)
@@ -130,12 +131,14 @@ double TCostAndPriceFunctions::CalculateFixedExpenseTotalValue(double APriceTota
     return PartOf(APriceTotalValue, AFixedExpensePercent);
 }
 
-double TCostAndPriceFunctions::CalculateVariableExpensePercent(double AVariableExpenseTotalValue, double APriceTotalValue)
+double TCostAndPriceFunctions::CalculateVariableExpensePercent(double AVariableExpenseTotalValue,
+                                                               double APriceTotalValue)
 {
     return PercentOf(AVariableExpenseTotalValue, APriceTotalValue);
 }
 
-double TCostAndPriceFunctions::CalculateVariableExpenseTotalValue(double APriceTotalValue, double AVariableExpensePercent)
+double TCostAndPriceFunctions::CalculateVariableExpenseTotalValue(double APriceTotalValue,
+                                                                  double AVariableExpensePercent)
 {
     return PartOf(APriceTotalValue, AVariableExpensePercent);
 }

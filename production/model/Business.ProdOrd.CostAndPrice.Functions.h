@@ -26,7 +26,8 @@ public:
     static bool FixedExpensePercentExceedsMaximumAllowedValue(double AFixedExpensePercent, double AProfitMarginPercent,
                                                               double AVariableExpensePercent);
     static bool VariableExpensePercentExceedsMaximumAllowedValue(double AVariableExpensePercent,
-                                                                 double AProfitMarginPercent, double AFixedExpensePercent);
+                                                                 double AProfitMarginPercent,
+                                                                 double AFixedExpensePercent);
 
     // PercentOf(cost total, cost percent).
     static double CalculatePriceTotalValue(double ACostTotalValue, double ACostPercent);
@@ -40,8 +41,8 @@ public:
     // PercentOf(cost, price).
     static double CalculateCostPercent(double ACostTotalValue, double APriceTotalValue);
     // Price percent - (fixed + variable + profit), not cut.
-    static double CalculateCostPercent(double APricePercent, double AFixedExpensePercent, double AVariableExpensePercent,
-                                       double AProfitMarginPercent);
+    static double CalculateCostPercent(double APricePercent, double AFixedExpensePercent,
+                                       double AVariableExpensePercent, double AProfitMarginPercent);
 
     static double CalculateProfitMarginPercent(double AProfitMarginTotalValue, double APriceTotalValue);
     static double CalculateProfitMarginTotalValue(double APriceTotalValue, double AProfitMarginPercent);

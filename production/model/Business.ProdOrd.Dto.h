@@ -9,7 +9,7 @@
 // changes only through the status routes of the order controller.
 class TProdOrdDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdDto)
     Q_PROPERTY(QString Title MEMBER FTitle)
     Q_PROPERTY(int PartnerId MEMBER FPartnerId)

@@ -14,7 +14,10 @@ TProdOrdStatusEnum TProdOrdStatusEnumHelper::Parse(const QString& AText)
     return TProdOrdStatusEnum::Draft;
 }
 
-QString TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum AValue) { return GetDescription(static_cast<int>(AValue)); }
+QString TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum AValue)
+{
+    return GetDescription(static_cast<int>(AValue));
+}
 
 QString TProdOrdStatusEnumHelper::GetDescription(int AOrdinal)
 {

@@ -5,7 +5,7 @@
 // Counts of orders by status; the total leaves the delayed orders out (they are counted in their status).
 class TProdOrdQuantifierDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdQuantifierDto)
     Q_PROPERTY(int DraftCount MEMBER FDraftCount)
     Q_PROPERTY(int ApprovedCount MEMBER FApprovedCount)

@@ -7,7 +7,7 @@
 // One row of the order search.
 class TProdOrdSearchDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdSearchDto)
     Q_PROPERTY(int Id MEMBER FId)
     Q_PROPERTY(QString Slug MEMBER FSlug)

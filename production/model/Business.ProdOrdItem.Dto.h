@@ -9,7 +9,7 @@
 // An item of an order: a part made in a quantity per order unit, with its costs and operations.
 class TProdOrdItemDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdItemDto)
     Q_PROPERTY(int ProdOrdId MEMBER FProdOrdId)
     Q_PROPERTY(int Code MEMBER FCode)

@@ -60,7 +60,8 @@ double TProdOrdItemFunctions::CalculateCompletionPercent(qint64 AExpectedTimeInS
 {
     if (AExpectedTimeInSecs <= 0 || ARealizedTimeInSecs <= 0)
         return 0.0;
-    return TruncDecimals(static_cast<double>(ARealizedTimeInSecs) / static_cast<double>(AExpectedTimeInSecs) * 100.0, 2);
+    return TruncDecimals(static_cast<double>(ARealizedTimeInSecs) / static_cast<double>(AExpectedTimeInSecs) * 100.0,
+                         2);
 }
 
 int TProdOrdItemFunctions::CalculateBalanceTimeInSecs(qint64 AExpectedTimeInSecs, qint64 ARealizedTimeInSecs)

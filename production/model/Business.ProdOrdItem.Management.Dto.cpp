@@ -36,8 +36,8 @@ QString TProdOrdItemManagementDto::RealizedUnitaryTimeFormatted() const
 
 int TProdOrdItemManagementDto::ExpectedTotalTimeWithSetupInSeconds() const
 {
-    return TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(TotalQuantity(), FExpectedUnitaryTimeInSeconds,
-                                                                             FExpectedUnitarySetupTimeInSeconds);
+    return TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(
+        TotalQuantity(), FExpectedUnitaryTimeInSeconds, FExpectedUnitarySetupTimeInSeconds);
 }
 
 QString TProdOrdItemManagementDto::ExpectedTotalTimeWithSetupFormatted() const
@@ -47,8 +47,8 @@ QString TProdOrdItemManagementDto::ExpectedTotalTimeWithSetupFormatted() const
 
 int TProdOrdItemManagementDto::RealizedTotalTimeWithSetupInSeconds() const
 {
-    return TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(TotalQuantity(), FRealizedUnitaryTimeInSeconds,
-                                                                             FRealizedUnitarySetupTimeInSeconds);
+    return TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(
+        TotalQuantity(), FRealizedUnitaryTimeInSeconds, FRealizedUnitarySetupTimeInSeconds);
 }
 
 QString TProdOrdItemManagementDto::RealizedTotalTimeWithSetupFormatted() const

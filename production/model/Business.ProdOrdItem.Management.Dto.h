@@ -7,7 +7,7 @@
 // The progress of one item as the server reports it, with the values derived from it.
 class TProdOrdItemManagementDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdItemManagementDto)
     Q_PROPERTY(int Id MEMBER FId)
     Q_PROPERTY(int Code MEMBER FCode)

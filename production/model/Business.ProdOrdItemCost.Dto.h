@@ -5,7 +5,7 @@
 // An additional cost of an item, for the whole order.
 class TProdOrdItemCostDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdItemCostDto)
     Q_PROPERTY(int ProdOrdItemId MEMBER FProdOrdItemId)
     Q_PROPERTY(QString Description MEMBER FDescription)

@@ -5,7 +5,7 @@
 // An operation of an item: a step of its routing on a job type and, optionally, a job resource.
 class TProdOrdItemOperationDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProdOrdItemOperationDto)
     Q_PROPERTY(int ProdOrdItemId MEMBER FProdOrdItemId)
     Q_PROPERTY(int Sequence MEMBER FSequence)

@@ -73,7 +73,8 @@ QString TProdOrdItemOperationFunctions::GetQualifiedCode(int AProdOrdId, int AIt
 
 QString TProdOrdItemOperationFunctions::GetCode(int AProdOrdId, int AItemCode, int ASequence)
 {
-    return QStringLiteral("%1-%2-%3").arg(ZeroPadded(AProdOrdId, 4), ZeroPadded(AItemCode, 3), ZeroPadded(ASequence, 3));
+    return QStringLiteral("%1-%2-%3")
+        .arg(ZeroPadded(AProdOrdId, 4), ZeroPadded(AItemCode, 3), ZeroPadded(ASequence, 3));
 }
 
 int TProdOrdItemOperationFunctions::CalculateTotalQuantity(int AProdOrdQuantity, int AItemQuantity)
@@ -86,7 +87,8 @@ int TProdOrdItemOperationFunctions::CalculateTotalTimeInSecs(int ATotalQuantity,
     return CheckedInt32(static_cast<qint64>(ATotalQuantity) * AUnitaryTimeInSecs, TotalTime);
 }
 
-int TProdOrdItemOperationFunctions::CalculateTotalTimeInSecs(int AProdOrdQuantity, int AItemQuantity, int AUnitaryTimeInSecs)
+int TProdOrdItemOperationFunctions::CalculateTotalTimeInSecs(int AProdOrdQuantity, int AItemQuantity,
+                                                             int AUnitaryTimeInSecs)
 {
     return CheckedInt32(Multiply(Multiply(AProdOrdQuantity, AItemQuantity, TotalTime), AUnitaryTimeInSecs, TotalTime),
                         TotalTime);
@@ -122,7 +124,8 @@ double TProdOrdItemOperationFunctions::CalculateHourCost(TDateTime AStartDateTim
     return CalculateHourCost(seconds < 0 ? -seconds : seconds, ACostPerHour);
 }
 
-double TProdOrdItemOperationFunctions::CalculateHourCost(int ASetupTimeInSecs, int AUnitaryTimeInSecs, double ACostPerHour)
+double TProdOrdItemOperationFunctions::CalculateHourCost(int ASetupTimeInSecs, int AUnitaryTimeInSecs,
+                                                         double ACostPerHour)
 {
     return CalculateHourCost(static_cast<qint64>(ASetupTimeInSecs) + AUnitaryTimeInSecs, ACostPerHour);
 }
@@ -150,7 +153,8 @@ int TProdOrdItemOperationFunctions::CalculateRegisteredTimeInSecsToReleaseOperat
                         "The registered time to release the operation");
 }
 
-double TProdOrdItemOperationFunctions::CalculateCompletionPercent(qint64 AExpectedTimeInSecs, qint64 ARealizedTimeInSecs)
+double TProdOrdItemOperationFunctions::CalculateCompletionPercent(qint64 AExpectedTimeInSecs,
+                                                                  qint64 ARealizedTimeInSecs)
 {
     return TProdOrdItemFunctions::CalculateCompletionPercent(AExpectedTimeInSecs, ARealizedTimeInSecs);
 }

@@ -9,7 +9,7 @@
 // An employee as a shop-floor terminal sees it.
 class TTimesheetEmployeeDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetEmployeeDto)
     Q_PROPERTY(int Id MEMBER FId)
     Q_PROPERTY(QString Slug MEMBER FSlug)

@@ -8,7 +8,7 @@
 // A job resource as a shop-floor terminal sees it.
 class TTimesheetJobResourceDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetJobResourceDto)
     Q_PROPERTY(int Id MEMBER FId)
     Q_PROPERTY(QString Code MEMBER FCode)

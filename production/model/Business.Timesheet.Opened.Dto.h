@@ -9,7 +9,7 @@
 // A timesheet that is running now: who, on which order, item, job resource and operation.
 class TTimesheetOpenedDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetOpenedDto)
     Q_PROPERTY(int EmployeeId MEMBER FEmployeeId)
     Q_PROPERTY(QString EmployeeFirstName MEMBER FEmployeeFirstName)
@@ -39,7 +39,10 @@ public:
     {
         return TPersonFunctions::GetShortenedName(FEmployeeFirstName, FEmployeeLastName, FEmployeeNickName);
     }
-    QString ProdOrdItemQualifiedCode() const { return TProdOrdItemFunctions::GetQualifiedCode(FProdOrdId, FProdOrdItemCode); }
+    QString ProdOrdItemQualifiedCode() const
+    {
+        return TProdOrdItemFunctions::GetQualifiedCode(FProdOrdId, FProdOrdItemCode);
+    }
 
     int FEmployeeId = 0;
     QString FEmployeeFirstName;

@@ -6,7 +6,7 @@
 // A running downtime. Its elapsed time is read from the clock at every access.
 class TTimesheetOpenedDowntimeDto : public TTimesheetOpenedDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetOpenedDowntimeDto)
     Q_PROPERTY(int JobDowntimeId MEMBER FJobDowntimeId)
     Q_PROPERTY(QString JobDowntimeTitle MEMBER FJobDowntimeTitle)

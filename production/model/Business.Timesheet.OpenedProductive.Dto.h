@@ -7,7 +7,7 @@
 // A running setup or production timesheet.
 class TTimesheetOpenedProductiveDto : public TTimesheetOpenedDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetOpenedProductiveDto)
     Q_PROPERTY(int ExpectedSetupTimeInSeconds MEMBER FExpectedSetupTimeInSeconds)
     Q_PROPERTY(QString ExpectedSetupTimeFormatted READ ExpectedSetupTimeFormatted)
@@ -26,7 +26,10 @@ public:
         return TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(
             FProdOrdQuantity, FProdOrdItemQuantity, FExpectedUnitaryTimeInSeconds, FExpectedSetupTimeInSeconds);
     }
-    QString ExpectedTotalTimeWithSetupFormatted() const { return SecondsToTimeText(ExpectedTotalTimeWithSetupInSeconds()); }
+    QString ExpectedTotalTimeWithSetupFormatted() const
+    {
+        return SecondsToTimeText(ExpectedTotalTimeWithSetupInSeconds());
+    }
     QString RegisteredTimeFormatted() const { return SecondsToTimeText(FRegisteredTimeInSeconds); }
 
     int FExpectedSetupTimeInSeconds = 0;

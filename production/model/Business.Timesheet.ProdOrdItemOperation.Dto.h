@@ -7,7 +7,7 @@
 // One row of a job resource's operation queue.
 class TTimesheetProdOrdItemOperationDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetProdOrdItemOperationDto)
     Q_PROPERTY(int OrderIndex MEMBER FOrderIndex)
     Q_PROPERTY(int ProdOrdId MEMBER FProdOrdId)
@@ -31,11 +31,14 @@ Q_GADGET
     Q_PROPERTY(int ProdOrdItemOperationUnitaryTimeInSeconds MEMBER FProdOrdItemOperationUnitaryTimeInSeconds)
     Q_PROPERTY(QString ProdOrdItemOperationUnitaryTimeFormatted READ ProdOrdItemOperationUnitaryTimeFormatted)
     Q_PROPERTY(int ProdOrdItemOperationTotalQuantityTimeInSeconds READ ProdOrdItemOperationTotalQuantityTimeInSeconds)
-    Q_PROPERTY(QString ProdOrdItemOperationTotalQuantityTimeFormatted READ ProdOrdItemOperationTotalQuantityTimeFormatted)
+    Q_PROPERTY(
+        QString ProdOrdItemOperationTotalQuantityTimeFormatted READ ProdOrdItemOperationTotalQuantityTimeFormatted)
     Q_PROPERTY(int ProdOrdItemOperationTotalSetupTimeInSeconds MEMBER FProdOrdItemOperationTotalSetupTimeInSeconds)
     Q_PROPERTY(QString ProdOrdItemOperationTotalSetupTimeFormatted READ ProdOrdItemOperationTotalSetupTimeFormatted)
-    Q_PROPERTY(int ProdOrdItemOperationTotalProductiveTimeInSeconds MEMBER FProdOrdItemOperationTotalProductiveTimeInSeconds)
-    Q_PROPERTY(QString ProdOrdItemOperationTotalProductiveTimeFormatted READ ProdOrdItemOperationTotalProductiveTimeFormatted)
+    Q_PROPERTY(
+        int ProdOrdItemOperationTotalProductiveTimeInSeconds MEMBER FProdOrdItemOperationTotalProductiveTimeInSeconds)
+    Q_PROPERTY(
+        QString ProdOrdItemOperationTotalProductiveTimeFormatted READ ProdOrdItemOperationTotalProductiveTimeFormatted)
     Q_PROPERTY(TDateTime ProdOrdItemOperationCurrentStartDateTime MEMBER FProdOrdItemOperationCurrentStartDateTime)
     Q_PROPERTY(QString ProdOrdItemOperationCode READ ProdOrdItemOperationCode)
     Q_PROPERTY(TimesheetEnums::TTimesheetStatusEnum TimesheetStatus MEMBER FTimesheetStatus)

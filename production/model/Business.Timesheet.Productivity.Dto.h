@@ -7,7 +7,7 @@
 // The share of one status in a job resource's time. Hours and minutes are cut to 2 decimals.
 class TTimesheetProductivityDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetProductivityDto)
     Q_PROPERTY(TimesheetEnums::TTimesheetStatusEnum TimesheetStatus MEMBER FTimesheetStatus)
     Q_PROPERTY(double Percent MEMBER FPercent)

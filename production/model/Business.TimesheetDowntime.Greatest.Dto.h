@@ -6,7 +6,7 @@
 // One of the downtime reasons that took the most time in a period. Hours and minutes are cut to 1 decimal.
 class TTimesheetDowntimeGreatestDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetDowntimeGreatestDto)
     Q_PROPERTY(int Sequence MEMBER FSequence)
     Q_PROPERTY(int JobDowntimeId MEMBER FJobDowntimeId)

@@ -6,7 +6,7 @@
 // Starts a production run.
 class TProductionStartDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TProductionStartDto)
     Q_PROPERTY(TimesheetEnums::TTimesheetOriginEnum Origin MEMBER FOrigin)
     Q_PROPERTY(int EmployeeId MEMBER FEmployeeId)

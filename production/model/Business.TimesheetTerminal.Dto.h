@@ -5,7 +5,7 @@
 // A shop-floor terminal bound to a job resource.
 class TTimesheetTerminalDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TTimesheetTerminalDto)
     Q_PROPERTY(int JobResourceId MEMBER FJobResourceId)
     Q_PROPERTY(QString Code MEMBER FCode)

@@ -18,17 +18,26 @@ std::unique_ptr<TProdOrdDto> ReadOrder(THttpRequest ARequest)
 
 void TProdOrdController::Approve(const QString& ASlug)
 {
-    TRestClient::New().Resource(Orders + QStringLiteral("/approveds")).AddPathSegment(CheckedPathSegment(ASlug, "order slug")).Put();
+    TRestClient::New()
+        .Resource(Orders + QStringLiteral("/approveds"))
+        .AddPathSegment(CheckedPathSegment(ASlug, "order slug"))
+        .Put();
 }
 
 void TProdOrdController::Complete(const QString& ASlug)
 {
-    TRestClient::New().Resource(Orders + QStringLiteral("/completeds")).AddPathSegment(CheckedPathSegment(ASlug, "order slug")).Put();
+    TRestClient::New()
+        .Resource(Orders + QStringLiteral("/completeds"))
+        .AddPathSegment(CheckedPathSegment(ASlug, "order slug"))
+        .Put();
 }
 
 void TProdOrdController::Cancel(const QString& ASlug)
 {
-    TRestClient::New().Resource(Orders + QStringLiteral("/canceleds")).AddPathSegment(CheckedPathSegment(ASlug, "order slug")).Put();
+    TRestClient::New()
+        .Resource(Orders + QStringLiteral("/canceleds"))
+        .AddPathSegment(CheckedPathSegment(ASlug, "order slug"))
+        .Put();
 }
 
 void TProdOrdController::Revoke(const QString& ASlug)

@@ -15,7 +15,10 @@ std::unique_ptr<TObjectList<T>> ReadList(THttpRequest ARequest)
     return result ? std::move(result) : std::make_unique<TObjectList<T>>();
 }
 
-THttpRequest Timesheets(const QString& AResource) { return TRestClient::New().Resource(QStringLiteral("/timesheets") + AResource); }
+THttpRequest Timesheets(const QString& AResource)
+{
+    return TRestClient::New().Resource(QStringLiteral("/timesheets") + AResource);
+}
 
 } // namespace
 
@@ -26,15 +29,18 @@ TTimesheetController::TList<TTimesheetEmployeeDto> TTimesheetController::ListEmp
 
 TTimesheetController::TList<TTimesheetEmployeeDto> TTimesheetController::ListEmployeesByJobResource(int AJobResourceId)
 {
-    return ReadList<TTimesheetEmployeeDto>(Timesheets(QStringLiteral("/employees")).AddPathSegment(QString::number(AJobResourceId)));
+    return ReadList<TTimesheetEmployeeDto>(
+        Timesheets(QStringLiteral("/employees")).AddPathSegment(QString::number(AJobResourceId)));
 }
 
 TTimesheetController::TList<TTimesheetJobResourceDto> TTimesheetController::ListJobResources(int AEmployeeId)
 {
-    return ReadList<TTimesheetJobResourceDto>(Timesheets(QStringLiteral("/jobresources")).AddPathSegment(QString::number(AEmployeeId)));
+    return ReadList<TTimesheetJobResourceDto>(
+        Timesheets(QStringLiteral("/jobresources")).AddPathSegment(QString::number(AEmployeeId)));
 }
 
-TTimesheetController::TList<TTimesheetProdOrdItemOperationDto> TTimesheetController::ListProdOrdItemOperations(int AJobResourceId)
+TTimesheetController::TList<TTimesheetProdOrdItemOperationDto>
+TTimesheetController::ListProdOrdItemOperations(int AJobResourceId)
 {
     return ReadList<TTimesheetProdOrdItemOperationDto>(
         Timesheets(QStringLiteral("/operations")).AddPathSegment(QString::number(AJobResourceId)));
@@ -50,7 +56,8 @@ TTimesheetController::TList<TTimesheetOpenedProductiveDto> TTimesheetController:
     return ReadList<TTimesheetOpenedProductiveDto>(Timesheets(QStringLiteral("/openeds/productives")));
 }
 
-std::unique_ptr<TTimesheetJobResourceDto> TTimesheetController::GetJobResourceByTerminalCode(const QString& ATimesheetTerminalCode)
+std::unique_ptr<TTimesheetJobResourceDto>
+TTimesheetController::GetJobResourceByTerminalCode(const QString& ATimesheetTerminalCode)
 {
     const THttpResponse response = Timesheets(QStringLiteral("/terminals"))
                                        .AddPathSegment(CheckedPathSegment(ATimesheetTerminalCode, "terminal code"))
@@ -58,14 +65,16 @@ std::unique_ptr<TTimesheetJobResourceDto> TTimesheetController::GetJobResourceBy
     return TJsonUtils::LoadObjectFromUtf8<TTimesheetJobResourceDto>(response.RawBytes());
 }
 
-TTimesheetController::TList<TTimesheetProductivityDto> TTimesheetController::GetJobResourceProductivity(
-    int AJobResourceId, TDateTime AInitialDateTime, TDateTime AFinalDateTime)
+TTimesheetController::TList<TTimesheetProductivityDto>
+TTimesheetController::GetJobResourceProductivity(int AJobResourceId, TDateTime AInitialDateTime,
+                                                 TDateTime AFinalDateTime)
 {
-    return ReadList<TTimesheetProductivityDto>(Timesheets(QStringLiteral("/jobresources"))
-                                                   .AddPathSegment(QString::number(AJobResourceId))
-                                                   .AddPathSegment(QStringLiteral("productivity"))
-                                                   .AddParam(QStringLiteral("InitialDateTime"), AInitialDateTime.ToIsoText())
-                                                   .AddParam(QStringLiteral("FinalDateTime"), AFinalDateTime.ToIsoText()));
+    return ReadList<TTimesheetProductivityDto>(
+        Timesheets(QStringLiteral("/jobresources"))
+            .AddPathSegment(QString::number(AJobResourceId))
+            .AddPathSegment(QStringLiteral("productivity"))
+            .AddParam(QStringLiteral("InitialDateTime"), AInitialDateTime.ToIsoText())
+            .AddParam(QStringLiteral("FinalDateTime"), AFinalDateTime.ToIsoText()));
 }
 
 void TTimesheetController::InsertTimesheetTerminal(int AJobResourceId, const QString& ATerminalCode,
@@ -75,10 +84,14 @@ void TTimesheetController::InsertTimesheetTerminal(int AJobResourceId, const QSt
     body.FJobResourceId = AJobResourceId;
     body.FCode = ATerminalCode;
     body.FDescription = ATerminalDescription;
-    Timesheets(QStringLiteral("/terminals")).AddBody(TJsonUtils::SaveObjectToUtf8(&body), QStringLiteral("application/json")).Post();
+    Timesheets(QStringLiteral("/terminals"))
+        .AddBody(TJsonUtils::SaveObjectToUtf8(&body), QStringLiteral("application/json"))
+        .Post();
 }
 
 void TTimesheetController::DeleteTimesheetTerminal(const QString& ATimesheetTerminalCode)
 {
-    Timesheets(QStringLiteral("/terminals")).AddPathSegment(CheckedPathSegment(ATimesheetTerminalCode, "terminal code")).Delete();
+    Timesheets(QStringLiteral("/terminals"))
+        .AddPathSegment(CheckedPathSegment(ATimesheetTerminalCode, "terminal code"))
+        .Delete();
 }

@@ -26,7 +26,8 @@ public:
     static TList<TTimesheetOpenedDowntimeDto> ListCurrentOpenedDowntime();
     static TList<TTimesheetOpenedProductiveDto> ListCurrentOpenedProductive();
     // The terminal code travels as one path segment; a code with "/" or that is "." or ".." is refused.
-    static std::unique_ptr<TTimesheetJobResourceDto> GetJobResourceByTerminalCode(const QString& ATimesheetTerminalCode);
+    static std::unique_ptr<TTimesheetJobResourceDto>
+    GetJobResourceByTerminalCode(const QString& ATimesheetTerminalCode);
     // The date-times travel as ISO 8601 with milliseconds and "Z", from the wall-clock values unchanged.
     static TList<TTimesheetProductivityDto> GetJobResourceProductivity(int AJobResourceId, TDateTime AInitialDateTime,
                                                                        TDateTime AFinalDateTime);

@@ -27,14 +27,15 @@ void TTimesheetDowntimeController::FinishDowntime(int AProdOrdItemOperationId)
         .Put();
 }
 
-std::unique_ptr<TObjectList<TTimesheetDowntimeGreatestDto>> TTimesheetDowntimeController::SelectGreatests(
-    TGreatestDowntimesPeriodEnum APeriod, int ATopItems)
+std::unique_ptr<TObjectList<TTimesheetDowntimeGreatestDto>>
+TTimesheetDowntimeController::SelectGreatests(TGreatestDowntimesPeriodEnum APeriod, int ATopItems)
 {
-    const THttpResponse response = TRestClient::New()
-                                       .Resource(QStringLiteral("/timesheets/downtimes/greatests"))
-                                       .AddParam(QStringLiteral("period"), TGreatestDowntimesPeriodEnumHelper::ToName(APeriod))
-                                       .AddParam(QStringLiteral("topitems"), QString::number(ATopItems))
-                                       .Get();
+    const THttpResponse response =
+        TRestClient::New()
+            .Resource(QStringLiteral("/timesheets/downtimes/greatests"))
+            .AddParam(QStringLiteral("period"), TGreatestDowntimesPeriodEnumHelper::ToName(APeriod))
+            .AddParam(QStringLiteral("topitems"), QString::number(ATopItems))
+            .Get();
     auto result = TJsonUtils::LoadObjectFromUtf8<TObjectList<TTimesheetDowntimeGreatestDto>>(response.RawBytes());
     return result ? std::move(result) : std::make_unique<TObjectList<TTimesheetDowntimeGreatestDto>>();
 }

@@ -16,6 +16,6 @@ public:
     // PUT "/timesheets/downtimes/" + the operation id, no body.
     static void FinishDowntime(int AProdOrdItemOperationId);
     // GET "/timesheets/downtimes/greatests" with "period" and "topitems".
-    static std::unique_ptr<TObjectList<TTimesheetDowntimeGreatestDto>> SelectGreatests(TGreatestDowntimesPeriodEnum APeriod,
-                                                                                       int ATopItems);
+    static std::unique_ptr<TObjectList<TTimesheetDowntimeGreatestDto>>
+    SelectGreatests(TGreatestDowntimesPeriodEnum APeriod, int ATopItems);
 };

@@ -16,12 +16,10 @@ public:
     std::unique_ptr<TScripterMethods> GetMethods() const override
     {
         auto methods = std::make_unique<TScripterMethods>();
-        methods->insert(QStringLiteral("function RecordCount: Integer"), [](TScriptCall& C) {
-            return TScriptVariant(C.InstanceAs<TDataSet>()->RecordCount());
-        });
-        methods->insert(QStringLiteral("function Tag: Integer"), [](TScriptCall& C) {
-            return TScriptVariant(C.InstanceAs<TDataSet>()->Tag());
-        });
+        methods->insert(QStringLiteral("function RecordCount: Integer"),
+                        [](TScriptCall& C) { return TScriptVariant(C.InstanceAs<TDataSet>()->RecordCount()); });
+        methods->insert(QStringLiteral("function Tag: Integer"),
+                        [](TScriptCall& C) { return TScriptVariant(C.InstanceAs<TDataSet>()->Tag()); });
         return methods;
     }
 };
@@ -34,8 +32,9 @@ public:
         auto methods = std::make_unique<TScripterMethods>();
         methods->insert(QStringLiteral("function Twice(const A: integer = 2): integer"),
                         [](TScriptCall& C) { return TScriptVariant(C[0].AsInteger() * 2); });
-        methods->insert(QStringLiteral("procedure Fail(const AMessage: string)"),
-                        [](TScriptCall& C) -> TScriptVariant { throw std::runtime_error(C[0].AsString().toStdString()); });
+        methods->insert(QStringLiteral("procedure Fail(const AMessage: string)"), [](TScriptCall& C) -> TScriptVariant {
+            throw std::runtime_error(C[0].AsString().toStdString());
+        });
         return methods;
     }
 };
@@ -68,10 +67,22 @@ private slots:
         QTest::addColumn<QString>("position");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blank unit: message alone") << "" << "3:7" << "msg" << "msg";
-        QTest::newRow("unit of blanks") << "  " << "3:7" << "msg" << "msg";
-        QTest::newRow("column first") << "U" << "3:7" << "msg" << "U (7, 3): msg";
-        QTest::newRow("unit without position") << "U" << "" << "msg" << "U: msg";
+        QTest::newRow("blank unit: message alone") << ""
+                                                   << "3:7"
+                                                   << "msg"
+                                                   << "msg";
+        QTest::newRow("unit of blanks") << "  "
+                                        << "3:7"
+                                        << "msg"
+                                        << "msg";
+        QTest::newRow("column first") << "U"
+                                      << "3:7"
+                                      << "msg"
+                                      << "U (7, 3): msg";
+        QTest::newRow("unit without position") << "U"
+                                               << ""
+                                               << "msg"
+                                               << "U: msg";
     }
     void formatExecMsg()
     {
@@ -80,7 +91,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         QCOMPARE(TScripterFunctions::FormatExecMsg(unit, position, message), expected);
-        QCOMPARE(QString::fromUtf8(EScripterException(unit, position, message).what()), QStringLiteral("Script error: ") + expected);
+        QCOMPARE(QString::fromUtf8(EScripterException(unit, position, message).what()),
+                 QStringLiteral("Script error: ") + expected);
     }
 
     void blankSourceCompilesAndRunsNothing()
@@ -102,7 +114,8 @@ private slots:
         QStringList log;
         scripter->AddSource(QStringLiteral("begin AddVar('Total', 5); end."));
         scripter->Run(&log);
-        scripter->ClearSource().AddSource(QStringLiteral("begin Log(VarToStr(GetVar('Total')) + ' ' + VarToStr(GetVar('total'))); end."));
+        scripter->ClearSource().AddSource(
+            QStringLiteral("begin Log(VarToStr(GetVar('Total')) + ' ' + VarToStr(GetVar('total'))); end."));
         scripter->Run(&log);
         scripter->ClearSource().AddSource(QStringLiteral("begin ClearVars; Log(VarToStr(GetVar('Total'))); end."));
         scripter->Run(&log);
@@ -188,7 +201,8 @@ private slots:
     {
         auto scripter = TScripter::New();
         scripter->AddMapper(TScripterMapperOf<TTestMethodMapper>());
-        scripter->AddSource(QStringLiteral("var n: Integer;\nbegin\n  n := n + Twice(3);\n  AddVar('sum', GetVar('sum') + n);\nend."));
+        scripter->AddSource(
+            QStringLiteral("var n: Integer;\nbegin\n  n := n + Twice(3);\n  AddVar('sum', GetVar('sum') + n);\nend."));
         for (int i = 0; i < 5; ++i)
             scripter->Run(nullptr);
         scripter->ClearSource().AddSource(QStringLiteral("begin Log(VarToStr(GetVar('sum'))); end."));
@@ -206,7 +220,9 @@ private slots:
             scripter.Run(nullptr);
             QFAIL("no error");
         } catch (const EScripterException& e) {
-            QCOMPARE(e.Message(), QStringLiteral("Script error: Script stopped after 10000 steps: endless loop? (line 2, column 3)"));
+            QCOMPARE(
+                e.Message(),
+                QStringLiteral("Script error: Script stopped after 10000 steps: endless loop? (line 2, column 3)"));
         }
     }
 

@@ -15,10 +15,22 @@ const QLocale PtBr(QLocale::Portuguese, QLocale::Brazil);
 
 // The texts whose conversions are checked, one per row of column B from row 1.
 const QStringList ConversionTexts = {
-    QStringLiteral("12,5"), QStringLiteral(""), QStringLiteral("yes"), QStringLiteral("1"), QStringLiteral("   "),
-    QStringLiteral("12"), QStringLiteral("-7"), QStringLiteral("Texto"), QStringLiteral("1.234,5"),
-    QStringLiteral("25/12/2023"), QStringLiteral("25/12/2023 10:30:00"), QStringLiteral("10:30:00"),
-    QStringLiteral("TRUE"), QStringLiteral("3/1/2024 8:05"), QStringLiteral("99999999999"), QStringLiteral("1,5E+3"),
+    QStringLiteral("12,5"),
+    QStringLiteral(""),
+    QStringLiteral("yes"),
+    QStringLiteral("1"),
+    QStringLiteral("   "),
+    QStringLiteral("12"),
+    QStringLiteral("-7"),
+    QStringLiteral("Texto"),
+    QStringLiteral("1.234,5"),
+    QStringLiteral("25/12/2023"),
+    QStringLiteral("25/12/2023 10:30:00"),
+    QStringLiteral("10:30:00"),
+    QStringLiteral("TRUE"),
+    QStringLiteral("3/1/2024 8:05"),
+    QStringLiteral("99999999999"),
+    QStringLiteral("1,5E+3"),
 };
 
 QString Write(const QString& APath, const std::function<void(lxw_workbook*, lxw_worksheet*)>& AFill)
@@ -79,7 +91,8 @@ void TestSpreadsheet::initTestCase()
         worksheet_write_string(ASheet, 3, 1, "b4", nullptr);
         worksheet_write_number(ASheet, 3, 2, 4, nullptr);
     });
-    FConversions = Write(FFolder.filePath(QStringLiteral("conversions.xlsx")), [](lxw_workbook*, lxw_worksheet* ASheet) {
+    FConversions = Write(FFolder.filePath(QStringLiteral("conversions.xlsx")), [](lxw_workbook*,
+                                                                                  lxw_worksheet* ASheet) {
         for (int i = 0; i < ConversionTexts.size(); ++i) {
             worksheet_write_string(ASheet, lxw_row_t(i), 0, "label", nullptr);
             if (!ConversionTexts.at(i).isEmpty())
@@ -202,15 +215,18 @@ void TestSpreadsheet::conversions_data()
     QTest::newRow("12") << row("12") << 12 << false << "12" << noDate.arg("12") << false;
     QTest::newRow("-7") << row("-7") << -7 << false << "-7" << noDate.arg("-7") << false;
     QTest::newRow("Texto") << row("Texto") << 0 << true << noFloat.arg("Texto") << noDate.arg("Texto") << false;
-    QTest::newRow("grouped number") << row("1.234,5") << 0 << false << noFloat.arg("1.234,5") << noDate.arg("1.234,5") << false;
-    QTest::newRow("date") << row("25/12/2023") << 0 << false << noFloat.arg("25/12/2023") << "2023-12-25T00:00:00" << false;
+    QTest::newRow("grouped number") << row("1.234,5") << 0 << false << noFloat.arg("1.234,5") << noDate.arg("1.234,5")
+                                    << false;
+    QTest::newRow("date") << row("25/12/2023") << 0 << false << noFloat.arg("25/12/2023") << "2023-12-25T00:00:00"
+                          << false;
     QTest::newRow("date-time") << row("25/12/2023 10:30:00") << 0 << false << noFloat.arg("25/12/2023 10:30:00")
                                << "2023-12-25T10:30:00" << false;
     QTest::newRow("time") << row("10:30:00") << 0 << false << noFloat.arg("10:30:00") << "1899-12-30T10:30:00" << false;
     QTest::newRow("TRUE") << row("TRUE") << 0 << true << noFloat.arg("TRUE") << noDate.arg("TRUE") << false;
-    QTest::newRow("date-time without zeros or seconds") << row("3/1/2024 8:05") << 0 << false
-                                                         << noFloat.arg("3/1/2024 8:05") << "2024-01-03T08:05:00" << false;
-    QTest::newRow("beyond 32 bits") << row("99999999999") << 0 << false << "99999999999" << noDate.arg("99999999999") << false;
+    QTest::newRow("date-time without zeros or seconds")
+        << row("3/1/2024 8:05") << 0 << false << noFloat.arg("3/1/2024 8:05") << "2024-01-03T08:05:00" << false;
+    QTest::newRow("beyond 32 bits") << row("99999999999") << 0 << false << "99999999999" << noDate.arg("99999999999")
+                                    << false;
     QTest::newRow("exponent") << row("1,5E+3") << 0 << false << "1500" << noDate.arg("1,5E+3") << false;
 }
 
@@ -232,7 +248,9 @@ void TestSpreadsheet::conversions()
     QCOMPARE(floatError == u"nothing raised" ? QString::number(number, 'g', 17) : floatError, floating);
     TDateTime stamp;
     const QString dateError = Raised([&] { stamp = reader->GetValueAsDateTime(b, row); });
-    QCOMPARE(dateError == u"nothing raised" ? stamp.ToQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : dateError, dateTime);
+    QCOMPARE(dateError == u"nothing raised" ? stamp.ToQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                                            : dateError,
+             dateTime);
     if (dateError == u"nothing raised") {
         QCOMPARE(reader->GetValueAsDate(b, row).Value(), std::trunc(stamp.Value()));
         QCOMPARE(reader->GetValueAsTime(b, row).Value(), stamp.Value() - std::trunc(stamp.Value()));
@@ -266,7 +284,8 @@ void TestSpreadsheet::dateAndNumberCellsReadBack()
 void TestSpreadsheet::cellTexts()
 {
     const QString longText(600, u'x');
-    const QString path = Write(FFolder.filePath(QStringLiteral("texts.xlsx")), [&](lxw_workbook*, lxw_worksheet* ASheet) {
+    const QString path = Write(FFolder.filePath(QStringLiteral("texts.xlsx")), [&](lxw_workbook*,
+                                                                                   lxw_worksheet* ASheet) {
         worksheet_write_string(ASheet, 0, 0, "  Peça α \t ", nullptr);
         worksheet_write_string(ASheet, 0, 1, longText.toUtf8().constData(), nullptr);
         worksheet_write_string(ASheet, 0, 2, "中文 ☃ 😀", nullptr);
@@ -295,13 +314,13 @@ void TestSpreadsheet::loadingFailures_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not a workbook") << QByteArray("a;b\n1;2\n")
-                                    << "ESpreadsheetException: The file is not an Excel workbook (neither .xlsx nor .xls)";
+    QTest::newRow("not a workbook") << QByteArray(
+        "a;b\n1;2\n") << "ESpreadsheetException: The file is not an Excel workbook (neither .xlsx nor .xls)";
     QTest::newRow("empty file") << QByteArray() << "ESpreadsheetException: The file is empty";
     QFile xls(QStringLiteral(VW_XLS_FIXTURES_DIR "/table.xls"));
     QVERIFY(xls.open(QIODevice::ReadOnly));
-    QTest::newRow("truncated .xls") << xls.read(2000)
-                                    << "ESpreadsheetException: The workbook cannot be read: the file is truncated or corrupt";
+    QTest::newRow("truncated .xls") << xls.read(
+        2000) << "ESpreadsheetException: The workbook cannot be read: the file is truncated or corrupt";
     QFile xlsx(FRange);
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     QTest::newRow("truncated .xlsx") << xlsx.read(1000) << "ESpreadsheetException: The file is not a valid zip archive";
@@ -311,7 +330,7 @@ void TestSpreadsheet::loadingFailures()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
-    const QString path = FFolder.filePath(QStringLiteral("broken-%1.xlsx").arg(QTest::currentDataTag()));
+    const QString path = FFolder.filePath(QStringLiteral("broken-%1.xlsx").arg(QLatin1String(QTest::currentDataTag())));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -333,21 +352,22 @@ void TestSpreadsheet::readerForMissingFile()
 
 void TestSpreadsheet::sameTableFromXlsAndXlsx()
 {
-    const QString xlsx = Write(FFolder.filePath(QStringLiteral("table.xlsx")), [](lxw_workbook* ABook, lxw_worksheet* ASheet) {
-        lxw_format* date = workbook_add_format(ABook);
-        format_set_num_format(date, "dd/mm/yyyy");
-        lxw_format* stamp = workbook_add_format(ABook);
-        format_set_num_format(stamp, "dd/mm/yyyy hh:mm:ss");
-        worksheet_write_string(ASheet, 1, 1, "Código", nullptr);
-        worksheet_write_string(ASheet, 1, 2, "Valor", nullptr);
-        worksheet_write_string(ASheet, 1, 3, "Data", nullptr);
-        worksheet_write_string(ASheet, 2, 1, "Peça α", nullptr);
-        worksheet_write_number(ASheet, 2, 2, 12.5, nullptr);
-        worksheet_write_number(ASheet, 2, 3, 45285, date);
-        worksheet_write_string(ASheet, 4, 1, "  Última  ", nullptr);
-        worksheet_write_number(ASheet, 4, 2, -3, nullptr);
-        worksheet_write_number(ASheet, 4, 3, 45285.5, stamp);
-    });
+    const QString xlsx =
+        Write(FFolder.filePath(QStringLiteral("table.xlsx")), [](lxw_workbook* ABook, lxw_worksheet* ASheet) {
+            lxw_format* date = workbook_add_format(ABook);
+            format_set_num_format(date, "dd/mm/yyyy");
+            lxw_format* stamp = workbook_add_format(ABook);
+            format_set_num_format(stamp, "dd/mm/yyyy hh:mm:ss");
+            worksheet_write_string(ASheet, 1, 1, "Código", nullptr);
+            worksheet_write_string(ASheet, 1, 2, "Valor", nullptr);
+            worksheet_write_string(ASheet, 1, 3, "Data", nullptr);
+            worksheet_write_string(ASheet, 2, 1, "Peça α", nullptr);
+            worksheet_write_number(ASheet, 2, 2, 12.5, nullptr);
+            worksheet_write_number(ASheet, 2, 3, 45285, date);
+            worksheet_write_string(ASheet, 4, 1, "  Última  ", nullptr);
+            worksheet_write_number(ASheet, 4, 2, -3, nullptr);
+            worksheet_write_number(ASheet, 4, 3, 45285.5, stamp);
+        });
     const std::shared_ptr<ISpreadsheet> fromXls = TSpreadsheet::New(QStringLiteral(VW_XLS_FIXTURES_DIR "/table.xls"));
     const std::shared_ptr<ISpreadsheet> fromXlsx = TSpreadsheet::New(xlsx);
     QCOMPARE(fromXls->GetInstance()->FieldNames(), QStringList({"RowNum", "B", "C", "D"}));

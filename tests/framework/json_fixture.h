@@ -15,7 +15,7 @@ Q_ENUM_NS(TColorEnum)
 
 class TChildDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TChildDto)
     Q_PROPERTY(QString Name MEMBER FName)
 
@@ -25,7 +25,7 @@ public:
 
 class TChildItemDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TChildItemDto)
     Q_PROPERTY(int Qty MEMBER FQty)
 
@@ -36,7 +36,7 @@ public:
 // One member of every kind that travels, plus the members that never do.
 class TFixtureDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TFixtureDto)
     Q_PROPERTY(int Count MEMBER FCount)
     Q_PROPERTY(double Amount MEMBER FAmount)
@@ -83,7 +83,7 @@ public:
 // A record that only some windows show: a subset of the fixture's members.
 class TOtherDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TOtherDto)
     Q_PROPERTY(int Count MEMBER FCount)
     Q_PROPERTY(QString Text MEMBER FText)

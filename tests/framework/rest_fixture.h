@@ -15,16 +15,12 @@ class ETestHttpStatusException : public Exception
 public:
     ETestHttpStatusException(int AStatus, const QString& ABody)
         : Exception(QStringLiteral("Server response: %1").arg(ABody)), FStatus(AStatus)
-    {
-    }
+    {}
     QString ClassName() const override { return QStringLiteral("ETestHttpStatusException"); }
     int FStatus;
 };
 
-inline void TestBeforeHook(THttpRequest& ARequest)
-{
-    ARequest.RaiseExceptionOn500(false);
-}
+inline void TestBeforeHook(THttpRequest& ARequest) { ARequest.RaiseExceptionOn500(false); }
 
 inline void TestAfterHook(THttpRequest&, THttpResponse& AResponse)
 {
@@ -49,7 +45,7 @@ inline QList<QByteArray> SentHeaderNames(const TReceivedRequest& ARequest)
 // A small record with a nested list, as the record windows use them.
 class TPartnerPhoneDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPartnerPhoneDto)
     Q_PROPERTY(QString Phone MEMBER FPhone)
 
@@ -59,7 +55,7 @@ public:
 
 class TPartnerDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TPartnerDto)
     Q_PROPERTY(QString Name MEMBER FName)
     Q_PROPERTY(int Code MEMBER FCode)

@@ -10,8 +10,7 @@
 
 #include <stdexcept>
 
-namespace
-{
+namespace {
 class EWorkFailed : public std::runtime_error
 {
 public:
@@ -21,16 +20,11 @@ public:
 
 QString MessageOf(const std::exception_ptr& AException)
 {
-    try
-    {
+    try {
         std::rethrow_exception(AException);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
-    }
-    catch (...)
-    {
+    } catch (...) {
         return QStringLiteral("?");
     }
 }
@@ -59,13 +53,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(!TAsyncContainerSingleton::Instantiated());
-        try
-        {
+        try {
             TAsync::New();
             QFAIL("no exception without a container");
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Async container not initialized yet!"));
         }
         TAsyncBuilder::Build([this](const std::exception_ptr& e) { FDefaultHandled << MessageOf(e); });
@@ -91,8 +82,7 @@ private slots:
                                  "handler(work failed)@ui"};
         const QStringList omitted{"start@ui", "execute@worker", "terminate(false)@ui"};
         const QStringList stopped{"start@ui", "execute@worker", "terminate(false)@ui", "intercept(work failed)@ui"};
-        for (const bool wait : {false, true})
-        {
+        for (const bool wait : {false, true}) {
             const char* mode = wait ? " (wait)" : "";
             QTest::addRow("start cancels%s", mode) << true << false << false << false << wait << cancelled;
             QTest::addRow("work succeeds%s", mode) << false << false << false << false << wait << succeeded;
@@ -151,7 +141,11 @@ private slots:
     void newTaskUsesTheDefaultHandler()
     {
         bool ended = false;
-        TAsync::New()->SetOnExecute([] { throw EWorkFailed(1); })->SetOnTerminate([&](bool) { ended = true; })->SetWaitFor(true)->Execute();
+        TAsync::New()
+            ->SetOnExecute([] { throw EWorkFailed(1); })
+            ->SetOnTerminate([&](bool) { ended = true; })
+            ->SetWaitFor(true)
+            ->Execute();
         QVERIFY(ended);
         QCOMPARE(FDefaultHandled, QStringList{"work failed"});
     }
@@ -162,16 +156,11 @@ private slots:
         TAsyncFactory::New()
             ->SetOnExecute([] { throw EWorkFailed(42); })
             ->SetOnExceptionHandle([&](const std::exception_ptr& e) {
-                try
-                {
+                try {
                     std::rethrow_exception(e);
-                }
-                catch (const EWorkFailed& failure)
-                {
+                } catch (const EWorkFailed& failure) {
                     code = failure.FCode;
-                }
-                catch (...)
-                {
+                } catch (...) {
                     code = -1;
                 }
             })
@@ -204,8 +193,8 @@ private slots:
         QTest::addColumn<QStringList>("handled");
         QTest::newRow("success step") << "success" << QStringList{"success", "terminate(false)"}
                                       << QStringList{"success raised"};
-        QTest::newRow("termination step") << "terminate" << QStringList{"success", "terminate(true)"}
-                                          << QStringList{"terminate raised"};
+        QTest::newRow("termination step")
+            << "terminate" << QStringList{"success", "terminate(true)"} << QStringList{"terminate raised"};
         QTest::newRow("error handler") << "handler" << QStringList{"terminate(false)", "intercept", "handler"}
                                        << QStringList{"handler raised"};
         QTest::newRow("intercept step") << "intercept" << QStringList{"terminate(false)", "intercept", "handler"}
@@ -232,7 +221,7 @@ private slots:
                 raiseIf("success");
             })
             ->SetOnTerminate([&](bool ASuccess) {
-                trace << (ASuccess ? "terminate(true)" : "terminate(false)");
+                trace << QLatin1String(ASuccess ? "terminate(true)" : "terminate(false)");
                 raiseIf("terminate");
             })
             ->SetOnInterceptExceptionHandle([&](const std::exception_ptr&, bool&) {

@@ -33,7 +33,10 @@ class TestControllers : public QObject
 
     QJsonObject SeedPartner(const QString& AName, int ACode, bool AInactive = false, const QString& ASlug = {})
     {
-        QJsonObject record{{"Name", AName}, {"Code", ACode}, {"Credit", ACode * 1.5}, {"Inactive", AInactive},
+        QJsonObject record{{"Name", AName},
+                           {"Code", ACode},
+                           {"Credit", ACode * 1.5},
+                           {"Inactive", AInactive},
                            {"Phones", QJsonArray{QJsonObject{{"Phone", AName + "-1"}}}}};
         if (!ASlug.isEmpty())
             record.insert("Slug", ASlug);
@@ -92,7 +95,8 @@ private slots:
         const TReceivedRequest sent = FServer->LastRequest();
         QCOMPARE(sent.Method, QStringLiteral("POST"));
         QCOMPARE(sent.Target, QByteArray("/auth/login"));
-        QCOMPARE(sent.Body, R"({"TenantId":")" + FTenant.toUtf8() + R"(","EmailOrUsername":"ana","RawPassword":"c2VjcmV0"})");
+        QCOMPARE(sent.Body,
+                 R"({"TenantId":")" + FTenant.toUtf8() + R"(","EmailOrUsername":"ana","RawPassword":"c2VjcmV0"})");
         QCOMPARE(sent.Header("Content-Type"), QByteArray("application/json"));
         QVERIFY(!sent.HasHeader("Authorization"));
         QCOMPARE(sent.Status, 200);
@@ -108,13 +112,15 @@ private slots:
         QTest::addColumn<TScriptedAnswer>("answer");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
-        QTest::newRow("wrong password") << TScriptedAnswer{} << "wrong" << "ERestClientRequestException";
+        QTest::newRow("wrong password") << TScriptedAnswer{} << "wrong"
+                                        << "ERestClientRequestException";
         QTest::newRow("no token in the answer") << TScriptedAnswer{.Status = 200, .Body = "{}"} << "secret"
                                                 << "ERestClientException";
         QTest::newRow("blank token in the answer")
             << TScriptedAnswer{.Status = 200, .Body = "{}", .Headers = {{"Authorization", "  "}}} << "secret"
             << "ERestClientException";
-        QTest::newRow("server error") << TScriptedAnswer::Error(500) << "secret" << "ERestClientRequestException";
+        QTest::newRow("server error") << TScriptedAnswer::Error(500) << "secret"
+                                      << "ERestClientRequestException";
     }
     void loginFailures()
     {
@@ -125,13 +131,10 @@ private slots:
         if (answer.Status)
             FServer->ScriptNext("POST", "/auth/login", answer);
         QString token = "stale";
-        try
-        {
+        try {
             TAuthController::Login(FTenant, "ana", password, token);
             QFAIL("no exception");
-        }
-        catch (const ERestClientException& e)
-        {
+        } catch (const ERestClientException& e) {
             QCOMPARE(e.ClassName(), error);
         }
         QVERIFY(token.isEmpty());
@@ -245,8 +248,9 @@ private slots:
 
         const std::unique_ptr<TJsonObject> bySlug = TMainDtoController::Select(FPartner, QStringLiteral("slug-two"));
         QCOMPARE(static_cast<TPartnerDto*>(bySlug.get())->FCode, 2);
-        QCOMPARE(FServer->LastRequest().WireParam("condition")["Items"].toArray().first().toObject(),
-                 (QJsonObject{{"Field", "Slug"}, {"Value", "slug-two"}, {"FieldType", "ftString"}, {"Relation", "Equal"}}));
+        QCOMPARE(
+            FServer->LastRequest().WireParam("condition")["Items"].toArray().first().toObject(),
+            (QJsonObject{{"Field", "Slug"}, {"Value", "slug-two"}, {"FieldType", "ftString"}, {"Relation", "Equal"}}));
 
         const int id = second["Id"].toInt();
         const std::unique_ptr<TJsonObject> byId = TMainDtoController::Select(FPartner, id);
@@ -264,10 +268,13 @@ private slots:
         QCOMPARE(FServer->LastRequest().Target, QByteArray("/dtos/tpartnerdto/first"));
         QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectLast(FPartner).get())->FName, QStringLiteral("C"));
         QCOMPARE(FServer->LastRequest().Target, QByteArray("/dtos/tpartnerdto/last"));
-        QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectFirst(FPartner).get())->FName, QStringLiteral("A"));
-        QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectNext(FPartner, "s2").get())->FName, QStringLiteral("C"));
+        QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectFirst(FPartner).get())->FName,
+                 QStringLiteral("A"));
+        QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectNext(FPartner, "s2").get())->FName,
+                 QStringLiteral("C"));
         QCOMPARE(FServer->LastRequest().Target, QByteArray("/dtos/tpartnerdto/s2/next"));
-        QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectPrior(FPartner, "s2").get())->FName, QStringLiteral("A"));
+        QCOMPARE(static_cast<TPartnerDto*>(TMainDtoController::SelectPrior(FPartner, "s2").get())->FName,
+                 QStringLiteral("A"));
         QCOMPARE(FServer->LastRequest().Target, QByteArray("/dtos/tpartnerdto/s2/prior"));
     }
 
@@ -285,10 +292,8 @@ private slots:
         QFETCH(int, kind);
         if (kind != 3)
             SeedPartner("A", 1, false, "s1");
-        try
-        {
-            switch (kind)
-            {
+        try {
+            switch (kind) {
             case 0:
                 TMainDtoController::SelectNext(FPartner, "s1");
                 break;
@@ -302,9 +307,7 @@ private slots:
                 TMainDtoController::SelectFirst<TPartnerDto>();
             }
             QFAIL("no exception");
-        }
-        catch (const ERestClientRequestException& e)
-        {
+        } catch (const ERestClientRequestException& e) {
             QVERIFY(e.IsNotFound());
             QCOMPARE(e.RestMessage().HttpStatus(), 404);
             QVERIFY(!e.RestMessage().ErrorDetails().isEmpty());
@@ -325,7 +328,8 @@ private slots:
         partner->Phones()->Add()->FPhone = "555";
         const TPartnerDto* sentObject = partner.get();
         change.SetChangeObj(std::move(partner));
-        change.ChangeLogs()->Add(std::make_unique<TChangeLogDto>(sentObject->Slug(), "TPartnerDto", TChangeEnum::Inserted));
+        change.ChangeLogs()->Add(
+            std::make_unique<TChangeLogDto>(sentObject->Slug(), "TPartnerDto", TChangeEnum::Inserted));
 
         const std::unique_ptr<TJsonObject> stored = TMainDtoController::Insert(FPartner, change);
         const TReceivedRequest sent = FServer->LastRequest();
@@ -415,11 +419,12 @@ private slots:
         QTest::addColumn<TScriptedAnswer>("answer");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("status");
-        QTest::newRow("business error")
-            << TScriptedAnswer::Error(422, "EBusinessException", "Invalid record", {{"Name", "Nome obrigatório"}})
-            << "ERestClientRequestException" << 422;
+        QTest::newRow("business error") << TScriptedAnswer::Error(422, "EBusinessException", "Invalid record",
+                                                                  {{"Name", "Nome obrigatório"}})
+                                        << "ERestClientRequestException" << 422;
         QTest::newRow("bad request") << TScriptedAnswer::Error(400) << "ERestClientRequestException" << 400;
-        QTest::newRow("html error page") << TScriptedAnswer{.Status = 500, .Body = "<html>oops</html>",
+        QTest::newRow("html error page") << TScriptedAnswer{.Status = 500,
+                                                            .Body = "<html>oops</html>",
                                                             .Headers = {{"Content-Type", "text/html"}}}
                                          << "ETestHttpStatusException" << 500;
         QTest::newRow("maintenance") << TScriptedAnswer{.Status = 503, .Body = ""} << "ETestHttpStatusException" << 503;
@@ -430,25 +435,19 @@ private slots:
         QFETCH(QString, error);
         QFETCH(int, status);
         FServer->ScriptNext("GET", "/dtos/tpartnerdto", answer);
-        try
-        {
+        try {
             TMainDtoController::SelectAll<TPartnerDto>();
             QFAIL("no exception");
-        }
-        catch (const ERestClientRequestException& e)
-        {
+        } catch (const ERestClientRequestException& e) {
             QCOMPARE(e.ClassName(), error);
             QCOMPARE(e.RestMessage().HttpStatus(), status);
-            if (status == 422)
-            {
+            if (status == 422) {
                 QCOMPARE(e.RestMessage().ErrorClass(), QStringLiteral("EBusinessException"));
                 QString text;
                 QVERIFY(e.RestMessage().Messages().TryGetValue("Name", text));
                 QCOMPARE(text, QStringLiteral("Nome obrigatório"));
             }
-        }
-        catch (const ETestHttpStatusException& e)
-        {
+        } catch (const ETestHttpStatusException& e) {
             QCOMPARE(e.ClassName(), error);
             QCOMPARE(e.FStatus, status);
         }
@@ -458,8 +457,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("record that is not JSON") << QByteArray("/dtos/tpartnerdto/first") << QByteArray("<html></html>");
-        QTest::newRow("record of the wrong type") << QByteArray("/dtos/tpartnerdto/first") << QByteArray(R"({"Code":"x"})");
+        QTest::newRow("record that is not JSON")
+            << QByteArray("/dtos/tpartnerdto/first") << QByteArray("<html></html>");
+        QTest::newRow("record of the wrong type")
+            << QByteArray("/dtos/tpartnerdto/first") << QByteArray(R"({"Code":"x"})");
         QTest::newRow("list that is not an array") << QByteArray("/dtos/tpartnerdto") << QByteArray(R"({"Name":"x"})");
         QTest::newRow("list cut short") << QByteArray("/dtos/tpartnerdto") << QByteArray("[{\"Name\":\"x\"},{\"Na");
         QTest::newRow("empty record") << QByteArray("/dtos/tpartnerdto/first") << QByteArray("");
@@ -511,17 +512,12 @@ private slots:
         TAsync::New()
             ->SetOnExecute([this] { TMainDtoController::SelectNext(FPartner, "s1"); })
             ->SetOnInterceptExceptionHandle([&](const std::exception_ptr& AException, bool& AContinue) {
-                try
-                {
+                try {
                     std::rethrow_exception(AException);
-                }
-                catch (const ERestClientRequestException& e)
-                {
+                } catch (const ERestClientRequestException& e) {
                     notFound = e.IsNotFound();
                     AContinue = !notFound;
-                }
-                catch (...)
-                {
+                } catch (...) {
                 }
             })
             ->SetOnExceptionHandle([&](const std::exception_ptr&) { handled = true; })
@@ -540,16 +536,11 @@ private slots:
         TAsync::New()
             ->SetOnExecute([] { TMainDtoController::SelectAll<TPartnerDto>(); })
             ->SetOnExceptionHandle([&](const std::exception_ptr& AException) {
-                try
-                {
+                try {
                     std::rethrow_exception(AException);
-                }
-                catch (const EHttpConnectionException&)
-                {
+                } catch (const EHttpConnectionException&) {
                     connectionFailure = true;
-                }
-                catch (...)
-                {
+                } catch (...) {
                 }
             })
             ->Execute();
@@ -563,7 +554,6 @@ private slots:
         QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestControllers)
 #include "tst_controllers.moc"

@@ -34,7 +34,7 @@ void DefineFixtureFields(TDataSet& ADataSet)
 
 class TestDataSetHelpers : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void initTestCase()
@@ -116,12 +116,12 @@ private slots:
         back.FColor = FixtureEnums::TColorEnum::Blue;
         back.FText = QStringLiteral("old");
         FillObjectFromDataSet(ds, back);
-        QCOMPARE(back.FCount, 0);           // null integer field
+        QCOMPARE(back.FCount, 0); // null integer field
         QCOMPARE(back.FText, fixture.FText);
         QCOMPARE(back.FColor, FixtureEnums::TColorEnum::Green);
         QCOMPARE(back.FStartedAt, fixture.FStartedAt);
         QCOMPARE(back.FPicture, fixture.FPicture);
-        QCOMPARE(back.Slug(), QString());   // null text field
+        QCOMPARE(back.Slug(), QString());                            // null text field
         QCOMPARE(back.FullName(), back.FText + QStringLiteral("!")); // read-only: not written
         ds.Edit();
         ds.FieldByName(QStringLiteral("Color")).Clear();
@@ -215,10 +215,10 @@ private slots:
         ds.SetRecNo(2);
         int visited = 0;
         QVERIFY_THROWS_EXCEPTION(Exception, ForEachRecord(ds, [&](TDataSet& A) {
-            ++visited;
-            if (A.Fields(0)->AsInteger() == 3)
-                throw Exception(QStringLiteral("stop"));
-        }));
+                                     ++visited;
+                                     if (A.Fields(0)->AsInteger() == 3)
+                                         throw Exception(QStringLiteral("stop"));
+                                 }));
         QCOMPARE(visited, 3);
         QCOMPARE(ds.RecNo(), 2);
         QVERIFY(!ds.ControlsDisabled());

@@ -15,14 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 // Restores an environment variable when the test ends.
 class TEnvGuard
 {
 public:
-    explicit TEnvGuard(const char* AName) : FName(AName), FHad(qEnvironmentVariableIsSet(AName)), FValue(qgetenv(AName)) {}
+    explicit TEnvGuard(const char* AName) : FName(AName), FHad(qEnvironmentVariableIsSet(AName)), FValue(qgetenv(AName))
+    {}
     ~TEnvGuard()
     {
         if (FHad)
@@ -68,14 +68,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("abc") << "abc" << "YWJj";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("abc") << "abc"
+                             << "YWJj";
         QTest::newRow("accented letters as UTF-8") << u8"ação" << "YcOnw6Nv";
-        QTest::newRow("57 bytes: one full line, no break") << QString(57, u'a') << QString(76, u'Y').replace(QRegularExpression("YYYY"), "YWFh");
+        QTest::newRow("57 bytes: one full line, no break")
+            << QString(57, u'a') << QString(76, u'Y').replace(QRegularExpression("YYYY"), "YWFh");
         QTest::newRow("58 bytes: a break between the lines")
             << QString(58, u'a') << QString(19, u'x').replace("x", "YWFh") + "\r\nYQ==";
         QTest::newRow("114 bytes: no break after the last line")
-            << QString(114, u'a') << QString(19, u'x').replace("x", "YWFh") + "\r\n" + QString(19, u'x').replace("x", "YWFh");
+            << QString(114, u'a')
+            << QString(19, u'x').replace("x", "YWFh") + "\r\n" + QString(19, u'x').replace("x", "YWFh");
     }
     void base64Encode()
     {
@@ -208,7 +212,8 @@ private slots:
     {
         QCOMPARE(THashMd5::EncodeString("abc"), QString("900150983cd24fb0d6963f7d28e17f72"));
         QCOMPARE(THashMd5::EncodeString(""), QString("d41d8cd98f00b204e9800998ecf8427e"));
-        QCOMPARE(THashMd5::EncodeString(u8"ç"), QString::fromLatin1(QCryptographicHash::hash("\xc3\xa7", QCryptographicHash::Md5).toHex()));
+        QCOMPARE(THashMd5::EncodeString(u8"ç"),
+                 QString::fromLatin1(QCryptographicHash::hash("\xc3\xa7", QCryptographicHash::Md5).toHex()));
 
         QByteArray data("abc");
         QBuffer stream(&data);
@@ -314,23 +319,33 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << QStringList{line("APPINFO_PRODUCT_NAME", "Vorlan")} << "APPINFO_PRODUCT_NAME" << "Vorlan";
-        QTest::newRow("value trimmed") << QStringList{line("APPINFO_HOME_PAGE", "  x  ")} << "APPINFO_HOME_PAGE" << "x";
-        QTest::newRow("key on no line") << QStringList{line("APPINFO_PRODUCT_NAME", "Vorlan")} << "APPINFO_COMPANY_NAME" << "";
-        QTest::newRow("no lines") << QStringList{} << "APPINFO_PRODUCT_NAME" << "";
-        QTest::newRow("line of 38 characters") << QStringList{QString("#define APPINFO_X").leftJustified(37, u' ') + 'A'}
-                                               << "APPINFO_X" << "";
-        QTest::newRow("line of 39 characters") << QStringList{QString("#define APPINFO_X").leftJustified(37, u' ') + "AB"}
-                                               << "APPINFO_X" << "AB";
+        QTest::newRow("plain") << QStringList{line("APPINFO_PRODUCT_NAME", "Vorlan")} << "APPINFO_PRODUCT_NAME"
+                               << "Vorlan";
+        QTest::newRow("value trimmed") << QStringList{line("APPINFO_HOME_PAGE", "  x  ")} << "APPINFO_HOME_PAGE"
+                                       << "x";
+        QTest::newRow("key on no line") << QStringList{line("APPINFO_PRODUCT_NAME", "Vorlan")} << "APPINFO_COMPANY_NAME"
+                                        << "";
+        QTest::newRow("no lines") << QStringList{} << "APPINFO_PRODUCT_NAME"
+                                  << "";
+        QTest::newRow("line of 38 characters")
+            << QStringList{QString("#define APPINFO_X").leftJustified(37, u' ') + 'A'} << "APPINFO_X"
+            << "";
+        QTest::newRow("line of 39 characters")
+            << QStringList{QString("#define APPINFO_X").leftJustified(37, u' ') + "AB"} << "APPINFO_X"
+            << "AB";
         QTest::newRow("the shorter key comes first")
             << QStringList{line("APPINFO_VERSION_NO", "1.2.3"), line("APPINFO_VERSION_NO_MAJOR", "1")}
-            << "APPINFO_VERSION_NO" << "1.2.3";
+            << "APPINFO_VERSION_NO"
+            << "1.2.3";
         QTest::newRow("first line containing the key wins")
             << QStringList{line("APPINFO_VERSION_NO_MAJOR", "1"), line("APPINFO_VERSION_NO", "1.2.3")}
-            << "APPINFO_VERSION_NO" << "1";
-        QTest::newRow("key case-sensitive") << QStringList{line("appinfo_product_name", "x")} << "APPINFO_PRODUCT_NAME" << "";
+            << "APPINFO_VERSION_NO"
+            << "1";
+        QTest::newRow("key case-sensitive") << QStringList{line("appinfo_product_name", "x")} << "APPINFO_PRODUCT_NAME"
+                                            << "";
         QTest::newRow("every quote and backslash-zero removed")
-            << QStringList{line("APPINFO_X", "a\"b\\0c")} << "APPINFO_X" << "abc";
+            << QStringList{line("APPINFO_X", "a\"b\\0c")} << "APPINFO_X"
+            << "abc";
     }
     void readAppInfoValue()
     {
@@ -362,7 +377,8 @@ private slots:
         const QString dataDir = configHome + "/VorlanWin";
         QCOMPARE(TAppUtils::DataDir(), dataDir);
         QVERIFY(QFileInfo(dataDir).isDir());
-        QCOMPARE(QFileInfo(dataDir).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        QCOMPARE(QFileInfo(dataDir).permissions()
+                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(TAppUtils::ConfigFile(), dataDir + "/VorlanWin.cfg");
         QCOMPARE(TAppUtils::CredentialsFile(), dataDir + "/VorlanWin.credentials");
@@ -372,9 +388,9 @@ private slots:
         QCOMPARE(TAppUtils::BuildKind(), QString("RELEASE"));
 
         const QStringList info = TResourceUtils::SaveResourceToStrings("APPINFO");
-        const QString version = TAppUtils::ReadAppInfoValue(info, "APPINFO_VERSION_NO_MAJOR") + "." +
-                                TAppUtils::ReadAppInfoValue(info, "APPINFO_VERSION_NO_MINOR") + "." +
-                                TAppUtils::ReadAppInfoValue(info, "APPINFO_VERSION_NO_RELEASE");
+        const QString version = TAppUtils::ReadAppInfoValue(info, "APPINFO_VERSION_NO_MAJOR") + "."
+                                + TAppUtils::ReadAppInfoValue(info, "APPINFO_VERSION_NO_MINOR") + "."
+                                + TAppUtils::ReadAppInfoValue(info, "APPINFO_VERSION_NO_RELEASE");
         QCOMPARE(TAppUtils::VersionNo(), version);
         QCOMPARE(TAppUtils::ProductName(), QString("Vorlan"));
         QVERIFY(!TAppUtils::CompanyName().isEmpty());

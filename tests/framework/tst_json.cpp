@@ -17,7 +17,7 @@
 
 class TForgotMacroDto : public TDto
 {
-Q_GADGET
+    Q_GADGET
     Q_PROPERTY(int X MEMBER FX)
     int FX = 0;
 };
@@ -91,19 +91,32 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("blank") << "  \r\n " << "Empty Json string!";
-        QTest::newRow("not json") << "{" << "offset";
-        QTest::newRow("array for an object") << "[1]" << "JSON object expected";
-        QTest::newRow("string for int") << R"({"Count":"3"})" << "\"Count\": expected a number, found string";
-        QTest::newRow("number for bool") << R"({"Active":1})" << "\"Active\": expected a boolean, found number";
-        QTest::newRow("number for text") << R"({"Text":5})" << "\"Text\": expected a string, found number";
-        QTest::newRow("int out of range") << R"({"Count":2147483648})" << "out of range";
-        QTest::newRow("fraction for int") << R"({"Count":1.5})" << "is not an integer";
-        QTest::newRow("unknown enum name") << R"({"Color":"Purple"})" << "\"Purple\" names no value";
-        QTest::newRow("bad date-time") << R"({"StartedAt":"yesterday"})" << "is not a date-time";
-        QTest::newRow("bad stream") << R"({"Picture":"@@@@"})" << "not Base64";
-        QTest::newRow("list of non-objects") << R"({"Children":[1]})" << "expected an object";
-        QTest::newRow("nested wrong type") << R"({"Detail":{"Name":false}})" << "\"Name\": expected a string";
+        QTest::newRow("blank") << "  \r\n "
+                               << "Empty Json string!";
+        QTest::newRow("not json") << "{"
+                                  << "offset";
+        QTest::newRow("array for an object") << "[1]"
+                                             << "JSON object expected";
+        QTest::newRow("string for int") << R"({"Count":"3"})"
+                                        << "\"Count\": expected a number, found string";
+        QTest::newRow("number for bool") << R"({"Active":1})"
+                                         << "\"Active\": expected a boolean, found number";
+        QTest::newRow("number for text") << R"({"Text":5})"
+                                         << "\"Text\": expected a string, found number";
+        QTest::newRow("int out of range") << R"({"Count":2147483648})"
+                                          << "out of range";
+        QTest::newRow("fraction for int") << R"({"Count":1.5})"
+                                          << "is not an integer";
+        QTest::newRow("unknown enum name") << R"({"Color":"Purple"})"
+                                           << "\"Purple\" names no value";
+        QTest::newRow("bad date-time") << R"({"StartedAt":"yesterday"})"
+                                       << "is not a date-time";
+        QTest::newRow("bad stream") << R"({"Picture":"@@@@"})"
+                                    << "not Base64";
+        QTest::newRow("list of non-objects") << R"({"Children":[1]})"
+                                             << "expected an object";
+        QTest::newRow("nested wrong type") << R"({"Detail":{"Name":false}})"
+                                           << "\"Name\": expected a string";
     }
     void refusesWrongValues()
     {
@@ -172,12 +185,14 @@ private slots:
         QVERIFY(!TJsonUtils::LoadObjectFromString<TFixtureDto>(QStringLiteral(" \t")));
         QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
                                  TJsonUtils::LoadObjectFromString<TFixtureDto>(QStringLiteral(R"({"Count":"x"})")));
-        auto list = TJsonUtils::LoadObjectFromString<TObjectList<TChildDto>>(QStringLiteral(R"([{"Name":"1"},{"Name":"2"}])"));
+        auto list =
+            TJsonUtils::LoadObjectFromString<TObjectList<TChildDto>>(QStringLiteral(R"([{"Name":"1"},{"Name":"2"}])"));
         QVERIFY(list);
         QCOMPARE(list->Count(), 2);
         QCOMPARE(TJsonUtils::SaveObjectToString(*list), QStringLiteral(R"([{"Name":"1"},{"Name":"2"}])"));
-        QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
-                                 TJsonUtils::LoadObjectFromString<TObjectList<TChildDto>>(QStringLiteral(R"({"Name":"1"})")));
+        QVERIFY_THROWS_EXCEPTION(
+            EJsonExceptionInvalidDeserialization,
+            TJsonUtils::LoadObjectFromString<TObjectList<TChildDto>>(QStringLiteral(R"({"Name":"1"})")));
     }
 
     void jsonValueToObjectList()
@@ -204,10 +219,12 @@ private slots:
         auto record = std::make_unique<TChildDto>();
         record->FName = QStringLiteral("r");
         change.SetChangeObj(std::move(record));
-        change.ChangeLogs()->Add(std::make_unique<TChangeLogDto>(QStringLiteral("s1"), QStringLiteral("TChildDto"),
-                                                                 TChangeEnum::Inserted));
-        QCOMPARE(change.SaveToString(),
-                 QStringLiteral(R"({"ChangeObj":{"Name":"r"},"ChangeLogs":[{"DtoSlug":"s1","DtoClass":"TChildDto","DtoChange":"Inserted"}]})"));
+        change.ChangeLogs()->Add(
+            std::make_unique<TChangeLogDto>(QStringLiteral("s1"), QStringLiteral("TChildDto"), TChangeEnum::Inserted));
+        QCOMPARE(
+            change.SaveToString(),
+            QStringLiteral(
+                R"({"ChangeObj":{"Name":"r"},"ChangeLogs":[{"DtoSlug":"s1","DtoClass":"TChildDto","DtoChange":"Inserted"}]})"));
         TChangeDto empty;
         QCOMPARE(empty.SaveToString(), QStringLiteral(R"({"ChangeObj":null,"ChangeLogs":[]})"));
         empty.LoadFromString(QStringLiteral(R"({"ChangeObj":{"Name":"r"}})"));
@@ -240,8 +257,9 @@ private slots:
         fixture.SaveToFile(file);
         auto loaded = TJsonObject::CreateFromFile<TFixtureDto>(file);
         QCOMPARE(loaded->SaveToString(), QString::fromLatin1(FixtureJson()));
-        QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
-                                 TJsonObject::CreateFromFile<TFixtureDto>(dir.filePath(QStringLiteral("missing.json"))));
+        QVERIFY_THROWS_EXCEPTION(
+            EJsonExceptionInvalidDeserialization,
+            TJsonObject::CreateFromFile<TFixtureDto>(dir.filePath(QStringLiteral("missing.json"))));
         QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidSerialization,
                                  fixture.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/x.json"))));
     }

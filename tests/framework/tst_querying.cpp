@@ -5,8 +5,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 // Percent-decoding and Base64, done here independently of the code under test.
 QString DecodeWire(const QString& AValue)
 {
@@ -28,11 +27,12 @@ QString Describe(const std::shared_ptr<IQueryingCondition>& ACondition)
 {
     QString text = QStringLiteral("%1(").arg(int(ACondition->GetLogic()));
     for (const auto& item : ACondition->GetItems())
-        text += QStringLiteral("[%1 %2 %3:%4]")
-                    .arg(item->GetField())
-                    .arg(int(item->GetRelation()))
-                    .arg(QString::fromLatin1(item->GetValue().typeName()))
-                    .arg(TQueryingParser::ValueToText(item->GetValue(), TQueryingParser::ValueFieldType(item->GetValue())));
+        text +=
+            QStringLiteral("[%1 %2 %3:%4]")
+                .arg(item->GetField())
+                .arg(int(item->GetRelation()))
+                .arg(QString::fromLatin1(item->GetValue().typeName()))
+                .arg(TQueryingParser::ValueToText(item->GetValue(), TQueryingParser::ValueFieldType(item->GetValue())));
     for (const auto& child : ACondition->GetConditions())
         text += Describe(child);
     return text + QLatin1Char(')');
@@ -42,11 +42,12 @@ QString Describe(const std::shared_ptr<IQuerying>& AQuerying)
     QString text = Describe(AQuerying->GetCondition()) + QLatin1Char('|');
     for (const auto& item : AQuerying->GetSort()->GetItems())
         text += QStringLiteral("%1 %2,").arg(item->GetField()).arg(int(item->GetOrder()));
-    return text + QStringLiteral("|%1 %2|%3 %4")
-                      .arg(AQuerying->GetPagination()->GetLimit())
-                      .arg(AQuerying->GetPagination()->GetOffset())
-                      .arg(AQuerying->GetOptions()->GetLoadBlobs())
-                      .arg(AQuerying->GetOptions()->GetLoadDetails());
+    return text
+           + QStringLiteral("|%1 %2|%3 %4")
+                 .arg(AQuerying->GetPagination()->GetLimit())
+                 .arg(AQuerying->GetPagination()->GetOffset())
+                 .arg(AQuerying->GetOptions()->GetLoadBlobs())
+                 .arg(AQuerying->GetOptions()->GetLoadDetails());
 }
 
 const QString DefaultOptions = QStringLiteral(R"({"LoadBlobs":true,"LoadDetails":false})");
@@ -210,19 +211,23 @@ private slots:
         auto sorted = TQuerying::New();
         sorted->GetSort()->AddItem("Name", TQueryingSortEnum::Asc)->AddItem("Id", TQueryingSortEnum::Desc);
         QTest::newRow("sort items in order")
-            << sorted << "sort" << R"({"Items":[{"Field":"Name","Order":"Asc"},{"Field":"Id","Order":"Desc"}]})";
+            << sorted << "sort"
+            << R"({"Items":[{"Field":"Name","Order":"Asc"},{"Field":"Id","Order":"Desc"}]})";
 
         auto firstPage = TQuerying::New();
         firstPage->GetPagination()->SetLimit(50);
-        QTest::newRow("a limit on the first page is sent") << firstPage << "pagination" << R"({"Limit":50,"Offset":0})";
+        QTest::newRow("a limit on the first page is sent") << firstPage << "pagination"
+                                                           << R"({"Limit":50,"Offset":0})";
 
         auto page = TQuerying::New();
         page->GetPagination()->SetLimit(50)->SetOffset(100);
-        QTest::newRow("pagination") << page << "pagination" << R"({"Limit":50,"Offset":100})";
+        QTest::newRow("pagination") << page << "pagination"
+                                    << R"({"Limit":50,"Offset":100})";
 
         auto details = TQuerying::New();
         details->GetOptions()->SetLoadBlobs(false)->SetLoadDetails(true);
-        QTest::newRow("options") << details << "options" << R"({"LoadBlobs":false,"LoadDetails":true})";
+        QTest::newRow("options") << details << "options"
+                                 << R"({"LoadBlobs":false,"LoadDetails":true})";
     }
     void wireForm()
     {
@@ -246,7 +251,7 @@ private slots:
         QCOMPARE(keys, ordered);
         // And the query reads back from its parameters as it was (a null value comes back as the text
         // "(variant)", which travels the same way).
-        if (QTest::currentDataTag() != QLatin1String("null criterion"))
+        if (QLatin1String(QTest::currentDataTag()) != QLatin1String("null criterion"))
             QCOMPARE(Describe(TQuerying::New(params)), Describe(query));
         QCOMPARE(TQuerying::New(params)->ToParams(), params);
     }
@@ -349,12 +354,18 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("fieldType");
         QTest::addColumn<QString>("text");
-        QTest::newRow("int") << QVariant(7) << "ftInteger" << "7";
-        QTest::newRow("64-bit") << QVariant(qint64(-5000000000)) << "ftInteger" << "-5000000000";
-        QTest::newRow("unsigned 32-bit is text") << QVariant(uint(7)) << "ftString" << "7";
-        QTest::newRow("true") << QVariant(true) << "ftBoolean" << "True";
-        QTest::newRow("empty text") << QVariant(QString()) << "ftString" << "";
-        QTest::newRow("null") << QVariant() << "ftString" << "(variant)";
+        QTest::newRow("int") << QVariant(7) << "ftInteger"
+                             << "7";
+        QTest::newRow("64-bit") << QVariant(qint64(-5000000000)) << "ftInteger"
+                                << "-5000000000";
+        QTest::newRow("unsigned 32-bit is text") << QVariant(uint(7)) << "ftString"
+                                                 << "7";
+        QTest::newRow("true") << QVariant(true) << "ftBoolean"
+                              << "True";
+        QTest::newRow("empty text") << QVariant(QString()) << "ftString"
+                                    << "";
+        QTest::newRow("null") << QVariant() << "ftString"
+                              << "(variant)";
     }
     void valueTypes()
     {
@@ -384,7 +395,8 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not Base64") << "%%%" << "Querying params error: Decoding, ";
+        QTest::newRow("not Base64") << "%%%"
+                                    << "Querying params error: Decoding, ";
         QTest::newRow("Base64 of text that is not JSON")
             << QString::fromLatin1(QByteArray("not json").toBase64().toPercentEncoding())
             << "Querying params error: Decoding, ";
@@ -396,13 +408,10 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(QString, message);
-        try
-        {
+        try {
             TQuerying::New("sort=" + value);
             QFAIL("no exception");
-        }
-        catch (const EQueryingInvalidParamStringException& e)
-        {
+        } catch (const EQueryingInvalidParamStringException& e) {
             QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
         }
 
@@ -410,8 +419,9 @@ private slots:
         auto source = TQuerying::New();
         source->GetCondition()->AddEqualCriteria("Id", 1);
         auto query = TQuerying::New();
-        QVERIFY_THROWS_EXCEPTION(EQueryingInvalidParamStringException,
-                                 query->FromParams("condition=" + source->BuildConditionParamValue() + "&sort=" + value));
+        QVERIFY_THROWS_EXCEPTION(
+            EQueryingInvalidParamStringException,
+            query->FromParams("condition=" + source->BuildConditionParamValue() + "&sort=" + value));
         QCOMPARE(query->GetCondition()->GetItems().size(), 1);
     }
 

@@ -24,12 +24,9 @@ class TestRestClient : public QObject
 
     static QString InvalidConfigMessage(const std::shared_ptr<IRestClientConfig>& AConfig)
     {
-        try
-        {
+        try {
             TRestClientContainerFactory::New(AConfig, {}, {});
-        }
-        catch (const ERestClientInvalidConfigException& e)
-        {
+        } catch (const ERestClientInvalidConfigException& e) {
             return e.Message();
         }
         return QStringLiteral("accepted");
@@ -41,13 +38,10 @@ private slots:
         THttpRequest::GlobalInit();
         RegisterFrameworkClasses();
         // Nothing works before start-up built the container.
-        try
-        {
+        try {
             TRestClient::New();
             QFAIL("no exception");
-        }
-        catch (const Exception& e)
-        {
+        } catch (const Exception& e) {
             QCOMPARE(e.Message(), QStringLiteral("RestClientContainer container not initialized yet!"));
         }
         QVERIFY_THROWS_EXCEPTION(Exception, TRestClient::SetAuthToken("x"));
@@ -72,7 +66,8 @@ private slots:
             });
         QVERIFY(TRestClientContainerSingleton::Instantiated());
         // A second build keeps the first container.
-        QCOMPARE(TRestClientBuilder::Build(TRestClientBuilder::NewConfig(), {}, {}), TRestClientContainerSingleton::GetInstance());
+        QCOMPARE(TRestClientBuilder::Build(TRestClientBuilder::NewConfig(), {}, {}),
+                 TRestClientContainerSingleton::GetInstance());
     }
     void init()
     {
@@ -96,14 +91,14 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("effectivePort");
-        QTest::newRow("https, default port") << int(THttpProtocolEnum::Https) << "api.example" << "acme" << 0
-                                             << "https://acme.api.example:443" << 443;
-        QTest::newRow("http, default port") << int(THttpProtocolEnum::Http) << "api.example" << "acme" << 0
-                                            << "http://acme.api.example:9010" << 9010;
-        QTest::newRow("given port") << int(THttpProtocolEnum::Https) << "10.0.0.5" << "globex" << 8443
-                                    << "https://globex.10.0.0.5:8443" << 8443;
-        QTest::newRow("no tenant yet") << int(THttpProtocolEnum::Http) << "api.example" << "" << 0
-                                       << "http://api.example:9010" << 9010;
+        QTest::newRow("https, default port") << int(THttpProtocolEnum::Https) << "api.example"
+                                             << "acme" << 0 << "https://acme.api.example:443" << 443;
+        QTest::newRow("http, default port") << int(THttpProtocolEnum::Http) << "api.example"
+                                            << "acme" << 0 << "http://acme.api.example:9010" << 9010;
+        QTest::newRow("given port") << int(THttpProtocolEnum::Https) << "10.0.0.5"
+                                    << "globex" << 8443 << "https://globex.10.0.0.5:8443" << 8443;
+        QTest::newRow("no tenant yet") << int(THttpProtocolEnum::Http) << "api.example"
+                                       << "" << 0 << "http://api.example:9010" << 9010;
     }
     void baseUrl()
     {
@@ -120,8 +115,9 @@ private slots:
         config->SetProtocol(THttpProtocolEnum(protocol))->SetServer(server)->SetSubDomain(tenant)->SetPort(port);
         QCOMPARE(config->GetBaseUrl(), expected);
         QCOMPARE(config->GetPort(), effectivePort);
-        QCOMPARE(TRestClientFunctions::FormatBaseUrl(THttpProtocolEnum(protocol), server, effectivePort),
-                 QStringLiteral("%1://%2:%3").arg(protocol ? "https" : "http", server).arg(effectivePort));
+        QCOMPARE(
+            TRestClientFunctions::FormatBaseUrl(THttpProtocolEnum(protocol), server, effectivePort),
+            QStringLiteral("%1://%2:%3").arg(QLatin1String(protocol ? "https" : "http"), server).arg(effectivePort));
     }
 
     void invalidConfiguration_data()
@@ -132,15 +128,20 @@ private slots:
         QTest::newRow("no server") << "" << 0 << "Rest client error: no server address specified.";
         QTest::newRow("blank server") << "   " << 0 << "Rest client error: no server address specified.";
         QTest::newRow("negative port") << "api.example" << -1 << "Rest client error: no port specified.";
-        QTest::newRow("port above 65535") << "api.example" << 65536 << "Rest client error: invalid port 65536 (1 to 65535).";
-        QTest::newRow("scheme in server") << "https://api.example" << 0
-                                          << "Rest client error: invalid server address \"https://api.example\" (a host name or an IP address only).";
-        QTest::newRow("path in server") << "evil.example/x" << 0
-                                        << "Rest client error: invalid server address \"evil.example/x\" (a host name or an IP address only).";
-        QTest::newRow("user in server") << "me@evil.example" << 0
-                                        << "Rest client error: invalid server address \"me@evil.example\" (a host name or an IP address only).";
-        QTest::newRow("port in server") << "api.example:99" << 0
-                                        << "Rest client error: invalid server address \"api.example:99\" (a host name or an IP address only).";
+        QTest::newRow("port above 65535")
+            << "api.example" << 65536 << "Rest client error: invalid port 65536 (1 to 65535).";
+        QTest::newRow("scheme in server")
+            << "https://api.example" << 0
+            << "Rest client error: invalid server address \"https://api.example\" (a host name or an IP address only).";
+        QTest::newRow("path in server")
+            << "evil.example/x" << 0
+            << "Rest client error: invalid server address \"evil.example/x\" (a host name or an IP address only).";
+        QTest::newRow("user in server")
+            << "me@evil.example" << 0
+            << "Rest client error: invalid server address \"me@evil.example\" (a host name or an IP address only).";
+        QTest::newRow("port in server")
+            << "api.example:99" << 0
+            << "Rest client error: invalid server address \"api.example:99\" (a host name or an IP address only).";
         QTest::newRow("host name") << "api.vorlan-01.example" << 0 << "accepted";
         QTest::newRow("address") << "192.168.0.10" << 65535 << "accepted";
         QTest::newRow("IPv6 address") << "[::1]" << 1 << "accepted";
@@ -178,13 +179,10 @@ private slots:
         QFETCH(bool, valid);
         auto config = TRestClientConfigFactory::New();
         config->SetServer("api.example")->SetSubDomain("acme");
-        if (valid)
-        {
+        if (valid) {
             config->SetSubDomain(tenant);
             QCOMPARE(config->GetSubDomain(), tenant);
-        }
-        else
-        {
+        } else {
             QVERIFY_THROWS_EXCEPTION(ERestClientInvalidConfigException, config->SetSubDomain(tenant));
             QCOMPARE(config->GetSubDomain(), QStringLiteral("acme"));
         }
@@ -211,7 +209,7 @@ private slots:
         QCOMPARE(sent.Header("Authorization"), "Bearer " + FToken.toUtf8());
         QCOMPARE(sent.Header("User-Agent"), QByteArray("VorlanWin"));
         QCOMPARE(SentHeaderNames(sent), (QList<QByteArray>{"accept", "accept-charset", "accept-encoding",
-                                                          "authorization", "host", "user-agent"}));
+                                                           "authorization", "host", "user-agent"}));
 
         // The tenant set at a later login applies to the requests built after it.
         TRestClient::GetRestClientConfig()->SetSubDomain("globex");
@@ -280,7 +278,8 @@ private slots:
         // A fresh query still asks for blobs.
         TRestClient::New(TQuerying::New()).Resource("/dtos/tpartnerdto").Get();
         QCOMPARE(FServer->LastRequest().QueryItems().size(), 1);
-        QCOMPARE(FServer->LastRequest().WireParam("options"), (QJsonObject{{"LoadBlobs", true}, {"LoadDetails", false}}));
+        QCOMPARE(FServer->LastRequest().WireParam("options"),
+                 (QJsonObject{{"LoadBlobs", true}, {"LoadDetails", false}}));
     }
 
     // The container's hooks run around each request on the thread that executes it.
@@ -300,13 +299,10 @@ private slots:
         TRestClient::SetAuthToken(FToken);
         FServer->ScriptNext("GET", "/dtos/tpartnerdto/first",
                             {.Status = 404, .Body = R"({"ErrorClass":"ENotFound","ErrorDetails":"No record"})"});
-        try
-        {
+        try {
             TRestClient::New().Resource("/dtos/tpartnerdto/first").Get();
             QFAIL("no exception");
-        }
-        catch (const ERestClientRequestException& e)
-        {
+        } catch (const ERestClientRequestException& e) {
             QCOMPARE(e.Message(), QStringLiteral("No record"));
             QCOMPARE(e.RestMessage().HttpStatus(), 404);
             QVERIFY(e.IsNotFound());

@@ -19,10 +19,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blanks") << "  a b  " << "a b";
+        QTest::newRow("blanks") << "  a b  "
+                                << "a b";
         QTest::newRow("control characters go") << QString("\x01\t a\r\n\x1f") << "a";
-        QTest::newRow("no-break space stays") << QString::fromUtf16(u"\u00a0a\u00a0") << QString::fromUtf16(u"\u00a0a\u00a0");
-        QTest::newRow("only blanks") << " \t " << "";
+        QTest::newRow("no-break space stays")
+            << QString::fromUtf16(u"\u00a0a\u00a0") << QString::fromUtf16(u"\u00a0a\u00a0");
+        QTest::newRow("only blanks") << " \t "
+                                     << "";
     }
     void trimText()
     {
@@ -43,8 +46,9 @@ private slots:
         QTest::newRow("unlisted accents stay") << u8"àõê" << false << u8"àõê";
         QTest::newRow("three blanks become two") << "a   b" << false << "a  b";
         QTest::newRow("four blanks become two") << "a    b" << false << "a  b";
-        QTest::newRow("every symbol") << QString::fromUtf16(u"!@#$%\u00a8&*()-=+\u0161\u00a7\"'|\\\u00b4`[{~^}],.<>;:/\u00b0?") << true
-                                      << "";
+        QTest::newRow("every symbol") << QString::fromUtf16(
+            u"!@#$%\u00a8&*()-=+\u0161\u00a7\"'|\\\u00b4`[{~^}],.<>;:/\u00b0?")
+                                      << true << "";
         QTest::newRow("letters and digits kept") << "Ab1 2" << true << "Ab12";
     }
     void normalizeText()
@@ -61,8 +65,10 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("expected");
         QTest::newRow("case and blanks") << " Produção\t" << u8"PRODUÇÃO" << true;
-        QTest::newRow("different") << "abc" << "abd" << false;
-        QTest::newRow("both empty") << "" << "  " << true;
+        QTest::newRow("different") << "abc"
+                                   << "abd" << false;
+        QTest::newRow("both empty") << ""
+                                    << "  " << true;
         QTest::newRow("no-break space is not trimmed") << QString::fromUtf16(u"a\u00a0") << "a" << false;
     }
     void sameTextTrim()
@@ -102,11 +108,26 @@ private slots:
         QTest::addColumn<QString>("oldPart");
         QTest::addColumn<QString>("newPart");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no rescan of the rest") << "aaa" << "aa" << "b" << "ba";
-        QTest::newRow("inserted text not seen again") << "ab" << "a" << "aa" << "aab";
-        QTest::newRow("case-sensitive") << "Aa" << "a" << "x" << "Ax";
-        QTest::newRow("empty old part") << "abc" << "" << "x" << "abc";
-        QTest::newRow("at both ends") << "xax" << "x" << "" << "a";
+        QTest::newRow("no rescan of the rest") << "aaa"
+                                               << "aa"
+                                               << "b"
+                                               << "ba";
+        QTest::newRow("inserted text not seen again") << "ab"
+                                                      << "a"
+                                                      << "aa"
+                                                      << "aab";
+        QTest::newRow("case-sensitive") << "Aa"
+                                        << "a"
+                                        << "x"
+                                        << "Ax";
+        QTest::newRow("empty old part") << "abc"
+                                        << ""
+                                        << "x"
+                                        << "abc";
+        QTest::newRow("at both ends") << "xax"
+                                      << "x"
+                                      << ""
+                                      << "a";
     }
     void replaceText()
     {
@@ -367,7 +388,7 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("1.5") << 1.5 << 5400;
         QTest::newRow("rounded to milliseconds first") << 0.0002777777 << 1; // 0.99999972 s -> 1000 ms
-        QTest::newRow("then cut toward zero") << 0.0002775 << 0;            // 999 ms
+        QTest::newRow("then cut toward zero") << 0.0002775 << 0;             // 999 ms
         QTest::newRow("negative") << -1.5 << -5400;
     }
     void hoursToSeconds()

@@ -44,7 +44,8 @@ private slots:
         QTest::newRow("int from text") << "Count" << QVariant(QStringLiteral("42")) << R"("Count":42)";
         QTest::newRow("enum from name") << "Color" << QVariant(QStringLiteral("blue")) << R"("Color":"Blue")";
         QTest::newRow("enum from ordinal") << "Color" << QVariant(1) << R"("Color":"Green")";
-        QTest::newRow("date-time from double") << "StartedAt" << QVariant(45000.5) << R"("StartedAt":"2023-03-15T12:00:00.000Z")";
+        QTest::newRow("date-time from double")
+            << "StartedAt" << QVariant(45000.5) << R"("StartedAt":"2023-03-15T12:00:00.000Z")";
         QTest::newRow("date-time from QDateTime")
             << "StartedAt" << QVariant(QDateTime(QDate(2023, 3, 15), QTime(12, 0), QTimeZone::utc()))
             << R"("StartedAt":"2023-03-15T12:00:00.000Z")";
@@ -64,7 +65,8 @@ private slots:
     void setPropertyValueRefusesWhatDoesNotConvert()
     {
         TFixtureDto fixture;
-        QVERIFY_THROWS_EXCEPTION(Exception, TRttiUtils::SetPropertyValue(&fixture, QStringLiteral("Color"), QStringLiteral("Purple")));
+        QVERIFY_THROWS_EXCEPTION(
+            Exception, TRttiUtils::SetPropertyValue(&fixture, QStringLiteral("Color"), QStringLiteral("Purple")));
         QVERIFY_THROWS_EXCEPTION(Exception, TRttiUtils::SetPropertyValue(&fixture, QStringLiteral("Color"), 17));
         TRttiUtils::SetPropertyValue(&fixture, QStringLiteral("NoSuchProperty"), 1); // nothing happens
         TRttiUtils::SetPropertyValue(nullptr, QStringLiteral("Count"), 1);
@@ -82,22 +84,24 @@ private slots:
         QCOMPARE(target.Id(), 7);
         QCOMPARE(target.FCount, 3);
         QCOMPARE(target.FText, source.FText);
-        QCOMPARE(target.FPicture, source.FPicture); // streams by content
+        QCOMPARE(target.FPicture, source.FPicture);    // streams by content
         QCOMPARE(target.FFullName, source.FullName()); // readable in the source is enough
 
         TFixtureDto back;
         back.Children()->Add()->FName = QStringLiteral("own");
         back.CopyPropsFrom(target);
         QCOMPARE(back.FCount, 3);
-        QCOMPARE(back.Children()->Count(), 1); // lists are never copied
+        QCOMPARE(back.Children()->Count(), 1);       // lists are never copied
         QCOMPARE(back.FullName(), back.FText + "!"); // read-only target member untouched
     }
 
     void objectListsAreFoundByTheirExactItemClass()
     {
         TFixtureDto fixture;
-        QCOMPARE(TRttiUtils::GetObjectListPropertyFromObject(&fixture, QStringLiteral("TChildItemDto")), fixture.ChildItems());
-        QCOMPARE(TRttiUtils::GetObjectListPropertyFromObject(&fixture, QStringLiteral("tchilddto")), fixture.Children());
+        QCOMPARE(TRttiUtils::GetObjectListPropertyFromObject(&fixture, QStringLiteral("TChildItemDto")),
+                 fixture.ChildItems());
+        QCOMPARE(TRttiUtils::GetObjectListPropertyFromObject(&fixture, QStringLiteral("tchilddto")),
+                 fixture.Children());
         QVERIFY(!TRttiUtils::GetObjectListPropertyFromObject(&fixture, QStringLiteral("TItemDto")));
         QVERIFY(!TRttiUtils::GetObjectListPropertyFromObject(&fixture, QStringLiteral("Child")));
     }
@@ -119,13 +123,15 @@ private slots:
             TRttiUtils::GetInterface<IFixtureListener>(static_cast<TJsonObject*>(nullptr));
             QFAIL("no exception");
         } catch (const Exception& e) {
-            QCOMPARE(e.Message(), QStringLiteral("To get an interface from instance, must be informed a valid object."));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("To get an interface from instance, must be informed a valid object."));
         }
         try {
             TRttiUtils::GetInterface<IFixtureListener>(static_cast<TJsonObject*>(&fixture));
             QFAIL("no exception");
         } catch (const Exception& e) {
-            QVERIFY(e.Message().startsWith(QStringLiteral("Unable to get the interface from instance: class TFixtureDto does not support the ")));
+            QVERIFY(e.Message().startsWith(
+                QStringLiteral("Unable to get the interface from instance: class TFixtureDto does not support the ")));
         }
         QVERIFY(TRttiUtils::GetGuid<IFixtureListener>() != TRttiUtils::GetGuid<IJsonObject>());
     }

@@ -19,12 +19,14 @@ private slots:
         RegisterFrameworkClasses();
         RegisterMasterDataModelClasses();
         FClient.Start();
-        FClient.Seed(QStringLiteral("TEmployeeDto"),
-                     R"({"Code":"1001","Email":"outra@acme.example","Username":"bia","FirstName":"Beatriz","LastName":"Lima"})");
-        FEmployeeId = FClient.Seed(QStringLiteral("TEmployeeDto"),
-                                   R"({"Code":"1002","Email":"ana@acme.example","Username":"ana","FirstName":" Ana ",)"
-                                   R"("LastName":"Silva","NickName":"Aninha","Avatar":"AAEC","ManagesCosts":true,)"
-                                   R"("ManagesTimeSheet":false,"ExecutesTimeSheet":true})")
+        FClient.Seed(
+            QStringLiteral("TEmployeeDto"),
+            R"({"Code":"1001","Email":"outra@acme.example","Username":"bia","FirstName":"Beatriz","LastName":"Lima"})");
+        FEmployeeId = FClient
+                          .Seed(QStringLiteral("TEmployeeDto"),
+                                R"({"Code":"1002","Email":"ana@acme.example","Username":"ana","FirstName":" Ana ",)"
+                                R"("LastName":"Silva","NickName":"Aninha","Avatar":"AAEC","ManagesCosts":true,)"
+                                R"("ManagesTimeSheet":false,"ExecutesTimeSheet":true})")
                           .value("Id")
                           .toInt();
     }
@@ -38,7 +40,8 @@ private slots:
         QCOMPARE(sent.Method, QStringLiteral("PUT"));
         QCOMPARE(sent.Target, QByteArray("/employees/password"));
         QCOMPARE(sent.Header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sent.Body, QStringLiteral(R"({"EmployeeId":%1,"NewPassword":"bm92YSBzZW5oYSDDpw=="})").arg(FEmployeeId).toUtf8());
+        QCOMPARE(sent.Body,
+                 QStringLiteral(R"({"EmployeeId":%1,"NewPassword":"bm92YSBzZW5oYSDDpw=="})").arg(FEmployeeId).toUtf8());
         QCOMPARE(sent.Status, 204);
     }
 

@@ -40,14 +40,43 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("withNickName");
         QTest::addColumn<QString>("shortened");
-        QTest::newRow("blanks around the first name") << "  Ana " << "Silva" << "" << "Ana Silva" << "Ana Silva" << "Ana Silva";
-        QTest::newRow("empty last name") << "Ana" << "" << "" << "Ana" << "Ana" << "Ana";
-        QTest::newRow("empty first name") << "" << "Silva" << "" << "Silva" << "Silva" << "Silva";
-        QTest::newRow("blank nickname") << "Ana" << "Silva" << "   " << "Ana Silva" << "Ana Silva" << "Ana Silva";
-        QTest::newRow("nickname") << "Ana" << "Silva" << "Aninha" << "Ana Silva" << "Ana Silva (Aninha)" << "Ana (Aninha)";
+        QTest::newRow("blanks around the first name") << "  Ana "
+                                                      << "Silva"
+                                                      << ""
+                                                      << "Ana Silva"
+                                                      << "Ana Silva"
+                                                      << "Ana Silva";
+        QTest::newRow("empty last name") << "Ana"
+                                         << ""
+                                         << ""
+                                         << "Ana"
+                                         << "Ana"
+                                         << "Ana";
+        QTest::newRow("empty first name") << ""
+                                          << "Silva"
+                                          << ""
+                                          << "Silva"
+                                          << "Silva"
+                                          << "Silva";
+        QTest::newRow("blank nickname") << "Ana"
+                                        << "Silva"
+                                        << "   "
+                                        << "Ana Silva"
+                                        << "Ana Silva"
+                                        << "Ana Silva";
+        QTest::newRow("nickname") << "Ana"
+                                  << "Silva"
+                                  << "Aninha"
+                                  << "Ana Silva"
+                                  << "Ana Silva (Aninha)"
+                                  << "Ana (Aninha)";
         // The shortened name takes the first name and the nickname unchanged; only the whole is trimmed.
-        QTest::newRow("shortened keeps inner blanks") << " Ana  " << "Silva" << " Aninha" << "Ana Silva"
-                                                      << "Ana Silva ( Aninha)" << "Ana   ( Aninha)";
+        QTest::newRow("shortened keeps inner blanks") << " Ana  "
+                                                      << "Silva"
+                                                      << " Aninha"
+                                                      << "Ana Silva"
+                                                      << "Ana Silva ( Aninha)"
+                                                      << "Ana   ( Aninha)";
     }
     void personNames()
     {
@@ -105,7 +134,8 @@ private slots:
     void enumerationsAndConstants()
     {
         QCOMPARE(TShiftDayOfTheWeekEnumHelper::Caption(TShiftDayOfTheWeekEnum::Sunday), QStringLiteral("Domingo"));
-        QCOMPARE(TShiftDayOfTheWeekEnumHelper::Caption(TShiftDayOfTheWeekEnum::Wednesday), QStringLiteral("Quarta-feira"));
+        QCOMPARE(TShiftDayOfTheWeekEnumHelper::Caption(TShiftDayOfTheWeekEnum::Wednesday),
+                 QStringLiteral("Quarta-feira"));
         QCOMPARE(TPartnerTypeEnumHelper::ToName(TPartnerTypeEnum::Customer), QStringLiteral("Customer"));
         QCOMPARE(TPartnerTypeEnumHelper::ToName(TPartnerTypeEnum::Supplier), QStringLiteral("Supplier"));
         QCOMPARE(TPartnerTypeEnumHelper::Caption(TPartnerTypeEnum::Customer), QStringLiteral("Cliente"));
@@ -144,14 +174,17 @@ private slots:
         TJobDowntimeDto downtime;
         downtime.SetId(7);
         downtime.FTitle = QStringLiteral("Falta de material");
-        QCOMPARE(TJsonUtils::SaveObjectToString(downtime),
-                 QStringLiteral(R"({"Id":7,"Slug":"","Version":0,"Inactive":false,"Title":"Falta de material","Description":""})"));
+        QCOMPARE(
+            TJsonUtils::SaveObjectToString(downtime),
+            QStringLiteral(
+                R"({"Id":7,"Slug":"","Version":0,"Inactive":false,"Title":"Falta de material","Description":""})"));
         downtime.LoadFromString(QStringLiteral(R"({"Code":"JDT999","Id":8})"));
         QCOMPARE(downtime.Code(), QStringLiteral("JDT008"));
 
         TShiftDto shift;
-        shift.LoadFromString(QStringLiteral(R"({"Title":"1o turno","Efficiency":92.5,"SchedulesTue":[)"
-                                            R"({"ShiftId":1,"StartTime":"08:00:00","FinishTime":"12:00:00","DayOfTheWeek":"Sunday"}]})"));
+        shift.LoadFromString(QStringLiteral(
+            R"({"Title":"1o turno","Efficiency":92.5,"SchedulesTue":[)"
+            R"({"ShiftId":1,"StartTime":"08:00:00","FinishTime":"12:00:00","DayOfTheWeek":"Sunday"}]})"));
         QCOMPARE(shift.SchedulesTue()->Count(), 1);
         TShiftScheduleDto* schedule = shift.SchedulesTue()->First();
         QCOMPARE(schedule->DayOfTheWeek(), TShiftDayOfTheWeekEnum::Tuesday);
@@ -166,11 +199,15 @@ private slots:
     void jobTypeWritesIdOnce()
     {
         TJobTypeDto jobType;
-        jobType.LoadFromString(QStringLiteral(R"({"Id":12,"Name":"Torneamento","Inactive":true,"UsesBatchTransfer":true})"));
+        jobType.LoadFromString(
+            QStringLiteral(R"({"Id":12,"Name":"Torneamento","Inactive":true,"UsesBatchTransfer":true})"));
         QCOMPARE(jobType.Id(), 12);
         QVERIFY(jobType.Inactive());
         const QString json = TJsonUtils::SaveObjectToString(jobType);
-        QCOMPARE(json, QStringLiteral(R"({"Id":12,"Slug":"","Version":0,"Inactive":true,"Name":"Torneamento","UsesBatchTransfer":true})"));
+        QCOMPARE(
+            json,
+            QStringLiteral(
+                R"({"Id":12,"Slug":"","Version":0,"Inactive":true,"Name":"Torneamento","UsesBatchTransfer":true})"));
         QCOMPARE(json.count(QStringLiteral("\"Id\"")), 1);
         QCOMPARE(json.count(QStringLiteral("\"Inactive\"")), 1);
     }
@@ -190,8 +227,10 @@ private slots:
         phone->FAreaCode = 47;
         phone->FNumber = QStringLiteral("3333-4444");
         const QString json = TJsonUtils::SaveObjectToString(partner);
-        QVERIFY(json.contains(QStringLiteral(R"("Name":"Metal\u00fargica S\u00e3o Jo\u00e3o","PartnerType":"Supplier")")));
-        QVERIFY(json.contains(QStringLiteral(R"("Phones":[{"Id":0,"Slug":"","Version":0,"Inactive":false,"AreaCode":47,"Number":"3333-4444","PartnerId":0}])")));
+        QVERIFY(
+            json.contains(QStringLiteral(R"("Name":"Metal\u00fargica S\u00e3o Jo\u00e3o","PartnerType":"Supplier")")));
+        QVERIFY(json.contains(QStringLiteral(
+            R"("Phones":[{"Id":0,"Slug":"","Version":0,"Inactive":false,"AreaCode":47,"Number":"3333-4444","PartnerId":0}])")));
 
         auto copy = TJsonUtils::LoadObjectFromString<TPartnerDto>(json);
         QCOMPARE(copy->FName, partner.FName);
@@ -218,7 +257,8 @@ private slots:
         TEmployeePasswordDto body;
         body.FEmployeeId = 9;
         body.FNewPassword = TEncodedString(QStringLiteral("nova senha"));
-        QCOMPARE(TJsonUtils::SaveObjectToString(body), QStringLiteral(R"({"EmployeeId":9,"NewPassword":"bm92YSBzZW5oYQ=="})"));
+        QCOMPARE(TJsonUtils::SaveObjectToString(body),
+                 QStringLiteral(R"({"EmployeeId":9,"NewPassword":"bm92YSBzZW5oYQ=="})"));
     }
 
     void jobResourceIdsTravelAsNumbers()
@@ -230,7 +270,8 @@ private slots:
         TEmployeeJobResourceUpdateDto copy;
         copy.LoadFromString(json);
         QCOMPARE(copy.FJobResourceIds, (QList<int>{3, 5, 8}));
-        QCOMPARE(TJsonUtils::SaveObjectToString(TEmployeeJobResourceUpdateDto()), QStringLiteral(R"({"JobResourceIds":[]})"));
+        QCOMPARE(TJsonUtils::SaveObjectToString(TEmployeeJobResourceUpdateDto()),
+                 QStringLiteral(R"({"JobResourceIds":[]})"));
         QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
                                  copy.LoadFromString(QStringLiteral(R"({"JobResourceIds":[1,"2"]})")));
         QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
@@ -257,20 +298,46 @@ private slots:
         TEnterpriseDto enterprise;
         enterprise.FDefProfitMarginPercent = 20;
         const QString json = TJsonUtils::SaveObjectToString(enterprise);
-        QVERIFY(json.endsWith(QStringLiteral(R"("DefProfitMarginPercent":20,"DefFixedExpensePercent":0,"DefVariableExpensePercent":0,"Logo":""})")));
+        QVERIFY(json.endsWith(QStringLiteral(
+            R"("DefProfitMarginPercent":20,"DefFixedExpensePercent":0,"DefVariableExpensePercent":0,"Logo":""})")));
     }
 
     // Every registered class travels under its own class name ("/dtos/" + lower-cased name).
     void registeredWireNames()
     {
-        const QStringList expected = {
-            "TPersonDto", "TEmployeeDto", "TEmployeePasswordDto", "TEmployeeJobResourceDto",
-            "TEmployeeJobResourceSelectDto", "TEmployeeJobResourceUpdateDto", "TPartnerDto", "TAddressDto",
-            "TPartnerAddressDto", "TEmailDto", "TPartnerEmailDto", "TPhoneDto", "TPartnerPhoneDto", "TCountryDto",
-            "TStateDto", "TCityDto", "TJobResourceDto", "TJobResourceTypeDto", "TJobResourceShiftDto",
-            "TJobResourceSummaryDto", "TJobTypeDto", "TJobDowntimeDto", "TShiftDto", "TShiftScheduleMonDto",
-            "TShiftScheduleTueDto", "TShiftScheduleWedDto", "TShiftScheduleThuDto", "TShiftScheduleFriDto",
-            "TShiftScheduleSatDto", "TShiftScheduleSunDto", "THourCostTableDto", "THourCostTableItemDto", "TEnterpriseDto"};
+        const QStringList expected = {"TPersonDto",
+                                      "TEmployeeDto",
+                                      "TEmployeePasswordDto",
+                                      "TEmployeeJobResourceDto",
+                                      "TEmployeeJobResourceSelectDto",
+                                      "TEmployeeJobResourceUpdateDto",
+                                      "TPartnerDto",
+                                      "TAddressDto",
+                                      "TPartnerAddressDto",
+                                      "TEmailDto",
+                                      "TPartnerEmailDto",
+                                      "TPhoneDto",
+                                      "TPartnerPhoneDto",
+                                      "TCountryDto",
+                                      "TStateDto",
+                                      "TCityDto",
+                                      "TJobResourceDto",
+                                      "TJobResourceTypeDto",
+                                      "TJobResourceShiftDto",
+                                      "TJobResourceSummaryDto",
+                                      "TJobTypeDto",
+                                      "TJobDowntimeDto",
+                                      "TShiftDto",
+                                      "TShiftScheduleMonDto",
+                                      "TShiftScheduleTueDto",
+                                      "TShiftScheduleWedDto",
+                                      "TShiftScheduleThuDto",
+                                      "TShiftScheduleFriDto",
+                                      "TShiftScheduleSatDto",
+                                      "TShiftScheduleSunDto",
+                                      "THourCostTableDto",
+                                      "THourCostTableItemDto",
+                                      "TEnterpriseDto"};
         for (const QString& name : expected) {
             const TClassRegistry::TEntry* entry = TClassRegistry::Find(name);
             QVERIFY2(entry, qPrintable(name));

@@ -58,7 +58,9 @@ class TestProductionControllers : public QObject
 
     void SeedData()
     {
-        auto seed = [this](const char* AClass, const char* AJson) { FClient.Seed(QLatin1String(AClass), QByteArray(AJson)); };
+        auto seed = [this](const char* AClass, const char* AJson) {
+            FClient.Seed(QLatin1String(AClass), QByteArray(AJson));
+        };
         seed("THourCostTableDto", R"({"Id":1,"Name":"2025","Current":true,"Items":[)"
                                   R"({"Id":11,"HourCostTableId":1,"JobTypeId":1,"CostPerHour":36.0},)"
                                   R"({"Id":12,"HourCostTableId":1,"JobTypeId":2,"CostPerHour":60.0}]})");
@@ -70,46 +72,56 @@ class TestProductionControllers : public QObject
                           R"("SchedulesWed":[{"Id":23,"ShiftId":1,"StartTime":"08:00:00","FinishTime":"12:00:00"}],)"
                           R"("SchedulesThu":[{"Id":24,"ShiftId":1,"StartTime":"08:00:00","FinishTime":"12:00:00"}],)"
                           R"("SchedulesFri":[{"Id":25,"ShiftId":1,"StartTime":"08:00:00","FinishTime":"12:00:00"}]})");
-        seed("TJobResourceDto", R"({"Id":5,"Name":"Torno CNC","Code":"TCNC","DisplayOperationsQueue":true,)"
-                                R"("Shifts":[{"Id":31,"JobResourceId":5,"ShiftId":1}],)"
-                                R"("JobTypes":[{"Id":32,"JobResourceId":5,"JobTypeId":1,"JobTypeName":"Torneamento","MainType":true}]})");
-        seed("TJobResourceDto", R"({"Id":6,"Name":"Fresa","Code":"FRS",)"
-                                R"("JobTypes":[{"Id":33,"JobResourceId":6,"JobTypeId":2,"JobTypeName":"Fresamento","MainType":true}]})");
-        seed("TEmployeeDto", R"({"Id":3,"Code":"1003","Username":"ana","FirstName":"Ana","LastName":"Silva","NickName":"Aninha",)"
-                             R"("ExecutesTimeSheet":true})");
+        seed("TJobResourceDto",
+             R"({"Id":5,"Name":"Torno CNC","Code":"TCNC","DisplayOperationsQueue":true,)"
+             R"("Shifts":[{"Id":31,"JobResourceId":5,"ShiftId":1}],)"
+             R"("JobTypes":[{"Id":32,"JobResourceId":5,"JobTypeId":1,"JobTypeName":"Torneamento","MainType":true}]})");
+        seed("TJobResourceDto",
+             R"({"Id":6,"Name":"Fresa","Code":"FRS",)"
+             R"("JobTypes":[{"Id":33,"JobResourceId":6,"JobTypeId":2,"JobTypeName":"Fresamento","MainType":true}]})");
+        seed("TEmployeeDto",
+             R"({"Id":3,"Code":"1003","Username":"ana","FirstName":"Ana","LastName":"Silva","NickName":"Aninha",)"
+             R"("ExecutesTimeSheet":true})");
         seed("TEmployeeDto", R"({"Id":4,"Code":"1004","Username":"bruno","FirstName":"Bruno","LastName":"Souza"})");
         seed("TEmployeeJobResourceDto", R"({"EmployeeId":3,"JobResourceId":5})");
         seed("TEmployeeJobResourceDto", R"({"EmployeeId":4,"JobResourceId":5})");
         seed("TEmployeeJobResourceDto", R"({"EmployeeId":4,"JobResourceId":6})");
         seed("TJobDowntimeDto", R"({"Id":1,"Title":"Falta de material"})");
         seed("TJobDowntimeDto", R"({"Id":2,"Title":"Setup de ferramenta"})");
-        seed("TProdOrdDto", R"({"Id":12,"Slug":"order12","Title":"Eixos","PartnerId":1,"PartnerName":"Cliente A","Quantity":2,)"
-                            R"("DeliveryDate":"2025-04-30T17:00:00.000Z","DraftDate":"2025-04-01T08:00:00.000Z","Status":"Draft",)"
-                            R"("HourCostTableId":0,"Items":[{"Id":101,"Slug":"item101","ProdOrdId":12,"Code":1,"Title":"Eixo",)"
-                            R"("Quantity":3,"Costs":[{"Id":111,"ProdOrdItemId":101,"Description":"Tratamento","TotalCost":80.5}],)"
-                            R"("Operations":[{"Id":1001,"Slug":"op1001","ProdOrdItemId":101,"Sequence":10,"JobTypeId":1,)"
-                            R"("JobResourceId":5,"SetupTimeInSeconds":600,"UnitaryTimeInSeconds":60},)"
-                            R"({"Id":1002,"Slug":"op1002","ProdOrdItemId":101,"Sequence":20,"JobTypeId":2,"JobResourceId":6,)"
-                            R"("SetupTimeInSeconds":300,"UnitaryTimeInSeconds":30}]}]})");
-        seed("TProdOrdDto", R"({"Id":13,"Slug":"order13","Title":"Buchas","Quantity":3,"Status":"Approved",)"
-                            R"("DeliveryDate":"2025-04-01T17:00:00.000Z","ApprovalDate":"2025-03-20T09:00:00.000Z","ApprovalCost":50,)"
-                            R"("Items":[{"Id":201,"Slug":"item201","ProdOrdId":13,"Code":1,"Title":"Bucha","Quantity":4,)"
-                            R"("Operations":[{"Id":2001,"Slug":"op2001","ProdOrdItemId":201,"Sequence":10,"JobTypeId":1,)"
-                            R"("JobTypeName":"Torneamento","JobResourceId":5,"SetupTimeInSeconds":100,"UnitaryTimeInSeconds":50}]}]})");
+        seed("TProdOrdDto",
+             R"({"Id":12,"Slug":"order12","Title":"Eixos","PartnerId":1,"PartnerName":"Cliente A","Quantity":2,)"
+             R"("DeliveryDate":"2025-04-30T17:00:00.000Z","DraftDate":"2025-04-01T08:00:00.000Z","Status":"Draft",)"
+             R"("HourCostTableId":0,"Items":[{"Id":101,"Slug":"item101","ProdOrdId":12,"Code":1,"Title":"Eixo",)"
+             R"("Quantity":3,"Costs":[{"Id":111,"ProdOrdItemId":101,"Description":"Tratamento","TotalCost":80.5}],)"
+             R"("Operations":[{"Id":1001,"Slug":"op1001","ProdOrdItemId":101,"Sequence":10,"JobTypeId":1,)"
+             R"("JobResourceId":5,"SetupTimeInSeconds":600,"UnitaryTimeInSeconds":60},)"
+             R"({"Id":1002,"Slug":"op1002","ProdOrdItemId":101,"Sequence":20,"JobTypeId":2,"JobResourceId":6,)"
+             R"("SetupTimeInSeconds":300,"UnitaryTimeInSeconds":30}]}]})");
+        seed(
+            "TProdOrdDto",
+            R"({"Id":13,"Slug":"order13","Title":"Buchas","Quantity":3,"Status":"Approved",)"
+            R"("DeliveryDate":"2025-04-01T17:00:00.000Z","ApprovalDate":"2025-03-20T09:00:00.000Z","ApprovalCost":50,)"
+            R"("Items":[{"Id":201,"Slug":"item201","ProdOrdId":13,"Code":1,"Title":"Bucha","Quantity":4,)"
+            R"("Operations":[{"Id":2001,"Slug":"op2001","ProdOrdItemId":201,"Sequence":10,"JobTypeId":1,)"
+            R"("JobTypeName":"Torneamento","JobResourceId":5,"SetupTimeInSeconds":100,"UnitaryTimeInSeconds":50}]}]})");
         seed("TProdOrdDto", R"({"Id":14,"Slug":"order14","Title":"Flanges","Quantity":1,"Status":"Completed",)"
                             R"("CompletionDate":"2025-04-02T15:00:00.000Z","Items":[]})");
         seed("TProdOrdDto", R"({"Id":15,"Slug":"order15","Title":"Pinos","Quantity":1,"Status":"Canceled",)"
                             R"("CancelDate":"2025-04-03T11:00:00.000Z","Items":[]})");
         // Ana set up 08:00-08:30 and has been producing since 08:30 on operation 2001; Bruno's milling
         // machine has been stopped since 09:00; two downtimes of Tuesday.
-        seed("TTimesheet", R"({"EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":2001,"Kind":"Setup","Origin":"Eletronic",)"
-                           R"("StartDateTime":"2025-04-04T08:00:00.000Z","FinishDateTime":"2025-04-04T08:30:00.000Z"})");
+        seed("TTimesheet",
+             R"({"EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":2001,"Kind":"Setup","Origin":"Eletronic",)"
+             R"("StartDateTime":"2025-04-04T08:00:00.000Z","FinishDateTime":"2025-04-04T08:30:00.000Z"})");
         seed("TTimesheet", R"({"EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":2001,"Kind":"Production",)"
                            R"("Origin":"Eletronic","StartDateTime":"2025-04-04T08:30:00.000Z","FinishDateTime":""})");
-        seed("TTimesheet", R"({"EmployeeId":4,"JobResourceId":6,"ProdOrdItemOperationId":1002,"JobDowntimeId":2,"Kind":"Downtime",)"
-                           R"("Origin":"Manual","StartDateTime":"2025-04-04T09:00:00.000Z","FinishDateTime":""})");
-        seed("TTimesheet", R"({"EmployeeId":4,"JobResourceId":6,"ProdOrdItemOperationId":2001,"JobDowntimeId":1,"Kind":"Downtime",)"
-                           R"("Origin":"Eletronic","StartDateTime":"2025-04-01T08:00:00.000Z","FinishDateTime":"2025-04-01T10:30:00.000Z"})");
+        seed("TTimesheet",
+             R"({"EmployeeId":4,"JobResourceId":6,"ProdOrdItemOperationId":1002,"JobDowntimeId":2,"Kind":"Downtime",)"
+             R"("Origin":"Manual","StartDateTime":"2025-04-04T09:00:00.000Z","FinishDateTime":""})");
+        seed(
+            "TTimesheet",
+            R"({"EmployeeId":4,"JobResourceId":6,"ProdOrdItemOperationId":2001,"JobDowntimeId":1,"Kind":"Downtime",)"
+            R"("Origin":"Eletronic","StartDateTime":"2025-04-01T08:00:00.000Z","FinishDateTime":"2025-04-01T10:30:00.000Z"})");
     }
 
 private slots:
@@ -159,7 +171,8 @@ private slots:
         ExpectRequestError([] { TProdOrdController::SelectPriorBySlug(QStringLiteral("order12")); }, 404);
         ExpectRequestError([] { TProdOrdController::SelectNextBySlug(QStringLiteral("order15")); }, 404);
         ExpectRequestError([] { TProdOrdController::Approve(QStringLiteral("nope")); }, 404);
-        ExpectRequestError([] { TProdOrdItemOperationFinishedController::ReopenOperation(QStringLiteral("nope")); }, 404);
+        ExpectRequestError([] { TProdOrdItemOperationFinishedController::ReopenOperation(QStringLiteral("nope")); },
+                           404);
     }
 
     // Keys travel as one encoded path segment; keys that would address another resource never leave.
@@ -169,7 +182,8 @@ private slots:
         QCOMPARE(Last().Target, QByteArray("/productionorders/a%20b%3Fc"));
         FClient.Server().ClearRequests();
         for (const QString& bad : {QStringLiteral(""), QStringLiteral(" "), QStringLiteral("order12/revoke"),
-                                   QStringLiteral(".."), QStringLiteral(".")}) {
+                                   QStringLiteral(".."), QStringLiteral(".")})
+        {
             QVERIFY_THROWS_EXCEPTION(Exception, TProdOrdController::Cancel(bad));
             QVERIFY_THROWS_EXCEPTION(Exception, TTimesheetController::DeleteTimesheetTerminal(bad));
         }
@@ -298,7 +312,8 @@ private slots:
         QCOMPARE(QueryNames(sent), (QStringList{"InitialDateTime", "FinalDateTime"}));
         QCOMPARE(sent.QueryValue("InitialDateTime"), QByteArray("2025-04-04T08:00:00.000Z"));
         QCOMPARE(sent.QueryValue("FinalDateTime"), QByteArray("2025-04-04T10:00:00.000Z"));
-        QCOMPARE(sent.RawQuery, QByteArray("InitialDateTime=2025-04-04T08%3A00%3A00.000Z&FinalDateTime=2025-04-04T10%3A00%3A00.000Z"));
+        QCOMPARE(sent.RawQuery,
+                 QByteArray("InitialDateTime=2025-04-04T08%3A00%3A00.000Z&FinalDateTime=2025-04-04T10%3A00%3A00.000Z"));
         QCOMPARE(shares->Count(), 4);
         QCOMPARE(shares->Items(1)->FTimesheetStatus, TTimesheetStatusEnum::Setup);
         QCOMPARE(shares->Items(1)->FElapsedTimeInSeconds, 1800);
@@ -311,7 +326,8 @@ private slots:
 
     void greatestDowntimes()
     {
-        const auto greatest = TTimesheetDowntimeController::SelectGreatests(TGreatestDowntimesPeriodEnum::LastThirtyDays, 5);
+        const auto greatest =
+            TTimesheetDowntimeController::SelectGreatests(TGreatestDowntimesPeriodEnum::LastThirtyDays, 5);
         const TReceivedRequest sent = Last();
         QCOMPARE(sent.Path, QStringLiteral("/timesheets/downtimes/greatests"));
         QCOMPARE(sent.RawQuery, QByteArray("period=LastThirtyDays&topitems=5"));
@@ -321,7 +337,8 @@ private slots:
         QCOMPARE(greatest->First()->FElapsedTimeInSeconds, 9000);
         QCOMPARE(greatest->First()->ElapsedTimeInHours(), 2.5);
         QCOMPARE(greatest->Last()->FElapsedTimeInSeconds, 3600);
-        QCOMPARE(TTimesheetDowntimeController::SelectGreatests(TGreatestDowntimesPeriodEnum::CurrentMonth, 1)->Count(), 1);
+        QCOMPARE(TTimesheetDowntimeController::SelectGreatests(TGreatestDowntimesPeriodEnum::CurrentMonth, 1)->Count(),
+                 1);
         QCOMPARE(Last().RawQuery, QByteArray("period=CurrentMonth&topitems=1"));
     }
 
@@ -366,10 +383,12 @@ private slots:
         QCOMPARE(sent.Method, QStringLiteral("POST"));
         QCOMPARE(sent.Target, QByteArray("/timesheets/terminals"));
         QCOMPARE(sent.Header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sent.Body, QByteArray(R"({"Id":0,"Slug":"","Version":0,"Inactive":false,"JobResourceId":6,"Code":"T 01",)"
-                                       R"("Description":"Terminal da fresa"})"));
+        QCOMPARE(sent.Body,
+                 QByteArray(R"({"Id":0,"Slug":"","Version":0,"Inactive":false,"JobResourceId":6,"Code":"T 01",)"
+                            R"("Description":"Terminal da fresa"})"));
         QCOMPARE(sent.Status, 201);
-        ExpectRequestError([] { TTimesheetController::InsertTimesheetTerminal(6, QStringLiteral("T 01"), QString()); }, 409);
+        ExpectRequestError([] { TTimesheetController::InsertTimesheetTerminal(6, QStringLiteral("T 01"), QString()); },
+                           409);
 
         const auto resource = TTimesheetController::GetJobResourceByTerminalCode(QStringLiteral("T 01"));
         QCOMPARE(Last().Target, QByteArray("/timesheets/terminals/T%2001"));
@@ -380,7 +399,8 @@ private slots:
         QCOMPARE(Last().Target, QByteArray("/timesheets/terminals/T%2001"));
         ExpectRequestError([] { TTimesheetController::GetJobResourceByTerminalCode(QStringLiteral("T 01")); }, 404);
         FClient.Server().ClearRequests();
-        QVERIFY_THROWS_EXCEPTION(Exception, TTimesheetController::GetJobResourceByTerminalCode(QStringLiteral("../dtos")));
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 TTimesheetController::GetJobResourceByTerminalCode(QStringLiteral("../dtos")));
         QVERIFY(FClient.Server().Requests().isEmpty());
     }
 
@@ -391,13 +411,18 @@ private slots:
         QCOMPARE(sent.Method, QStringLiteral("POST"));
         QCOMPARE(sent.Target, QByteArray("/timesheets/downtimes"));
         QCOMPARE(sent.Header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sent.Body, QByteArray(R"({"Origin":"Eletronic","EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":2001,"JobDowntimeId":1})"));
+        QCOMPARE(
+            sent.Body,
+            QByteArray(
+                R"({"Origin":"Eletronic","EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":2001,"JobDowntimeId":1})"));
         QCOMPARE(sent.Status, 201);
         // The running production stopped; the resource is down now.
         QVERIFY(TTimesheetController::ListCurrentOpenedProductive()->IsEmpty());
         QCOMPARE(TTimesheetController::ListCurrentOpenedDowntime()->Count(), 2);
-        ExpectRequestError([] { TTimesheetDowntimeController::StartDowntime(1, 2001, 5, 3, TTimesheetOriginEnum::Manual); }, 409);
-        ExpectRequestError([] { TTimesheetDowntimeController::StartDowntime(1, 9999, 5, 3, TTimesheetOriginEnum::Manual); }, 422);
+        ExpectRequestError(
+            [] { TTimesheetDowntimeController::StartDowntime(1, 2001, 5, 3, TTimesheetOriginEnum::Manual); }, 409);
+        ExpectRequestError(
+            [] { TTimesheetDowntimeController::StartDowntime(1, 9999, 5, 3, TTimesheetOriginEnum::Manual); }, 422);
 
         TTimesheetDowntimeController::FinishDowntime(2001);
         sent = Last();

@@ -37,7 +37,7 @@ QStringList KeysOf(const QString& AJson)
         keys.append(key);
     std::sort(keys.begin(), keys.end(), [&](const QString& A, const QString& B) {
         return AJson.indexOf(QLatin1Char('"') + A + QStringLiteral("\":"))
-            < AJson.indexOf(QLatin1Char('"') + B + QStringLiteral("\":"));
+               < AJson.indexOf(QLatin1Char('"') + B + QStringLiteral("\":"));
     });
     return keys;
 }
@@ -108,12 +108,30 @@ private slots:
     {
         const auto order = SampleOrder();
         const QString json = TJsonUtils::SaveObjectToString(*order);
-        QCOMPARE(KeysOf(json),
-                 (QStringList{"Id", "Slug", "Version", "Inactive", "Title", "PartnerId", "PartnerName", "Quantity",
-                              "DeliveryDate", "DraftDate", "ApprovalDate", "ApprovalCost", "CompletionDate", "CancelDate",
-                              "Status", "CompletionPercent", "HourCostTableId", "ProfitMarginPercent",
-                              "FixedExpensePercent", "RegisteredHourCost", "VariableExpensePercent", "Items"}));
-        QVERIFY(json.contains(QStringLiteral(R"("DeliveryDate":"2025-04-30T17:30:00.000Z","DraftDate":"2025-04-01T08:00:00.250Z")")));
+        QCOMPARE(KeysOf(json), (QStringList{"Id",
+                                            "Slug",
+                                            "Version",
+                                            "Inactive",
+                                            "Title",
+                                            "PartnerId",
+                                            "PartnerName",
+                                            "Quantity",
+                                            "DeliveryDate",
+                                            "DraftDate",
+                                            "ApprovalDate",
+                                            "ApprovalCost",
+                                            "CompletionDate",
+                                            "CancelDate",
+                                            "Status",
+                                            "CompletionPercent",
+                                            "HourCostTableId",
+                                            "ProfitMarginPercent",
+                                            "FixedExpensePercent",
+                                            "RegisteredHourCost",
+                                            "VariableExpensePercent",
+                                            "Items"}));
+        QVERIFY(json.contains(
+            QStringLiteral(R"("DeliveryDate":"2025-04-30T17:30:00.000Z","DraftDate":"2025-04-01T08:00:00.250Z")")));
         QVERIFY(json.contains(QStringLiteral(R"("CompletionDate":"","CancelDate":"","Status":"Approved")")));
         QVERIFY(json.contains(QStringLiteral(R"("PartnerName":"Metal\u00fargica S\u00e3o Jo\u00e3o")")));
         for (char c : json.toLatin1())
@@ -121,8 +139,8 @@ private slots:
 
         const QString item = json.mid(json.indexOf(QStringLiteral("\"Items\":[")) + 9);
         QCOMPARE(KeysOf(item.left(item.indexOf(QStringLiteral(",\"Costs\""))) + QStringLiteral("}")),
-                 (QStringList{"Id", "Slug", "Version", "Inactive", "ProdOrdId", "Code", "Title", "Quantity", "DrawingNumber",
-                              "CurrentStep", "FinishedDateTime", "CompletionPercent"}));
+                 (QStringList{"Id", "Slug", "Version", "Inactive", "ProdOrdId", "Code", "Title", "Quantity",
+                              "DrawingNumber", "CurrentStep", "FinishedDateTime", "CompletionPercent"}));
         QVERIFY(item.contains(QStringLiteral(R"("FinishedDateTime":"","CompletionPercent":0,"Costs":[{)")));
         QVERIFY(!json.contains(QStringLiteral("QualifiedCode")));
         QVERIFY(!json.contains(QStringLiteral("QualifiedTitle")));
@@ -258,7 +276,8 @@ private slots:
         now = TDateTime::Encode(2025, 4, 5, 0, 1, 0, 0);
         QCOMPARE(downtime->ElapsedTimeInSeconds(), 180);
         const QString json = TJsonUtils::SaveObjectToString(*downtime);
-        QVERIFY(json.endsWith(QStringLiteral(R"("JobDowntimeId":2,"JobDowntimeTitle":"Setup de ferramenta","StartDatetime":"2025-04-04T23:58:00.000Z"})")));
+        QVERIFY(json.endsWith(QStringLiteral(
+            R"("JobDowntimeId":2,"JobDowntimeTitle":"Setup de ferramenta","StartDatetime":"2025-04-04T23:58:00.000Z"})")));
     }
 
     void openedProductive()
@@ -318,22 +337,27 @@ private slots:
         body.FJobResourceId = 5;
         body.FProdOrdItemOperationId = 9;
         body.FJobDowntimeId = 2;
-        QCOMPARE(TJsonUtils::SaveObjectToString(body),
-                 QStringLiteral(R"({"Origin":"Eletronic","EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":9,"JobDowntimeId":2})"));
+        QCOMPARE(
+            TJsonUtils::SaveObjectToString(body),
+            QStringLiteral(
+                R"({"Origin":"Eletronic","EmployeeId":3,"JobResourceId":5,"ProdOrdItemOperationId":9,"JobDowntimeId":2})"));
         TSetupStartDto setup;
         setup.LoadFromString(QStringLiteral(R"({"Origin":"Manual","EmployeeId":1})"));
         QCOMPARE(setup.FOrigin, TTimesheetOriginEnum::Manual);
         setup.LoadFromString(QStringLiteral(R"({"Origin":"Eletronic"})"));
         QCOMPARE(setup.FOrigin, TTimesheetOriginEnum::Eletronic);
-        QCOMPARE(TJsonUtils::SaveObjectToString(TProductionStartDto()),
-                 QStringLiteral(R"({"Origin":"Eletronic","EmployeeId":0,"JobResourceId":0,"ProdOrdItemOperationId":0})"));
+        QCOMPARE(
+            TJsonUtils::SaveObjectToString(TProductionStartDto()),
+            QStringLiteral(R"({"Origin":"Eletronic","EmployeeId":0,"JobResourceId":0,"ProdOrdItemOperationId":0})"));
 
         TTimesheetTerminalDto terminal;
         terminal.FJobResourceId = 5;
         terminal.FCode = QStringLiteral("T-01");
         terminal.FDescription = QStringLiteral("Terminal do torno");
-        QCOMPARE(TJsonUtils::SaveObjectToString(terminal),
-                 QStringLiteral(R"({"Id":0,"Slug":"","Version":0,"Inactive":false,"JobResourceId":5,"Code":"T-01","Description":"Terminal do torno"})"));
+        QCOMPARE(
+            TJsonUtils::SaveObjectToString(terminal),
+            QStringLiteral(
+                R"({"Id":0,"Slug":"","Version":0,"Inactive":false,"JobResourceId":5,"Code":"T-01","Description":"Terminal do torno"})"));
 
         auto employees = TJsonUtils::LoadObjectFromString<TObjectList<TTimesheetEmployeeDto>>(QStringLiteral(
             R"([{"Id":3,"FirstName":" Ana","LastName":"Silva","FullName":"x","TimesheetStatus":"Downtime"}])"));
@@ -364,10 +388,12 @@ private slots:
         // The rate of the sums (2850 / 3700), not the mean of 75 and 150.
         QCOMPARE(load->OccupancyRate(), 77.02);
         QCOMPARE(load->OccupancyRateFormatted(), QStringLiteral("77,02 %"));
-        QCOMPARE(TJsonUtils::SaveObjectToString(*load),
-                 QStringLiteral(R"({"Period":"SixtyDays","InitialDate":"2025-04-01","FinalDate":"2025-05-30","Items":[)"
-                                R"({"JobTypeId":1,"JobTypeName":"Torneamento","AvailableTimeInSeconds":3600,"OccupiedTimeInSeconds":2700},)"
-                                R"({"JobTypeId":2,"JobTypeName":"Fresamento","AvailableTimeInSeconds":100,"OccupiedTimeInSeconds":150}]})"));
+        QCOMPARE(
+            TJsonUtils::SaveObjectToString(*load),
+            QStringLiteral(
+                R"({"Period":"SixtyDays","InitialDate":"2025-04-01","FinalDate":"2025-05-30","Items":[)"
+                R"({"JobTypeId":1,"JobTypeName":"Torneamento","AvailableTimeInSeconds":3600,"OccupiedTimeInSeconds":2700},)"
+                R"({"JobTypeId":2,"JobTypeName":"Fresamento","AvailableTimeInSeconds":100,"OccupiedTimeInSeconds":150}]})"));
 
         TMachineLoadDto empty;
         QCOMPARE(empty.AvailableTimeInSeconds(), qint64(0));
@@ -393,12 +419,27 @@ private slots:
 
     void registeredWireNames()
     {
-        const QStringList expected = {
-            "TProdOrdDto", "TProdOrdItemDto", "TProdOrdItemOperationDto", "TProdOrdItemCostDto", "TProdOrdSearchDto",
-            "TProdOrdQuantifierDto", "TProdOrdItemManagementDto", "TTimesheetOpenedDto", "TTimesheetOpenedProductiveDto",
-            "TTimesheetOpenedDowntimeDto", "TTimesheetEmployeeDto", "TTimesheetJobResourceDto", "TTimesheetProductivityDto",
-            "TTimesheetProdOrdItemOperationDto", "TTimesheetTerminalDto", "TTimesheetDowntimeGreatestDto",
-            "TDowntimeStartDto", "TProductionStartDto", "TSetupStartDto", "TMachineLoadItemDto", "TMachineLoadDto"};
+        const QStringList expected = {"TProdOrdDto",
+                                      "TProdOrdItemDto",
+                                      "TProdOrdItemOperationDto",
+                                      "TProdOrdItemCostDto",
+                                      "TProdOrdSearchDto",
+                                      "TProdOrdQuantifierDto",
+                                      "TProdOrdItemManagementDto",
+                                      "TTimesheetOpenedDto",
+                                      "TTimesheetOpenedProductiveDto",
+                                      "TTimesheetOpenedDowntimeDto",
+                                      "TTimesheetEmployeeDto",
+                                      "TTimesheetJobResourceDto",
+                                      "TTimesheetProductivityDto",
+                                      "TTimesheetProdOrdItemOperationDto",
+                                      "TTimesheetTerminalDto",
+                                      "TTimesheetDowntimeGreatestDto",
+                                      "TDowntimeStartDto",
+                                      "TProductionStartDto",
+                                      "TSetupStartDto",
+                                      "TMachineLoadItemDto",
+                                      "TMachineLoadDto"};
         for (const QString& name : expected) {
             const TClassRegistry::TEntry* entry = TClassRegistry::Find(name);
             QVERIFY2(entry, qPrintable(name));

@@ -35,7 +35,10 @@ class TRecordingListener : public ICostAndPriceQuantityListener,
 public:
     explicit TRecordingListener(QStringList& ALog, QString AName) : FLog(ALog), FName(std::move(AName)) {}
 
-    void OnChangeQuantity(int AQuantity, double ACost) override { Log(QStringLiteral("quantity %1 %2").arg(AQuantity).arg(ACost)); }
+    void OnChangeQuantity(int AQuantity, double ACost) override
+    {
+        Log(QStringLiteral("quantity %1 %2").arg(AQuantity).arg(ACost));
+    }
     void OnChangeExpectedCostValue(double AValue) override { Log(QStringLiteral("expected %1").arg(AValue)); }
     void OnChangeRealizedCostValue(double AValue) override { Log(QStringLiteral("realized %1").arg(AValue)); }
     void OnChangeProfitMarginPercent(double AValue) override { Log(QStringLiteral("profit %1").arg(AValue)); }
@@ -65,8 +68,7 @@ public:
 
 // Implements no kind at all.
 class TNoKind : public ICostAndPriceListener
-{
-};
+{};
 
 TDateTime At(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond, int AMSec)
 {
@@ -104,7 +106,8 @@ private slots:
 
     void statusTexts()
     {
-        QCOMPARE(TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum::Draft), QStringLiteral("Em cadastramento"));
+        QCOMPARE(TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum::Draft),
+                 QStringLiteral("Em cadastramento"));
         QCOMPARE(TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum::Approved), QStringLiteral("Aprovado"));
         QCOMPARE(TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum::Completed), QStringLiteral("Concluído"));
         QCOMPARE(TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnum::Canceled), QStringLiteral("Cancelado"));
@@ -127,11 +130,14 @@ private slots:
                  QStringLiteral("12/001 - Eixo"));
         QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(QString(), QStringLiteral("Eixo")), QString());
         QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(QStringLiteral("12/001"), QStringLiteral("  ")), QString());
-        QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QStringLiteral("Eixo")), QStringLiteral("12/001 - Eixo"));
+        QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QStringLiteral("Eixo")),
+                 QStringLiteral("12/001 - Eixo"));
         QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QString()), QString());
-        QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QStringLiteral("Order title"), QStringLiteral("Item title")),
+        QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QStringLiteral("Order title"),
+                                                          QStringLiteral("Item title")),
                  QStringLiteral("12/001 - Order title, Item title"));
-        QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QStringLiteral("Order title"), QStringLiteral("Item title"), 20),
+        QCOMPARE(TProdOrdItemFunctions::GetQualifiedTitle(12, 1, QStringLiteral("Order title"),
+                                                          QStringLiteral("Item title"), 20),
                  QStringLiteral("12/001 - Order title, Item title (Operação Nº 20)"));
     }
 
@@ -241,7 +247,8 @@ private slots:
         QCOMPARE(TOF::CalculateTotalTimeWithSetupInSecs(6, 60, 600), 960);
         QCOMPARE(TOF::CalculateTotalTimeWithSetupInSecs(2, 3, 60, 600), 960);
         QCOMPARE(TProdOrdItemFunctions::CalculateBalanceTimeInSecs(100, 150), -50);
-        QCOMPARE(SecondsToTimeText(TProdOrdItemFunctions::CalculateBalanceTimeInSecs(100, 150)), QStringLiteral("-00:00:50"));
+        QCOMPARE(SecondsToTimeText(TProdOrdItemFunctions::CalculateBalanceTimeInSecs(100, 150)),
+                 QStringLiteral("-00:00:50"));
     }
 
     // Products past the 32-bit range raise instead of wrapping into negative times.
@@ -305,7 +312,8 @@ private slots:
         QFETCH(int, firstUnitary);
         QFETCH(int, secondUnitary);
         QFETCH(int, release);
-        QCOMPARE(TOF::CalculateRegisteredTimeInSecsToReleaseOperationInBatchTransfer(2, 3, firstUnitary, secondUnitary), release);
+        QCOMPARE(TOF::CalculateRegisteredTimeInSecsToReleaseOperationInBatchTransfer(2, 3, firstUnitary, secondUnitary),
+                 release);
     }
 
     void completion_data()
@@ -548,13 +556,15 @@ private slots:
         QTest::addColumn<QString>("rateText");
         QTest::addColumn<qint64>("remaining");
         QTest::addColumn<QString>("remainingText");
-        QTest::newRow("three quarters") << qint64(3600) << qint64(2700) << 75.0 << "75,00 %" << qint64(900) << "00:15:00";
+        QTest::newRow("three quarters") << qint64(3600) << qint64(2700) << 75.0 << "75,00 %" << qint64(900)
+                                        << "00:15:00";
         QTest::newRow("two thirds cut") << qint64(3) << qint64(2) << 66.66 << "66,66 %" << qint64(1) << "00:00:01";
         QTest::newRow("nothing available") << qint64(0) << qint64(50) << 0.0 << "0,00 %" << qint64(-50) << "-00:00:50";
-        QTest::newRow("negative available") << qint64(-10) << qint64(50) << 0.0 << "0,00 %" << qint64(-60) << "-00:01:00";
+        QTest::newRow("negative available")
+            << qint64(-10) << qint64(50) << 0.0 << "0,00 %" << qint64(-60) << "-00:01:00";
         QTest::newRow("over-booked") << qint64(100) << qint64(150) << 150.0 << "150,00 %" << qint64(-50) << "-00:00:50";
-        QTest::newRow("past the 32-bit range") << qint64(8000000000) << qint64(6000000000) << 75.0 << "75,00 %"
-                                               << qint64(2000000000) << "555555:33:20";
+        QTest::newRow("past the 32-bit range")
+            << qint64(8000000000) << qint64(6000000000) << 75.0 << "75,00 %" << qint64(2000000000) << "555555:33:20";
     }
     void machineLoad()
     {
@@ -565,7 +575,8 @@ private slots:
         QFETCH(qint64, remaining);
         QFETCH(QString, remainingText);
         QCOMPARE(TMachineLoadFunctions::CalculateOccupancyRate(available, occupied), rate);
-        QCOMPARE(TMachineLoadFunctions::FormatOccupancyRate(TMachineLoadFunctions::CalculateOccupancyRate(available, occupied)),
+        QCOMPARE(TMachineLoadFunctions::FormatOccupancyRate(
+                     TMachineLoadFunctions::CalculateOccupancyRate(available, occupied)),
                  rateText);
         QCOMPARE(TMachineLoadFunctions::CalculateRemainingTime(available, occupied), remaining);
         QCOMPARE(TMachineLoadFunctions::FormatTime(remaining), remainingText);

@@ -17,13 +17,12 @@
 #include <QTest>
 #include <QThread>
 
-namespace
-{
+namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-QByteArray ErrorBody(const QString& AErrorClass, const QString& ADetails, const QList<QPair<QString, QString>>& AMessages,
-                     const QString& ARequestId, int AStatus = 0)
+QByteArray ErrorBody(const QString& AErrorClass, const QString& ADetails,
+                     const QList<QPair<QString, QString>>& AMessages, const QString& ARequestId, int AStatus = 0)
 {
     QJsonObject messages;
     for (const auto& entry : AMessages)
@@ -69,7 +68,7 @@ QString KindOf(const std::exception_ptr& AException)
 
 class THandlersTest : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void initTestCase();
@@ -108,26 +107,30 @@ void THandlersTest::serverErrors_data()
     const QString heading = TFrontendMsgs::ErrorListHeading();
     QTest::newRow("422 business, one message, request id")
         << 422 << ErrorBody("EBusinessException", "Regra", {{"PartnerName", "O nome é obrigatório."}}, "req-1")
-        << "ERestClientRequestException" << "O nome é obrigatório."
+        << "ERestClientRequestException"
+        << "O nome é obrigatório."
         << QStringLiteral("Código do erro: PartnerName") + CrLf + QStringLiteral("Id da requisição: req-1");
     QTest::newRow("400 business, two messages, no id")
         << 400
         << ErrorBody(" ebusinessexception ", "Regras", {{"A", "Primeira mensagem."}, {"B", "Segunda mensagem."}}, "")
         << "ERestClientRequestException"
-        << heading + QStringLiteral(" ") + CrLf + CrLf + QStringLiteral(" - Primeira mensagem.") + CrLf + CrLf +
-               QStringLiteral("- Segunda mensagem.")
+        << heading + QStringLiteral(" ") + CrLf + CrLf + QStringLiteral(" - Primeira mensagem.") + CrLf + CrLf
+               + QStringLiteral("- Segunda mensagem.")
         << QString();
     QTest::newRow("data layer error in mixed case")
         << 409 << ErrorBody("EORMfoo", "Chave duplicada", {{"Slug", "Registro duplicado."}}, "req-2")
-        << "ERestClientRequestException" << "Registro duplicado."
+        << "ERestClientRequestException"
+        << "Registro duplicado."
         << QStringLiteral("Código do erro: Slug") + CrLf + QStringLiteral("Id da requisição: req-2");
     QTest::newRow("business error without messages")
         << 422 << ErrorBody("EBusinessException", "x", {}, "req-3") << "ERestClientRequestException"
-        << heading + QStringLiteral(" ") + CrLf + CrLf + QStringLiteral(" ") << QStringLiteral("Id da requisição: req-3");
-    QTest::newRow("another error class")
-        << 500 << ErrorBody("EAccessViolation", "Access violation at 0x0", {{"X", "y"}}, "req-4")
-        << "ERestClientRequestException" << TFrontendMsgs::UnexpectedError()
-        << QStringLiteral("EAccessViolation: Access violation at 0x0");
+        << heading + QStringLiteral(" ") + CrLf + CrLf + QStringLiteral(" ")
+        << QStringLiteral("Id da requisição: req-3");
+    QTest::newRow("another error class") << 500
+                                         << ErrorBody("EAccessViolation", "Access violation at 0x0", {{"X", "y"}},
+                                                      "req-4")
+                                         << "ERestClientRequestException" << TFrontendMsgs::UnexpectedError()
+                                         << QStringLiteral("EAccessViolation: Access violation at 0x0");
     QTest::newRow("empty JSON object") << 500 << QByteArray("{}") << "ERestClientRequestException"
                                        << TFrontendMsgs::UnexpectedError() << QStringLiteral(": ");
     QTest::newRow("503 HTML") << 503 << QByteArray("<html><body>Service Unavailable</body></html>")
@@ -138,11 +141,12 @@ void THandlersTest::serverErrors_data()
                               << TFrontendMsgs::InvalidServerResponse()
                               << QStringLiteral("Server response: <html><b>oops</b></html>");
     QTest::newRow("502 JSON array") << 502 << QByteArray("[1,2]") << "EDialogException"
-                                    << TFrontendMsgs::InvalidServerResponse() << QStringLiteral("Server response: [1,2]");
+                                    << TFrontendMsgs::InvalidServerResponse()
+                                    << QStringLiteral("Server response: [1,2]");
     QTest::newRow("400 empty body") << 400 << QByteArray() << "EDialogException"
                                     << TFrontendMsgs::InvalidServerResponse() << QStringLiteral("Server response: ");
-    QTest::newRow("399 with an error body") << 399 << ErrorBody("EBusinessException", "x", {{"A", "b"}}, "r")
-                                            << "none" << QString() << QString();
+    QTest::newRow("399 with an error body")
+        << 399 << ErrorBody("EBusinessException", "x", {{"A", "b"}}, "r") << "none" << QString() << QString();
     QTest::newRow("200") << 200 << QByteArray("{}") << "none" << QString() << QString();
 }
 
@@ -163,7 +167,9 @@ void THandlersTest::serverErrors()
     FServer.ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"), answer);
 
     THttpRequest request;
-    request.BaseURL(FServer.BaseUrl(QStringLiteral("acme"))).Resource(QStringLiteral("/dtos/tpartnerdto")).TokenBearer(FToken);
+    request.BaseURL(FServer.BaseUrl(QStringLiteral("acme")))
+        .Resource(QStringLiteral("/dtos/tpartnerdto"))
+        .TokenBearer(FToken);
     const std::exception_ptr failure = RunRequest(request);
 
     // What went out: one GET of the resource with the token; the before hook switched raising off.
@@ -190,7 +196,9 @@ void THandlersTest::notFoundKeepsTheStatus()
 {
     // The server's own 404 of a missing record.
     THttpRequest request;
-    request.BaseURL(FServer.BaseUrl(QStringLiteral("acme"))).Resource(QStringLiteral("/dtos/tpartnerdto/nope")).TokenBearer(FToken);
+    request.BaseURL(FServer.BaseUrl(QStringLiteral("acme")))
+        .Resource(QStringLiteral("/dtos/tpartnerdto/nope"))
+        .TokenBearer(FToken);
     std::exception_ptr failure = RunRequest(request);
     QCOMPARE(FServer.LastRequest().Path, QStringLiteral("/dtos/tpartnerdto/nope"));
     QCOMPARE(FServer.LastRequest().Status, 404);
@@ -206,7 +214,9 @@ void THandlersTest::notFoundKeepsTheStatus()
     answer.Body = ErrorBody("ENotFoundException", "Not found", {}, "");
     FServer.ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto/x"), answer);
     THttpRequest second;
-    second.BaseURL(FServer.BaseUrl(QStringLiteral("acme"))).Resource(QStringLiteral("/dtos/tpartnerdto/x")).TokenBearer(FToken);
+    second.BaseURL(FServer.BaseUrl(QStringLiteral("acme")))
+        .Resource(QStringLiteral("/dtos/tpartnerdto/x"))
+        .TokenBearer(FToken);
     failure = RunRequest(second);
     try {
         std::rethrow_exception(failure);
@@ -257,9 +267,13 @@ void THandlersTest::connectionFailures()
     late.DelayMs = 3000;
     FServer.ScriptNext(QStringLiteral("GET"), QStringLiteral("/releases"), late);
     THttpRequest slow;
-    slow.BaseURL(FServer.BaseUrl(QStringLiteral("acme"))).Resource(QStringLiteral("/releases")).TokenBearer(FToken).Timeout(300);
+    slow.BaseURL(FServer.BaseUrl(QStringLiteral("acme")))
+        .Resource(QStringLiteral("/releases"))
+        .TokenBearer(FToken)
+        .Timeout(300);
     failure = RunRequest(slow);
-    QCOMPARE(FServer.Requests(QStringLiteral("GET"), QStringLiteral("/releases")).last().Path, QStringLiteral("/releases"));
+    QCOMPARE(FServer.Requests(QStringLiteral("GET"), QStringLiteral("/releases")).last().Path,
+             QStringLiteral("/releases"));
     try {
         std::rethrow_exception(failure);
     } catch (const EHttpConnectionException& e) {
@@ -284,13 +298,20 @@ void THandlersTest::otherExceptions_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("connection");
-    QTest::newRow("message with TimeOut") << "Exception" << "Operation TimeOut reached" << true;
-    QTest::newRow("refused code") << "Exception" << "Error 12029 while sending" << true;
-    QTest::newRow("time-out code") << "Exception" << "WinINet 12002" << true;
-    QTest::newRow("socket class") << "EIdSocketError" << "Socket Error # 10061" << true;
-    QTest::newRow("unknown host class") << "java.net.UnknownHostException" << "x" << true;
-    QTest::newRow("timeout in the class name") << "ETimeoutError" << "x" << true;
-    QTest::newRow("plain error") << "EConvertError" << "'abc' is not a valid integer value" << false;
+    QTest::newRow("message with TimeOut") << "Exception"
+                                          << "Operation TimeOut reached" << true;
+    QTest::newRow("refused code") << "Exception"
+                                  << "Error 12029 while sending" << true;
+    QTest::newRow("time-out code") << "Exception"
+                                   << "WinINet 12002" << true;
+    QTest::newRow("socket class") << "EIdSocketError"
+                                  << "Socket Error # 10061" << true;
+    QTest::newRow("unknown host class") << "java.net.UnknownHostException"
+                                        << "x" << true;
+    QTest::newRow("timeout in the class name") << "ETimeoutError"
+                                               << "x" << true;
+    QTest::newRow("plain error") << "EConvertError"
+                                 << "'abc' is not a valid integer value" << false;
 }
 
 void THandlersTest::otherExceptions()
@@ -313,9 +334,10 @@ void THandlersTest::otherExceptions()
     QCOMPARE(content, connection ? TFrontendMsgs::ConnectionFailure() : TFrontendMsgs::UnexpectedError());
     QCOMPARE(details, message);
 
-    TExceptionHandler::Classify(std::make_exception_ptr(EDialogException(QStringLiteral("Informe o nome."))
-                                                            .AddDetails(QStringLiteral("Campo: Nome"))),
-                                content, details);
+    TExceptionHandler::Classify(
+        std::make_exception_ptr(
+            EDialogException(QStringLiteral("Informe o nome.")).AddDetails(QStringLiteral("Campo: Nome"))),
+        content, details);
     QCOMPARE(content, QStringLiteral("Informe o nome."));
     QCOMPARE(details, QStringLiteral("Campo: Nome"));
     TExceptionHandler::Classify(std::make_exception_ptr(std::runtime_error("boom")), content, details);
@@ -328,7 +350,8 @@ void THandlersTest::handlerShowsOneErrorDialog()
     TDialogRecorder recorder;
     TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("<b>Falhou</b>"))));
     TExceptionHandler::OnHandleException(
-        nullptr, std::make_exception_ptr(EDialogException(QStringLiteral("Com detalhes")).AddDetails(QStringLiteral("d"))));
+        nullptr,
+        std::make_exception_ptr(EDialogException(QStringLiteral("Com detalhes")).AddDetails(QStringLiteral("d"))));
     QCOMPARE(recorder.Count(), 2);
     QCOMPARE(recorder.Dialogs()[0].Kind, TDialogsKindEnum::Error);
     QCOMPARE(recorder.Dialogs()[0].Caption, QStringLiteral("Vorlan Win"));

@@ -89,10 +89,11 @@ private slots:
         QTest::addColumn<QString>("baseUrl");
         QTest::newRow("no file: the vendor's service over https")
             << QByteArray() << QStringLiteral("https://acme.%1:443").arg(QStringLiteral(VW_DEFAULT_REST_SERVER));
-        QTest::newRow("server only keeps https") << QByteArray(R"({"RestServer":"h.example"})")
-                                                 << QStringLiteral("https://acme.h.example:443");
-        QTest::newRow("plain http on its default port") << QByteArray(R"({"RestProtocol":"Http","RestServer":"h.example"})")
-                                                        << QStringLiteral("http://acme.h.example:9010");
+        QTest::newRow("server only keeps https")
+            << QByteArray(R"({"RestServer":"h.example"})") << QStringLiteral("https://acme.h.example:443");
+        QTest::newRow("plain http on its default port")
+            << QByteArray(R"({"RestProtocol":"Http","RestServer":"h.example"})")
+            << QStringLiteral("http://acme.h.example:9010");
         QTest::newRow("every key") << QByteArray(R"({"RestProtocol":"Https","RestServer":"h.example","RestPort":8443})")
                                    << QStringLiteral("https://acme.h.example:8443");
     }
@@ -117,7 +118,8 @@ private slots:
                                       << QStringLiteral("Rest client error: no server address specified.");
         QTest::newRow("negative port") << QByteArray(R"({"RestServer":"h.example","RestPort":-1})")
                                        << QStringLiteral("Rest client error: no port specified.");
-        QTest::newRow("not json") << QByteArray("{") << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
+        QTest::newRow("not json") << QByteArray("{")
+                                  << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
         QTest::newRow("wrong member type") << QByteArray(R"({"RestPort":"443"})")
                                            << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
     }
@@ -190,8 +192,10 @@ private slots:
         QCOMPARE(dialogs.DefaultTitle, QStringLiteral("Vorlan Win"));
         QCOMPARE(dialogs.ErrorIcon16ResourceName, QStringLiteral("IM_DLG_ERROR_16"));
         QCOMPARE(dialogs.WaitBackgroundResourceName, QStringLiteral("IM_DLG_WAIT_32"));
-        QCOMPARE(TFrontendConsts::CircleImageMaskResName(TSkinNameEnum::Dark, 88), QStringLiteral("IM_CIRCLE_MASK_DARK_88"));
-        QCOMPARE(TFrontendConsts::CircleImageMaskResName(TSkinNameEnum::White, 40), QStringLiteral("IM_CIRCLE_MASK_WHITE_40"));
+        QCOMPARE(TFrontendConsts::CircleImageMaskResName(TSkinNameEnum::Dark, 88),
+                 QStringLiteral("IM_CIRCLE_MASK_DARK_88"));
+        QCOMPARE(TFrontendConsts::CircleImageMaskResName(TSkinNameEnum::White, 40),
+                 QStringLiteral("IM_CIRCLE_MASK_WHITE_40"));
         QCOMPARE(TFrontendConsts::DefaultUserAgent(), QStringLiteral("VorlanWin"));
         QCOMPARE(TFrontendConsts::GetVersionInfo(), QStringLiteral("Versão: %1").arg(TAppUtils::VersionNo()));
         QVERIFY(!TFrontendConsts::DefaultReleaseRestServerAddress().isEmpty());

@@ -20,8 +20,7 @@ class ETestServerStatusException : public Exception
 public:
     ETestServerStatusException(int AStatus, const QString& ABody)
         : Exception(QStringLiteral("Server response %1: %2").arg(AStatus).arg(ABody)), FStatus(AStatus)
-    {
-    }
+    {}
     QString ClassName() const override { return QStringLiteral("ETestServerStatusException"); }
     int FStatus;
 };
@@ -39,7 +38,8 @@ public:
         FServer = std::make_unique<TTestServer>();
         if (!FServer->Start())
             throw std::runtime_error("the test server did not start");
-        FServer->AddUser(QLatin1String(Tenant), QLatin1String(Login), QStringLiteral("secret"), QStringLiteral("ana@acme.example"));
+        FServer->AddUser(QLatin1String(Tenant), QLatin1String(Login), QStringLiteral("secret"),
+                         QStringLiteral("ana@acme.example"));
         auto config = TRestClientBuilder::NewConfig();
         config->SetProtocol(THttpProtocolEnum::Http)
             ->SetServer(TTestServer::HostName())
@@ -65,7 +65,10 @@ public:
     }
 
     TTestServer& Server() { return *FServer; }
-    QJsonObject Seed(const QString& AClass, const QByteArray& AJson) { return FServer->Seed(QLatin1String(Tenant), AClass, AJson); }
+    QJsonObject Seed(const QString& AClass, const QByteArray& AJson)
+    {
+        return FServer->Seed(QLatin1String(Tenant), AClass, AJson);
+    }
     QList<QJsonObject> Records(const QString& AClass) { return FServer->Records(QLatin1String(Tenant), AClass); }
 
 private:

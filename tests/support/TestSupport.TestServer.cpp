@@ -12,40 +12,22 @@ TTestServer::TTestServer() : FServer(std::make_unique<TVorlanTestServer>(QString
         FServer->SetLogSink([](const QString& ALine) { qInfo("testserver: %s", qPrintable(ALine)); });
 }
 
-TTestServer::~TTestServer()
-{
-    FServer->Stop();
-}
+TTestServer::~TTestServer() { FServer->Stop(); }
 
-bool TTestServer::Start()
-{
-    return FServer->Start(QStringLiteral("127.0.0.1"), 0);
-}
+bool TTestServer::Start() { return FServer->Start(QStringLiteral("127.0.0.1"), 0); }
 
-void TTestServer::Stop()
-{
-    FServer->Stop();
-}
+void TTestServer::Stop() { FServer->Stop(); }
 
-int TTestServer::Port() const
-{
-    return FServer->Port();
-}
+int TTestServer::Port() const { return FServer->Port(); }
 
-QString TTestServer::HostName()
-{
-    return QStringLiteral("localhost");
-}
+QString TTestServer::HostName() { return QStringLiteral("localhost"); }
 
 QString TTestServer::BaseUrl(const QString& ATenant) const
 {
     return QStringLiteral("http://%1.%2:%3").arg(ATenant, HostName()).arg(Port());
 }
 
-QString TTestServer::ServerUrl() const
-{
-    return QStringLiteral("http://%1:%2").arg(HostName()).arg(Port());
-}
+QString TTestServer::ServerUrl() const { return QStringLiteral("http://%1:%2").arg(HostName()).arg(Port()); }
 
 QString TTestServer::Url(const QString& ATenant, const QString& APath) const
 {
@@ -73,30 +55,21 @@ QJsonObject TTestServer::Seed(const QString& ATenant, const QString& ADtoClass, 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(AJsonRecord, &error);
     if (!document.isObject())
-        throw std::runtime_error("seed " + ADtoClass.toStdString() + ": not a JSON object: " +
-                                 error.errorString().toStdString());
+        throw std::runtime_error("seed " + ADtoClass.toStdString()
+                                 + ": not a JSON object: " + error.errorString().toStdString());
     return Seed(ATenant, ADtoClass, document.object());
 }
 
-void TTestServer::SeedFile(const QString& AFileName)
-{
-    FServer->LoadSeedFile(AFileName);
-}
+void TTestServer::SeedFile(const QString& AFileName) { FServer->LoadSeedFile(AFileName); }
 
-void TTestServer::SeedDemo()
-{
-    SeedFile(SourcePath(QStringLiteral("testserver/seed/demo.json")));
-}
+void TTestServer::SeedDemo() { SeedFile(SourcePath(QStringLiteral("testserver/seed/demo.json"))); }
 
 QList<QJsonObject> TTestServer::Records(const QString& ATenant, const QString& ADtoClass)
 {
     return FServer->Records(ATenant, ADtoClass);
 }
 
-void TTestServer::SetReleases(const QJsonArray& AReleases)
-{
-    FServer->SetReleases(AReleases);
-}
+void TTestServer::SetReleases(const QJsonArray& AReleases) { FServer->SetReleases(AReleases); }
 
 void TTestServer::SetUpgrade(const QString& ANewestVersion, const QString& AFileName, const QByteArray& AContent)
 {
@@ -108,23 +81,17 @@ void TTestServer::ScriptNext(const QString& AMethod, const QString& APathPattern
     FServer->ScriptNext(AMethod, APathPattern, AAnswer);
 }
 
-void TTestServer::ClearScripts()
-{
-    FServer->ClearScripts();
-}
+void TTestServer::ClearScripts() { FServer->ClearScripts(); }
 
-QList<TReceivedRequest> TTestServer::Requests() const
-{
-    return FServer->Requests();
-}
+QList<TReceivedRequest> TTestServer::Requests() const { return FServer->Requests(); }
 
 QList<TReceivedRequest> TTestServer::Requests(const QString& AMethod, const QString& APathPattern) const
 {
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(APathPattern));
     QList<TReceivedRequest> result;
     for (const TReceivedRequest& request : FServer->Requests())
-        if ((AMethod.isEmpty() || request.Method.compare(AMethod, Qt::CaseInsensitive) == 0) &&
-            pattern.match(request.Path).hasMatch())
+        if ((AMethod.isEmpty() || request.Method.compare(AMethod, Qt::CaseInsensitive) == 0)
+            && pattern.match(request.Path).hasMatch())
             result.append(request);
     return result;
 }
@@ -135,15 +102,9 @@ TReceivedRequest TTestServer::LastRequest() const
     return requests.isEmpty() ? TReceivedRequest() : requests.last();
 }
 
-void TTestServer::ClearRequests()
-{
-    FServer->ClearRequests();
-}
+void TTestServer::ClearRequests() { FServer->ClearRequests(); }
 
-TVorlanTestServer& TTestServer::Server()
-{
-    return *FServer;
-}
+TVorlanTestServer& TTestServer::Server() { return *FServer; }
 
 QString TTestServer::SourcePath(const QString& ARelative)
 {

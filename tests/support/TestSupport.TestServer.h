@@ -70,8 +70,8 @@ public:
 
     // Data. Each throws std::runtime_error on bad input (a test fails with the message).
     // A user of a tenant; AProfile may hold FirstName, LastName, NickName, SkinName, Avatar (Base64).
-    qint64 AddUser(const QString& ATenant, const QString& ALogin, const QString& APassword,
-                   const QString& AEmail = {}, const QJsonObject& AProfile = {});
+    qint64 AddUser(const QString& ATenant, const QString& ALogin, const QString& APassword, const QString& AEmail = {},
+                   const QJsonObject& AProfile = {});
     // A bearer token as a successful login of that user would give it.
     QString IssueToken(const QString& ATenant, const QString& ALogin);
     // Stores one record of a class ("TPartnerDto"): missing Id, Slug, Version, Inactive are filled in (an Id

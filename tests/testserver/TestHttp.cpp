@@ -24,15 +24,9 @@ size_t CollectHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 
 } // namespace
 
-QJsonObject THttpResult::Object() const
-{
-    return QJsonDocument::fromJson(Body).object();
-}
+QJsonObject THttpResult::Object() const { return QJsonDocument::fromJson(Body).object(); }
 
-QJsonArray THttpResult::Array() const
-{
-    return QJsonDocument::fromJson(Body).array();
-}
+QJsonArray THttpResult::Array() const { return QJsonDocument::fromJson(Body).array(); }
 
 THttpResult HttpRequest(const QByteArray& AMethod, const QString& AUrl, const QByteArray& ABody,
                         const QList<QByteArray>& AHeaders, long ATimeoutMs)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 namespace {
 
 using TParams = QList<QPair<QByteArray, QJsonObject>>;
@@ -26,30 +27,15 @@ QJsonObject Cond(const QString& ALogic, const QJsonArray& AItems, const QJsonArr
     return {{"Logic", ALogic}, {"Items", AItems}, {"Conditions", AConditions}};
 }
 
-QJsonObject Sort(const QJsonArray& AItems)
-{
-    return {{"Items", AItems}};
-}
+QJsonObject Sort(const QJsonArray& AItems) { return {{"Items", AItems}}; }
 
-QJsonObject SortItem(const QString& AField, const QString& AOrder)
-{
-    return {{"Field", AField}, {"Order", AOrder}};
-}
+QJsonObject SortItem(const QString& AField, const QString& AOrder) { return {{"Field", AField}, {"Order", AOrder}}; }
 
-QJsonObject Page(int ALimit, int AOffset)
-{
-    return {{"Limit", ALimit}, {"Offset", AOffset}};
-}
+QJsonObject Page(int ALimit, int AOffset) { return {{"Limit", ALimit}, {"Offset", AOffset}}; }
 
-QJsonObject Options(bool ABlobs, bool ADetails)
-{
-    return {{"LoadBlobs", ABlobs}, {"LoadDetails", ADetails}};
-}
+QJsonObject Options(bool ABlobs, bool ADetails) { return {{"LoadBlobs", ABlobs}, {"LoadDetails", ADetails}}; }
 
-QByteArray Bearer(const QString& AToken)
-{
-    return "Authorization: Bearer " + AToken.toUtf8();
-}
+QByteArray Bearer(const QString& AToken) { return "Authorization: Bearer " + AToken.toUtf8(); }
 
 QByteArray Credentials(const QString& ATenant, const QString& ALogin, const QString& APassword)
 {
@@ -86,7 +72,7 @@ void VerifyRestMessage(const THttpResult& AResult, int AStatus, const QString& A
 
 class TestTestServer : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private:
     std::unique_ptr<TTestServer> FServer;
@@ -109,10 +95,7 @@ private slots:
         FServer->AddUser("acme", "ana", "s3cret", "ana@acme.example", {{"FirstName", "Ana"}, {"LastName", "Silva"}});
         FToken = FServer->IssueToken("acme", "ana");
     }
-    void cleanup()
-    {
-        FServer.reset();
-    }
+    void cleanup() { FServer.reset(); }
 
     void healthcheckNeedsNoTenantNorToken()
     {
@@ -122,7 +105,7 @@ private slots:
         const QJsonObject health = result.Object();
         QCOMPARE(health.value("ProductName").toString(), QString("Vorlan"));
         for (const char* key : {"LegalCopyright", "Homepage", "Version", "Comments", "OnlineTimespan"})
-            QVERIFY2(health.value(key).isString(), key);
+            QVERIFY2(health.value(QLatin1String(key)).isString(), key);
     }
 
     void login_data()
@@ -166,8 +149,8 @@ private slots:
         // The header holds the token itself; it opens the tenant's routes as a bearer token.
         QVERIFY(!token.isEmpty());
         QVERIFY(!token.startsWith("Bearer"));
-        const THttpResult profile = HttpRequest("GET", FServer->Url("acme", "/users/me/profile"), {},
-                                                {Bearer(QString::fromLatin1(token))});
+        const THttpResult profile =
+            HttpRequest("GET", FServer->Url("acme", "/users/me/profile"), {}, {Bearer(QString::fromLatin1(token))});
         QCOMPARE(profile.Status, 200L);
         QCOMPARE(profile.Object().value("Username").toString(), QString("ana"));
     }
@@ -214,7 +197,8 @@ private slots:
         QList<QByteArray> headers;
         if (!header.isEmpty())
             headers.append(header);
-        for (const QString path : {"/dtos/tpartnerdto", "/users/me/profile", "/releases", "/employees/me"}) {
+        for (const QString path : {u"/dtos/tpartnerdto"_s, u"/users/me/profile"_s, u"/releases"_s, u"/employees/me"_s})
+        {
             const THttpResult result = HttpRequest("GET", FServer->Url(host, path), {}, headers);
             if (status == 200) {
                 QVERIFY2(result.Status == 200 || (path == "/employees/me" && result.Status == 404), qPrintable(path));
@@ -280,7 +264,8 @@ private slots:
         row("float 15 digits", one("Price", "0,333333333333333", "ftFloat", "Equal"), {3});
         row("float different", one("Price", "10,5", "ftFloat", "Different"), {2, 3});
         row("date-time equal to the millisecond", one("When", "2024-03-05T08:09:10.011Z", "ftDateTime", "Equal"), {1});
-        row("date-time greater or equal", one("When", "2024-03-05T08:09:10.012Z", "ftDateTime", "GreatherThanOrEqual"), {2});
+        row("date-time greater or equal", one("When", "2024-03-05T08:09:10.012Z", "ftDateTime", "GreatherThanOrEqual"),
+            {2});
         row("date-time less than", one("When", "2024-03-05T00:00:00.000Z", "ftDateTime", "LessThan"), {3});
         row("zero date-time is null", one("When", "(variant)", "ftString", "IsNull"), {4});
         row("boolean true", one("Flag", "True", "ftBoolean", "Equal"), {1, 3});
@@ -290,16 +275,19 @@ private slots:
         row("field name in other case", one("qty", "12", "ftInteger", "Equal"), {3});
         row("unknown field matches nothing", one("Nope", "1", "ftInteger", "Equal"), {});
         row("two criteria, and",
-            Cond("IsAnd", {Item("Qty", "7", "ftInteger", "Equal"), Item("Flag", "False", "ftBoolean", "Equal")}), {2, 4});
+            Cond("IsAnd", {Item("Qty", "7", "ftInteger", "Equal"), Item("Flag", "False", "ftBoolean", "Equal")}),
+            {2, 4});
         row("two criteria, or",
             Cond("IsOr", {Item("Name", "Beta", "ftString", "Equal"), Item("Qty", "12", "ftInteger", "Equal")}), {2, 3});
         row("and with an or group",
             Cond("IsAnd", {Item("Qty", "7", "ftInteger", "Equal")},
-                 {Cond("IsOr", {Item("Name", "Beta", "ftString", "Equal"), Item("Name", "Gamma", "ftString", "Equal")})}),
+                 {Cond("IsOr",
+                       {Item("Name", "Beta", "ftString", "Equal"), Item("Name", "Gamma", "ftString", "Equal")})}),
             {2});
         row("or with an and group",
             Cond("IsOr", {Item("Name", "Beta", "ftString", "Equal")},
-                 {Cond("IsAnd", {Item("Flag", "True", "ftBoolean", "Equal"), Item("Qty", "6", "ftInteger", "GreatherThan")})}),
+                 {Cond("IsAnd",
+                       {Item("Flag", "True", "ftBoolean", "Equal"), Item("Qty", "6", "ftInteger", "GreatherThan")})}),
             {2, 3});
         row("three levels",
             Cond("IsAnd", {Item("Inactive", "False", "ftBoolean", "Equal")},
@@ -316,16 +304,15 @@ private slots:
 
         QJsonObject deep = Cond("IsAnd", {Item("Name", "Beta", "ftString", "Equal")});
         for (int i = 0; i < 60; ++i)
-            deep = Cond(i % 2 ? "IsAnd" : "IsOr", {}, {deep});
+            deep = Cond(QLatin1String(i % 2 ? "IsAnd" : "IsOr"), {}, {deep});
         row("60 levels", deep, {2});
 
         QTest::newRow("sort descending, then ascending")
             << none << Sort({SortItem("Qty", "Desc"), SortItem("Name", "Asc")}) << none << QList<int>{3, 4, 2, 1};
         QTest::newRow("sort on text without case")
             << none << Sort({SortItem("Name", "Asc")}) << none << QList<int>{1, 4, 2, 3};
-        QTest::newRow("sort with filter")
-            << one("Inactive", "False", "ftBoolean", "Equal") << Sort({SortItem("Price", "Desc")}) << none
-            << QList<int>{1, 2, 3};
+        QTest::newRow("sort with filter") << one("Inactive", "False", "ftBoolean", "Equal")
+                                          << Sort({SortItem("Price", "Desc")}) << none << QList<int>{1, 2, 3};
         QTest::newRow("limit and offset") << none << none << Page(2, 1) << QList<int>{2, 3};
         QTest::newRow("offset past the end") << none << none << Page(2, 10) << QList<int>{};
         QTest::newRow("limit only") << none << Sort({SortItem("Id", "Desc")}) << Page(1, 0) << QList<int>{4};
@@ -337,10 +324,30 @@ private slots:
         QFETCH(QJsonObject, pagination);
         QFETCH(QList<int>, ids);
         const QList<QJsonObject> records = {
-            {{"Name", "Alpha"}, {"Qty", 5}, {"Price", 10.5}, {"When", "2024-03-05T08:09:10.011Z"}, {"Flag", true}, {"Note", "x"}},
-            {{"Name", "Beta"}, {"Qty", 7}, {"Price", 2.25}, {"When", "2024-03-06T00:00:00.000Z"}, {"Flag", false}, {"Note", ""}},
-            {{"Name", "Gamma"}, {"Qty", 12}, {"Price", 0.333333333333333}, {"When", "2023-12-31T23:59:59.999Z"}, {"Flag", true}},
-            {{"Name", "alphabet"}, {"Qty", 7}, {"Price", 10.5}, {"When", ""}, {"Flag", false}, {"Note", "n"}, {"Inactive", true}},
+            {{"Name", "Alpha"},
+             {"Qty", 5},
+             {"Price", 10.5},
+             {"When", "2024-03-05T08:09:10.011Z"},
+             {"Flag", true},
+             {"Note", "x"}},
+            {{"Name", "Beta"},
+             {"Qty", 7},
+             {"Price", 2.25},
+             {"When", "2024-03-06T00:00:00.000Z"},
+             {"Flag", false},
+             {"Note", ""}},
+            {{"Name", "Gamma"},
+             {"Qty", 12},
+             {"Price", 0.333333333333333},
+             {"When", "2023-12-31T23:59:59.999Z"},
+             {"Flag", true}},
+            {{"Name", "alphabet"},
+             {"Qty", 7},
+             {"Price", 10.5},
+             {"When", ""},
+             {"Flag", false},
+             {"Note", "n"},
+             {"Inactive", true}},
         };
         for (const QJsonObject& record : records)
             FServer->Seed("acme", "TThingDto", record);
@@ -387,10 +394,11 @@ private slots:
         QFETCH(QJsonObject, options);
         QFETCH(bool, blobs);
         QFETCH(bool, details);
-        FServer->Seed("acme", "TJobResourceDto",
-                      QJsonObject{{"Name", "Torno"},
-                                  {"Picture", "iVBORw0KGgo="},
-                                  {"JobTypes", QJsonArray{QJsonObject{{"JobTypeId", 3}, {"JobTypeName", "Usinagem"}}}}});
+        FServer->Seed(
+            "acme", "TJobResourceDto",
+            QJsonObject{{"Name", "Torno"},
+                        {"Picture", "iVBORw0KGgo="},
+                        {"JobTypes", QJsonArray{QJsonObject{{"JobTypeId", 3}, {"JobTypeName", "Usinagem"}}}}});
         const THttpResult result = Get("/dtos/tjobresourcedto", WireQuery({{"options", options}}));
         QCOMPARE(result.Status, 200L);
         const QJsonObject record = result.Array().at(0).toObject();
@@ -406,13 +414,19 @@ private slots:
     {
         // Insert: the record gets Id and Version 1; nested rows get ids and point at their master.
         const QJsonObject partner{
-            {"Id", -1}, {"Slug", "p1"}, {"Version", 0}, {"Inactive", false}, {"Name", "Novo"}, {"PartnerType", "Customer"},
+            {"Id", -1},
+            {"Slug", "p1"},
+            {"Version", 0},
+            {"Inactive", false},
+            {"Name", "Novo"},
+            {"PartnerType", "Customer"},
             {"Addresses", QJsonArray{QJsonObject{{"Id", -2}, {"Slug", "ad1"}, {"Street", "Rua A"}, {"PartnerId", 0}}}},
             {"Emails", QJsonArray{}}};
         const QJsonObject change{
             {"ChangeObj", partner},
-            {"ChangeLogs", QJsonArray{QJsonObject{{"DtoSlug", "ad1"}, {"DtoClass", "TPartnerAddressDto"}, {"DtoChange", "Inserted"}},
-                                      QJsonObject{{"DtoSlug", "p1"}, {"DtoClass", "TPartnerDto"}, {"DtoChange", "Inserted"}}}}};
+            {"ChangeLogs",
+             QJsonArray{QJsonObject{{"DtoSlug", "ad1"}, {"DtoClass", "TPartnerAddressDto"}, {"DtoChange", "Inserted"}},
+                        QJsonObject{{"DtoSlug", "p1"}, {"DtoClass", "TPartnerDto"}, {"DtoChange", "Inserted"}}}}};
         const THttpResult inserted = Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact(change));
         QVERIFY2(inserted.Status == 201, inserted.Body.constData());
         const QJsonObject stored = inserted.Object();
@@ -428,8 +442,13 @@ private slots:
         QJsonObject second = partner;
         second.insert("Slug", "p2");
         second.insert("Addresses", QJsonArray());
-        QCOMPARE(Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", second}})).Object().value("Id").toInt(), 2);
-        const THttpResult duplicate = Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", second}}));
+        QCOMPARE(Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", second}}))
+                     .Object()
+                     .value("Id")
+                     .toInt(),
+                 2);
+        const THttpResult duplicate =
+            Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", second}}));
         VerifyRestMessage(duplicate, 409, "POST", "/dtos/tpartnerdto");
 
         // Update: replaces the record, keeps Id and Slug, increments Version; a new nested row gets an id,
@@ -442,8 +461,9 @@ private slots:
         changed.insert("Addresses", addresses);
         const QJsonObject update{
             {"ChangeObj", changed},
-            {"ChangeLogs", QJsonArray{QJsonObject{{"DtoSlug", "ad2"}, {"DtoClass", "TPartnerAddressDto"}, {"DtoChange", "Inserted"}},
-                                      QJsonObject{{"DtoSlug", "p1"}, {"DtoClass", "TPartnerDto"}, {"DtoChange", "Updated"}}}}};
+            {"ChangeLogs",
+             QJsonArray{QJsonObject{{"DtoSlug", "ad2"}, {"DtoClass", "TPartnerAddressDto"}, {"DtoChange", "Inserted"}},
+                        QJsonObject{{"DtoSlug", "p1"}, {"DtoClass", "TPartnerDto"}, {"DtoChange", "Updated"}}}}};
         QCOMPARE(Send("PUT", "/dtos/tpartnerdto/p1", TTestServerWire::Compact(update)).Status, 200L);
         const QJsonArray afterUpdate = Get("/dtos/tpartnerdto", WireQuery({{"options", Options(true, true)}})).Array();
         const QJsonObject reread = afterUpdate.at(0).toObject();
@@ -473,15 +493,21 @@ private slots:
         // Ids are not reused.
         QJsonObject third = partner;
         third.insert("Slug", "p3");
-        QCOMPARE(Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", third}})).Object().value("Id").toInt(), 3);
+        QCOMPARE(Send("POST", "/dtos/tpartnerdto", TTestServerWire::Compact({{"ChangeObj", third}}))
+                     .Object()
+                     .value("Id")
+                     .toInt(),
+                 3);
     }
 
     void seedingKeepsGivenIdsAndRefusesDuplicates()
     {
-        QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}, {"Slug", "ten"}}).value("Id").toInt(), 10);
+        QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}, {"Slug", "ten"}}).value("Id").toInt(),
+                 10);
         QCOMPARE(FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Name", "next"}}).value("Id").toInt(), 11);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Id", 10}}));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Slug", "ten"}}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 FServer->Seed("acme", "TJobTypeDto", QJsonObject{{"Slug", "ten"}}));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->Seed("acme", "TJobTypeDto", QByteArray("{\"Id\":")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, FServer->AddUser("ACME", "Ana", "x"));
         QCOMPARE(FServer->Records("acme", "TJobTypeDto").size(), 2);
@@ -489,20 +515,23 @@ private slots:
 
     void wholeObjectWrites()
     {
-        const THttpResult inserted =
-            Send("POST", "/dtos/obj/tjobtypedto", R"({"Id":0,"Name":"Solda","Inactive":false,"UsesBatchTransfer":true,"Id":0,"Slug":"","Version":0,"Inactive":false})");
+        const THttpResult inserted = Send(
+            "POST", "/dtos/obj/tjobtypedto",
+            R"({"Id":0,"Name":"Solda","Inactive":false,"UsesBatchTransfer":true,"Id":0,"Slug":"","Version":0,"Inactive":false})");
         QVERIFY2(inserted.Status == 201, inserted.Body.constData());
         const QJsonObject stored = inserted.Object();
         QCOMPARE(stored.value("Id").toInt(), 1);
         QCOMPARE(stored.value("Slug").toString().size(), 32);
         const QString slug = stored.value("Slug").toString();
-        const THttpResult updated = Send("PUT", "/dtos/obj/tjobtypedto/" + slug, R"({"Name":"Soldagem","Inactive":true})");
+        const THttpResult updated =
+            Send("PUT", "/dtos/obj/tjobtypedto/" + slug, R"({"Name":"Soldagem","Inactive":true})");
         QCOMPARE(updated.Status, 200L);
         const QJsonObject reread = Get("/dtos/tjobtypedto/first").Object();
         QCOMPARE(reread.value("Name").toString(), QString("Soldagem"));
         QCOMPARE(reread.value("Version").toInt(), 2);
         QCOMPARE(reread.value("Inactive").toBool(), true);
-        VerifyRestMessage(Send("PUT", "/dtos/obj/tjobtypedto/missing", "{}"), 404, "PUT", "/dtos/obj/tjobtypedto/missing");
+        VerifyRestMessage(Send("PUT", "/dtos/obj/tjobtypedto/missing", "{}"), 404, "PUT",
+                          "/dtos/obj/tjobtypedto/missing");
     }
 
     void notFound_data()
@@ -522,7 +551,8 @@ private slots:
     {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
-        const QByteArray body = method == "PUT" ? TTestServerWire::Compact({{"ChangeObj", QJsonObject{{"Name", "x"}}}}) : QByteArray();
+        const QByteArray body =
+            method == "PUT" ? TTestServerWire::Compact({{"ChangeObj", QJsonObject{{"Name", "x"}}}}) : QByteArray();
         const THttpResult result = HttpRequest(method, FServer->Url("acme", path), body, {Bearer(FToken)});
         VerifyRestMessage(result, 404, QString::fromLatin1(method), path.section('?', 0, 0));
         QCOMPARE(result.Object().value("ErrorClass").toString(), QString("ENotFoundException"));
@@ -535,7 +565,9 @@ private slots:
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        const auto wire = [](const QByteArray& AJson) { return HttpEscape(TTestServerWire::PercentEncode(TTestServerWire::Base64Lines(AJson))); };
+        const auto wire = [](const QByteArray& AJson) {
+            return HttpEscape(TTestServerWire::PercentEncode(TTestServerWire::Base64Lines(AJson)));
+        };
         const QString list = "/dtos/tpartnerdto";
         const auto query = [&](const char* AName, const QByteArray& AQuery) {
             QTest::newRow(AName) << QByteArray("GET") << list << AQuery << QByteArray() << 400;
@@ -547,14 +579,20 @@ private slots:
         query("bad percent sequence", "?condition=%zz");
         query("bad inner percent sequence", "?condition=" + HttpEscape("%G0"));
         query("unknown logic", "?condition=" + wire(R"({"Logic":"IsXor","Items":[]})"));
-        query("unknown relation", "?condition=" + wire(R"({"Items":[{"Field":"Name","Value":"a","FieldType":"ftString","Relation":"Like"}]})"));
+        query("unknown relation",
+              "?condition="
+                  + wire(R"({"Items":[{"Field":"Name","Value":"a","FieldType":"ftString","Relation":"Like"}]})"));
         query("items not an array", "?condition=" + wire(R"({"Items":{"Field":"Name"}})"));
         query("item not an object", "?condition=" + wire(R"({"Items":[5]})"));
         query("item without field", "?condition=" + wire(R"({"Items":[{"Value":"a","Relation":"Equal"}]})"));
-        query("value as number", "?condition=" + wire(R"({"Items":[{"Field":"Qty","Value":7,"FieldType":"ftInteger"}]})"));
-        query("integer value not a number", "?condition=" + wire(R"({"Items":[{"Field":"Qty","Value":"abc","FieldType":"ftInteger"}]})"));
-        query("float with two separators", "?condition=" + wire(R"({"Items":[{"Field":"P","Value":"1,2,3","FieldType":"ftFloat"}]})"));
-        query("date-time not ISO", "?condition=" + wire(R"({"Items":[{"Field":"W","Value":"yesterday","FieldType":"ftDateTime"}]})"));
+        query("value as number",
+              "?condition=" + wire(R"({"Items":[{"Field":"Qty","Value":7,"FieldType":"ftInteger"}]})"));
+        query("integer value not a number",
+              "?condition=" + wire(R"({"Items":[{"Field":"Qty","Value":"abc","FieldType":"ftInteger"}]})"));
+        query("float with two separators",
+              "?condition=" + wire(R"({"Items":[{"Field":"P","Value":"1,2,3","FieldType":"ftFloat"}]})"));
+        query("date-time not ISO",
+              "?condition=" + wire(R"({"Items":[{"Field":"W","Value":"yesterday","FieldType":"ftDateTime"}]})"));
         query("nested condition not an object", "?condition=" + wire(R"({"Conditions":["x"]})"));
         query("negative limit", "?pagination=" + wire(R"({"Limit":-1,"Offset":0})"));
         query("limit as text", "?pagination=" + wire(R"({"Limit":"10","Offset":0})"));
@@ -581,14 +619,17 @@ private slots:
         post("binary garbage", list, QByteArray("\x00\xff\xfe{\x01", 5));
         post("invalid class name", "/dtos/t$x", R"({"ChangeObj":{}})");
         post("invalid UTF-8", list, "{\"ChangeObj\":{\"Name\":\"\xc3\x28\"}}");
-        QTest::newRow("profile avatar not Base64") << QByteArray("PUT") << "/users/me/profile" << QByteArray()
-                                                   << QByteArray(R"({"Avatar":"***"})") << 400;
+        QTest::newRow("profile avatar not Base64")
+            << QByteArray("PUT") << "/users/me/profile" << QByteArray() << QByteArray(R"({"Avatar":"***"})") << 400;
         QTest::newRow("password not Base64") << QByteArray("PUT") << "/users/me/password" << QByteArray()
                                              << QByteArray(R"({"CurPassword":"%%","NewPassword":"eA=="})") << 400;
-        QTest::newRow("upgrader without version") << QByteArray("POST") << "/upgrader" << QByteArray() << QByteArray("") << 400;
-        QTest::newRow("upgrader with bad version") << QByteArray("POST") << "/upgrader" << QByteArray("?version=1.x") << QByteArray("") << 400;
+        QTest::newRow("upgrader without version")
+            << QByteArray("POST") << "/upgrader" << QByteArray() << QByteArray("") << 400;
+        QTest::newRow("upgrader with bad version")
+            << QByteArray("POST") << "/upgrader" << QByteArray("?version=1.x") << QByteArray("") << 400;
         QTest::newRow("wrong method") << QByteArray("PATCH") << "/releases" << QByteArray() << QByteArray("{}") << 405;
-        QTest::newRow("path too long") << QByteArray("GET") << "/dtos/" + QString(3000, 'a') << QByteArray() << QByteArray() << 414;
+        QTest::newRow("path too long") << QByteArray("GET") << "/dtos/" + QString(3000, 'a') << QByteArray()
+                                       << QByteArray() << 414;
     }
     void badInput()
     {
@@ -598,8 +639,9 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         FServer->Seed("acme", "TPartnerDto", QJsonObject{{"Name", "kept"}});
-        const THttpResult result = HttpRequest(method, FServer->Url("acme", path) + QString::fromLatin1(query),
-                                               body.isEmpty() && method == "GET" ? QByteArray() : body, {Bearer(FToken)});
+        const THttpResult result =
+            HttpRequest(method, FServer->Url("acme", path) + QString::fromLatin1(query),
+                        body.isEmpty() && method == "GET" ? QByteArray() : body, {Bearer(FToken)});
         QCOMPARE(result.Code, CURLE_OK);
         if (status != 414)
             VerifyRestMessage(result, status, QString::fromLatin1(method), path);
@@ -616,10 +658,15 @@ private slots:
         FServer->Seed("acme", "TPartnerDto", QJsonObject{{"Name", "kept"}, {"Slug", "k"}});
         const QByteArray condition = TTestServerWire::Compact(
             Cond("IsOr", {Item("Name", "a", "ftString", "Contains"), Item("Qty", "7", "ftInteger", "GreatherThan")},
-                 {Cond("IsAnd", {Item("Price", "1,5", "ftFloat", "LessThan"), Item("When", "2024-03-05T08:09:10.011Z", "ftDateTime", "Equal")})}));
+                 {Cond("IsAnd", {Item("Price", "1,5", "ftFloat", "LessThan"),
+                                 Item("When", "2024-03-05T08:09:10.011Z", "ftDateTime", "Equal")})}));
         const QByteArray change = TTestServerWire::Compact(
-            {{"ChangeObj", QJsonObject{{"Id", 0}, {"Slug", "n"}, {"Name", "x"}, {"Items", QJsonArray{QJsonObject{{"Id", -1}, {"Slug", "i"}}}}}},
-             {"ChangeLogs", QJsonArray{QJsonObject{{"DtoSlug", "i"}, {"DtoClass", "TItemDto"}, {"DtoChange", "Inserted"}}}}});
+            {{"ChangeObj", QJsonObject{{"Id", 0},
+                                       {"Slug", "n"},
+                                       {"Name", "x"},
+                                       {"Items", QJsonArray{QJsonObject{{"Id", -1}, {"Slug", "i"}}}}}},
+             {"ChangeLogs",
+              QJsonArray{QJsonObject{{"DtoSlug", "i"}, {"DtoClass", "TItemDto"}, {"DtoChange", "Inserted"}}}}});
         QRandomGenerator random(20241216);
         const auto mutate = [&](QByteArray AText) {
             const int changes = 1 + random.bounded(4);
@@ -640,8 +687,9 @@ private slots:
         };
         for (int i = 0; i < 150; ++i) {
             const QByteArray text = mutate(condition);
-            const QByteArray value = i % 3 == 0 ? mutate(TTestServerWire::EncodeParam(QJsonDocument::fromJson(condition).object()))
-                                                : TTestServerWire::PercentEncode(TTestServerWire::Base64Lines(text));
+            const QByteArray value =
+                i % 3 == 0 ? mutate(TTestServerWire::EncodeParam(QJsonDocument::fromJson(condition).object()))
+                           : TTestServerWire::PercentEncode(TTestServerWire::Base64Lines(text));
             const THttpResult list = Get("/dtos/tpartnerdto", "?condition=" + HttpEscape(value));
             QVERIFY2(list.Status == 200 || list.Status == 400, text.toPercentEncoding().constData());
             const THttpResult post = Send("POST", "/dtos/tpartnerdto", mutate(change));
@@ -655,9 +703,11 @@ private slots:
     void malformedHttpDoesNotStopIt()
     {
         for (const QByteArray& garbage :
-             {QByteArray("GARBAGE\r\n\r\n"), QByteArray("GET /healthcheck HTTP/1.1\r\nHost: \xff\xfe\r\nContent-Length: -5\r\n\r\n"),
+             {QByteArray("GARBAGE\r\n\r\n"),
+              QByteArray("GET /healthcheck HTTP/1.1\r\nHost: \xff\xfe\r\nContent-Length: -5\r\n\r\n"),
               QByteArray("POST /auth/login HTTP/1.1\r\nHost: acme.localhost\r\nContent-Length: 100\r\n\r\n{"),
-              QByteArray(20000, 'A')}) {
+              QByteArray(20000, 'A')})
+        {
             QTcpSocket socket;
             socket.connectToHost("127.0.0.1", quint16(FServer->Port()));
             QVERIFY(socket.waitForConnected(2000));
@@ -677,17 +727,23 @@ private slots:
         QTest::addColumn<bool>("restMessage");
 
         QTest::newRow("503 with an error body") << TScriptedAnswer::Error(503) << int(CURLE_OK) << 503 << true;
-        QTest::newRow("504 with an HTML body")
-            << TScriptedAnswer{.Status = 504, .Body = "<html>Gateway Timeout</html>", .Headers = {{"Content-Type", "text/html"}}}
-            << int(CURLE_OK) << 504 << false;
-        QTest::newRow("business error")
-            << TScriptedAnswer::Error(422, "EBusinessException", "Rule broken", {{"PRT-001", "Documento obrigatório."}})
-            << int(CURLE_OK) << 422 << true;
-        QTest::newRow("delay past the client's timeout") << TScriptedAnswer{.DelayMs = 3000} << int(CURLE_OPERATION_TIMEDOUT) << 0 << false;
-        QTest::newRow("short delay, then the route") << TScriptedAnswer{.DelayMs = 200} << int(CURLE_OK) << 200 << false;
-        QTest::newRow("truncated body") << TScriptedAnswer{.TruncateBody = true} << int(CURLE_PARTIAL_FILE) << 200 << false;
-        QTest::newRow("closed connection") << TScriptedAnswer{.CloseConnection = true} << int(CURLE_GOT_NOTHING) << 0 << false;
-        QTest::newRow("malformed body") << TScriptedAnswer{.Status = 200, .Body = "[{\"Version\":"} << int(CURLE_OK) << 200 << false;
+        QTest::newRow("504 with an HTML body") << TScriptedAnswer{.Status = 504,
+                                                                  .Body = "<html>Gateway Timeout</html>",
+                                                                  .Headers = {{"Content-Type", "text/html"}}}
+                                               << int(CURLE_OK) << 504 << false;
+        QTest::newRow("business error") << TScriptedAnswer::Error(422, "EBusinessException", "Rule broken",
+                                                                  {{"PRT-001", "Documento obrigatório."}})
+                                        << int(CURLE_OK) << 422 << true;
+        QTest::newRow("delay past the client's timeout")
+            << TScriptedAnswer{.DelayMs = 3000} << int(CURLE_OPERATION_TIMEDOUT) << 0 << false;
+        QTest::newRow("short delay, then the route")
+            << TScriptedAnswer{.DelayMs = 200} << int(CURLE_OK) << 200 << false;
+        QTest::newRow("truncated body") << TScriptedAnswer{.TruncateBody = true} << int(CURLE_PARTIAL_FILE) << 200
+                                        << false;
+        QTest::newRow("closed connection")
+            << TScriptedAnswer{.CloseConnection = true} << int(CURLE_GOT_NOTHING) << 0 << false;
+        QTest::newRow("malformed body") << TScriptedAnswer{.Status = 200, .Body = "[{\"Version\":"} << int(CURLE_OK)
+                                        << 200 << false;
     }
     void scriptedFaults()
     {
@@ -695,7 +751,8 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, status);
         QFETCH(bool, restMessage);
-        FServer->SetReleases(QJsonArray{QJsonObject{{"Version", "1.0.1"}, {"Date", "2024-05-02"}, {"Items", QJsonArray()}}});
+        FServer->SetReleases(
+            QJsonArray{QJsonObject{{"Version", "1.0.1"}, {"Date", "2024-05-02"}, {"Items", QJsonArray()}}});
         FServer->ScriptNext("POST", "/releases", TScriptedAnswer::Error(500)); // another method: not used
         FServer->ScriptNext("GET", "/rel.*", answer);
 
@@ -723,7 +780,8 @@ private slots:
     void stopCutsDelaysShort()
     {
         FServer->ScriptNext("GET", "/releases", TScriptedAnswer{.DelayMs = 60000});
-        std::thread client([this] { HttpRequest("GET", FServer->Url("acme", "/releases"), {}, {Bearer(FToken)}, 20000); });
+        std::thread client(
+            [this] { HttpRequest("GET", FServer->Url("acme", "/releases"), {}, {Bearer(FToken)}, 20000); });
         QTRY_COMPARE(FServer->Requests().size(), 1);
         QElapsedTimer timer;
         timer.start();
@@ -778,12 +836,17 @@ private slots:
         QCOMPARE(profile.value("SkinName").toString(), QString("White"));
         QVERIFY(profile.value("UserId").toInt() > 0);
         for (const char* key : {"LastName", "NickName", "Avatar"})
-            QVERIFY2(profile.value(key).isString(), key);
+            QVERIFY2(profile.value(QLatin1String(key)).isString(), key);
 
         // The account's own members stay; the rest changes.
-        const QByteArray change = TTestServerWire::Compact(
-            {{"UserId", 77}, {"Username", "mallory"}, {"Email", "m@x"}, {"FirstName", "Ana Maria"}, {"NickName", "Aninha"},
-             {"SkinName", "Dark"}, {"Avatar", QString::fromLatin1(QByteArray("\x89PNG").toBase64())}});
+        const QByteArray change =
+            TTestServerWire::Compact({{"UserId", 77},
+                                      {"Username", "mallory"},
+                                      {"Email", "m@x"},
+                                      {"FirstName", "Ana Maria"},
+                                      {"NickName", "Aninha"},
+                                      {"SkinName", "Dark"},
+                                      {"Avatar", QString::fromLatin1(QByteArray("\x89PNG").toBase64())}});
         QCOMPARE(Send("PUT", "/users/me/profile", change).Status, 200L);
         const QJsonObject changed = Get("/users/me/profile").Object();
         QCOMPARE(changed.value("Username").toString(), QString("ana"));
@@ -803,8 +866,11 @@ private slots:
         QCOMPARE(wrong.Object().value("ErrorClass").toString(), QString("EBusinessException"));
         QCOMPARE(Send("PUT", "/users/me/password", password("s3cret", "")).Status, 422L);
         QCOMPARE(Send("PUT", "/users/me/password", password("s3cret", "nov@ senha")).Status, 200L);
-        QCOMPARE(HttpRequest("POST", FServer->Url("acme", "/auth/login"), Credentials("acme", "ana", "s3cret")).Status, 401L);
-        QCOMPARE(HttpRequest("POST", FServer->Url("acme", "/auth/login"), Credentials("acme", "ana", "nov@ senha")).Status, 200L);
+        QCOMPARE(HttpRequest("POST", FServer->Url("acme", "/auth/login"), Credentials("acme", "ana", "s3cret")).Status,
+                 401L);
+        QCOMPARE(
+            HttpRequest("POST", FServer->Url("acme", "/auth/login"), Credentials("acme", "ana", "nov@ senha")).Status,
+            200L);
     }
 
     void employeeOfTheUser()
@@ -820,9 +886,10 @@ private slots:
 
     void releasesAndUpgrader()
     {
-        const QJsonArray releases{
-            QJsonObject{{"Version", "1.0.2"}, {"Date", "2024-06-10"}, {"Items", QJsonArray{QJsonObject{{"Id", "VW-1"}, {"Description", "x"}}}}},
-            QJsonObject{{"Version", "1.0.1"}, {"Date", "2024-05-02"}, {"Items", QJsonArray()}}};
+        const QJsonArray releases{QJsonObject{{"Version", "1.0.2"},
+                                              {"Date", "2024-06-10"},
+                                              {"Items", QJsonArray{QJsonObject{{"Id", "VW-1"}, {"Description", "x"}}}}},
+                                  QJsonObject{{"Version", "1.0.1"}, {"Date", "2024-05-02"}, {"Items", QJsonArray()}}};
         QCOMPARE(Get("/releases").Array(), QJsonArray());
         FServer->SetReleases(releases);
         QCOMPARE(Get("/releases").Array(), releases);
@@ -836,7 +903,8 @@ private slots:
         const THttpResult download = Get("/upgrader", "?appname=VorlanWin");
         QCOMPARE(download.Status, 200L);
         QCOMPARE(download.Body, QByteArray("MZ installer bytes"));
-        QCOMPARE(download.Headers.value("content-disposition"), QByteArray("attachment; filename=\"VorlanWinSetup-1.2.0.exe\""));
+        QCOMPARE(download.Headers.value("content-disposition"),
+                 QByteArray("attachment; filename=\"VorlanWinSetup-1.2.0.exe\""));
         QCOMPARE(Send("POST", "/upgrader?version=1.0", "").Status, 409L);
         QCOMPARE(HttpRequest("POST", FServer->Url("acme", "/upgrader?version=1.0"), "").Status, 401L);
     }
@@ -847,7 +915,8 @@ private slots:
         QVERIFY(demo.Start());
         demo.SeedDemo();
         const auto login = [&](const QString& ALogin, const QString& APassword) {
-            const THttpResult result = HttpRequest("POST", demo.Url("demo", "/auth/login"), Credentials("demo", ALogin, APassword));
+            const THttpResult result =
+                HttpRequest("POST", demo.Url("demo", "/auth/login"), Credentials("demo", ALogin, APassword));
             return QString::fromLatin1(result.Headers.value("authorization"));
         };
         const QString manager = login("gerente", "gerente123");
@@ -863,9 +932,10 @@ private slots:
         QVERIFY(get(manager, "/releases").Array().size() >= 1);
 
         // Active partners sorted by name, as a search window asks for them.
-        const QByteArray query = WireQuery({{"condition", Cond("IsAnd", {Item("Inactive", "False", "ftBoolean", "Equal")})},
-                                            {"sort", Sort({SortItem("Name", "Asc")})},
-                                            {"options", Options(true, false)}});
+        const QByteArray query =
+            WireQuery({{"condition", Cond("IsAnd", {Item("Inactive", "False", "ftBoolean", "Equal")})},
+                       {"sort", Sort({SortItem("Name", "Asc")})},
+                       {"options", Options(true, false)}});
         const QJsonArray partners = get(manager, "/dtos/tpartnerdto", query).Array();
         QVERIFY(partners.size() >= 3);
         QString previous;
@@ -880,7 +950,8 @@ private slots:
 
         // The company names the current hour-cost table; the tables come with their items.
         const QJsonObject company = get(manager, "/dtos/tenterprisedto/first").Object();
-        const QJsonArray tables = get(manager, "/dtos/thourcosttabledto", WireQuery({{"options", Options(false, true)}})).Array();
+        const QJsonArray tables =
+            get(manager, "/dtos/thourcosttabledto", WireQuery({{"options", Options(false, true)}})).Array();
         bool current = false;
         for (const QJsonValue& value : tables) {
             const QJsonObject table = value.toObject();
@@ -894,7 +965,7 @@ private slots:
         }
         QVERIFY(current);
         for (const char* cls : {"tjobtypedto", "tjobresourcedto", "tshiftdto", "tjobdowntimedto", "temployeedto"})
-            QVERIFY2(!get(manager, QStringLiteral("/dtos/") + cls).Array().isEmpty(), cls);
+            QVERIFY2(!get(manager, QStringLiteral("/dtos/") + QLatin1String(cls)).Array().isEmpty(), cls);
     }
 
     void standaloneProgram()
@@ -913,10 +984,12 @@ private slots:
         QVERIFY(server.waitForStarted());
         const QString base = QStringLiteral("http://demo.localhost:%1").arg(port);
         QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, 20000);
-        const THttpResult login = HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "gerente123"));
+        const THttpResult login =
+            HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "gerente123"));
         QCOMPARE(login.Status, 200L);
         const QByteArray token = login.Headers.value("authorization");
-        QCOMPARE(HttpRequest("GET", base + "/dtos/tpartnerdto?x=1", {}, {Bearer(QString::fromLatin1(token))}).Status, 200L);
+        QCOMPARE(HttpRequest("GET", base + "/dtos/tpartnerdto?x=1", {}, {Bearer(QString::fromLatin1(token))}).Status,
+                 200L);
         QCOMPARE(HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "wrong")).Status, 401L);
 
         server.terminate();

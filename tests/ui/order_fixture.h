@@ -16,7 +16,7 @@ Q_ENUM_NS(TOrderStatusEnum)
 // An order with items and their operations: the shape of the production-order window.
 class TOrderOperationFixtureDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TOrderOperationFixtureDto)
     Q_PROPERTY(int OrderItemId MEMBER FOrderItemId)
     Q_PROPERTY(int Sequence MEMBER FSequence)
@@ -34,7 +34,7 @@ public:
 
 class TOrderItemFixtureDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TOrderItemFixtureDto)
     Q_PROPERTY(int OrderId MEMBER FOrderId)
     Q_PROPERTY(int Code MEMBER FCode)
@@ -59,7 +59,7 @@ public:
 
 class TOrderFixtureDto : public TMainDto
 {
-Q_GADGET
+    Q_GADGET
     ZO_JSON_OBJECT(TOrderFixtureDto)
     Q_PROPERTY(QString Title MEMBER FTitle)
     Q_PROPERTY(double Quantity MEMBER FQuantity)

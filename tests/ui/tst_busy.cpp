@@ -19,8 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 class THostForm : public TBaseLayoutForm
 {
@@ -50,7 +49,7 @@ TDialogsProgressForm* ShownProgressForm()
 
 class TBusyTest : public TWindowTestBase
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void cleanupTestCase();
@@ -102,7 +101,8 @@ void TBusyTest::progressFailureClosesFirstThenHandles()
     TDialogsProgress::SetLingerTime(50);
     QStringList order;
     TUiTestEnvironment::SetExceptionProc([&order](const std::exception_ptr&) {
-        order.append(ShownProgressForm() ? QStringLiteral("handled while open") : QStringLiteral("handled after close"));
+        order.append(ShownProgressForm() ? QStringLiteral("handled while open")
+                                         : QStringLiteral("handled after close"));
         bool anyForm = false;
         for (QWidget* widget : QApplication::topLevelWidgets())
             anyForm = anyForm || qobject_cast<TDialogsProgressForm*>(widget);
@@ -114,7 +114,8 @@ void TBusyTest::progressFailureClosesFirstThenHandles()
     order.append(QStringLiteral("returned"));
     TUiTestEnvironment::SetExceptionProc({});
     QCOMPARE(order, (QStringList{"handled after close", "window freed", "returned"}));
-    QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList{QStringLiteral("EDialogException: Falha no download")});
+    QCOMPARE(TUiTestEnvironment::HandledExceptions(),
+             QStringList{QStringLiteral("EDialogException: Falha no download")});
 }
 
 void TBusyTest::progressSettersFromWorker()
@@ -128,25 +129,31 @@ void TBusyTest::progressSettersFromWorker()
         AForm->SetText(QStringLiteral("Baixando o instalador..."));
         // The setter returned: the window shows the text now (read on the UI thread, blocking).
         QString text;
-        QMetaObject::invokeMethod(qApp, [&] { text = ShownProgressForm()->TextLabel()->text(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { text = ShownProgressForm()->TextLabel()->text(); }, Qt::BlockingQueuedConnection);
         seen.append(text);
         AForm->SetPosition(50, 200, QStringLiteral("50 de 200"));
         double fraction = -1;
         bool marquee = true;
         QString barText;
-        QMetaObject::invokeMethod(qApp, [&] {
-            TProgressBar* bar = ShownProgressForm()->ProgressBar();
-            fraction = bar->Fraction();
-            marquee = bar->IsMarquee();
-            barText = bar->isTextVisible() ? bar->text() : QString();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                TProgressBar* bar = ShownProgressForm()->ProgressBar();
+                fraction = bar->Fraction();
+                marquee = bar->IsMarquee();
+                barText = bar->isTextVisible() ? bar->text() : QString();
+            },
+            Qt::BlockingQueuedConnection);
         seen.append(QStringLiteral("%1 %2 %3").arg(fraction).arg(marquee).arg(barText));
         AForm->SetMarquee(QString());
-        QMetaObject::invokeMethod(qApp, [&] {
-            TProgressBar* bar = ShownProgressForm()->ProgressBar();
-            seen.append(QStringLiteral("%1 %2").arg(bar->IsMarquee()).arg(bar->isTextVisible()));
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                TProgressBar* bar = ShownProgressForm()->ProgressBar();
+                seen.append(QStringLiteral("%1 %2").arg(bar->IsMarquee()).arg(bar->isTextVisible()));
+            },
+            Qt::BlockingQueuedConnection);
     });
     QVERIFY(onWorker);
     QCOMPARE(seen, (QStringList{"Baixando o instalador...", "0.25 0 50 de 200", "1 0"}));
@@ -247,7 +254,10 @@ void TBusyTest::snackbarReplacesAndHides()
     TDialogsSnackbar::SetTimes(20, 2000);
     auto* form = OpenWindow<THostForm>();
     QElapsedTimer elapsed;
-    TDialogs::NewSnackbar()->SetKind(TDialogsKindEnum::Success).SetMessage(QStringLiteral("Primeiro")).Show(form->FEdit);
+    TDialogs::NewSnackbar()
+        ->SetKind(TDialogsKindEnum::Success)
+        .SetMessage(QStringLiteral("Primeiro"))
+        .Show(form->FEdit);
     QVERIFY(TDialogsSnackbar::IsShowing());
     QTest::qWait(1000);
     TDialogs::NewSnackbar()

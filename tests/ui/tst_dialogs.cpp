@@ -13,7 +13,7 @@
 
 class TDialogsTest : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void buttonsAndResults_data();
@@ -68,7 +68,8 @@ void TDialogsTest::buttonsAndResults()
         dialog = TDialogs::NewWarning();
         break;
     case TDialogsKindEnum::Success:
-        dialog = TDialogsMessageFactory::New(TDialogsContainerSingleton::GetInstance()->GetConfig(), TDialogsKindEnum::Success);
+        dialog = TDialogsMessageFactory::New(TDialogsContainerSingleton::GetInstance()->GetConfig(),
+                                             TDialogsKindEnum::Success);
         break;
     default:
         dialog = TDialogs::NewInfo();
@@ -150,10 +151,10 @@ void TDialogsTest::footerNote_data()
                                    << int(TTaskDialogIcon::Warning);
     QTest::newRow("stock error") << int(TDialogsKindEnum::Error) << false << QStringLiteral("nota")
                                  << int(TTaskDialogIcon::Error);
-    QTest::newRow("success falls to information") << int(TDialogsKindEnum::Success) << false
-                                                  << QStringLiteral("nota") << int(TTaskDialogIcon::Information);
-    QTest::newRow("question falls to information") << int(TDialogsKindEnum::Question) << false
-                                                   << QStringLiteral("nota") << int(TTaskDialogIcon::Information);
+    QTest::newRow("success falls to information")
+        << int(TDialogsKindEnum::Success) << false << QStringLiteral("nota") << int(TTaskDialogIcon::Information);
+    QTest::newRow("question falls to information")
+        << int(TDialogsKindEnum::Question) << false << QStringLiteral("nota") << int(TTaskDialogIcon::Information);
 }
 
 void TDialogsTest::footerNote()

@@ -16,10 +16,13 @@ QString Json(const TJsonObject& AObject) { return TJsonUtils::SaveObjectToString
 QStringList Changes(const TDataSet& ADataSet)
 {
     QStringList result;
-    ADataSet.ForEachRowAllMasters([&](const TRowView& ARow) {
-        if (ARow.UpdateStatus() != usUnmodified)
-            result << QStringLiteral("%1:%2").arg(ARow.AsString(QStringLiteral("Slug"))).arg(int(ARow.UpdateStatus()));
-    }, true);
+    ADataSet.ForEachRowAllMasters(
+        [&](const TRowView& ARow) {
+            if (ARow.UpdateStatus() != usUnmodified)
+                result
+                    << QStringLiteral("%1:%2").arg(ARow.AsString(QStringLiteral("Slug"))).arg(int(ARow.UpdateStatus()));
+        },
+        true);
     return result;
 }
 
@@ -36,7 +39,7 @@ public:
 
 class TestObjectDataSet : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void initTestCase()
@@ -90,8 +93,8 @@ private slots:
         ds.Operations.Delete();
         ds.Orders.Post();
 
-        QCOMPARE(Changes(ds.Operations),
-                 QStringList({QStringLiteral("op1-1-2:1"), QStringLiteral("op1-2-1:3"), newSlug + QStringLiteral(":2")}));
+        QCOMPARE(Changes(ds.Operations), QStringList({QStringLiteral("op1-1-2:1"), QStringLiteral("op1-2-1:3"),
+                                                      newSlug + QStringLiteral(":2")}));
         QCOMPARE(Changes(ds.Items), QStringList({QStringLiteral("item1-1:1"), QStringLiteral("item1-2:1")}));
         QCOMPARE(Changes(ds.Orders), QStringList({QStringLiteral("order1:1")}));
         QCOMPARE(ds.Orders.ChangeCount(), 6);
@@ -208,16 +211,18 @@ private slots:
         QSet<QString> slugs;
         const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
         for (const TDataSet* d : std::initializer_list<const TDataSet*>{&ds.Items, &ds.Operations})
-            d->ForEachRowAllMasters([&](const TRowView& ARow) {
-                QVERIFY(ARow.IsNull(QStringLiteral("Id")));
-                QCOMPARE(ARow.UpdateStatus(), usInserted);
-                QVERIFY(hex.match(ARow.AsString(QStringLiteral("Slug"))).hasMatch());
-                slugs << ARow.AsString(QStringLiteral("Slug"));
-                if (d == &ds.Items)
-                    QVERIFY(ARow.IsNull(QStringLiteral("FinishedDateTime")));
-                else
-                    QVERIFY(ARow.IsNull(QStringLiteral("Finished")));
-            }, true);
+            d->ForEachRowAllMasters(
+                [&](const TRowView& ARow) {
+                    QVERIFY(ARow.IsNull(QStringLiteral("Id")));
+                    QCOMPARE(ARow.UpdateStatus(), usInserted);
+                    QVERIFY(hex.match(ARow.AsString(QStringLiteral("Slug"))).hasMatch());
+                    slugs << ARow.AsString(QStringLiteral("Slug"));
+                    if (d == &ds.Items)
+                        QVERIFY(ARow.IsNull(QStringLiteral("FinishedDateTime")));
+                    else
+                        QVERIFY(ARow.IsNull(QStringLiteral("Finished")));
+                },
+                true);
         QCOMPARE(slugs.size(), 2 + 4);
         QCOMPARE(ds.Items.RowAt(0).AsString(QStringLiteral("Title")), QStringLiteral("Item 1")); // the rest copied
         ds.Orders.Post();
@@ -307,11 +312,14 @@ private slots:
         QCOMPARE(ds.Orders.State(), dsEdit); // the outermost master is put into edit
         QCOMPARE(ds.Items.RecordCount(), 1);
         QStringList deleted;
-        ds.Operations.ForEachRowAllMasters([&](const TRowView& ARow) {
-            if (ARow.UpdateStatus() == usDeleted)
-                deleted << ARow.AsString(QStringLiteral("Slug"));
-        }, true);
-        QCOMPARE(deleted, QStringList({QStringLiteral("op1-1-1"), QStringLiteral("op1-1-2"), QStringLiteral("op1-1-3")}));
+        ds.Operations.ForEachRowAllMasters(
+            [&](const TRowView& ARow) {
+                if (ARow.UpdateStatus() == usDeleted)
+                    deleted << ARow.AsString(QStringLiteral("Slug"));
+            },
+            true);
+        QCOMPARE(deleted,
+                 QStringList({QStringLiteral("op1-1-1"), QStringLiteral("op1-1-2"), QStringLiteral("op1-1-3")}));
         ds.Orders.Cancel(); // and the edit of the master undoes it all
         QCOMPARE(ds.Items.RecordCount(), 2);
         QCOMPARE(ds.Orders.ChangeCount(), 0);

@@ -29,8 +29,7 @@
 #define VW_SCREENSHOT_DIR "screenshots"
 #endif
 
-namespace
-{
+namespace {
 
 class TSampleWindow : public TBaseToolbarMdiChildForm
 {
@@ -58,7 +57,8 @@ public:
         MainLayoutControlGroupRoot()->addWidget(group);
         auto* grid = new QTableView(MainLayoutControl());
         auto* model = new QStandardItemModel(0, 3, grid);
-        model->setHorizontalHeaderLabels({QStringLiteral("Logradouro"), QStringLiteral("Cidade"), QStringLiteral("UF")});
+        model->setHorizontalHeaderLabels(
+            {QStringLiteral("Logradouro"), QStringLiteral("Cidade"), QStringLiteral("UF")});
         const QList<QStringList> rows{{"Rua das Flores, 100", "Joinville", "SC"},
                                       {"Av. Brasil, 2000", "Curitiba", "PR"},
                                       {"Rua XV de Novembro, 15", "Blumenau", "SC"}};
@@ -95,7 +95,7 @@ public:
 
 class TScreenshots : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void initTestCase();
@@ -142,8 +142,8 @@ void TScreenshots::messageDialogs()
         {"dialog-information", TDialogsKindEnum::Information, "Importação concluída",
          "Foram importados 42 registros de parceiros.", "", "", ""},
         {"dialog-error", TDialogsKindEnum::Error, "",
-         TFrontendMsgs::ErrorListHeading() + " " + crlf + crlf + " - O nome é obrigatório." + crlf + crlf +
-             "- O documento informado é inválido.",
+         TFrontendMsgs::ErrorListHeading() + " " + crlf + crlf + " - O nome é obrigatório." + crlf + crlf
+             + "- O documento informado é inválido.",
          "Id da requisição: 5f2c9a", "", ""},
         {"dialog-warning", TDialogsKindEnum::Warning, "Atenção", "O período informado é maior que 90 dias.", "", "",
          "A consulta pode demorar alguns minutos."},
@@ -175,7 +175,9 @@ void TScreenshots::progressWindow()
     TDialogsProgressForm form(TUiTestEnvironment::DialogsConfig());
     form.show();
     Save(&form, QStringLiteral("progress-marquee"));
-    form.Setters()->SetText(QStringLiteral("Baixando a nova versão do sistema...")).SetPosition(50, 200, QStringLiteral("25%"));
+    form.Setters()
+        ->SetText(QStringLiteral("Baixando a nova versão do sistema..."))
+        .SetPosition(50, 200, QStringLiteral("25%"));
     Save(&form, QStringLiteral("progress-position"));
     form.Finish(mrOk);
 }
@@ -198,7 +200,10 @@ void TScreenshots::snackbarAndDialogForm()
     window->show();
     QCoreApplication::processEvents();
     auto* anchor = window->ToolbarPanel();
-    TDialogs::NewSnackbar()->SetKind(TDialogsKindEnum::Success).SetMessage(TFrontendMsgs::RecordInserted()).Show(anchor);
+    TDialogs::NewSnackbar()
+        ->SetKind(TDialogsKindEnum::Success)
+        .SetMessage(TFrontendMsgs::RecordInserted())
+        .Show(anchor);
     QTest::qWait(50);
     Save(window, QStringLiteral("snackbar"));
     TDialogsSnackbar::HideShared();

@@ -6,8 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 
-namespace
-{
+namespace {
 
 // Records what it is told, tagged with its name.
 class TRecordingListener : public ISkinListener
@@ -35,7 +34,7 @@ private:
 
 class TSkinTest : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void cleanup();
@@ -181,7 +180,8 @@ void TSkinTest::colours()
     // The disabled text colour is the highlight border colour of the skin.
     QCOMPARE(TSkinColors::GetDisabledTextColor(), TSkinColors::GetGroupPanelHighlightBorderColor());
     // The palette's accent is the selection colour.
-    QCOMPARE(TSkinColors::GetSelectionColor(), TSkinColorTable::AccentColor(TSkinNameEnum::White, TSkinPaletteEnum::Yale));
+    QCOMPARE(TSkinColors::GetSelectionColor(),
+             TSkinColorTable::AccentColor(TSkinNameEnum::White, TSkinPaletteEnum::Yale));
     const QColor dark = TSkinColors::GetContentColor();
     TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
     QVERIFY(TSkinColors::GetContentColor() != dark);

@@ -30,8 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 // Records the construction sequence and sets a flag in each step, as a descendant window would.
 class TProbeForm : public TBaseToolbarMdiChildForm
@@ -133,7 +132,9 @@ class TProbeFrame : public TBaseLayoutFrame
 {
 public:
     VW_CLASS_NAME("TProbeFrame")
-    TProbeFrame(QWidget* AOwner, QStringList& ALog, const QString& AName) : TBaseLayoutFrame(AOwner), FLog(ALog), FName(AName) {}
+    TProbeFrame(QWidget* AOwner, QStringList& ALog, const QString& AName)
+        : TBaseLayoutFrame(AOwner), FLog(ALog), FName(AName)
+    {}
     void SkinChanged(TSkinNameEnum) override { FLog.append(FName + QStringLiteral(":skin")); }
 
 protected:
@@ -158,7 +159,7 @@ private:
 
 class TWindowsTest : public TWindowTestBase
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void constructionOrder();
@@ -213,8 +214,8 @@ void TWindowsTest::lockTable_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<bool>("overlay");
     QTest::addColumn<QString>("title");
-    QTest::newRow("wait twice keeps the first") << QStringList{"wait:Primeiro", "wait:Segundo"} << true << true
-                                                << "Primeiro";
+    QTest::newRow("wait twice keeps the first")
+        << QStringList{"wait:Primeiro", "wait:Segundo"} << true << true << "Primeiro";
     QTest::newRow("wait with empty title") << QStringList{"wait:"} << true << true << "Por favor aguarde";
     QTest::newRow("one unlock ends wait") << QStringList{"wait:A", "wait:B", "unlockwait"} << false << false << "";
     QTest::newRow("locks are not counted") << QStringList{"lock", "lock", "unlock"} << false << false << "";
@@ -286,17 +287,16 @@ void TWindowsTest::lockedWindowRefusesToClose()
 
 void TWindowsTest::validateEdits_data()
 {
-    QTest::addColumn<QStringList>("edits");  // name:valid|invalid[:readonly]
+    QTest::addColumn<QStringList>("edits"); // name:valid|invalid[:readonly]
     QTest::addColumn<QString>("veto");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("errors");
     QTest::newRow("no editors") << QStringList{} << "" << true << QStringList{};
     QTest::newRow("invalid but read-only") << QStringList{"a:invalid:readonly"} << "" << true << QStringList{};
-    QTest::newRow("two invalid, both shown") << QStringList{"a:invalid", "b:valid", "c:invalid"} << "" << false
-                                             << QStringList{"a", "c"};
+    QTest::newRow("two invalid, both shown")
+        << QStringList{"a:invalid", "b:valid", "c:invalid"} << "" << false << QStringList{"a", "c"};
     QTest::newRow("veto skips") << QStringList{"a:invalid", "b:valid"} << "a" << true << QStringList{};
-    QTest::newRow("raising validator counts as invalid") << QStringList{"a:raise"} << "" << false
-                                                         << QStringList{"a"};
+    QTest::newRow("raising validator counts as invalid") << QStringList{"a:raise"} << "" << false << QStringList{"a"};
 }
 
 void TWindowsTest::validateEdits()
@@ -502,11 +502,11 @@ void TWindowsTest::frames()
 void TWindowsTest::actionExceptionsReachTheHandler()
 {
     auto* form = OpenWindow<TPlainForm>();
-    QAction* action = form->ActionList()->AddAction(QStringLiteral("Falha"), [] {
-        throw EDialogException(QStringLiteral("Não foi possível"));
-    });
+    QAction* action = form->ActionList()->AddAction(QStringLiteral("Falha"),
+                                                    [] { throw EDialogException(QStringLiteral("Não foi possível")); });
     action->trigger();
-    QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList{QStringLiteral("EDialogException: Não foi possível")});
+    QCOMPARE(TUiTestEnvironment::HandledExceptions(),
+             QStringList{QStringLiteral("EDialogException: Não foi possível")});
 }
 
 void TWindowsTest::commitOfFocusedEditorLetsErrorsThrough()

@@ -20,10 +20,7 @@ namespace {
 
 volatile std::sig_atomic_t GStop = 0;
 
-void OnSignal(int)
-{
-    GStop = 1;
-}
+void OnSignal(int) { GStop = 1; }
 
 int Usage(const char* AMessage)
 {

@@ -34,10 +34,7 @@ TFieldLink::TFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFie
     connect(ADataSet, &TDataSet::RowChanged, this, &TFieldLink::Refresh);
 }
 
-TField* TFieldLink::Field() const
-{
-    return FDataSet && FDataSet->Active() ? FDataSet->FindField(FFieldName) : nullptr;
-}
+TField* TFieldLink::Field() const { return FDataSet && FDataSet->Active() ? FDataSet->FindField(FFieldName) : nullptr; }
 
 void TFieldLink::SetLocked(bool AValue)
 {
@@ -147,7 +144,8 @@ namespace {
 class TLineEditLink : public TFieldLink
 {
 public:
-    TLineEditLink(QLineEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
+    TLineEditLink(QLineEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
     {
         connect(AEdit, &QLineEdit::textEdited, this, [this] { UserEdited(); });
         connect(AEdit, &QLineEdit::editingFinished, this, [this] { UserCommitted(); });
@@ -201,7 +199,8 @@ private:
 class TSpinLink : public TFieldLink
 {
 public:
-    TSpinLink(QAbstractSpinBox* ABox, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
+    TSpinLink(QAbstractSpinBox* ABox, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
     {
         if (auto* spin = qobject_cast<QSpinBox*>(ABox))
             connect(spin, &QSpinBox::valueChanged, this, [this] { UserEdited(); });
@@ -235,7 +234,8 @@ private:
 class TCheckBoxLink : public TFieldLink
 {
 public:
-    TCheckBoxLink(QCheckBox* ABox, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
+    TCheckBoxLink(QCheckBox* ABox, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
     {
         ABox->setTristate(false);
         connect(ABox, &QCheckBox::clicked, this, [this] { UserEdited(); });
@@ -261,7 +261,8 @@ private:
 class TComboBoxLink : public TFieldLink
 {
 public:
-    TComboBoxLink(QComboBox* ABox, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
+    TComboBoxLink(QComboBox* ABox, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(ABox, ADataSet, AFieldName), FBox(ABox)
     {
         if (ABox->isEditable()) {
             if (ABox->completer()) {
@@ -336,7 +337,8 @@ private:
 class TDateTimeLink : public TFieldLink
 {
 public:
-    TDateTimeLink(QDateTimeEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
+    TDateTimeLink(QDateTimeEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
     {
         AEdit->setMinimumDateTime(NullDateTime());
         AEdit->setSpecialValueText(QStringLiteral(" "));
@@ -355,7 +357,8 @@ protected:
         if (AEvent->type() == QEvent::KeyPress && !FEdit->isReadOnly()) {
             auto* key = static_cast<QKeyEvent*>(AEvent);
             if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
-                && (FEdit->dateTime() == NullDateTime() || key->modifiers() & Qt::ControlModifier)) {
+                && (FEdit->dateTime() == NullDateTime() || key->modifiers() & Qt::ControlModifier))
+            {
                 if (!UserEdited())
                     return true;
                 FEdit->setDateTime(NullDateTime());
@@ -389,7 +392,8 @@ private:
 class TLabelLink : public TFieldLink
 {
 public:
-    TLabelLink(QLabel* ALabel, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ALabel, ADataSet, AFieldName), FLabel(ALabel)
+    TLabelLink(QLabel* ALabel, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(ALabel, ADataSet, AFieldName), FLabel(ALabel)
     {
         ALabel->setTextFormat(Qt::PlainText); // server texts are never markup
         Refresh();
@@ -418,7 +422,8 @@ private:
 class TProgressBarLink : public TFieldLink
 {
 public:
-    TProgressBarLink(QProgressBar* ABar, TDataSet* ADataSet, const QString& AFieldName) : TFieldLink(ABar, ADataSet, AFieldName), FBar(ABar)
+    TProgressBarLink(QProgressBar* ABar, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(ABar, ADataSet, AFieldName), FBar(ABar)
     {
         Refresh();
     }
@@ -442,7 +447,8 @@ TFieldLink* CreateFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString&
 {
     if (auto* w = qobject_cast<QLineEdit*>(AWidget)) {
         // The line edit inside a combo or spin box belongs to it.
-        if (qobject_cast<QComboBox*>(AWidget->parentWidget()) || qobject_cast<QAbstractSpinBox*>(AWidget->parentWidget()))
+        if (qobject_cast<QComboBox*>(AWidget->parentWidget())
+            || qobject_cast<QAbstractSpinBox*>(AWidget->parentWidget()))
             return nullptr;
         return new TLineEditLink(w, ADataSet, AFieldName);
     }
@@ -463,7 +469,8 @@ TFieldLink* CreateFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString&
     return nullptr;
 }
 
-QList<TFieldLink*> TFieldBinder::BindChildren(QWidget* ARoot, const QHash<QString, TDataSet*>& ADataSets, TDataSet* ADefault)
+QList<TFieldLink*> TFieldBinder::BindChildren(QWidget* ARoot, const QHash<QString, TDataSet*>& ADataSets,
+                                              TDataSet* ADefault)
 {
     QList<TFieldLink*> links;
     if (!ARoot)
@@ -479,16 +486,18 @@ QList<TFieldLink*> TFieldBinder::BindChildren(QWidget* ARoot, const QHash<QStrin
         if (!dataSetName.isEmpty()) {
             dataSet = ADataSets.value(dataSetName);
             if (!dataSet)
-                throw EDatabaseError(QStringLiteral("Widget '%1' names the dataset '%2', which the window does not have")
-                                         .arg(widget->objectName(), dataSetName));
+                throw EDatabaseError(
+                    QStringLiteral("Widget '%1' names the dataset '%2', which the window does not have")
+                        .arg(widget->objectName(), dataSetName));
         }
         if (!dataSet)
             throw EDatabaseError(QStringLiteral("Widget '%1' is bound to field '%2' but names no dataset")
                                      .arg(widget->objectName(), fieldName));
         TFieldLink* link = CreateFieldLink(widget, dataSet, fieldName);
         if (!link)
-            throw EDatabaseError(QStringLiteral("Widget '%1' of class %2 cannot show a field")
-                                     .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
+            throw EDatabaseError(
+                QStringLiteral("Widget '%1' of class %2 cannot show a field")
+                    .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
         links.append(link);
     }
     return links;

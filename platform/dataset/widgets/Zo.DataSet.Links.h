@@ -17,7 +17,7 @@
 // check boxes and combos at once. Writing goes through the field's text or value, so field events run.
 class TFieldLink : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     TFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFieldName);
@@ -39,14 +39,17 @@ public:
 
     // Validation: the validator answers an error text or nothing; Validate shows the error (tool tip and
     // the dynamic property "validationError") only when asked to.
-    void SetValidator(std::function<std::optional<QString>(const TField&)> AValidator) { FValidator = std::move(AValidator); }
+    void SetValidator(std::function<std::optional<QString>(const TField&)> AValidator)
+    {
+        FValidator = std::move(AValidator);
+    }
     bool Validate(bool AShowErrors);
     QString ValidationError() const { return FError; }
 
     std::function<void(const std::exception&)> OnError;
 
 protected:
-    virtual void ReadValue(TField* AField) = 0; // field -> widget (signals blocked); AField none: empty
+    virtual void ReadValue(TField* AField) = 0;  // field -> widget (signals blocked); AField none: empty
     virtual void WriteValue(TField& AField) = 0; // widget -> field
     virtual void ApplyReadOnly(bool AReadOnly) = 0;
     virtual bool WritesAtOnce() const { return false; }

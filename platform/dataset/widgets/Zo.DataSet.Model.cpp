@@ -3,7 +3,8 @@
 #include <QAbstractProxyModel>
 #include <QDebug>
 
-TDataSetTableModel::TDataSetTableModel(TDataSet* ADataSet, QObject* AParent) : QAbstractTableModel(AParent), FDataSet(ADataSet)
+TDataSetTableModel::TDataSetTableModel(TDataSet* ADataSet, QObject* AParent)
+    : QAbstractTableModel(AParent), FDataSet(ADataSet)
 {
     connect(ADataSet, &TDataSet::DataSetChanged, this, &TDataSetTableModel::Reset);
     connect(ADataSet, &TDataSet::RowAboutToBeInserted, this, &TDataSetTableModel::OnRowAboutToBeInserted);
@@ -105,7 +106,10 @@ QVariant TDataSetTableModel::data(const QModelIndex& AIndex, int ARole) const
             if (field->Alignment())
                 return QVariant::fromValue(field->Alignment());
             switch (field->DataType()) {
-            case ftString: case ftWideString: case ftMemo: case ftBoolean:
+            case ftString:
+            case ftWideString:
+            case ftMemo:
+            case ftBoolean:
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
             default:
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -331,7 +335,8 @@ void TDataSetCursorSync::DataSetMoved()
     const int row = FModel->DataSet()->RecNo() - 1;
     if (row < 0 || row >= FModel->rowCount())
         return;
-    const int column = std::max(0, FSelection->currentIndex().isValid() ? ToSource(FSelection->currentIndex()).column() : 0);
+    const int column =
+        std::max(0, FSelection->currentIndex().isValid() ? ToSource(FSelection->currentIndex()).column() : 0);
     const QModelIndex target = FromSource(FModel->index(row, column));
     if (!target.isValid() || target == FSelection->currentIndex())
         return;

@@ -13,7 +13,7 @@
 struct TDataSetColumn
 {
     QString FieldName;
-    QString Caption;        // the field's display label when empty
+    QString Caption; // the field's display label when empty
     bool ReadOnly = false;
 };
 
@@ -22,7 +22,7 @@ struct TDataSetColumn
 // dataset to the row (posting the row left), puts it into edit and sets the field's text or value.
 class TDataSetTableModel : public QAbstractTableModel
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     static constexpr int ValueRole = Qt::UserRole + 1; // the field's value (null is an invalid QVariant)
@@ -71,7 +71,7 @@ private:
 // proxy models between the view and the table model (find panel, sorting). Make it after the model.
 class TDataSetCursorSync : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     TDataSetCursorSync(TDataSetTableModel* AModel, QItemSelectionModel* ASelection, QObject* AParent = nullptr);

@@ -3,10 +3,10 @@
 
 #include <QComboBox>
 
-TPickListDelegate::TPickListDelegate(TDataSet* AList, const QString& AKeyField, const QString& ADisplayField, QObject* AParent)
+TPickListDelegate::TPickListDelegate(TDataSet* AList, const QString& AKeyField, const QString& ADisplayField,
+                                     QObject* AParent)
     : QStyledItemDelegate(AParent), FList(AList), FKeyField(AKeyField), FDisplayField(ADisplayField)
-{
-}
+{}
 
 QString TPickListDelegate::DisplayOf(const QVariant& AKey) const
 {
@@ -32,7 +32,8 @@ QWidget* TPickListDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
             combo->addItem(row.AsString(FDisplayField), row.Value(FKeyField));
         }
     }
-    connect(combo, &QComboBox::activated, this, [this, combo] { emit const_cast<TPickListDelegate*>(this)->commitData(combo); });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo] { emit const_cast<TPickListDelegate*>(this)->commitData(combo); });
     return combo;
 }
 

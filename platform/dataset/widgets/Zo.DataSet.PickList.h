@@ -10,10 +10,11 @@
 // row's job type); the cell keeps showing the name of a key that the drop-down no longer offers.
 class TPickListDelegate : public QStyledItemDelegate
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
-    TPickListDelegate(TDataSet* AList, const QString& AKeyField, const QString& ADisplayField, QObject* AParent = nullptr);
+    TPickListDelegate(TDataSet* AList, const QString& AKeyField, const QString& ADisplayField,
+                      QObject* AParent = nullptr);
 
     // Which rows the drop-down offers for a cell (none: every row).
     std::function<bool(const TRowView&, const QModelIndex&)> Filter;
@@ -22,7 +23,8 @@ public:
 
     QString DisplayOf(const QVariant& AKey) const;
 
-    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
     void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
     void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
 

@@ -98,7 +98,7 @@ QString Column(TDataSet& ADataSet, const QString& AField)
 
 class TestDataSet : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     void conversions_data()
@@ -108,23 +108,33 @@ private slots:
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<QString>("asString");
         QTest::addColumn<bool>("isNull");
-        QTest::newRow("text cut at width") << int(ftString) << 3 << QVariant(QStringLiteral("abcdef")) << "abc" << false;
+        QTest::newRow("text cut at width")
+            << int(ftString) << 3 << QVariant(QStringLiteral("abcdef")) << "abc" << false;
         QTest::newRow("text width in code points, pair kept")
             << int(ftString) << 2 << QVariant(QStringLiteral("a\U0001F600b")) << QStringLiteral("a\U0001F600") << false;
         QTest::newRow("empty text is null") << int(ftString) << 5 << QVariant(QString()) << "" << true;
         QTest::newRow("integer from text") << int(ftInteger) << 0 << QVariant(QStringLiteral(" 42 ")) << "42" << false;
-        QTest::newRow("blank integer text is null") << int(ftInteger) << 0 << QVariant(QStringLiteral("  ")) << "" << true;
-        QTest::newRow("large integer") << int(ftLargeint) << 0 << QVariant(Q_INT64_C(9007199254740993)) << "9007199254740993" << false;
-        QTest::newRow("float from decimal comma") << int(ftFloat) << 0 << QVariant(QStringLiteral("1.234,5")) << "1234.5" << false;
-        QTest::newRow("float from decimal point") << int(ftFloat) << 0 << QVariant(QStringLiteral("2.5")) << "2.5" << false;
-        QTest::newRow("currency keeps four decimals") << int(ftCurrency) << 0 << QVariant(1.234567) << "1.2346" << false;
-        QTest::newRow("boolean from text") << int(ftBoolean) << 0 << QVariant(QStringLiteral("true")) << "True" << false;
+        QTest::newRow("blank integer text is null")
+            << int(ftInteger) << 0 << QVariant(QStringLiteral("  ")) << "" << true;
+        QTest::newRow("large integer") << int(ftLargeint) << 0 << QVariant(Q_INT64_C(9007199254740993))
+                                       << "9007199254740993" << false;
+        QTest::newRow("float from decimal comma")
+            << int(ftFloat) << 0 << QVariant(QStringLiteral("1.234,5")) << "1234.5" << false;
+        QTest::newRow("float from decimal point")
+            << int(ftFloat) << 0 << QVariant(QStringLiteral("2.5")) << "2.5" << false;
+        QTest::newRow("currency keeps four decimals")
+            << int(ftCurrency) << 0 << QVariant(1.234567) << "1.2346" << false;
+        QTest::newRow("boolean from text")
+            << int(ftBoolean) << 0 << QVariant(QStringLiteral("true")) << "True" << false;
         QTest::newRow("boolean from number") << int(ftBoolean) << 0 << QVariant(0) << "False" << false;
-        QTest::newRow("date drops the time") << int(ftDate) << 0 << QVariant::fromValue(TDateTime(45000.75)) << "2023-03-15" << false;
-        QTest::newRow("time drops the day") << int(ftTime) << 0 << QVariant::fromValue(TDateTime(45000.5)) << "12:00:00" << false;
-        QTest::newRow("date-time from typed text") << int(ftDateTime) << 0 << QVariant(QStringLiteral("15/03/2023 12:30"))
-                                                  << "2023-03-15 12:30:00" << false;
-        QTest::newRow("blob from bytes") << int(ftBlob) << 0 << QVariant(QByteArray("\x01xy", 3)) << QString::fromLatin1("\x01xy") << false;
+        QTest::newRow("date drops the time")
+            << int(ftDate) << 0 << QVariant::fromValue(TDateTime(45000.75)) << "2023-03-15" << false;
+        QTest::newRow("time drops the day")
+            << int(ftTime) << 0 << QVariant::fromValue(TDateTime(45000.5)) << "12:00:00" << false;
+        QTest::newRow("date-time from typed text")
+            << int(ftDateTime) << 0 << QVariant(QStringLiteral("15/03/2023 12:30")) << "2023-03-15 12:30:00" << false;
+        QTest::newRow("blob from bytes") << int(ftBlob) << 0 << QVariant(QByteArray("\x01xy", 3))
+                                         << QString::fromLatin1("\x01xy") << false;
     }
     void conversions()
     {
@@ -198,14 +208,23 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("text");
-        QTest::newRow("money format") << int(ftFloat) << "R$ ,0.00;-R$ ,0.00" << QVariant(1234.5) << "R$ 1.234,50" << "1234,5";
-        QTest::newRow("money negative") << int(ftFloat) << "R$ ,0.00;-R$ ,0.00" << QVariant(-0.5) << "-R$ 0,50" << "-0,5";
-        QTest::newRow("currency default") << int(ftCurrency) << "" << QVariant(2.0) << "R$ 2,00" << "2";
-        QTest::newRow("percent with grouping") << int(ftFloat) << "#,##0.00 %" << QVariant(12345.678) << "12.345,68 %" << "12345,678";
-        QTest::newRow("date-time format") << int(ftDateTime) << "dd/mm/yyyy hh:nn" << QVariant::fromValue(TDateTime::Encode(2024, 2, 9, 7, 5))
-                                          << "09/02/2024 07:05" << "09/02/2024 07:05:00";
-        QTest::newRow("date default") << int(ftDate) << "" << QVariant::fromValue(TDateTime::Encode(2024, 2, 9)) << "09/02/2024" << "09/02/2024";
-        QTest::newRow("null shows nothing") << int(ftFloat) << "0.00" << QVariant() << "" << "";
+        QTest::newRow("money format") << int(ftFloat) << "R$ ,0.00;-R$ ,0.00" << QVariant(1234.5) << "R$ 1.234,50"
+                                      << "1234,5";
+        QTest::newRow("money negative") << int(ftFloat) << "R$ ,0.00;-R$ ,0.00" << QVariant(-0.5) << "-R$ 0,50"
+                                        << "-0,5";
+        QTest::newRow("currency default") << int(ftCurrency) << "" << QVariant(2.0) << "R$ 2,00"
+                                          << "2";
+        QTest::newRow("percent with grouping") << int(ftFloat) << "#,##0.00 %" << QVariant(12345.678) << "12.345,68 %"
+                                               << "12345,678";
+        QTest::newRow("date-time format")
+            << int(ftDateTime) << "dd/mm/yyyy hh:nn" << QVariant::fromValue(TDateTime::Encode(2024, 2, 9, 7, 5))
+            << "09/02/2024 07:05"
+            << "09/02/2024 07:05:00";
+        QTest::newRow("date default") << int(ftDate) << "" << QVariant::fromValue(TDateTime::Encode(2024, 2, 9))
+                                      << "09/02/2024"
+                                      << "09/02/2024";
+        QTest::newRow("null shows nothing") << int(ftFloat) << "0.00" << QVariant() << ""
+                                            << "";
     }
     void textAndDisplay()
     {
@@ -293,11 +312,16 @@ private slots:
     {
         QTest::addColumn<QString>("index");
         QTest::addColumn<QString>("ids");
-        QTest::newRow("none keeps the order of rows") << "" << "1,2,3,4,5";
-        QTest::newRow("text in the user's order, nulls first") << "Name" << "5,3,1,4,2";
-        QTest::newRow("boolean, stable for ties") << "Inactive" << "5,1,3,2,4";
-        QTest::newRow("two fields") << "Inactive;Name" << "5,3,1,4,2";
-        QTest::newRow("integer") << "Id" << "1,2,3,4,5";
+        QTest::newRow("none keeps the order of rows") << ""
+                                                      << "1,2,3,4,5";
+        QTest::newRow("text in the user's order, nulls first") << "Name"
+                                                               << "5,3,1,4,2";
+        QTest::newRow("boolean, stable for ties") << "Inactive"
+                                                  << "5,1,3,2,4";
+        QTest::newRow("two fields") << "Inactive;Name"
+                                    << "5,3,1,4,2";
+        QTest::newRow("integer") << "Id"
+                                 << "1,2,3,4,5";
     }
     void index()
     {
@@ -357,12 +381,18 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("statuses");
         QTest::addColumn<int>("changeCount");
-        QTest::newRow("edit marks modified") << "e1" << "1:1,2:0" << 1;
-        QTest::newRow("edit without change stays unmodified") << "e1=1" << "1:0,2:0" << 0;
-        QTest::newRow("insert then edit stays inserted") << "i3,e3" << "1:0,2:0,3:2" << 1;
-        QTest::newRow("insert then delete leaves no trace") << "i3,d3" << "1:0,2:0" << 0;
-        QTest::newRow("modified then deleted is deleted") << "e1,d1" << "1:3,2:0" << 1;
-        QTest::newRow("two edits one entry") << "e2,e2" << "1:0,2:1" << 1;
+        QTest::newRow("edit marks modified") << "e1"
+                                             << "1:1,2:0" << 1;
+        QTest::newRow("edit without change stays unmodified") << "e1=1"
+                                                              << "1:0,2:0" << 0;
+        QTest::newRow("insert then edit stays inserted") << "i3,e3"
+                                                         << "1:0,2:0,3:2" << 1;
+        QTest::newRow("insert then delete leaves no trace") << "i3,d3"
+                                                            << "1:0,2:0" << 0;
+        QTest::newRow("modified then deleted is deleted") << "e1,d1"
+                                                          << "1:3,2:0" << 1;
+        QTest::newRow("two edits one entry") << "e2,e2"
+                                             << "1:0,2:1" << 1;
     }
     void changeLog()
     {
@@ -393,16 +423,19 @@ private slots:
             ds.Post();
         }
         QStringList seen;
-        ds.ForEachRowAllMasters([&](const TRowView& ARow) {
-            seen << QStringLiteral("%1:%2").arg(ARow.AsInteger(QStringLiteral("Id"))).arg(int(ARow.UpdateStatus()));
-        }, true);
+        ds.ForEachRowAllMasters(
+            [&](const TRowView& ARow) {
+                seen << QStringLiteral("%1:%2").arg(ARow.AsInteger(QStringLiteral("Id"))).arg(int(ARow.UpdateStatus()));
+            },
+            true);
         QCOMPARE(seen.join(QLatin1Char(',')), statuses);
         QCOMPARE(ds.ChangeCount(), changeCount);
 
         // Back to the loaded rows.
         ds.CancelUpdates();
         QCOMPARE(ds.ChangeCount(), 0);
-        QCOMPARE(Column(ds, QStringLiteral("Id")) + QLatin1Char('/') + Column(ds, QStringLiteral("Name")), QStringLiteral("1,2/a,b"));
+        QCOMPARE(Column(ds, QStringLiteral("Id")) + QLatin1Char('/') + Column(ds, QStringLiteral("Name")),
+                 QStringLiteral("1,2/a,b"));
     }
 
     void mergeForgetsDeletedRows()
@@ -523,14 +556,22 @@ private slots:
         f.Items.Delete();
         f.Orders.Post();
         QStringList ops, items;
-        f.Operations.ForEachRowAllMasters([&](const TRowView& ARow) {
-            if (ARow.UpdateStatus() != usUnmodified)
-                ops << QStringLiteral("%1:%2").arg(ARow.AsInteger(QStringLiteral("Id"))).arg(int(ARow.UpdateStatus()));
-        }, true);
-        f.Items.ForEachRowAllMasters([&](const TRowView& ARow) {
-            if (ARow.UpdateStatus() != usUnmodified)
-                items << QStringLiteral("%1:%2").arg(ARow.AsInteger(QStringLiteral("Id"))).arg(int(ARow.UpdateStatus()));
-        }, true);
+        f.Operations.ForEachRowAllMasters(
+            [&](const TRowView& ARow) {
+                if (ARow.UpdateStatus() != usUnmodified)
+                    ops << QStringLiteral("%1:%2")
+                               .arg(ARow.AsInteger(QStringLiteral("Id")))
+                               .arg(int(ARow.UpdateStatus()));
+            },
+            true);
+        f.Items.ForEachRowAllMasters(
+            [&](const TRowView& ARow) {
+                if (ARow.UpdateStatus() != usUnmodified)
+                    items << QStringLiteral("%1:%2")
+                                 .arg(ARow.AsInteger(QStringLiteral("Id")))
+                                 .arg(int(ARow.UpdateStatus()));
+            },
+            true);
         QCOMPARE(ops.join(QLatin1Char(',')), QStringLiteral("111:1,223:2"));
         QCOMPARE(items.join(QLatin1Char(',')), QStringLiteral("11:1,21:3,22:1"));
         QCOMPARE(f.Orders.ChangeCount(), 2 + 3 + 2);
@@ -629,7 +670,7 @@ private slots:
         QCOMPARE(rows.count(), 0);
         QCOMPARE(fields.count(), 0);
         QCOMPARE(changes, 5); // field events still run
-        ds.EnableControls(); // unbalanced enable is ignored
+        ds.EnableControls();  // unbalanced enable is ignored
         QVERIFY(!ds.ControlsDisabled());
     }
 

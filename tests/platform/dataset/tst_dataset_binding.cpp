@@ -54,16 +54,13 @@ struct TFixture
     }
 };
 
-void CheckCounts(const TDataSetTableModel& AModel)
-{
-    QCOMPARE(AModel.rowCount(), AModel.DataSet()->RecordCount());
-}
+void CheckCounts(const TDataSetTableModel& AModel) { QCOMPARE(AModel.rowCount(), AModel.DataSet()->RecordCount()); }
 
 } // namespace
 
 class TestDataSetBinding : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 private slots:
     // Every kind of change, with the model tester watching both the master and the nested model.
@@ -123,7 +120,8 @@ private slots:
         QCOMPARE(model.index(0, inactive).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(model.index(1, inactive).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked)); // null
         QVERIFY(model.flags(model.index(0, inactive)) & Qt::ItemIsUserCheckable);
-        QCOMPARE(model.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(model.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
         model.RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
             if (ARole == Qt::FontRole && ARow.AsBoolean(QStringLiteral("Inactive"))) {
@@ -152,7 +150,8 @@ private slots:
         QCOMPARE(f.Master.RecNo(), 2);
         QCOMPARE(f.Master.State(), dsEdit);
         QCOMPARE(model.index(1, name).data().toString(), QStringLiteral("abcde")); // cut at width
-        QVERIFY(model.setData(model.index(2, model.ColumnOfField(QStringLiteral("Inactive"))), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(model.setData(model.index(2, model.ColumnOfField(QStringLiteral("Inactive"))), Qt::Checked,
+                              Qt::CheckStateRole));
         QCOMPARE(f.Master.RecNo(), 3); // the edited row was posted on the way
         QCOMPARE(f.Master.RowAt(1).AsString(QStringLiteral("Name")), QStringLiteral("abcde"));
         QVERIFY(!model.setData(model.index(2, 0), QStringLiteral("not a number")));
@@ -310,7 +309,8 @@ private slots:
         list.AddFieldDef(QStringLiteral("Name"), ftString, 20);
         list.AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
         list.CreateDataSet();
-        for (const auto& [id, name, inactive] : {std::tuple{1, "Corte", false}, {2, "Solda", true}, {3, "Pintura", false}}) {
+        for (const auto& [id, name, inactive] :
+             {std::tuple{1, "Corte", false}, {2, "Solda", true}, {3, "Pintura", false}}) {
             list.Append();
             list.Fields(0)->SetAsInteger(id);
             list.Fields(1)->SetAsString(QString::fromLatin1(name));
@@ -320,12 +320,15 @@ private slots:
         TFixture f;
         TDataSetTableModel model(&f.Master);
         TPickListDelegate delegate(&list, QStringLiteral("Id"), QStringLiteral("Name"));
-        delegate.Filter = [](const TRowView& ARow, const QModelIndex&) { return !ARow.AsBoolean(QStringLiteral("Inactive")); };
+        delegate.Filter = [](const TRowView& ARow, const QModelIndex&) {
+            return !ARow.AsBoolean(QStringLiteral("Inactive"));
+        };
         const QModelIndex cell = model.index(0, model.ColumnOfField(QStringLiteral("Kind")));
         f.Master.Edit();
         f.Master.FieldByName(QStringLiteral("Kind")).SetAsInteger(2);
         f.Master.Post();
-        QCOMPARE(delegate.DisplayOf(cell.data(TDataSetTableModel::ValueRole)), QStringLiteral("Solda")); // inactive, still named
+        QCOMPARE(delegate.DisplayOf(cell.data(TDataSetTableModel::ValueRole)),
+                 QStringLiteral("Solda")); // inactive, still named
         QWidget parent;
         std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), cell));
         auto* combo = qobject_cast<QComboBox*>(editor.get());

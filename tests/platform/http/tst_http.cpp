@@ -23,34 +23,42 @@ private slots:
         QTest::addColumn<QStringList>("params"); // name, value, name, value...
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("plain route") << "http://acme.localhost:9010" << "/dtos/tpartnerdto" << QStringList()
-                                     << QStringList() << "http://acme.localhost:9010/dtos/tpartnerdto";
-        QTest::newRow("base with trailing slash") << "https://acme.example:443/" << "/auth/login" << QStringList()
-                                                  << QStringList() << "https://acme.example:443/auth/login";
+        QTest::newRow("plain route") << "http://acme.localhost:9010"
+                                     << "/dtos/tpartnerdto" << QStringList() << QStringList()
+                                     << "http://acme.localhost:9010/dtos/tpartnerdto";
+        QTest::newRow("base with trailing slash")
+            << "https://acme.example:443/"
+            << "/auth/login" << QStringList() << QStringList() << "https://acme.example:443/auth/login";
         QTest::newRow("route pieces are encoded, not read as query or fragment")
-            << "http://h:1" << "/reports/a b?x=1#f" << QStringList() << QStringList()
-            << "http://h:1/reports/a%20b%3Fx%3D1%23f";
+            << "http://h:1"
+            << "/reports/a b?x=1#f" << QStringList() << QStringList() << "http://h:1/reports/a%20b%3Fx%3D1%23f";
         QTest::newRow("segment with slash stays one segment")
-            << "http://h:1" << "/dtos/tpartnerdto" << QStringList{"a/b", "prior"} << QStringList()
+            << "http://h:1"
+            << "/dtos/tpartnerdto" << QStringList{"a/b", "prior"} << QStringList()
             << "http://h:1/dtos/tpartnerdto/a%2Fb/prior";
-        QTest::newRow("dot segments are data") << "http://h:1" << "/dtos/x" << QStringList{"..", "next"}
-                                               << QStringList() << "http://h:1/dtos/x/%2E%2E/next";
-        QTest::newRow("dots inside a segment stay") << "http://h:1" << "/files" << QStringList{"v1.2.txt"}
-                                                     << QStringList() << "http://h:1/files/v1.2.txt";
+        QTest::newRow("dot segments are data")
+            << "http://h:1"
+            << "/dtos/x" << QStringList{"..", "next"} << QStringList() << "http://h:1/dtos/x/%2E%2E/next";
+        QTest::newRow("dots inside a segment stay")
+            << "http://h:1"
+            << "/files" << QStringList{"v1.2.txt"} << QStringList() << "http://h:1/files/v1.2.txt";
         QTest::newRow("empty segment keeps the trailing slash")
-            << "http://h:1" << "/reports" << QStringList{""} << QStringList() << "http://h:1/reports/";
-        QTest::newRow("non-ASCII segment as UTF-8") << "http://h:1" << "/x" << QStringList{"ação"} << QStringList()
-                                                    << "http://h:1/x/a%C3%A7%C3%A3o";
+            << "http://h:1"
+            << "/reports" << QStringList{""} << QStringList() << "http://h:1/reports/";
+        QTest::newRow("non-ASCII segment as UTF-8")
+            << "http://h:1"
+            << "/x" << QStringList{"ação"} << QStringList() << "http://h:1/x/a%C3%A7%C3%A3o";
         QTest::newRow("query in order, each value encoded once")
-            << "http://h:1" << "/auth/recover" << QStringList()
-            << QStringList{"TenantId", "acme", "EmailOrUsername", "a+b&c=d@x.com"}
+            << "http://h:1"
+            << "/auth/recover" << QStringList() << QStringList{"TenantId", "acme", "EmailOrUsername", "a+b&c=d@x.com"}
             << "http://h:1/auth/recover?TenantId=acme&EmailOrUsername=a%2Bb%26c%3Dd%40x.com";
         QTest::newRow("an encoded value is encoded again")
-            << "http://h:1" << "/dtos/x" << QStringList() << QStringList{"condition", "eyJh%0D%0Ab%2B%3D"}
+            << "http://h:1"
+            << "/dtos/x" << QStringList() << QStringList{"condition", "eyJh%0D%0Ab%2B%3D"}
             << "http://h:1/dtos/x?condition=eyJh%250D%250Ab%252B%253D";
         QTest::newRow("blank names and values are ignored")
-            << "http://h:1" << "/x" << QStringList() << QStringList{"a", "", "", "v", "b", "  ", "c", "1"}
-            << "http://h:1/x?c=1";
+            << "http://h:1"
+            << "/x" << QStringList() << QStringList{"a", "", "", "v", "b", "  ", "c", "1"} << "http://h:1/x?c=1";
     }
     void fullUrl()
     {
@@ -86,11 +94,15 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("line feed in value") << "X-A" << "v\nX-Evil: 1";
-        QTest::newRow("carriage return in value") << "X-A" << "v\r";
+        QTest::newRow("line feed in value") << "X-A"
+                                            << "v\nX-Evil: 1";
+        QTest::newRow("carriage return in value") << "X-A"
+                                                  << "v\r";
         QTest::newRow("nul in value") << "X-A" << QString(QChar(0));
-        QTest::newRow("colon in name") << "X-A: b" << "v";
-        QTest::newRow("line break in name") << "X\r\nA" << "v";
+        QTest::newRow("colon in name") << "X-A: b"
+                                       << "v";
+        QTest::newRow("line break in name") << "X\r\nA"
+                                            << "v";
     }
     void headerInjectionIsRefused()
     {
@@ -125,15 +137,13 @@ private slots:
         THttpRequest::AbortAllTransfers();
         bool after = false;
         THttpRequest request;
-        request.BaseURL("http://127.0.0.1:9").Resource("/x").OnAfterExecute(
-            [&](THttpRequest&, THttpResponse&) { after = true; });
-        try
-        {
+        request.BaseURL("http://127.0.0.1:9").Resource("/x").OnAfterExecute([&](THttpRequest&, THttpResponse&) {
+            after = true;
+        });
+        try {
             request.Get();
             QFAIL("no exception");
-        }
-        catch (const EHttpConnectionException& e)
-        {
+        } catch (const EHttpConnectionException& e) {
             QVERIFY(!e.IsTimeout());
             QVERIFY(!e.Message().isEmpty());
         }

@@ -51,10 +51,12 @@ private slots:
         QTest::addColumn<int>("method");
         QTest::addColumn<bool>("withBody");
         QTest::addColumn<QList<QByteArray>>("names");
-        const QList<QByteArray> base{"accept", "accept-charset", "accept-encoding", "authorization", "host", "user-agent"};
+        const QList<QByteArray> base{"accept",        "accept-charset", "accept-encoding",
+                                     "authorization", "host",           "user-agent"};
         QTest::newRow("GET") << int(THttpMethod::Get) << false << base;
         QList<QByteArray> withBody = base;
-        withBody << "content-length" << "content-type";
+        withBody << "content-length"
+                 << "content-type";
         std::sort(withBody.begin(), withBody.end());
         QTest::newRow("PUT with body") << int(THttpMethod::Put) << true << withBody;
         QList<QByteArray> empty = base;
@@ -84,13 +86,10 @@ private slots:
         QCOMPARE(sent.Header("User-Agent"), QByteArray("VorlanWin"));
         QCOMPARE(sent.Header("Accept-Encoding"), QByteArray("gzip"));
         QCOMPARE(sent.Header("Host"), QStringLiteral("acme.localhost:%1").arg(FServer->Port()).toUtf8());
-        if (withBody)
-        {
+        if (withBody) {
             QCOMPARE(sent.Header("Content-Type"), QByteArray("application/json"));
             QCOMPARE(sent.Body, QByteArray(R"({"NickName":"Aninha"})"));
-        }
-        else
-        {
+        } else {
             QVERIFY(sent.Body.isEmpty());
             if (method == int(THttpMethod::Post))
                 QCOMPARE(sent.Header("Content-Length"), QByteArray("0"));
@@ -114,7 +113,9 @@ private slots:
     {
         THttpRequest request = Request("/dtos/tpartnerdto");
         request.TokenBearer(FToken).AddPathSegment("a/b c").AddPathSegment("prior");
-        request.AddParam("condition", "eyJ%0D%0Ab%2B%3D").AddParam("sort", "").AddParam("EmailOrUsername", "a+b&c@x.com");
+        request.AddParam("condition", "eyJ%0D%0Ab%2B%3D")
+            .AddParam("sort", "")
+            .AddParam("EmailOrUsername", "a+b&c@x.com");
         request.Get();
         const TReceivedRequest sent = FServer->LastRequest();
         QCOMPARE(sent.Target, QByteArray("/dtos/tpartnerdto/a%2Fb%20c/prior?condition=eyJ%250D%250Ab%252B%253D"
@@ -135,8 +136,10 @@ private slots:
     void statusesNeverRaise()
     {
         QFETCH(int, status);
-        FServer->ScriptNext("GET", "/releases", {.Status = status, .Body = "<html>oops</html>",
-                                                 .Headers = {{"Content-Type", "text/html"}, {"x-request-id", "r-1"}}});
+        FServer->ScriptNext("GET", "/releases",
+                            {.Status = status,
+                             .Body = "<html>oops</html>",
+                             .Headers = {{"Content-Type", "text/html"}, {"x-request-id", "r-1"}}});
         THttpRequest request = Request("/releases");
         const THttpResponse response = request.TokenBearer(FToken).RaiseExceptionOn500(true).Get();
         QCOMPARE(response.StatusCode(), status);
@@ -176,10 +179,11 @@ private slots:
         int seenStatus = 0;
         QThread* worker = QThread::create([&] {
             THttpRequest request = Request("/releases");
-            request.OnBeforeExecute([&](THttpRequest& ARequest) {
-                   beforeThread = QThread::currentThread();
-                   ARequest.TokenBearer(FToken).RaiseExceptionOn500(false);
-               })
+            request
+                .OnBeforeExecute([&](THttpRequest& ARequest) {
+                    beforeThread = QThread::currentThread();
+                    ARequest.TokenBearer(FToken).RaiseExceptionOn500(false);
+                })
                 .OnAfterExecute([&](THttpRequest&, THttpResponse& AResponse) {
                     afterThread = QThread::currentThread();
                     seenStatus = AResponse.StatusCode();
@@ -204,7 +208,8 @@ private slots:
         // A callback may make a request of its own (the upgrade check does).
         int nestedStatus = 0;
         THttpRequest outer = Request("/healthcheck");
-        outer.OnAfterExecute([&](THttpRequest&, THttpResponse&) { nestedStatus = Request("/healthcheck").Get().StatusCode(); });
+        outer.OnAfterExecute(
+            [&](THttpRequest&, THttpResponse&) { nestedStatus = Request("/healthcheck").Get().StatusCode(); });
         QCOMPARE(outer.Get().StatusCode(), 200);
         QCOMPARE(nestedStatus, 200);
     }
@@ -226,24 +231,24 @@ private slots:
         QFETCH(bool, close);
         QFETCH(bool, truncate);
         QFETCH(bool, timeout);
-        FServer->ScriptNext("GET", "/releases", {.DelayMs = delayMs, .TruncateBody = truncate, .CloseConnection = close});
+        FServer->ScriptNext("GET", "/releases",
+                            {.DelayMs = delayMs, .TruncateBody = truncate, .CloseConnection = close});
         QElapsedTimer timer;
         timer.start();
         bool after = false;
-        try
-        {
-            Request("/releases").TokenBearer(FToken).Timeout(1000).OnAfterExecute([&](THttpRequest&, THttpResponse&) {
-                after = true;
-            }).Get();
+        try {
+            Request("/releases")
+                .TokenBearer(FToken)
+                .Timeout(1000)
+                .OnAfterExecute([&](THttpRequest&, THttpResponse&) { after = true; })
+                .Get();
             QFAIL("no exception");
-        }
-        catch (const EHttpConnectionException& e)
-        {
+        } catch (const EHttpConnectionException& e) {
             QCOMPARE(e.IsTimeout(), timeout);
             QVERIFY(!e.Message().isEmpty());
             if (timeout)
-                QVERIFY2(e.Message().contains("timeout", Qt::CaseInsensitive) ||
-                             e.Message().contains("timed out", Qt::CaseInsensitive),
+                QVERIFY2(e.Message().contains("timeout", Qt::CaseInsensitive)
+                             || e.Message().contains("timed out", Qt::CaseInsensitive),
                          qPrintable(e.Message()));
         }
         QVERIFY(!after);
@@ -258,7 +263,8 @@ private slots:
         const QString url = stopped.BaseUrl("acme");
         stopped.Stop();
         THttpRequest request;
-        QVERIFY_THROWS_EXCEPTION(EHttpConnectionException, request.BaseURL(url).Resource("/healthcheck").Timeout(2000).Get());
+        QVERIFY_THROWS_EXCEPTION(EHttpConnectionException,
+                                 request.BaseURL(url).Resource("/healthcheck").Timeout(2000).Get());
     }
 
     // A large body goes out whole, without waiting for "100 Continue".

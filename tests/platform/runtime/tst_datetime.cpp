@@ -27,10 +27,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("utc kept") << "2023-03-15T12:34:56.789Z" << "2023-03-15T12:34:56.789Z";
-        QTest::newRow("no designator kept") << "2023-03-15T12:34:56" << "2023-03-15T12:34:56.000Z";
-        QTest::newRow("offset converted") << "2023-03-15T12:00:00-03:00" << "2023-03-15T15:00:00.000Z";
-        QTest::newRow("date only") << "2023-03-15" << "2023-03-15T00:00:00.000Z";
+        QTest::newRow("utc kept") << "2023-03-15T12:34:56.789Z"
+                                  << "2023-03-15T12:34:56.789Z";
+        QTest::newRow("no designator kept") << "2023-03-15T12:34:56"
+                                            << "2023-03-15T12:34:56.000Z";
+        QTest::newRow("offset converted") << "2023-03-15T12:00:00-03:00"
+                                          << "2023-03-15T15:00:00.000Z";
+        QTest::newRow("date only") << "2023-03-15"
+                                   << "2023-03-15T00:00:00.000Z";
     }
     void readIso()
     {

@@ -29,7 +29,10 @@ void RegisterSheet(TScriptEngine& E)
 {
     const QString cls = QStringLiteral("TSpreadsheet");
     E.AddClass(cls, QStringLiteral("TInterfacedObject"));
-    E.AddMethod(cls, QStringLiteral("procedure First"), [](TScriptCall& C) { Sheet(C).RecNo = 1; return TScriptVariant(0); });
+    E.AddMethod(cls, QStringLiteral("procedure First"), [](TScriptCall& C) {
+        Sheet(C).RecNo = 1;
+        return TScriptVariant(0);
+    });
     E.AddMethod(cls, QStringLiteral("procedure Last"), [](TScriptCall& C) {
         Sheet(C).RecNo = std::max(1, static_cast<int>(Sheet(C).Rows.size()));
         return TScriptVariant(0);
@@ -42,14 +45,14 @@ void RegisterSheet(TScriptEngine& E)
         Sheet(C).RecNo = std::min(static_cast<int>(Sheet(C).Rows.size()) + 1, Sheet(C).RecNo + 1);
         return TScriptVariant(0);
     });
-    E.AddMethod(cls, QStringLiteral("function Bof: Boolean"), [](TScriptCall& C) { return TScriptVariant(Sheet(C).RecNo <= 1); });
-    E.AddMethod(cls, QStringLiteral("function Eof: Boolean"), [](TScriptCall& C) {
-        return TScriptVariant(Sheet(C).RecNo > Sheet(C).Rows.size());
-    });
-    E.AddMethod(cls, QStringLiteral("function RecNo: integer"), [](TScriptCall& C) { return TScriptVariant(Sheet(C).RecNo); });
-    E.AddMethod(cls, QStringLiteral("function RecordCount: integer"), [](TScriptCall& C) {
-        return TScriptVariant(static_cast<int>(Sheet(C).Rows.size()));
-    });
+    E.AddMethod(cls, QStringLiteral("function Bof: Boolean"),
+                [](TScriptCall& C) { return TScriptVariant(Sheet(C).RecNo <= 1); });
+    E.AddMethod(cls, QStringLiteral("function Eof: Boolean"),
+                [](TScriptCall& C) { return TScriptVariant(Sheet(C).RecNo > Sheet(C).Rows.size()); });
+    E.AddMethod(cls, QStringLiteral("function RecNo: integer"),
+                [](TScriptCall& C) { return TScriptVariant(Sheet(C).RecNo); });
+    E.AddMethod(cls, QStringLiteral("function RecordCount: integer"),
+                [](TScriptCall& C) { return TScriptVariant(static_cast<int>(Sheet(C).Rows.size())); });
     auto cell = [](TScriptCall& C) { return Sheet(C).Cell(C[0].AsString(), static_cast<int>(C[1].AsInteger())); };
     const QString args = QStringLiteral("(const AColumn: string; const ARow: integer = -1)");
     E.AddMethod(cls, QStringLiteral("function GetValue") + args + QStringLiteral(": Variant"), cell);
@@ -67,10 +70,11 @@ void RegisterSheet(TScriptEngine& E)
                 [cell](TScriptCall& C) { return TScriptVariant(cell(C).AsDateTime().TimeOnly()); });
     E.AddMethod(cls, QStringLiteral("function GetValueAsDateTime") + args + QStringLiteral(": TDateTime"),
                 [cell](TScriptCall& C) { return TScriptVariant(cell(C).AsDateTime()); });
-    E.AddMethod(cls, QStringLiteral("function IsEmptyValue") + args + QStringLiteral(": Boolean"), [cell](TScriptCall& C) {
-        const TScriptVariant v = cell(C);
-        return TScriptVariant(v.IsNull() || v.AsString().trimmed().isEmpty());
-    });
+    E.AddMethod(cls, QStringLiteral("function IsEmptyValue") + args + QStringLiteral(": Boolean"),
+                [cell](TScriptCall& C) {
+                    const TScriptVariant v = cell(C);
+                    return TScriptVariant(v.IsNull() || v.AsString().trimmed().isEmpty());
+                });
 }
 
 void RegisterDataSet(TScriptEngine& E, const QString& AClass, const QString& AAncestor)
@@ -107,7 +111,10 @@ void RegisterDataSet(TScriptEngine& E, const QString& AClass, const QString& AAn
         d.Current = std::min(d.Current, static_cast<int>(d.Records.size()) - 1);
         return TScriptVariant(0);
     });
-    E.AddMethod(AClass, QStringLiteral("procedure Post"), [post](TScriptCall& C) { post(Data(C)); return TScriptVariant(0); });
+    E.AddMethod(AClass, QStringLiteral("procedure Post"), [post](TScriptCall& C) {
+        post(Data(C));
+        return TScriptVariant(0);
+    });
     E.AddMethod(AClass, QStringLiteral("procedure First"), [](TScriptCall& C) {
         Data(C).Current = Data(C).Records.isEmpty() ? -1 : 0;
         return TScriptVariant(0);
@@ -128,28 +135,30 @@ void RegisterDataSet(TScriptEngine& E, const QString& AClass, const QString& AAn
     E.AddMethod(AClass, QStringLiteral("function Eof: Integer"), [](TScriptCall& C) {
         return TScriptVariant(Data(C).Records.isEmpty() || Data(C).Current >= Data(C).Records.size());
     });
-    E.AddMethod(AClass, QStringLiteral("function RecNo: Integer"), [](TScriptCall& C) { return TScriptVariant(Data(C).Current + 1); });
-    E.AddMethod(AClass, QStringLiteral("function RecordCount: Integer"), [](TScriptCall& C) {
-        return TScriptVariant(static_cast<int>(Data(C).Records.size()));
-    });
-    E.AddMethod(AClass, QStringLiteral("function Locate(AFieldName: string; AValue: Variant): Boolean"), [](TScriptCall& C) {
-        TFakeDataSet& d = Data(C);
-        const int f = d.FieldIndex(C[0].AsString());
-        for (int i = 0; i < d.Records.size(); ++i)
-            if (d.Records[i][f].AsString().compare(C[1].AsString(), Qt::CaseInsensitive) == 0) {
-                d.Current = i;
-                return TScriptVariant(true);
-            }
-        return TScriptVariant(false);
-    });
-    E.AddMethod(AClass, QStringLiteral("procedure SetFieldValue(AFieldName: string; AValue: Variant)"), [](TScriptCall& C) {
-        TFakeDataSet& d = Data(C);
-        const int f = d.FieldIndex(C[0].AsString());
-        if (d.State == TFakeDataSet::Browse)
-            throw std::runtime_error("Dataset not in edit or insert mode");
-        d.Buffer[f] = C[1];
-        return TScriptVariant(0);
-    });
+    E.AddMethod(AClass, QStringLiteral("function RecNo: Integer"),
+                [](TScriptCall& C) { return TScriptVariant(Data(C).Current + 1); });
+    E.AddMethod(AClass, QStringLiteral("function RecordCount: Integer"),
+                [](TScriptCall& C) { return TScriptVariant(static_cast<int>(Data(C).Records.size())); });
+    E.AddMethod(AClass, QStringLiteral("function Locate(AFieldName: string; AValue: Variant): Boolean"),
+                [](TScriptCall& C) {
+                    TFakeDataSet& d = Data(C);
+                    const int f = d.FieldIndex(C[0].AsString());
+                    for (int i = 0; i < d.Records.size(); ++i)
+                        if (d.Records[i][f].AsString().compare(C[1].AsString(), Qt::CaseInsensitive) == 0) {
+                            d.Current = i;
+                            return TScriptVariant(true);
+                        }
+                    return TScriptVariant(false);
+                });
+    E.AddMethod(AClass, QStringLiteral("procedure SetFieldValue(AFieldName: string; AValue: Variant)"),
+                [](TScriptCall& C) {
+                    TFakeDataSet& d = Data(C);
+                    const int f = d.FieldIndex(C[0].AsString());
+                    if (d.State == TFakeDataSet::Browse)
+                        throw std::runtime_error("Dataset not in edit or insert mode");
+                    d.Buffer[f] = C[1];
+                    return TScriptVariant(0);
+                });
     E.AddMethod(AClass, QStringLiteral("function GetFieldValue(AFieldName: string): Variant"), [](TScriptCall& C) {
         TFakeDataSet& d = Data(C);
         const int f = d.FieldIndex(C[0].AsString());

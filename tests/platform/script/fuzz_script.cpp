@@ -58,7 +58,8 @@ int main(int argc, char** argv)
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray data = f.readAll();
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size()));
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.constData()),
+                                   static_cast<size_t>(data.size()));
             // Every prefix as well: cut-off scripts are what a broken download gives.
             const qsizetype step = std::max<qsizetype>(5, data.size() / 60);
             for (qsizetype cut = 1; cut < data.size(); cut += step)

@@ -16,10 +16,14 @@ namespace {
 QString KindName(EScriptError::TKind AKind)
 {
     switch (AKind) {
-    case EScriptError::TKind::Compile: return QStringLiteral("compile");
-    case EScriptError::TKind::Runtime: return QStringLiteral("runtime");
-    case EScriptError::TKind::Raised: return QStringLiteral("raised");
-    case EScriptError::TKind::Aborted: return QStringLiteral("aborted");
+    case EScriptError::TKind::Compile:
+        return QStringLiteral("compile");
+    case EScriptError::TKind::Runtime:
+        return QStringLiteral("runtime");
+    case EScriptError::TKind::Raised:
+        return QStringLiteral("raised");
+    case EScriptError::TKind::Aborted:
+        return QStringLiteral("aborted");
     }
     return {};
 }
@@ -67,13 +71,18 @@ struct TWorld
     TWorld()
     {
         Sheet.Rows = {
-            {TScriptVariant("Code"), TScriptVariant("Name"), TScriptVariant("Qty"), TScriptVariant("Price"), TScriptVariant("When")},
-            {TScriptVariant("A1"), TScriptVariant("Bolt"), TScriptVariant(10), TScriptVariant(1.5), TScriptVariant(TDateTime::Encode(2024, 1, 31))},
-            {TScriptVariant("A2"), TScriptVariant("Nut"), TScriptVariant("7"), TScriptVariant("2,25"), TScriptVariant("15/02/2024")},
-            {TScriptVariant("A3"), TScriptVariant(""), TScriptVariant::Null(), TScriptVariant(0.1), TScriptVariant("2024-03-01 08:30:00")},
+            {TScriptVariant("Code"), TScriptVariant("Name"), TScriptVariant("Qty"), TScriptVariant("Price"),
+             TScriptVariant("When")},
+            {TScriptVariant("A1"), TScriptVariant("Bolt"), TScriptVariant(10), TScriptVariant(1.5),
+             TScriptVariant(TDateTime::Encode(2024, 1, 31))},
+            {TScriptVariant("A2"), TScriptVariant("Nut"), TScriptVariant("7"), TScriptVariant("2,25"),
+             TScriptVariant("15/02/2024")},
+            {TScriptVariant("A3"), TScriptVariant(""), TScriptVariant::Null(), TScriptVariant(0.1),
+             TScriptVariant("2024-03-01 08:30:00")},
         };
         Master.Name = QStringLiteral("odsMaster");
-        Master.Fields = {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("When")};
+        Master.Fields = {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Price"),
+                         QStringLiteral("When")};
         Items.Name = QStringLiteral("odsItems");
         Items.Fields = {QStringLiteral("Code"), QStringLiteral("Sequence")};
         Items.Records = {{TScriptVariant("X"), TScriptVariant(1)}, {TScriptVariant("Y"), TScriptVariant(2)}};
@@ -83,8 +92,9 @@ struct TWorld
         Engine.AddObject(QStringLiteral("XLS"), QStringLiteral("TSpreadsheet"), &Sheet);
         Engine.AddObject(QStringLiteral("odsMaster"), QStringLiteral("TClientDataSet"), &Master);
         Engine.AddObject(QStringLiteral("odsItems"), QStringLiteral("TObjectDataSet"), &Items);
-        Engine.AddFunction(QStringLiteral("function Twice(const AValue: Double; const AFactor: integer = 2): Double"),
-                           [](TScriptCall& C) { return TScriptVariant(C[0].RawDouble() * static_cast<double>(C[1].RawInteger())); });
+        Engine.AddFunction(
+            QStringLiteral("function Twice(const AValue: Double; const AFactor: integer = 2): Double"),
+            [](TScriptCall& C) { return TScriptVariant(C[0].RawDouble() * static_cast<double>(C[1].RawInteger())); });
         Engine.AddFunction(QStringLiteral("procedure HostFail(const AMessage: string)"),
                            [](TScriptCall& C) -> TScriptVariant { throw HostError(C[0].AsString().toStdString()); });
         Engine.AddFunction(QStringLiteral("procedure Swap(var A, B: Variant)"), [](TScriptCall& C) {
@@ -193,9 +203,11 @@ private slots:
         row("date minus date is a number", "EncodeDate(2024, 3, 1) - EncodeDate(2024, 2, 1)", "Double", "29");
         row("date with time", "EncodeDate(2024, 1, 2) + EncodeTime(3, 4, 5, 0)", "Date", "02/01/2024 03:04:05");
         row("text to date comparison", "EncodeDate(2024, 1, 2) = '02/01/2024'", "Boolean", "True");
-        row("now from the clock", "FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', Now)", "String", "2024-03-15 13:45:30.250");
+        row("now from the clock", "FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', Now)", "String",
+            "2024-03-15 13:45:30.250");
         row("date and time", "DateToStr(Date) + ' ' + TimeToStr(Time)", "String", "15/03/2024 13:45:30");
-        row("format", "Format('%d-%5.2f-%s-%x-%3d|%-3s|', [7, 3.14159, 'ok', 255, 4, 'a'])", "String", "7- 3,14-ok-FF-  4|a  |");
+        row("format", "Format('%d-%5.2f-%s-%x-%3d|%-3s|', [7, 3.14159, 'ok', 255, 4, 'a'])", "String",
+            "7- 3,14-ok-FF-  4|a  |");
         row("format thousands", "Format('%n', [1234567.891])", "String", "1.234.567,89");
         row("format float", "FormatFloat('#,##0.00', 1234.5)", "String", "1.234,50");
         row("format float optional digits", "FormatFloat('0.##', 2.5)", "String", "2,5");
@@ -203,11 +215,14 @@ private slots:
         row("float to text", "FloatToStr(0.1 + 0.2)", "String", "0,3");
         row("float to text exponent", "FloatToStr(1.5E20)", "String", "1,5E20");
         row("str to float either separator", "StrToFloat('2.5') + StrToFloat('2,5')", "Double", "5");
-        row("round half to even", "IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Round(-2.5))", "String", "24-2");
+        row("round half to even", "IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Round(-2.5))", "String",
+            "24-2");
         row("trunc int frac", "FloatToStr(Trunc(-2.7) + Int(3.9) + Frac(1.25))", "String", "1,25");
-        row("copy pos length", "Copy('abcdef', 2, 3) + IntToStr(Pos('cd', 'abcdef')) + IntToStr(Length('abc'))", "String", "bcd33");
+        row("copy pos length", "Copy('abcdef', 2, 3) + IntToStr(Pos('cd', 'abcdef')) + IntToStr(Length('abc'))",
+            "String", "bcd33");
         row("copy out of range", "Copy('abc', 5, 2) + Copy('abc', 0, 2)", "String", "ab");
-        row("trim", "'[' + Trim('  a b  ') + '][' + TrimLeft('  a ') + '][' + TrimRight(' a  ') + ']'", "String", "[a b][a ][ a]");
+        row("trim", "'[' + Trim('  a b  ') + '][' + TrimLeft('  a ') + '][' + TrimRight(' a  ') + ']'", "String",
+            "[a b][a ][ a]");
         row("case", "UpperCase('ação') + LowerCase('ÉX')", "String", "AÇÃOéx");
         row("string replace", "StringReplace('a-b-c', '-', '+', [rfReplaceAll])", "String", "a+b+c");
         row("string replace once ignoring case", "StringReplace('aXbxc', 'x', '_', [rfIgnoreCase])", "String", "a_bxc");
@@ -223,8 +238,8 @@ private slots:
         row("str to date", "StrToDate('05/06/2024')", "Date", "05/06/2024");
         row("str to date iso", "StrToDate('2024-06-05')", "Date", "05/06/2024");
         row("str to datetime", "StrToDateTime('05/06/2024 07:08:09')", "Date", "05/06/2024 07:08:09");
-        row("format date time names", "FormatDateTime('dddd, d \"de\" mmmm \"de\" yyyy', EncodeDate(2024, 3, 15))", "String",
-            QStringLiteral("sexta-feira, 15 de março de 2024"));
+        row("format date time names", "FormatDateTime('dddd, d \"de\" mmmm \"de\" yyyy', EncodeDate(2024, 3, 15))",
+            "String", QStringLiteral("sexta-feira, 15 de março de 2024"));
         row("format date time am pm", "FormatDateTime('h:nn am/pm', EncodeTime(15, 5, 0, 0))", "String", "3:05 pm");
         row("host default parameter", "Twice(1.5)", "Double", "3");
         row("host explicit parameter", "Twice(1.5, 3)", "Double", "4,5");
@@ -252,24 +267,43 @@ private slots:
     {
         QTest::addColumn<QString>("expr");
         QTest::addColumn<QString>("message");
-        QTest::newRow("text that is no number") << "'abc' + 1" << "Could not convert variant of type (String) into type (Double): 'abc'";
-        QTest::newRow("division by zero") << "1 / 0" << "Floating point division by zero";
-        QTest::newRow("div by zero") << "1 div 0" << "Division by zero";
-        QTest::newRow("integer overflow") << "9223372036854775807 + 1" << "Integer overflow";
-        QTest::newRow("str to int") << "StrToInt('12a')" << "'12a' is not a valid integer value";
-        QTest::newRow("placeholders in the text stay") << "StrToInt('%1%2%3')" << "'%1%2%3' is not a valid integer value";
-        QTest::newRow("str to float") << "StrToFloat('1.2.3')" << "'1.2.3' is not a valid floating point value";
-        QTest::newRow("str to date") << "StrToDate('31/02/2024')" << "'31/02/2024' is not a valid date";
-        QTest::newRow("null to integer") << "IntToStr(Null)" << "Could not convert variant of type (Null) into type (Integer)";
-        QTest::newRow("null as condition") << "0); if Null then Capture(1" << "Could not convert variant of type (Null) into type (Boolean)";
-        QTest::newRow("string index") << "'abc'[4]" << "String index out of range: 4 (length 3)";
-        QTest::newRow("encode date") << "EncodeDate(2024, 13, 1)" << "Invalid argument to date encode";
-        QTest::newRow("date beyond the calendar") << "DateToStr(1E300)" << "Invalid date value: 1E300";
-        QTest::newRow("date before the calendar") << "DayOfWeek(-1E7)" << "Invalid date value: -10000000";
-        QTest::newRow("date as text beyond the calendar") << "VarToStr(EncodeDate(9999, 12, 31) + 1)" << "Invalid date value: 2958466";
-        QTest::newRow("format mismatch") << "Format('%d', ['x'])" << "Format '%d' invalid or incompatible with argument";
-        QTest::newRow("round out of range") << "Round(1E300)" << "Invalid floating point operation: 1E300 is out of the integer range";
-        QTest::newRow("method on non-object") << "v.Foo" << "Cannot call method 'Foo' on a value of type Integer";
+        QTest::newRow("text that is no number")
+            << "'abc' + 1"
+            << "Could not convert variant of type (String) into type (Double): 'abc'";
+        QTest::newRow("division by zero") << "1 / 0"
+                                          << "Floating point division by zero";
+        QTest::newRow("div by zero") << "1 div 0"
+                                     << "Division by zero";
+        QTest::newRow("integer overflow") << "9223372036854775807 + 1"
+                                          << "Integer overflow";
+        QTest::newRow("str to int") << "StrToInt('12a')"
+                                    << "'12a' is not a valid integer value";
+        QTest::newRow("placeholders in the text stay") << "StrToInt('%1%2%3')"
+                                                       << "'%1%2%3' is not a valid integer value";
+        QTest::newRow("str to float") << "StrToFloat('1.2.3')"
+                                      << "'1.2.3' is not a valid floating point value";
+        QTest::newRow("str to date") << "StrToDate('31/02/2024')"
+                                     << "'31/02/2024' is not a valid date";
+        QTest::newRow("null to integer") << "IntToStr(Null)"
+                                         << "Could not convert variant of type (Null) into type (Integer)";
+        QTest::newRow("null as condition") << "0); if Null then Capture(1"
+                                           << "Could not convert variant of type (Null) into type (Boolean)";
+        QTest::newRow("string index") << "'abc'[4]"
+                                      << "String index out of range: 4 (length 3)";
+        QTest::newRow("encode date") << "EncodeDate(2024, 13, 1)"
+                                     << "Invalid argument to date encode";
+        QTest::newRow("date beyond the calendar") << "DateToStr(1E300)"
+                                                  << "Invalid date value: 1E300";
+        QTest::newRow("date before the calendar") << "DayOfWeek(-1E7)"
+                                                  << "Invalid date value: -10000000";
+        QTest::newRow("date as text beyond the calendar") << "VarToStr(EncodeDate(9999, 12, 31) + 1)"
+                                                          << "Invalid date value: 2958466";
+        QTest::newRow("format mismatch") << "Format('%d', ['x'])"
+                                         << "Format '%d' invalid or incompatible with argument";
+        QTest::newRow("round out of range") << "Round(1E300)"
+                                            << "Invalid floating point operation: 1E300 is out of the integer range";
+        QTest::newRow("method on non-object") << "v.Foo"
+                                              << "Cannot call method 'Foo' on a value of type Integer";
     }
     void expressionErrors()
     {
@@ -297,39 +331,58 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("message");
         QTest::newRow("undeclared") << "begin\n  x := 1;\nend." << 2 << 3 << "Undeclared identifier: 'x'";
-        QTest::newRow("undeclared in expression") << "var a: Integer;\nbegin\n  a := 1 + Foo(2);\nend." << 3 << 12 << "Undeclared identifier: 'Foo'";
+        QTest::newRow("undeclared in expression")
+            << "var a: Integer;\nbegin\n  a := 1 + Foo(2);\nend." << 3 << 12 << "Undeclared identifier: 'Foo'";
         QTest::newRow("unknown method") << "begin\n  XLS.Jump;\nend." << 2 << 7 << "Undeclared identifier: 'Jump'";
-        QTest::newRow("missing semicolon") << "begin\n  Log('a')\n  Log('b');\nend." << 3 << 3 << "';' expected but 'Log' found";
+        QTest::newRow("missing semicolon")
+            << "begin\n  Log('a')\n  Log('b');\nend." << 3 << 3 << "';' expected but 'Log' found";
         QTest::newRow("missing end") << "begin\n  Log('a');\n" << 3 << 1 << "'end' expected but end of script found";
         QTest::newRow("missing final dot") << "begin\nend" << 2 << 4 << "'.' expected but end of script found";
         QTest::newRow("unterminated string") << "begin\n  Log('abc);\nend." << 2 << 7 << "Unterminated string";
         QTest::newRow("unterminated comment") << "begin\n  { open\nend." << 2 << 3 << "Unterminated comment";
-        QTest::newRow("too few arguments") << "begin\n  Log;\nend." << 2 << 3 << "Not enough actual parameters for 'Log'";
-        QTest::newRow("too many arguments") << "begin\n  XLS.Next(1);\nend." << 2 << 7 << "Too many actual parameters for 'Next'";
-        QTest::newRow("procedure as value") << "var a: Variant;\nbegin\n  a := ClearLogX;\nend." << 3 << 8 << "Undeclared identifier: 'ClearLogX'";
-        QTest::newRow("procedure has no value") << "var a: Variant;\nbegin\n  a := XLS.Next;\nend." << 3 << 8 << "Procedure 'XLS' does not return a value";
-        QTest::newRow("assign to constant") << "const C = 1;\nbegin\n  C := 2;\nend." << 3 << 3 << "Left side cannot be assigned to";
-        QTest::newRow("assign to const parameter") << "procedure P(const A: Integer);\nbegin\n  A := 1;\nend;\nbegin\nend." << 3 << 3 << "Left side cannot be assigned to";
-        QTest::newRow("var argument needs a variable") << "begin\n  Inc(1);\nend." << 2 << 7 << "Variable required for parameter 'X' of 'Inc'";
-        QTest::newRow("redeclared") << "var a: Integer;\n    A: string;\nbegin\nend." << 2 << 5 << "Identifier redeclared: 'A'";
+        QTest::newRow("too few arguments")
+            << "begin\n  Log;\nend." << 2 << 3 << "Not enough actual parameters for 'Log'";
+        QTest::newRow("too many arguments")
+            << "begin\n  XLS.Next(1);\nend." << 2 << 7 << "Too many actual parameters for 'Next'";
+        QTest::newRow("procedure as value")
+            << "var a: Variant;\nbegin\n  a := ClearLogX;\nend." << 3 << 8 << "Undeclared identifier: 'ClearLogX'";
+        QTest::newRow("procedure has no value")
+            << "var a: Variant;\nbegin\n  a := XLS.Next;\nend." << 3 << 8 << "Procedure 'XLS' does not return a value";
+        QTest::newRow("assign to constant")
+            << "const C = 1;\nbegin\n  C := 2;\nend." << 3 << 3 << "Left side cannot be assigned to";
+        QTest::newRow("assign to const parameter")
+            << "procedure P(const A: Integer);\nbegin\n  A := 1;\nend;\nbegin\nend." << 3 << 3
+            << "Left side cannot be assigned to";
+        QTest::newRow("var argument needs a variable")
+            << "begin\n  Inc(1);\nend." << 2 << 7 << "Variable required for parameter 'X' of 'Inc'";
+        QTest::newRow("redeclared") << "var a: Integer;\n    A: string;\nbegin\nend." << 2 << 5
+                                    << "Identifier redeclared: 'A'";
         QTest::newRow("break outside loop") << "begin\n  break;\nend." << 2 << 3 << "BREAK or CONTINUE outside of loop";
         QTest::newRow("unknown type") << "var a: TFoo;\nbegin\nend." << 1 << 8 << "Undeclared identifier: 'TFoo'";
-        QTest::newRow("expression as statement") << "var a: Integer;\nbegin\n  a;\nend." << 3 << 3 << "Statement expected but expression found";
-        QTest::newRow("equals for assignment") << "var a: Integer;\nbegin\n  a = 1;\nend." << 3 << 5 << "':=' expected but '=' found";
-        QTest::newRow("illegal character") << "begin\n  Log('a') ?\nend." << 2 << 12 << "Illegal character in input: '?' (#63)";
+        QTest::newRow("expression as statement")
+            << "var a: Integer;\nbegin\n  a;\nend." << 3 << 3 << "Statement expected but expression found";
+        QTest::newRow("equals for assignment")
+            << "var a: Integer;\nbegin\n  a = 1;\nend." << 3 << 5 << "':=' expected but '=' found";
+        QTest::newRow("illegal character")
+            << "begin\n  Log('a') ?\nend." << 2 << 12 << "Illegal character in input: '?' (#63)";
         QTest::newRow("statements without main block") << "Log('a');" << 1 << 1 << "'begin' expected but 'Log' found";
-        QTest::newRow("nested routines") << "procedure A;\n  procedure B;\n  begin end;\nbegin end;\nbegin end." << 2 << 3
-                                         << "Nested procedures and functions are not supported";
-        QTest::newRow("missing then") << "begin\n  if True Log('a');\nend." << 2 << 11 << "'then' expected but 'Log' found";
-        QTest::newRow("type cast of unknown class") << "begin\n  TBar(XLS).Next;\nend." << 2 << 3 << "Undeclared identifier: 'TBar'";
+        QTest::newRow("nested routines") << "procedure A;\n  procedure B;\n  begin end;\nbegin end;\nbegin end." << 2
+                                         << 3 << "Nested procedures and functions are not supported";
+        QTest::newRow("missing then") << "begin\n  if True Log('a');\nend." << 2 << 11
+                                      << "'then' expected but 'Log' found";
+        QTest::newRow("type cast of unknown class")
+            << "begin\n  TBar(XLS).Next;\nend." << 2 << 3 << "Undeclared identifier: 'TBar'";
         QTest::newRow("create of a host class") << "var d: Variant;\nbegin\n  d := TDataSet.Create;\nend." << 3 << 8
                                                 << "Scripts cannot create objects of class 'TDataSet'";
         QTest::newRow("with on a variant") << "var v: Variant;\nbegin\n  with v do Next;\nend." << 3 << 8
                                            << "'with' needs an object whose class is known when the script compiles";
-        QTest::newRow("expression too complex") << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("1+").repeated(500)
-                + QStringLiteral("1;\nend.") << 3 << 0 << "Expression too complex";
-        QTest::newRow("nesting too deep") << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("(").repeated(300)
-                + QStringLiteral("1") + QStringLiteral(")").repeated(300) + QStringLiteral(";\nend.") << 3 << 0 << "Nesting too deep: the script nests more than 500 levels";
+        QTest::newRow("expression too complex") << QStringLiteral("var a: Integer;\nbegin\n  a := ")
+                                                       + QStringLiteral("1+").repeated(500) + QStringLiteral("1;\nend.")
+                                                << 3 << 0 << "Expression too complex";
+        QTest::newRow("nesting too deep")
+            << QStringLiteral("var a: Integer;\nbegin\n  a := ") + QStringLiteral("(").repeated(300)
+                   + QStringLiteral("1") + QStringLiteral(")").repeated(300) + QStringLiteral(";\nend.")
+            << 3 << 0 << "Nesting too deep: the script nests more than 500 levels";
     }
     void compileErrors()
     {
@@ -357,12 +410,17 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
-        QTest::newRow("uses") << "uses SysUtils;\nbegin end." << "'uses' is not supported: scripts cannot include units or files";
-        QTest::newRow("include directive") << "{$I secrets.pas}\nbegin end." << "Compiler directives are not supported";
-        QTest::newRow("include directive in parens") << "(*$INCLUDE x*)\nbegin end." << "Compiler directives are not supported";
-        QTest::newRow("unit") << "unit Foo;\ninterface\nend." << "Units are not supported; write a script with a main block";
-        for (const char* name : {"ShowMessage", "FileExists", "LoadFromFile", "ExecuteProcess", "WinExec", "ShellExecute",
-                                 "CreateOleObject", "DeleteFile", "Clipboard", "InputBox", "Application", "Sleep"})
+        QTest::newRow("uses") << "uses SysUtils;\nbegin end."
+                              << "'uses' is not supported: scripts cannot include units or files";
+        QTest::newRow("include directive") << "{$I secrets.pas}\nbegin end."
+                                           << "Compiler directives are not supported";
+        QTest::newRow("include directive in parens") << "(*$INCLUDE x*)\nbegin end."
+                                                     << "Compiler directives are not supported";
+        QTest::newRow("unit") << "unit Foo;\ninterface\nend."
+                              << "Units are not supported; write a script with a main block";
+        for (const char* name :
+             {"ShowMessage", "FileExists", "LoadFromFile", "ExecuteProcess", "WinExec", "ShellExecute",
+              "CreateOleObject", "DeleteFile", "Clipboard", "InputBox", "Application", "Sleep"})
             QTest::newRow(name) << QStringLiteral("begin\n  %1('x');\nend.").arg(QLatin1String(name))
                                 << QStringLiteral("Undeclared identifier: '%1'").arg(QLatin1String(name));
     }
@@ -383,19 +441,20 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::newRow("step budget") << "begin\n  try\n    while true do ;\n  except\n    Log('caught');\n  end;\nend."
                                      << "Script stopped after 10000 steps: endless loop?" << 3;
-        QTest::newRow("step budget in repeat") << "var i: Integer;\nbegin\n  repeat\n    i := i + 1;\n  until False;\nend."
-                                               << "Script stopped after 10000 steps: endless loop?" << 4;
-        QTest::newRow("recursion depth")
-            << "function F(N: Integer): Integer;\nbegin\n  Result := F(N + 1);\nend;\nbegin\n  try F(0); except Log('caught'); end;\nend."
-            << "Stack overflow: more than 50 nested calls" << 3;
+        QTest::newRow("step budget in repeat")
+            << "var i: Integer;\nbegin\n  repeat\n    i := i + 1;\n  until False;\nend."
+            << "Script stopped after 10000 steps: endless loop?" << 4;
+        QTest::newRow("recursion depth") << "function F(N: Integer): Integer;\nbegin\n  Result := F(N + "
+                                            "1);\nend;\nbegin\n  try F(0); except Log('caught'); end;\nend."
+                                         << "Stack overflow: more than 50 nested calls" << 3;
         QTest::newRow("string length by concatenation")
             << "var s: string;\nbegin\n  s := 'x';\n  try\n    while true do\n      s := s + s;\n  except\n  end;\nend."
             << "String too long: more than 1000 characters" << 6;
         QTest::newRow("string length by routine") << "begin\n  Log(StringOfChar('x', 100000000));\nend."
                                                   << "String too long: more than 1000 characters" << 2;
-        QTest::newRow("string length by replace")
-            << "var s: string;\nbegin\n  s := StringOfChar('a', 900);\n  s := StringReplace(s, 'a', 'bb', [rfReplaceAll]);\nend."
-            << "String too long: more than 1000 characters" << 4;
+        QTest::newRow("string length by replace") << "var s: string;\nbegin\n  s := StringOfChar('a', 900);\n  s := "
+                                                     "StringReplace(s, 'a', 'bb', [rfReplaceAll]);\nend."
+                                                  << "String too long: more than 1000 characters" << 4;
         QTest::newRow("finally does not run on abort")
             << "begin\n  try\n    while true do ;\n  finally\n    Log('finally');\n  end;\nend."
             << "Script stopped after 10000 steps: endless loop?" << 3;
@@ -453,8 +512,8 @@ private slots:
         TWorld world;
         world.Engine.Limits().MaxCallDepth = 1000000;
         world.Engine.Limits().MaxSteps = 0;
-        QVERIFY(world.Engine.Compile(QStringLiteral(
-            "function Deep(N: Integer): Integer;\nbegin\n  Result := Deep(N + 1) + 1;\nend;\nbegin\n  Deep(0);\nend.")));
+        QVERIFY(world.Engine.Compile(QStringLiteral("function Deep(N: Integer): Integer;\nbegin\n  Result := Deep(N + "
+                                                    "1) + 1;\nend;\nbegin\n  Deep(0);\nend.")));
         QString message;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             try {
@@ -518,13 +577,15 @@ private slots:
         other.Rows = {{TScriptVariant("Other")}};
         world.Engine.AddObject(QStringLiteral("xls"), QStringLiteral("TSpreadsheet"), &other);
         world.Engine.Execute();
-        QCOMPARE(world.Log, (QStringList{QStringLiteral("10xTrue0Code"), QStringLiteral("10xTrue0Code"), QStringLiteral("10xTrue0Other")}));
+        QCOMPARE(world.Log, (QStringList{QStringLiteral("10xTrue0Code"), QStringLiteral("10xTrue0Code"),
+                                         QStringLiteral("10xTrue0Other")}));
     }
 
     void handlerExceptionReachesCallerUnchanged()
     {
         TWorld world;
-        QVERIFY(world.Engine.Compile(QStringLiteral("begin\n  Log('before');\n  HostFail('dataset says no');\n  Log('after');\nend.")));
+        QVERIFY(world.Engine.Compile(
+            QStringLiteral("begin\n  Log('before');\n  HostFail('dataset says no');\n  Log('after');\nend.")));
         try {
             world.Engine.Execute();
             QFAIL("no error");
@@ -545,7 +606,9 @@ private slots:
         // The object and the method come before their class; order carries no meaning.
         engine.AddObject(QStringLiteral("dsA"), QStringLiteral("TMyDataSet"), &data);
         engine.AddMethod(QStringLiteral("TDataSet"), QStringLiteral("function RecordCount: Integer"),
-                         [](TScriptCall& C) { return TScriptVariant(static_cast<int>(C.InstanceAs<TFakeDataSet>()->Records.size())); });
+                         [](TScriptCall& C) {
+                             return TScriptVariant(static_cast<int>(C.InstanceAs<TFakeDataSet>()->Records.size()));
+                         });
         engine.AddMethod(QStringLiteral("TMyDataSet"), QStringLiteral("function Tag: string"),
                          [](TScriptCall& C) { return TScriptVariant(C.ClassName + QLatin1Char('.') + C.MethodName); });
         engine.AddClass(QStringLiteral("TMyDataSet"), QStringLiteral("TCustomClientDataSet"));
@@ -556,18 +619,19 @@ private slots:
             log << C[0].AsString();
             return TScriptVariant(0);
         });
-        QVERIFY2(engine.Compile(QStringLiteral(
-                     "var d: TDataSet; v: Variant;\n"
-                     "begin\n"
-                     "  Log('no log set: nothing happens');\n"
-                     "  Put(IntToStr(Answer) + ' ' + IntToStr(dsA.RecordCount) + ' ' + dsa.tag);\n"
-                     "  d := dsA; v := dsA;\n"
-                     "  Put(IntToStr(d.RecordCount) + ' ' + v.Tag);\n"
-                     "  Put(TMyDataSet(v).Tag);\n"
-                     "end.")),
-                 Why(engine));
+        QVERIFY2(
+            engine.Compile(QStringLiteral("var d: TDataSet; v: Variant;\n"
+                                          "begin\n"
+                                          "  Log('no log set: nothing happens');\n"
+                                          "  Put(IntToStr(Answer) + ' ' + IntToStr(dsA.RecordCount) + ' ' + dsa.tag);\n"
+                                          "  d := dsA; v := dsA;\n"
+                                          "  Put(IntToStr(d.RecordCount) + ' ' + v.Tag);\n"
+                                          "  Put(TMyDataSet(v).Tag);\n"
+                                          "end.")),
+            Why(engine));
         engine.Execute();
-        QCOMPARE(log, (QStringList{QStringLiteral("42 1 TMyDataSet.Tag"), QStringLiteral("1 TMyDataSet.Tag"), QStringLiteral("TMyDataSet.Tag")}));
+        QCOMPARE(log, (QStringList{QStringLiteral("42 1 TMyDataSet.Tag"), QStringLiteral("1 TMyDataSet.Tag"),
+                                   QStringLiteral("TMyDataSet.Tag")}));
 
         // An object replaced by one of an unrelated class after compiling fails cleanly at the call.
         TFakeSheet sheet;
@@ -584,7 +648,8 @@ private slots:
         // An ancestor nobody registered is a compile error that names it.
         engine.AddClass(QStringLiteral("TOrphan"), QStringLiteral("TNowhere"));
         QVERIFY(!engine.Compile(QStringLiteral("begin end.")));
-        QCOMPARE(engine.LastError()->BareMessage(), QStringLiteral("Unknown ancestor class 'TNowhere' of class 'TOrphan'"));
+        QCOMPARE(engine.LastError()->BareMessage(),
+                 QStringLiteral("Unknown ancestor class 'TNowhere' of class 'TOrphan'"));
 
         // Clear removes every registration but keeps the standard routines.
         engine.Clear();
@@ -596,11 +661,13 @@ private slots:
     void invalidRegisteredDeclarationIsACompileError()
     {
         TScriptEngine engine;
-        engine.AddFunction(QStringLiteral("function Broken(A: TUnknown): Integer"), [](TScriptCall&) { return TScriptVariant(0); });
+        engine.AddFunction(QStringLiteral("function Broken(A: TUnknown): Integer"),
+                           [](TScriptCall&) { return TScriptVariant(0); });
         QVERIFY(engine.Compile(QStringLiteral("begin end.")));
         QVERIFY(!engine.Compile(QStringLiteral("begin\n  Broken(1);\nend.")));
         QCOMPARE(engine.LastError()->Line(), 2);
-        QVERIFY(engine.LastError()->BareMessage().startsWith(QStringLiteral("Invalid declaration of the registered routine")));
+        QVERIFY(engine.LastError()->BareMessage().startsWith(
+            QStringLiteral("Invalid declaration of the registered routine")));
     }
 
     void variantExchangeWithQt_data()
@@ -608,13 +675,20 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("text");
-        QTest::newRow("invalid is null") << QVariant() << "Null" << "";
-        QTest::newRow("int") << QVariant(5) << "Integer" << "5";
-        QTest::newRow("double") << QVariant(2.5) << "Double" << "2,5";
-        QTest::newRow("bool") << QVariant(true) << "Boolean" << "True";
-        QTest::newRow("string") << QVariant(QStringLiteral("abc")) << "String" << "abc";
-        QTest::newRow("date time") << QVariant::fromValue(TDateTime::Encode(2024, 5, 6, 7, 8, 9)) << "Date" << "06/05/2024 07:08:09";
-        QTest::newRow("qdate") << QVariant(QDate(2024, 5, 6)) << "Date" << "06/05/2024";
+        QTest::newRow("invalid is null") << QVariant() << "Null"
+                                         << "";
+        QTest::newRow("int") << QVariant(5) << "Integer"
+                             << "5";
+        QTest::newRow("double") << QVariant(2.5) << "Double"
+                                << "2,5";
+        QTest::newRow("bool") << QVariant(true) << "Boolean"
+                              << "True";
+        QTest::newRow("string") << QVariant(QStringLiteral("abc")) << "String"
+                                << "abc";
+        QTest::newRow("date time") << QVariant::fromValue(TDateTime::Encode(2024, 5, 6, 7, 8, 9)) << "Date"
+                                   << "06/05/2024 07:08:09";
+        QTest::newRow("qdate") << QVariant(QDate(2024, 5, 6)) << "Date"
+                               << "06/05/2024";
     }
     void variantExchangeWithQt()
     {

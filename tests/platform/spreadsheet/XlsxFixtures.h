@@ -52,8 +52,8 @@ inline QByteArray MakeZip(const QList<TZipMember>& AMembers)
             deflate(&stream, Z_FINISH);
             packed.resize(qsizetype(stream.total_out));
             deflateEnd(&stream);
-            const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(member.Content.constData()),
-                                    uInt(member.Content.size()));
+            const uLong crc =
+                crc32(0, reinterpret_cast<const Bytef*>(member.Content.constData()), uInt(member.Content.size()));
             zipOpenNewFileInZip2_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_BEST_COMPRESSION, 1, 1);
             zipWriteInFileInZip(zip, packed.constData(), unsigned(packed.size()));
@@ -72,27 +72,31 @@ inline QByteArray SheetXml(const QByteArray& ASheetData, const QByteArray& APref
     const QByteArray p = APrefix.isEmpty() ? QByteArray() : APrefix + ':';
     const QByteArray ns = APrefix.isEmpty() ? QByteArray("xmlns") : "xmlns:" + APrefix;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + p + "worksheet " + ns
-           + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + p + "sheetData>" + ASheetData
-           + "</" + p + "sheetData></" + p + "worksheet>";
+           + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + p + "sheetData>" + ASheetData + "</"
+           + p + "sheetData></" + p + "worksheet>";
 }
 
 inline QByteArray SharedStringsXml(const QByteArray& AItems)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst "
+           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
            + AItems + "</sst>";
 }
 
 inline QByteArray StylesXml(const QByteArray& ANumFmts, const QByteArray& ACellXfs)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-           "<numFmts>" + ANumFmts + "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>" + ACellXfs
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet "
+           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<numFmts>"
+           + ANumFmts + "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>" + ACellXfs
            + "</cellXfs></styleSheet>";
 }
 
 // A workbook of the given sheets (in workbook order, each a part name and its XML), with optional
 // shared strings and styles.
-inline QList<TZipMember> XlsxMembers(const QList<QPair<QString, QByteArray>>& ASheets, const QByteArray& ASharedStrings = {},
-                                     const QByteArray& AStyles = {}, bool ADate1904 = false)
+inline QList<TZipMember> XlsxMembers(const QList<QPair<QString, QByteArray>>& ASheets,
+                                     const QByteArray& ASharedStrings = {}, const QByteArray& AStyles = {},
+                                     bool ADate1904 = false)
 {
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     QByteArray sheets;
@@ -114,24 +118,29 @@ inline QList<TZipMember> XlsxMembers(const QList<QPair<QString, QByteArray>>& AS
         relations += "<Relationship Id=\"rIdT\" Type=\"" + rel + "/styles\" Target=\"/xl/styles.xml\"/>";
         members << TZipMember{QStringLiteral("xl/styles.xml"), AStyles};
     }
-    members.prepend(TZipMember{QStringLiteral("xl/_rels/workbook.xml.rels"),
-                               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                   + relations + "</Relationships>"});
+    members.prepend(TZipMember{
+        QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            + relations + "</Relationships>"});
     members.prepend(TZipMember{QStringLiteral("xl/workbook.xml"),
-                               "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
-                                   + rel + "\"><workbookPr" + (ADate1904 ? " date1904=\"1\"" : "") + "/><sheets>" + sheets
-                                   + "</sheets></workbook>"});
-    members.prepend(TZipMember{QStringLiteral("_rels/.rels"),
-                               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                               "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
-    members.prepend(TZipMember{QStringLiteral("[Content_Types].xml"),
-                               "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
+                               "<?xml version=\"1.0\"?><workbook "
+                               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                                   + rel + "\"><workbookPr" + (ADate1904 ? " date1904=\"1\"" : "") + "/><sheets>"
+                                   + sheets + "</sheets></workbook>"});
+    members.prepend(TZipMember{
+        QStringLiteral("_rels/.rels"),
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\""
+            + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    members.prepend(TZipMember{
+        QStringLiteral("[Content_Types].xml"),
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
     return members;
 }
 
 inline QByteArray MakeXlsx(const QByteArray& ASheetData, const QByteArray& ASharedStrings = {},
                            const QByteArray& AStyles = {}, bool ADate1904 = false)
 {
-    return MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml(ASheetData)}}, ASharedStrings, AStyles,
-                               ADate1904));
+    return MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml(ASheetData)}}, ASharedStrings,
+                               AStyles, ADate1904));
 }

@@ -11,8 +11,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void U8(Bytes& AOut, unsigned AValue) { AOut.push_back(std::uint8_t(AValue)); }
-void U16(Bytes& AOut, unsigned AValue) { U8(AOut, AValue & 0xFF); U8(AOut, (AValue >> 8) & 0xFF); }
-void U32(Bytes& AOut, std::uint32_t AValue) { U16(AOut, AValue & 0xFFFF); U16(AOut, AValue >> 16); }
+void U16(Bytes& AOut, unsigned AValue)
+{
+    U8(AOut, AValue & 0xFF);
+    U8(AOut, (AValue >> 8) & 0xFF);
+}
+void U32(Bytes& AOut, std::uint32_t AValue)
+{
+    U16(AOut, AValue & 0xFFFF);
+    U16(AOut, AValue >> 16);
+}
 void F64(Bytes& AOut, double AValue)
 {
     std::uint64_t bits;
@@ -34,9 +42,16 @@ std::vector<std::uint16_t> Utf16(const std::string& AText)
     std::vector<std::uint16_t> result;
     for (size_t i = 0; i < AText.size();) {
         const unsigned char c = AText[i];
-        if (c < 0x80) { result.push_back(c); i += 1; }
-        else if ((c & 0xE0) == 0xC0) { result.push_back(((c & 0x1F) << 6) | (AText[i + 1] & 0x3F)); i += 2; }
-        else { result.push_back(((c & 0x0F) << 12) | ((AText[i + 1] & 0x3F) << 6) | (AText[i + 2] & 0x3F)); i += 3; }
+        if (c < 0x80) {
+            result.push_back(c);
+            i += 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            result.push_back(((c & 0x1F) << 6) | (AText[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            result.push_back(((c & 0x0F) << 12) | ((AText[i + 1] & 0x3F) << 6) | (AText[i + 2] & 0x3F));
+            i += 3;
+        }
     }
     return result;
 }
@@ -72,13 +87,26 @@ Bytes Workbook(const std::string& ASheetName, const std::vector<TCell>& ACells, 
 
     Bytes globals;
     Record(globals, 0x0809, Bof(0x0005));
-    Record(globals, 0x0042, {0xB0, 0x04});                       // CODEPAGE 1200 (UTF-16)
+    Record(globals, 0x0042, {0xB0, 0x04});                         // CODEPAGE 1200 (UTF-16)
     Record(globals, 0x0022, {std::uint8_t(ADate1904 ? 1 : 0), 0}); // DATEMODE
-    for (int i = 0; i < 5; ++i) {                                // FONT
+    for (int i = 0; i < 5; ++i) {                                  // FONT
         Bytes font;
-        U16(font, 200); U16(font, 0); U16(font, 0x7FFF); U16(font, 400); U16(font, 0);
-        U8(font, 0); U8(font, 0); U8(font, 0); U8(font, 0);
-        U8(font, 5); U8(font, 1); U16(font, 'A'); U16(font, 'r'); U16(font, 'i'); U16(font, 'a'); U16(font, 'l');
+        U16(font, 200);
+        U16(font, 0);
+        U16(font, 0x7FFF);
+        U16(font, 400);
+        U16(font, 0);
+        U8(font, 0);
+        U8(font, 0);
+        U8(font, 0);
+        U8(font, 0);
+        U8(font, 5);
+        U8(font, 1);
+        U16(font, 'A');
+        U16(font, 'r');
+        U16(font, 'i');
+        U16(font, 'a');
+        U16(font, 'l');
         Record(globals, 0x0031, font);
     }
     // XF: 15 style records, then the cell formats 15 (General), 16 (date), 17 (date-time), 18 (time).
@@ -169,15 +197,21 @@ Bytes CompoundFile(Bytes AStream)
     const std::uint8_t magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     file.insert(file.end(), magic, magic + 8);
     file.resize(24, 0);
-    U16(file, 0x003E); U16(file, 0x0003); U16(file, 0xFFFE); U16(file, 9); U16(file, 6);
+    U16(file, 0x003E);
+    U16(file, 0x0003);
+    U16(file, 0xFFFE);
+    U16(file, 9);
+    U16(file, 6);
     file.resize(40, 0);
-    U32(file, 0);               // directory sectors (version 3)
-    U32(file, 1);               // FAT sectors
+    U32(file, 0); // directory sectors (version 3)
+    U32(file, 1); // FAT sectors
     U32(file, directorySector);
     U32(file, 0);
     U32(file, 4096);
-    U32(file, endOfChain); U32(file, 0); // mini FAT
-    U32(file, endOfChain); U32(file, 0); // DIFAT
+    U32(file, endOfChain);
+    U32(file, 0); // mini FAT
+    U32(file, endOfChain);
+    U32(file, 0); // DIFAT
     U32(file, fatSector);
     while (file.size() < 512)
         U32(file, free);
@@ -193,7 +227,9 @@ Bytes CompoundFile(Bytes AStream)
         U16(data, AName.empty() ? 0 : unsigned(AName.size() + 1) * 2);
         U8(data, AType);
         U8(data, 1);
-        U32(data, free); U32(data, free); U32(data, AChild);
+        U32(data, free);
+        U32(data, free);
+        U32(data, AChild);
         data.resize(116, 0);
         U32(data, AStart);
         U32(data, ASize);
@@ -206,11 +242,16 @@ Bytes CompoundFile(Bytes AStream)
     entry("", 0, free, 0, 0);
 
     for (std::uint32_t i = 0; i < 128; ++i) {
-        if (i + 1 < streamSectors) U32(file, i + 1);
-        else if (i + 1 == streamSectors) U32(file, endOfChain);
-        else if (i == directorySector) U32(file, endOfChain);
-        else if (i == fatSector) U32(file, fatMark);
-        else U32(file, free);
+        if (i + 1 < streamSectors)
+            U32(file, i + 1);
+        else if (i + 1 == streamSectors)
+            U32(file, endOfChain);
+        else if (i == directorySector)
+            U32(file, endOfChain);
+        else if (i == fatSector)
+            U32(file, fatMark);
+        else
+            U32(file, free);
     }
     return file;
 }
@@ -235,19 +276,21 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     // The same table as the .xlsx written by the tests: B2:D5 with a blank row 4.
     const std::vector<TCell> table = {
-        {1, 1, TCell::Text, "Código", 0, 15},  {1, 2, TCell::Text, "Valor", 0, 15},
-        {1, 3, TCell::Text, "Data", 0, 15},    {2, 1, TCell::Text, "Peça α", 0, 15},
-        {2, 2, TCell::Number, "", 12.5, 15},   {2, 3, TCell::Number, "", 45285, 16},
+        {1, 1, TCell::Text, "Código", 0, 15},     {1, 2, TCell::Text, "Valor", 0, 15},
+        {1, 3, TCell::Text, "Data", 0, 15},       {2, 1, TCell::Text, "Peça α", 0, 15},
+        {2, 2, TCell::Number, "", 12.5, 15},      {2, 3, TCell::Number, "", 45285, 16},
         {4, 1, TCell::Text, "  Última  ", 0, 15}, {4, 2, TCell::Number, "", -3, 15},
         {4, 3, TCell::Number, "", 45285.5, 17},
     };
     // The 1904 date system: serial 0 is 1904-01-01, 366 is 1905-01-01.
     const std::vector<TCell> dates1904 = {
-        {0, 0, TCell::Number, "", 366, 16}, {0, 1, TCell::Number, "", 43823, 16},
+        {0, 0, TCell::Number, "", 366, 16},
+        {0, 1, TCell::Number, "", 43823, 16},
         {0, 2, TCell::Number, "", 0.75, 18},
     };
     if (!Write(folder + "/table.xls", CompoundFile(Workbook("Dados", table, false)))
-        || !Write(folder + "/dates1904.xls", CompoundFile(Workbook("Datas", dates1904, true)))) {
+        || !Write(folder + "/dates1904.xls", CompoundFile(Workbook("Datas", dates1904, true))))
+    {
         std::perror("write");
         return 1;
     }

@@ -43,10 +43,7 @@ QString Read(const QByteArray& AData, const TWorkbookLimits& ALimits = {})
     return Dump(sheet);
 }
 
-QString Fixture(const QString& AName)
-{
-    return QStringLiteral(VW_FIXTURES_DIR "/") + AName;
-}
+QString Fixture(const QString& AName) { return QStringLiteral(VW_FIXTURES_DIR "/") + AName; }
 
 QByteArray FileBytes(const QString& APath)
 {
@@ -116,61 +113,76 @@ void TestWorkbook::handBuiltCells_data()
 
     const QByteArray styles = StylesXml(
         "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/><numFmt numFmtId=\"165\" formatCode=\"&quot;Day&quot; 0\"/>"
-        "<numFmt numFmtId=\"166\" formatCode=\"[$-416]d/m/yy\\ h:mm;@\"/><numFmt numFmtId=\"167\" formatCode=\"[Red]0.00\"/>",
+        "<numFmt numFmtId=\"166\" formatCode=\"[$-416]d/m/yy\\ h:mm;@\"/><numFmt numFmtId=\"167\" "
+        "formatCode=\"[Red]0.00\"/>",
         "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/><xf numFmtId=\"21\"/><xf numFmtId=\"164\"/>"
         "<xf numFmtId=\"165\"/><xf numFmtId=\"10\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/>");
 
-    QTest::newRow("shared and inline strings")
-        << QByteArray("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>Inline</t></is></c></row>")
-        << SharedStringsXml("<si><t>first</t></si><si><t>second</t></si>") << QByteArray() << false
-        << "B2:C2; B2=second; C2=Inline";
+    QTest::newRow("shared and inline strings") << QByteArray(
+        "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>Inline</t></is></c></row>")
+                                               << SharedStringsXml("<si><t>first</t></si><si><t>second</t></si>")
+                                               << QByteArray() << false << "B2:C2; B2=second; C2=Inline";
     QTest::newRow("rich text runs are joined")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>in</t></r><r><rPr><i/></rPr><t>line</t></r></is></c></row>")
-        << SharedStringsXml("<si><r><rPr><b/></rPr><t>Ri</t></r><r><t xml:space=\"preserve\">ch </t></r><r><t>text</t></r></si>")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                      "t=\"inlineStr\"><is><r><t>in</t></r><r><rPr><i/></rPr><t>line</t></r></is></c></row>")
+        << SharedStringsXml(
+               "<si><r><rPr><b/></rPr><t>Ri</t></r><r><t xml:space=\"preserve\">ch </t></r><r><t>text</t></r></si>")
         << QByteArray() << false << "A1:B1; A1=Rich text; B1=inline";
     QTest::newRow("phonetic runs are left out")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>大阪</t><rPh sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh></is></c></row>")
-        << SharedStringsXml("<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>大阪</t><rPh "
+                      "sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh></is></c></row>")
+        << SharedStringsXml(
+               "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>")
         << QByteArray() << false << "A1:B1; A1=東京; B1=大阪";
     QTest::newRow("an empty shared string keeps its slot")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>")
+        << QByteArray(
+               "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>")
         << SharedStringsXml("<si><t/></si><si><t></t></si><si><t>third</t></si>") << QByteArray() << false
         << "A1:A3; A1=third";
     QTest::newRow("missing cell and row references count positions")
         << QByteArray("<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row>"
                       "<row r=\"4\"><c r=\"C4\"><v>2</v></c><c><v>3</v></c></row><row><c/><c><v>5</v></c></row>")
         << QByteArray() << QByteArray() << false << "A1:D5; A1=1; B1=x; C4=2; D4=3; B5=5";
-    QTest::newRow("styled blanks do not widen the used range")
-        << QByteArray("<row r=\"3\"><c r=\"C3\"><v>7</v></c><c r=\"D3\" s=\"1\"/></row><row r=\"9\"><c r=\"Z9\" s=\"1\"></c></row>")
-        << QByteArray() << styles << false << "C3:C3; C3=7";
+    QTest::newRow("styled blanks do not widen the used range") << QByteArray(
+        "<row r=\"3\"><c r=\"C3\"><v>7</v></c><c r=\"D3\" s=\"1\"/></row><row r=\"9\"><c r=\"Z9\" s=\"1\"></c></row>")
+                                                               << QByteArray() << styles << false << "C3:C3; C3=7";
     QTest::newRow("dates in the 1900 system")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45285</v></c><c r=\"B1\" s=\"2\"><v>45285.75</v></c>"
-                      "<c r=\"C1\" s=\"3\"><v>0.5</v></c><c r=\"D1\" s=\"1\"><v>59</v></c><c r=\"E1\" s=\"1\"><v>61</v></c>"
-                      "<c r=\"F1\" s=\"1\"><v>1</v></c><c r=\"G1\" s=\"4\"><v>1.25</v></c><c r=\"H1\" s=\"5\"><v>3</v></c>"
-                      "<c r=\"I1\" s=\"6\"><v>0.5</v></c><c r=\"J1\" s=\"7\"><v>45285.5</v></c><c r=\"K1\" s=\"8\"><v>2.5</v></c>"
-                      "<c r=\"L1\" s=\"1\"><v>-1</v></c><c r=\"M1\" s=\"2\"><v>45285.99999999</v></c></row>")
+        << QByteArray(
+               "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45285</v></c><c r=\"B1\" s=\"2\"><v>45285.75</v></c>"
+               "<c r=\"C1\" s=\"3\"><v>0.5</v></c><c r=\"D1\" s=\"1\"><v>59</v></c><c r=\"E1\" s=\"1\"><v>61</v></c>"
+               "<c r=\"F1\" s=\"1\"><v>1</v></c><c r=\"G1\" s=\"4\"><v>1.25</v></c><c r=\"H1\" s=\"5\"><v>3</v></c>"
+               "<c r=\"I1\" s=\"6\"><v>0.5</v></c><c r=\"J1\" s=\"7\"><v>45285.5</v></c><c r=\"K1\" "
+               "s=\"8\"><v>2.5</v></c>"
+               "<c r=\"L1\" s=\"1\"><v>-1</v></c><c r=\"M1\" s=\"2\"><v>45285.99999999</v></c></row>")
         << QByteArray() << styles << false
         << "A1:M1; A1=25/12/2023; B1=25/12/2023 18:00:00; C1=12:00:00; D1=28/02/1900; E1=01/03/1900; F1=01/01/1900; "
            "G1=06:00:00; H1=3; I1=0,5; J1=25/12/2023 12:00:00; K1=2,5; L1=-1; M1=26/12/2023 00:00:00";
     QTest::newRow("dates in the 1904 system")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>43823</v></c><c r=\"C1\" s=\"3\"><v>0.75</v></c></row>")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>43823</v></c><c r=\"C1\" "
+                      "s=\"3\"><v>0.75</v></c></row>")
         << QByteArray() << styles << true << "A1:C1; A1=01/01/1904; B1=25/12/2023; C1=18:00:00";
-    QTest::newRow("ISO date cells")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2023-12-25T10:30:00</v></c><c r=\"B1\" t=\"d\"><v>2023-12-25</v></c></row>")
-        << QByteArray() << QByteArray() << false << "A1:B1; A1=25/12/2023 10:30:00; B1=25/12/2023";
+    QTest::newRow("ISO date cells") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2023-12-25T10:30:00</v></c><c "
+                                                  "r=\"B1\" t=\"d\"><v>2023-12-25</v></c></row>")
+                                    << QByteArray() << QByteArray() << false
+                                    << "A1:B1; A1=25/12/2023 10:30:00; B1=25/12/2023";
     QTest::newRow("booleans, errors and cached formula results")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c><c r=\"C1\" t=\"e\"><v>#N/A</v></c>"
-                      "<c r=\"D1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"E1\"><f>1+2</f><v>3</v></c><c r=\"F1\"><f>A1</f></c></row>")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c><c r=\"C1\" "
+                      "t=\"e\"><v>#N/A</v></c>"
+                      "<c r=\"D1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"E1\"><f>1+2</f><v>3</v></c><c "
+                      "r=\"F1\"><f>A1</f></c></row>")
         << QByteArray() << QByteArray() << false << "A1:E1; A1=TRUE; B1=FALSE; C1=#N/A; D1=ab; E1=3";
     QTest::newRow("numbers")
-        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>12.5</v></c><c r=\"B1\" t=\"n\"><v>-3</v></c><c r=\"C1\"><v>1E20</v></c>"
-                      "<c r=\"D1\"><v>0.1</v></c><c r=\"E1\"><v>1.0000000000000002</v></c><c r=\"F1\"><v> 7 </v></c>"
-                      "<c r=\"G1\"><v>1234567.891</v></c><c r=\"H1\"><v>1e-7</v></c></row>")
+        << QByteArray(
+               "<row r=\"1\"><c r=\"A1\"><v>12.5</v></c><c r=\"B1\" t=\"n\"><v>-3</v></c><c r=\"C1\"><v>1E20</v></c>"
+               "<c r=\"D1\"><v>0.1</v></c><c r=\"E1\"><v>1.0000000000000002</v></c><c r=\"F1\"><v> 7 </v></c>"
+               "<c r=\"G1\"><v>1234567.891</v></c><c r=\"H1\"><v>1e-7</v></c></row>")
         << QByteArray() << QByteArray() << false
         << "A1:H1; A1=12,5; B1=-3; C1=1E+20; D1=0,1; E1=1,0000000000000002; F1=7; G1=1234567,891; H1=1E-07";
     QTest::newRow("entities, character references, escapes and CDATA")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; &#233;&#x4E2D; &quot;q&apos; x_x0041_</t></is></c>"
-                      "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<raw> & ]]></t></is></c><!-- a comment --><?pi data?></row>")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; &#233;&#x4E2D; "
+                      "&quot;q&apos; x_x0041_</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<raw> & ]]></t></is></c><!-- a comment --><?pi "
+                      "data?></row>")
         << QByteArray() << QByteArray() << false << "A1:B1; A1=a & b <c> é中 \"q' xA; B1=<raw> & ";
     QTest::newRow("empty values hold nothing, empty formula texts do")
         << QByteArray("<row r=\"1\"><c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\"><v>1</v></c>"
@@ -194,7 +206,8 @@ void TestWorkbook::namespacePrefix()
     const QByteArray sheet = SheetXml("<x:row r=\"2\"><x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t>pre</x:t></x:is></x:c>"
                                       "<x:c r=\"C2\"><x:v>4</x:v></x:c></x:row>",
                                       "x");
-    QCOMPARE(Read(MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}}))), QStringLiteral("B2:C2; B2=pre; C2=4"));
+    QCOMPARE(Read(MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}}))),
+             QStringLiteral("B2:C2; B2=pre; C2=4"));
 }
 
 void TestWorkbook::commonAndGeneralCellsAgree()
@@ -240,8 +253,10 @@ void TestWorkbook::commonAndGeneralCellsAgree()
 void TestWorkbook::firstWorksheetInWorkbookOrder()
 {
     // The part names run the other way round: the order of <sheets> decides, not the file name.
-    const QByteArray listedFirst = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>listed first</t></is></c></row>");
-    const QByteArray listedSecond = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>listed second</t></is></c></row>");
+    const QByteArray listedFirst =
+        SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>listed first</t></is></c></row>");
+    const QByteArray listedSecond =
+        SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>listed second</t></is></c></row>");
     const QByteArray data = MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet2.xml"), listedFirst},
                                                  {QStringLiteral("worksheets/sheet1.xml"), listedSecond}}));
     QCOMPARE(Read(data), QStringLiteral("A1:A1; A1=listed first"));
@@ -298,7 +313,8 @@ void TestWorkbook::xlsFixtures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
     QTest::newRow("table") << "table.xls" << TableDump;
-    QTest::newRow("1904 date system") << "dates1904.xls" << "A1:C1; A1=01/01/1905; B1=25/12/2023; C1=18:00:00";
+    QTest::newRow("1904 date system") << "dates1904.xls"
+                                      << "A1:C1; A1=01/01/1905; B1=25/12/2023; C1=18:00:00";
 }
 
 void TestWorkbook::xlsFixtures()
@@ -337,18 +353,20 @@ void TestWorkbook::corruptFiles_data()
 
     const QByteArray good = MakeXlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
     const QByteArray xls = FileBytes(Fixture(QStringLiteral("table.xls")));
-    QByteArray flipped = MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2000, 'z')
-                                  + "</t></is></c></row>");
+    QByteArray flipped =
+        MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2000, 'z') + "</t></is></c></row>");
     // Damage the compressed bytes of the last member (the sheet) without touching the directory.
     const qsizetype sheetHeader = flipped.lastIndexOf("xl/worksheets/sheet1.xml", flipped.lastIndexOf("PK\x01\x02"));
     for (qsizetype i = sheetHeader + 40; i < sheetHeader + 60; ++i)
         flipped[i] = char(flipped[i] ^ 0x5A);
 
-    const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
-                              "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&lol2;</t></si></sst>";
-    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
-                                "<c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&lol2;</t></si></sst>";
+    const QByteArray external =
+        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+        "<c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>";
 
     // The encryption flag of the sheet's entry, set in its local header and in the central directory.
     QByteArray encrypted = good;
@@ -363,32 +381,39 @@ void TestWorkbook::corruptFiles_data()
     QTest::newRow("not a workbook") << QByteArray("name;value\nx;1\n") << "not an Excel workbook";
     QTest::newRow("zip truncated") << good.left(good.size() / 2) << "not a valid zip archive";
     QTest::newRow("zip member corrupt") << flipped << "zip archive is corrupt";
-    QTest::newRow("zip without workbook") << MakeZip({{QStringLiteral("readme.txt"), "hello"}}) << "not an Excel workbook";
-    QTest::newRow("workbook without worksheet")
-        << MakeZip(XlsxMembers({})) << "The workbook has no worksheet";
-    QTest::newRow("sheet part missing")
-        << MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml("")}}).mid(0, 4))
-        << "no part \"xl/worksheets/sheet1.xml\"";
+    QTest::newRow("zip without workbook")
+        << MakeZip({{QStringLiteral("readme.txt"), "hello"}}) << "not an Excel workbook";
+    QTest::newRow("workbook without worksheet") << MakeZip(XlsxMembers({})) << "The workbook has no worksheet";
+    QTest::newRow("sheet part missing") << MakeZip(
+        XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml("")}}).mid(0, 4))
+                                        << "no part \"xl/worksheets/sheet1.xml\"";
     QTest::newRow("entity expansion in shared strings")
         << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", laughs) << "document type declaration";
     QTest::newRow("external entity in the sheet")
         << MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), external}})) << "document type declaration";
-    QTest::newRow("undefined entity")
-        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>") << "malformed";
+    QTest::newRow("undefined entity") << MakeXlsx(
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>")
+                                      << "malformed";
     QTest::newRow("shared string out of range")
         << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", SharedStringsXml("<si><t>a</t></si>"))
         << "Cell A1 refers to shared string 5, which does not exist";
-    QTest::newRow("sheet XML cut short")
-        << MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").left(150)}}))
-        << "ends too early";
+    QTest::newRow("sheet XML cut short") << MakeZip(XlsxMembers(
+        {{QStringLiteral("worksheets/sheet1.xml"), SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").left(150)}}))
+                                         << "ends too early";
     QTest::newRow("mismatched tags") << MakeXlsx("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>") << "malformed";
-    QTest::newRow("invalid number") << MakeXlsx("<row r=\"1\"><c r=\"B1\"><v>12,5</v></c></row>") << "Cell B1 holds an invalid number";
-    QTest::newRow("invalid cell reference") << MakeXlsx("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>") << "invalid cell reference \"1A\"";
-    QTest::newRow("cell beyond the last column") << MakeXlsx("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << "invalid cell reference";
-    QTest::newRow("row beyond the last row") << MakeXlsx("<row r=\"1048577\"><c><v>1</v></c></row>") << "invalid row number";
-    QTest::newRow("unknown cell type") << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>") << "unknown type \"q\"";
+    QTest::newRow("invalid number") << MakeXlsx("<row r=\"1\"><c r=\"B1\"><v>12,5</v></c></row>")
+                                    << "Cell B1 holds an invalid number";
+    QTest::newRow("invalid cell reference")
+        << MakeXlsx("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>") << "invalid cell reference \"1A\"";
+    QTest::newRow("cell beyond the last column")
+        << MakeXlsx("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << "invalid cell reference";
+    QTest::newRow("row beyond the last row")
+        << MakeXlsx("<row r=\"1048577\"><c><v>1</v></c></row>") << "invalid row number";
+    QTest::newRow("unknown cell type") << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>")
+                                       << "unknown type \"q\"";
     QTest::newRow("shared strings not XML")
-        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>") << "\"xl/sharedStrings.xml\" is malformed XML";
+        << MakeXlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<sst><si><t>a</si>")
+        << "\"xl/sharedStrings.xml\" is malformed XML";
     QTest::newRow("xls truncated") << xls.left(2048) << "truncated or corrupt";
     QTest::newRow("xls header only") << xls.left(512) << "truncated or corrupt";
     QByteArray brokenFat = xls;
@@ -412,7 +437,8 @@ void TestWorkbook::zipBombs_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("error");
     const QByteArray zeros(4 << 20, '0');
-    const QByteArray sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + zeros + "</t></is></c></row>");
+    const QByteArray sheet =
+        SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + zeros + "</t></is></c></row>");
     QList<TZipMember> honest = XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}});
     QList<TZipMember> lying = honest;
     lying.last().DeclaredSize = 100;
@@ -449,13 +475,14 @@ void TestWorkbook::hugeSheets_data()
     for (int i = 0; i < 101; ++i)
         repeated += "<c r=\"A1\"><v>1</v></c>";
     QTest::newRow("two far-apart cells, default limits")
-        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")
+        << QByteArray(
+               "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")
         << qint64(-1) << "used range A1:XFD1048576 holds more than 5000000 cells";
     QTest::newRow("used range over the limit")
-        << QByteArray("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row><row r=\"20\"><c r=\"F20\"><v>1</v></c></row>") << qint64(99)
-        << "used range B1:F20 holds more than 99 cells";
-    QTest::newRow("more cells than allowed") << "<row r=\"1\">" + repeated + "</row>" << qint64(100)
-                                             << "holds more than 100 cells";
+        << QByteArray("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row><row r=\"20\"><c r=\"F20\"><v>1</v></c></row>")
+        << qint64(99) << "used range B1:F20 holds more than 99 cells";
+    QTest::newRow("more cells than allowed")
+        << "<row r=\"1\">" + repeated + "</row>" << qint64(100) << "holds more than 100 cells";
 }
 
 void TestWorkbook::hugeSheets()
@@ -478,10 +505,15 @@ void TestWorkbook::rendering_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("dateTime");
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QTest::newRow("pt-BR") << PtBr << 45285.5 << "45285,5" << "25/12/2023" << "25/12/2023 12:00:00";
-    QTest::newRow("en-US, four-digit years") << us << 45285.25 << "45285.25" << "12/25/2023" << "12/25/2023 6:00:00 AM";
+    QTest::newRow("pt-BR") << PtBr << 45285.5 << "45285,5"
+                           << "25/12/2023"
+                           << "25/12/2023 12:00:00";
+    QTest::newRow("en-US, four-digit years") << us << 45285.25 << "45285.25"
+                                             << "12/25/2023"
+                                             << "12/25/2023 6:00:00 AM";
     QTest::newRow("pt-BR, rounds to the second") << PtBr << 45285.0 + 86399.6 / 86400 << "45285,999995370374"
-                                                 << "26/12/2023" << "26/12/2023 00:00:00";
+                                                 << "26/12/2023"
+                                                 << "26/12/2023 00:00:00";
 }
 
 void TestWorkbook::rendering()

@@ -7,15 +7,9 @@ TDialogRecorder::TDialogRecorder()
     FPrevious = TDialogsBackend::SetModalRunner([this](TTaskDialog& ADialog) { return Run(ADialog); });
 }
 
-TDialogRecorder::~TDialogRecorder()
-{
-    TDialogsBackend::SetModalRunner(std::move(FPrevious));
-}
+TDialogRecorder::~TDialogRecorder() { TDialogsBackend::SetModalRunner(std::move(FPrevious)); }
 
-void TDialogRecorder::AnswerNext(const QString& AButtonCaption)
-{
-    FAnswers.enqueue(AButtonCaption);
-}
+void TDialogRecorder::AnswerNext(const QString& AButtonCaption) { FAnswers.enqueue(AButtonCaption); }
 
 int TDialogRecorder::Run(TTaskDialog& ADialog)
 {

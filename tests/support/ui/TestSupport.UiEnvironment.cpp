@@ -5,8 +5,7 @@
 #include "Zo.Exception.h"
 #include "Zo.Skin.h"
 
-namespace
-{
+namespace {
 
 struct TState
 {
@@ -69,15 +68,9 @@ void TUiTestEnvironment::Build()
     TDialogsBuilder::Build(DialogsConfig(), [](const std::exception_ptr& AException) { Record(AException); });
 }
 
-QStringList TUiTestEnvironment::HandledExceptions()
-{
-    return State().Messages;
-}
+QStringList TUiTestEnvironment::HandledExceptions() { return State().Messages; }
 
-QList<std::exception_ptr> TUiTestEnvironment::HandledExceptionPointers()
-{
-    return State().Pointers;
-}
+QList<std::exception_ptr> TUiTestEnvironment::HandledExceptionPointers() { return State().Pointers; }
 
 void TUiTestEnvironment::ClearHandledExceptions()
 {
@@ -85,7 +78,4 @@ void TUiTestEnvironment::ClearHandledExceptions()
     State().Pointers.clear();
 }
 
-void TUiTestEnvironment::SetExceptionProc(TDialogsExceptionProc AProc)
-{
-    State().Proc = std::move(AProc);
-}
+void TUiTestEnvironment::SetExceptionProc(TDialogsExceptionProc AProc) { State().Proc = std::move(AProc); }

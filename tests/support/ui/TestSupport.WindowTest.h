@@ -16,7 +16,7 @@
 // and answered (Dialogs()); exceptions that reached the central procedure are cleared before each test.
 class TWindowTestBase : public QObject
 {
-Q_OBJECT
+    Q_OBJECT
 
 public:
     template <typename T, typename... TArgs>
