@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -535,6 +536,17 @@ private:
                 if (name.compare(QLatin1String(enumerator.key(i)), Qt::CaseInsensitive) == 0) {
                     int value = enumerator.value(i);
                     Write(AProperty, AGadget, value);
+                    return;
+                }
+            }
+            if (const auto parse = TJsonSerializer::EnumParser(enumerator)) {
+                std::optional<int> value;
+                try {
+                    value = parse(name);
+                } catch (const std::exception&) {
+                }
+                if (value) {
+                    Write(AProperty, AGadget, *value);
                     return;
                 }
             }

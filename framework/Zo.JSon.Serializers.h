@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 
+#include <functional>
 #include <vector>
 
 // How a published property travels.
@@ -88,4 +89,12 @@ public:
     // Raise EJsonException (message only; callers add the object's class) on bad text or values.
     static void ReadObject(TJsonObject& AObject, const QByteArray& AUtf8);
     static void ReadList(TObjectListBase& AList, const QByteArray& AUtf8);
+
+    // Enumerations are read strictly: a name that names no value is an error. An enumeration whose records
+    // define a parse rule with a default registers that rule once at start-up (before any reading); it is
+    // then asked for every name that is not one of the enumeration's own (the empty text included), and its
+    // answer is the value (an exception from it is the usual error).
+    using TEnumParser = std::function<int(const QString& AName)>;
+    static void RegisterEnumParser(const QMetaEnum& AEnum, TEnumParser AParser);
+    static TEnumParser EnumParser(const QMetaEnum& AEnum);
 };

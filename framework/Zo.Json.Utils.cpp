@@ -1,5 +1,6 @@
 #include "Zo.Json.Utils.h"
 
+#include "Zo.AppUtils.h"
 #include "Zo.JSon.Serializers.h"
 #include "Zo.Functions.h"
 #include "Zo.Json.Exceptions.h"
@@ -48,8 +49,18 @@ QByteArray ReadFile(const QString& AFileName)
 void WriteFile(const QString& AFileName, const QByteArray& AContent)
 {
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AContent) != AContent.size() || !file.commit())
+    const bool ownerOnly = TAppUtils::IsPrivateFile(AFileName);
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // Private before it holds anything (the file it replaces may have been readable by others).
+    if (opened && ownerOnly)
+        file.setPermissions(permissions);
+    const bool written = opened && file.write(AContent) == AContent.size() && file.commit();
+    if (!written)
         throw EJsonException(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()));
+    if (ownerOnly && QFile::permissions(AFileName) != permissions && !QFile::setPermissions(AFileName, permissions))
+        throw EJsonException(QStringLiteral("Cannot make file \"%1\" private").arg(AFileName));
 }
 
 template <class TSource, class TWrite>

@@ -32,7 +32,8 @@ public:
     static QByteArray SaveObjectToUtf8(const TObjectListBase& AList);
     static QByteArray SaveObjectToStream(const TJsonObject& AObject) { return SaveObjectToUtf8(&AObject); }
     static QByteArray SaveObjectToStream(const TObjectListBase& AList) { return SaveObjectToUtf8(AList); }
-    // Replaces the file atomically: a crash never leaves a truncated file behind.
+    // Replaces the file atomically: a crash never leaves a truncated file behind. A file of the per-user
+    // folder (TAppUtils::IsPrivateFile) is written for its owner only (0600).
     static void SaveObjectToFile(const TJsonObject& AObject, const QString& AFileName);
     static void SaveObjectToFile(const TObjectListBase& AList, const QString& AFileName);
 

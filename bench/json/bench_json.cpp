@@ -162,8 +162,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     RegisterFrameworkClasses();
-    const int count = 10000;
-    const int runs = 5;
+    // Usage: bench_json [orders] [runs]
+    const int count = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
 
     const auto orders = MakeOrders(count);
     const QByteArray text = TJsonUtils::SaveObjectToUtf8(*orders);

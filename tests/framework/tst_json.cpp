@@ -136,9 +136,16 @@ private slots:
 
     void encodedStringsFallBackToTheScramble()
     {
-        for (const QString& secret : {QStringLiteral("s3cr3t"), QStringLiteral("ab"), QStringLiteral("Senha çé 123")}) {
+        // Fixed scrambles (a random one is valid Base64 of valid UTF-8 now and then, and is then read as such):
+        // each is strict Base64 whose bytes are not UTF-8, so the rule takes it for the scramble.
+        const QList<std::pair<QString, QString>> cases{
+            {"s3cr3t", "Uc8zJNZjpcDjEN00"},
+            {"ab", "UY8WRIf="},
+            {"Senha çé 123", "MUc2NVOuJaVGmEjgDwb6OfLDWqtSYAmxbMWjHMF="},
+        };
+        for (const auto& [secret, scrambled] : cases) {
+            QCOMPARE(THashRandom::Decode(scrambled), secret);
             TFixtureDto fixture;
-            const QString scrambled = THashRandom::Encode(secret);
             fixture.LoadFromString(QStringLiteral(R"({"Password":"%1"})").arg(scrambled));
             QCOMPARE(fixture.FPassword.Value(), secret);
         }

@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+// Before its first use in a table of cases.
+Q_DECLARE_METATYPE(std::shared_ptr<IQuerying>)
+
 namespace {
 // Percent-decoding and Base64, done here independently of the code under test.
 QString DecodeWire(const QString& AValue)
@@ -433,8 +436,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, TQuerying::New(value, {}, {}, {}));
     }
 };
-
-Q_DECLARE_METATYPE(std::shared_ptr<IQuerying>)
 
 QTEST_GUILESS_MAIN(TestQuerying)
 #include "tst_querying.moc"

@@ -80,7 +80,7 @@ private slots:
     void otherExceptions_data();
     void otherExceptions();
     void handlerShowsOneErrorDialog();
-    void reentryFallsBackToStandardError();
+    void errorsDuringAnErrorDialogWaitTheirTurn();
     void workerThreadCallIsPosted();
     void notifyBackstop();
 
@@ -363,21 +363,41 @@ void THandlersTest::handlerShowsOneErrorDialog()
     QCOMPARE(recorder.Dialogs()[1].Buttons, QStringList{QStringLiteral("&Ok")});
 }
 
-void THandlersTest::reentryFallsBackToStandardError()
+void THandlersTest::errorsDuringAnErrorDialogWaitTheirTurn()
 {
-    int shown = 0;
-    TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&shown](TTaskDialog&) {
-        ++shown;
-        // An exception handled while the error dialog shows does not open a second one.
-        TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Segunda"))));
+    QStringList shown;
+    int shownWhileOpen = 0;
+    int extra = 0;
+    TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&](TTaskDialog& ADialog) {
+        shown << ADialog.Text();
+        const auto raise = [](const QString& AText) {
+            TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(AText)));
+        };
+        // Errors handled while an error dialog shows open no second dialog: each waits for its turn.
+        if (ADialog.Text() == u"Primeira") {
+            raise(QStringLiteral("Segunda"));
+            raise(QStringLiteral("Terceira"));
+            shownWhileOpen = static_cast<int>(shown.size());
+        } else if (ADialog.Text() == u"Segunda") {
+            raise(QStringLiteral("Quarta"));
+        } else if (ADialog.Text() == u"Tempestade") {
+            // More than the queue holds: the first ones wait, the rest go to standard error.
+            for (int i = 0; i < TExceptionHandler::MaxPendingErrors + 5; ++i)
+                raise(QStringLiteral("Erro %1").arg(++extra));
+        }
         return int(mrOk);
     });
     TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Primeira"))));
+    QCOMPARE(shownWhileOpen, 1);
+    QCOMPARE(shown, (QStringList{"Primeira", "Segunda", "Terceira", "Quarta"}));
+    shown.clear();
+    TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Tempestade"))));
     TDialogsBackend::SetModalRunner(previous);
-    QCOMPARE(shown, 1);
-    // The guard is released after the dialog.
+    QCOMPARE(shown.size(), 1 + TExceptionHandler::MaxPendingErrors);
+    QCOMPARE(shown.last(), QStringLiteral("Erro %1").arg(TExceptionHandler::MaxPendingErrors));
+    // Once the dialogs closed, the next error shows at once.
     TDialogRecorder recorder;
-    TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Terceira"))));
+    TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Depois"))));
     QCOMPARE(recorder.Count(), 1);
 }
 
