@@ -158,11 +158,13 @@ bool TCompoundFile::ReadChain(quint32 AStart, qint64 ASize, bool AMini, QByteArr
     const qint64 sourceSize = AMini ? FMiniStream.size() : FData.size() - FSectorSize;
     if (ASize > available * unit)
         return Truncated();
-    if (ASize >= 0)
-        AContent.reserve(qsizetype(ASize));
+    // The chain first, checked; then its bytes, in place when its sectors follow one another.
+    std::vector<quint32> sectors;
     std::vector<bool> seen(size_t(available), false);
     quint32 sector = AStart;
-    while (ASize < 0 || AContent.size() < ASize) {
+    qint64 length = 0;
+    bool contiguous = true;
+    while (ASize < 0 || length < ASize) {
         if (sector == EndOfChain) {
             if (ASize < 0)
                 break;
@@ -175,15 +177,26 @@ bool TCompoundFile::ReadChain(quint32 AStart, qint64 ASize, bool AMini, QByteArr
         if (seen[sector])
             return Corrupt(QStringLiteral("a sector chain runs in a circle"));
         seen[sector] = true;
-        const qint64 offset = qint64(sector) * unit;
-        const qint64 wanted = ASize < 0 ? unit : std::min(unit, ASize - AContent.size());
-        if (offset + wanted > sourceSize)
+        const qint64 wanted = ASize < 0 ? unit : std::min(unit, ASize - length);
+        if (qint64(sector) * unit + wanted > sourceSize)
             return Truncated();
-        AContent.append(source + offset, qsizetype(wanted));
+        contiguous = contiguous && (sectors.empty() || sector == sectors.back() + 1);
+        sectors.push_back(sector);
+        length += wanted;
         if (sector >= table.size())
             return Corrupt(QStringLiteral("a sector lies outside the allocation table"));
         sector = table[sector];
     }
+    if (sectors.empty())
+        return true;
+    if (contiguous && !AMini) {
+        // FData outlives every stream read from it.
+        AContent = QByteArray::fromRawData(source + qint64(sectors.front()) * unit, qsizetype(length));
+        return true;
+    }
+    AContent.reserve(qsizetype(length));
+    for (const quint32 item : sectors)
+        AContent.append(source + qint64(item) * unit, qsizetype(std::min(unit, length - AContent.size())));
     return true;
 }
 
@@ -927,6 +940,9 @@ bool TXlsReader::Read(const QByteArray& AData, TWorksheet& ASheet)
         return Fail(file.Error());
 
     TRecordReader reader(stream);
+    // Cell records take 10 to 18 bytes each: room for the cells and their texts up front.
+    FCells.reserve(size_t(std::min<qint64>(stream.size() / 12, FLimits.MaxCells)));
+    FText.reserve(size_t(stream.size() / 2));
     if (!ReadGlobals(reader))
         return false;
     FXfKinds.reserve(FXfFormats.size());
