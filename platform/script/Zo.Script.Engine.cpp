@@ -82,8 +82,9 @@ TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
     case TBaseType::Double:
         return TScriptVariant(0.0);
     case TBaseType::String:
-    case TBaseType::Char:
         return TScriptVariant(QString());
+    case TBaseType::Char:
+        return TScriptVariant(QString(QChar(u'\0')));
     case TBaseType::Boolean:
         return TScriptVariant(false);
     case TBaseType::Date:
