@@ -37,6 +37,7 @@ struct TSymbol
     enum TKind { Var, Routine, Host, Object, Class, Constant, TypeName } Kind = Var;
     TVarExpr::TWhere Where = TVarExpr::Global;
     int Slot = 0;
+    int Up = 0; // for a variable of an enclosing routine: how many routines out
     TTypeRef Type;
     bool ReadOnly = false;
     TRoutine* RoutinePtr = nullptr;
@@ -72,7 +73,7 @@ public:
         } else if (Tok().Kind == TScriptTok::KwUnit || Tok().Kind == TScriptTok::KwInterface) {
             Fail(QStringLiteral("Units are not supported; write a script with a main block"));
         }
-        ParseDeclarations(true);
+        ParseDeclarations();
         if (Tok().Kind == TScriptTok::EndOfScript) {
             FProgram->Main = std::make_unique<TEmptyStmt>(Tok().Line, Tok().Column);
         } else {
@@ -298,6 +299,17 @@ private:
                 return true;
             }
         }
+        for (size_t k = FOuter.size(); k-- > 0;) {
+            const auto f = FOuter[k].Locals.Names.constFind(lower);
+            if (f == FOuter[k].Locals.Names.constEnd())
+                continue;
+            ASymbol = f.value();
+            if (ASymbol.Kind == TSymbol::Var) {
+                ASymbol.Up = static_cast<int>(FOuter.size() - k);
+                ASymbol.Where = ASymbol.Where == TVarExpr::Ref ? TVarExpr::OuterRef : TVarExpr::Outer;
+            }
+            return true;
+        }
         const auto g = FGlobals.Names.constFind(lower);
         if (g != FGlobals.Names.constEnd()) {
             ASymbol = g.value();
@@ -348,6 +360,8 @@ private:
     }
 
     TScope& CurrentScope() { return FRoutine ? FLocals : FGlobals; }
+    // 0 in the main block, 1 in a routine declared at the top of the script, 2 in one inside it, ...
+    int CurrentLevel() const { return FRoutine ? static_cast<int>(FOuter.size()) + 1 : 0; }
 
     void Declare(const QString& AName, const TSymbol& ASymbol, const TScriptToken& AAt)
     {
@@ -487,7 +501,7 @@ private:
         return false;
     }
 
-    void ParseDeclarations(bool AGlobal)
+    void ParseDeclarations()
     {
         for (;;) {
             switch (Tok().Kind) {
@@ -501,8 +515,6 @@ private:
                 break;
             case TScriptTok::KwProcedure:
             case TScriptTok::KwFunction:
-                if (!AGlobal)
-                    Fail(QStringLiteral("Nested procedures and functions are not supported"));
                 ParseRoutine();
                 break;
             case TScriptTok::KwUses:
@@ -565,8 +577,11 @@ private:
         } while (Tok().Kind == TScriptTok::Identifier);
     }
 
+    // A routine, at the top of the script or inside another one; a nested routine reaches the
+    // parameters and locals of the routines around it.
     void ParseRoutine()
     {
+        TNestGuard guard(*this);
         const bool isFunction = Tok().Kind == TScriptTok::KwFunction;
         Advance();
         const TScriptToken nameTok = Tok();
@@ -575,6 +590,9 @@ private:
         TRoutine* r = routine.get();
         r->Name = name;
         r->IsFunction = isFunction;
+        if (FRoutine)
+            FOuter.push_back({FRoutine, std::move(FLocals)});
+        r->Level = FRoutine ? static_cast<int>(FOuter.size()) + 1 : 1;
         FRoutine = r;
         FLocals = TScope{};
         if (Tok().Kind == TScriptTok::LParen)
@@ -598,22 +616,29 @@ private:
             Fail(QStringLiteral("Forward declarations are not supported"));
         // Declared before its body so that it can call itself.
         {
-            FRoutine = nullptr;
             TSymbol s;
             s.Kind = TSymbol::Routine;
             s.RoutinePtr = r;
-            Declare(name, s, nameTok);
-            FRoutine = r;
+            TScope& enclosing = r->Level > 1 ? FOuter.back().Locals : FGlobals;
+            if (enclosing.Names.contains(name.toLower()))
+                FailAt(QStringLiteral("Identifier redeclared: '%1'").arg(name), nameTok);
+            enclosing.Names.insert(name.toLower(), s);
         }
         FProgram->Routines.push_back(std::move(routine));
-        ParseDeclarations(false);
+        ParseDeclarations();
         if (Tok().Kind != TScriptTok::KwBegin)
             Fail(QStringLiteral("'begin' expected but %1 found").arg(ScriptTokenDisplay(Tok())));
         r->Body = ParseCompound();
         Expect(TScriptTok::Semicolon);
         r->LocalCount = FLocals.SlotCount;
-        FRoutine = nullptr;
-        FLocals = TScope{};
+        if (r->Level > 1) {
+            FRoutine = FOuter.back().Routine;
+            FLocals = std::move(FOuter.back().Locals);
+            FOuter.pop_back();
+        } else {
+            FRoutine = nullptr;
+            FLocals = TScope{};
+        }
     }
 
     // ---- statements ----
@@ -759,6 +784,23 @@ private:
             TExprPtr value = ParseExpression();
             return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
         }
+        // ... and so is the name of an enclosing function, from a routine nested in it.
+        if (FRoutine && Peek().Kind == TScriptTok::Assign) {
+            TSymbol sym;
+            if (Lookup(start.Text, sym, start) && sym.Kind == TSymbol::Routine && sym.RoutinePtr->IsFunction)
+                for (size_t k = FOuter.size(); k-- > 0;)
+                    if (FOuter[k].Routine == sym.RoutinePtr) {
+                        Advance();
+                        Advance();
+                        auto target =
+                            std::make_unique<TVarExpr>(TVarExpr::Outer, sym.RoutinePtr->ResultSlot, false, start.Line,
+                                                       start.Column, static_cast<int>(FOuter.size() - k));
+                        target->Type = sym.RoutinePtr->Result;
+                        TExprPtr value = ParseExpression();
+                        return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line,
+                                                             start.Column);
+                    }
+        }
         TExprPtr target = ParseDesignator();
         if (Tok().Kind == TScriptTok::Assign) {
             const TScriptToken assign = Tok();
@@ -847,7 +889,7 @@ private:
             FailAt(QStringLiteral("For loop control variable must be a simple variable"), varTok);
         if (sym.Type.Base != TBaseType::Integer && sym.Type.Base != TBaseType::Variant)
             FailAt(QStringLiteral("For loop control variable must have an integer type"), varTok);
-        auto var = std::make_unique<TVarExpr>(sym.Where, sym.Slot, false, varTok.Line, varTok.Column);
+        auto var = std::make_unique<TVarExpr>(sym.Where, sym.Slot, false, varTok.Line, varTok.Column, sym.Up);
         var->Type = sym.Type;
         Expect(TScriptTok::Assign);
         TExprPtr from = ParseExpression();
@@ -1249,7 +1291,7 @@ private:
         TExprPtr e;
         switch (sym.Kind) {
         case TSymbol::Var: {
-            auto v = std::make_unique<TVarExpr>(sym.Where, sym.Slot, sym.ReadOnly, t.Line, t.Column);
+            auto v = std::make_unique<TVarExpr>(sym.Where, sym.Slot, sym.ReadOnly, t.Line, t.Column, sym.Up);
             v->Type = sym.Type;
             e = std::move(v);
             break;
@@ -1263,7 +1305,8 @@ private:
         case TSymbol::Routine: {
             auto args = ParseArgs();
             CheckArgs(name, sym.RoutinePtr->Params, sym.RoutinePtr->MinArgs, args, t);
-            e = std::make_unique<TRoutineCallExpr>(sym.RoutinePtr, std::move(args), t.Line, t.Column);
+            e = std::make_unique<TRoutineCallExpr>(sym.RoutinePtr, CurrentLevel() - (sym.RoutinePtr->Level - 1),
+                                                   std::move(args), t.Line, t.Column);
             break;
         }
         case TSymbol::Host: {
@@ -1354,6 +1397,13 @@ private:
     TScope FGlobals;
     TScope FLocals;
     TRoutine* FRoutine = nullptr;
+    // The routines around the one being compiled, outermost first, with their scopes.
+    struct TOuterRoutine
+    {
+        TRoutine* Routine;
+        TScope Locals;
+    };
+    std::vector<TOuterRoutine> FOuter;
     std::vector<QHash<QString, TSymbol>> FBlockScopes;
     struct TWithScope
     {

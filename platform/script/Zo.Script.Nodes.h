@@ -25,9 +25,11 @@ private:
 class TVarExpr : public TExpr
 {
 public:
-    enum TWhere : quint8 { Global, Local, Ref };
-    TVarExpr(TWhere AWhere, int ASlot, bool AReadOnly, int ALine, int ACol)
-        : TExpr(ALine, ACol), Where(AWhere), Slot(ASlot), ReadOnly(AReadOnly)
+    // Outer and OuterRef: a local or by-reference parameter of a routine around the running one, Up
+    // levels out.
+    enum TWhere : quint8 { Global, Local, Ref, Outer, OuterRef };
+    TVarExpr(TWhere AWhere, int ASlot, bool AReadOnly, int ALine, int ACol, int AUp = 0)
+        : TExpr(ALine, ACol), Where(AWhere), Slot(ASlot), ReadOnly(AReadOnly), Up(AUp)
     {}
     TScriptVariant Eval(TRunContext& ACtx) const override { return *Address(ACtx); }
     TScriptVariant* Address(TRunContext& ACtx) const override
@@ -39,6 +41,10 @@ public:
             return &ACtx.Locals[Slot];
         case Ref:
             break;
+        case Outer:
+            return &ACtx.OuterFrame(Up)->Locals[Slot];
+        case OuterRef:
+            return ACtx.OuterFrame(Up)->Refs[Slot];
         }
         return ACtx.Refs[Slot];
     }
@@ -46,6 +52,7 @@ public:
     TWhere Where;
     int Slot;
     bool ReadOnly;
+    int Up;
 };
 
 // ---- operators ----

@@ -168,11 +168,22 @@ inline TScriptVariant ScriptCoerce(TScriptVariant&& AValue, const TTypeRef& ATyp
 
 // ---------------------------------------------------------------------------------------------------------
 
+// The locals and by-reference parameters of one running routine, and the frame of the routine it is
+// declared in (null for a routine declared at the top of the script), through which a nested routine
+// reaches the variables of the routines around it.
+struct TFrame
+{
+    TScriptVariant* Locals = nullptr;
+    TScriptVariant** Refs = nullptr;
+    TFrame* Outer = nullptr;
+};
+
 struct TRunContext
 {
     TScriptVariant* Globals = nullptr;
-    TScriptVariant* Locals = nullptr;
+    TScriptVariant* Locals = nullptr; // of the running routine, as its frame holds them
     TScriptVariant** Refs = nullptr;
+    TFrame* Frame = nullptr; // null in the main block
     qint64 StepsLeft = 0;
     const std::atomic<bool>* Cancelled = nullptr;
     int Depth = 0;
@@ -204,6 +215,14 @@ struct TRunContext
     }
     [[noreturn]] void AbortString();
     void CheckStack();
+    // The frame AUp levels out from the running routine's.
+    TFrame* OuterFrame(int AUp) const
+    {
+        TFrame* f = Frame;
+        for (int i = 0; i < AUp; ++i)
+            f = f->Outer;
+        return f;
+    }
 };
 
 class TExpr
@@ -256,6 +275,7 @@ struct TRoutine
     TTypeRef Result;
     int MinArgs = 0;
     int ResultSlot = -1;
+    int Level = 1; // 1 for a routine declared at the top of the script, 2 inside one, ...
     int LocalCount = 0;
     std::vector<TInit> Locals; // every non-parameter slot, initialised on each call
     TStmtPtr Body;

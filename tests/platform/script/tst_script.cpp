@@ -366,8 +366,12 @@ private slots:
         QTest::newRow("illegal character")
             << "begin\n  Log('a') ?\nend." << 2 << 12 << "Illegal character in input: '?' (#63)";
         QTest::newRow("statements without main block") << "Log('a');" << 1 << 1 << "'begin' expected but 'Log' found";
-        QTest::newRow("nested routines") << "procedure A;\n  procedure B;\n  begin end;\nbegin end;\nbegin end." << 2
-                                         << 3 << "Nested procedures and functions are not supported";
+        QTest::newRow("locals of a nested routine stay inside it")
+            << "procedure A;\n  procedure B;\n  var x: Integer;\n  begin end;\nbegin\n  x := 1;\nend;\nbegin end." << 6
+            << 3 << "Undeclared identifier: 'x'";
+        QTest::newRow("nested routine redeclared")
+            << "procedure A;\n  procedure B; begin end;\n  procedure b; begin end;\nbegin end;\nbegin end." << 3 << 13
+            << "Identifier redeclared: 'b'";
         QTest::newRow("missing then") << "begin\n  if True Log('a');\nend." << 2 << 11
                                       << "'then' expected but 'Log' found";
         QTest::newRow("type cast of unknown class")
