@@ -10,9 +10,11 @@
 namespace {
 
 // Stack the evaluator may use below the frame that starts a run; deeper nesting ends the run. On a
-// thread with a smaller stack the budget shrinks to what the thread has, less a safety margin.
-constexpr std::ptrdiff_t StackBudget = 3 * 1024 * 1024;
-constexpr std::ptrdiff_t StackMargin = 512 * 1024;
+// thread with a smaller stack the budget shrinks to what the thread has, less a safety margin for what
+// runs between two checks (one routine's statements and expressions, a registered function). With the
+// usual 8 MB stack this is thousands of nested calls of the script's own routines.
+constexpr std::ptrdiff_t StackBudget = 6 * 1024 * 1024;
+constexpr std::ptrdiff_t StackMargin = 1024 * 1024;
 constexpr std::ptrdiff_t MinStackBudget = 64 * 1024;
 
 } // namespace
@@ -417,7 +419,7 @@ void TScriptEngine::Execute()
     ctx.Budgeted = FLimits.MaxSteps > 0;
     ctx.StepsLeft = ctx.Budgeted ? FLimits.MaxSteps : std::numeric_limits<qint64>::max();
     ctx.Cancelled = &FCancelled;
-    ctx.MaxDepth = FLimits.MaxCallDepth;
+    ctx.MaxDepth = FLimits.MaxCallDepth > 0 ? FLimits.MaxCallDepth : std::numeric_limits<int>::max();
     ctx.MaxStringLength = FLimits.MaxStringLength;
     ctx.StackLimit = ScriptStackLimit();
     ctx.Engine = D.get();
