@@ -3,17 +3,19 @@
 //
 //   program     = ["program" ident ";"] declarations ["begin" statements "end" "."]
 //   declarations= { "var" vars | "const" consts | ("procedure" | "function") routine }
+//   type        = ident | "array" "of" type | "array" "[" const ".." const {"," ...} "]" "of" type
 //   routine     = ident ["(" params ")"] [":" type] ";" declarations "begin" statements "end" ";"
 //   statement   = assignment | call | "begin" ... "end" | if | case | for | while | repeat | try
 //                 | with | raise | exit | break | continue
 //   expression  = simple [relation simple | "in" set];  simple = term {("+"|"-"|"or"|"xor") term}
 //   term        = factor {("*"|"/"|"div"|"mod"|"and"|"shl"|"shr") factor}
 //   factor      = literal | designator | "(" expression ")" | "not" factor | "-" factor | "[" items "]"
-//   designator  = ident {"." method [args] | "[" index "]"} [args]
+//   designator  = ident {"." method [args] | "[" index {"," index} "]"} [args]
 //
 // A name resolves, first match wins, to: the variable of an enclosing "on E: ... do"; a method of an
 // object of an enclosing "with" (innermost first); a local, parameter or routine of the routine being
-// compiled; a global of the script; a registered object; a registered function; a standard routine; a class; a
+// compiled; then, through the routines around it outwards, their locals, parameters and routines; a
+// global of the script; a registered object; a registered function; a standard routine; a class; a
 // built-in constant (True, MaxInt, ...); a type name. Everything is bound here, so nothing is looked up
 // by name at run time except a method called on a Variant.
 
@@ -25,11 +27,15 @@
 
 #include <QMutex>
 
+#include <map>
+
 using namespace ScriptNodes;
 
 namespace {
 
 constexpr int MaxNesting = 500;
+constexpr qint64 MaxArrayItems = 16 * 1024 * 1024; // of one static array; the run limits what is alive
+constexpr qint64 MaxBound = qint64(1) << 40;
 constexpr int MaxExprDepth = 400;
 
 struct TSymbol
@@ -388,12 +394,16 @@ private:
     std::vector<TInit>& Inits() { return FRoutine ? FRoutine->Locals : FProgram->Globals; }
 
     // ---- declarations ----
-    TTypeRef ParseType()
+    // AStatic: static arrays (array[1..3] of ...) are allowed, as in variable declarations.
+    TTypeRef ParseType(bool AStatic = false)
     {
         if (Tok().Kind == TScriptTok::KwArray) {
             Advance();
-            if (Accept(TScriptTok::LBracket))
-                Fail(QStringLiteral("Static arrays are not supported"));
+            if (Tok().Kind == TScriptTok::LBracket) {
+                if (!AStatic)
+                    Fail(QStringLiteral("Static arrays are allowed only in variable declarations"));
+                return ParseStaticArray();
+            }
             Expect(TScriptTok::KwOf);
             if (!Accept(TScriptTok::KwConst))
                 ParseType();
@@ -408,6 +418,100 @@ private:
         if (const TScriptClass* c = FEngine.FindClass(lower))
             return TTypeRef{TBaseType::Object, c};
         FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), at);
+    }
+
+    // [low..high, low..high] of Element, the bounds constant integers.
+    TTypeRef ParseStaticArray()
+    {
+        const TScriptToken start = Tok();
+        Expect(TScriptTok::LBracket);
+        std::vector<std::pair<qint64, qint64>> ranges;
+        for (;;) {
+            const qint64 low = ParseBound();
+            Expect(TScriptTok::DotDot);
+            const TScriptToken at = Tok();
+            const qint64 high = ParseBound();
+            if (high < low)
+                FailAt(QStringLiteral("Low bound exceeds high bound"), at);
+            ranges.emplace_back(low, high);
+            if (!Accept(TScriptTok::Comma))
+                break;
+        }
+        Expect(TScriptTok::RBracket);
+        Expect(TScriptTok::KwOf);
+        TTypeRef element = ParseType(true);
+        qint64 items = 1;
+        for (const TArrayShape* s = element.Shape; s; s = s->Element.Shape)
+            items *= s->Count();
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+            const qint64 count = it->second - it->first + 1;
+            if (count > MaxArrayItems || items * count > MaxArrayItems)
+                FailAt(QStringLiteral("Array too large: more than %1 items").arg(MaxArrayItems), start);
+            items *= count;
+            auto shape = std::make_unique<TArrayShape>();
+            shape->Low = it->first;
+            shape->High = it->second;
+            shape->Element = element;
+            element = TTypeRef{TBaseType::Array, nullptr, shape.get()};
+            FProgram->Shapes.push_back(std::move(shape));
+        }
+        return element;
+    }
+
+    qint64 ParseBound()
+    {
+        const TScriptToken at = Tok();
+        const TExprPtr e = ParseSimpleExpression();
+        TScriptVariant v;
+        if (!ConstantValue(*e, v) || v.Type() != TScriptVariant::TType::Integer)
+            FailAt(QStringLiteral("Constant integer expected for an array bound"), at);
+        if (v.RawInteger() < -MaxBound || v.RawInteger() > MaxBound)
+            FailAt(QStringLiteral("Array bound out of range: %1").arg(v.RawInteger()), at);
+        return v.RawInteger();
+    }
+
+    // The value of an expression known when the script compiles: literals, constants declared with a
+    // literal, and + - * of those.
+    bool ConstantValue(const TExpr& AExpr, TScriptVariant& AValue) const
+    {
+        if (auto* c = dynamic_cast<const TConstExpr*>(&AExpr)) {
+            AValue = c->Value();
+            return true;
+        }
+        if (auto* v = dynamic_cast<const TVarExpr*>(&AExpr)) {
+            if (!v->ReadOnly || v->Up != 0 || (v->Where != TVarExpr::Global && v->Where != TVarExpr::Local))
+                return false;
+            const auto it = FKnownConsts.find({v->Where == TVarExpr::Global ? nullptr : FRoutine, v->Slot});
+            if (it == FKnownConsts.end())
+                return false;
+            AValue = it->second;
+            return true;
+        }
+        TScriptVariant a, b;
+        auto both = [&](const auto* AOp) {
+            return AOp && ConstantValue(*AOp->Left(), a) && ConstantValue(*AOp->Right(), b) && a.IsNumeric()
+                   && b.IsNumeric();
+        };
+        try {
+            if (auto* n = dynamic_cast<const TNegExpr*>(&AExpr); n && ConstantValue(*n->Value(), a) && a.IsNumeric()) {
+                AValue = ScriptOps::Negate(a);
+                return true;
+            }
+            if (both(dynamic_cast<const TBinaryExpr<TOpAdd>*>(&AExpr))) {
+                AValue = ScriptOps::Add(a, b);
+                return true;
+            }
+            if (both(dynamic_cast<const TBinaryExpr<TOpSub>*>(&AExpr))) {
+                AValue = ScriptOps::Subtract(a, b);
+                return true;
+            }
+            if (both(dynamic_cast<const TBinaryExpr<TOpMul>*>(&AExpr))) {
+                AValue = ScriptOps::Multiply(a, b);
+                return true;
+            }
+        } catch (const EScriptError&) { // overflow
+        }
+        return false;
     }
 
     static int MinArgs(const std::vector<TParamInfo>& AParams)
@@ -540,11 +644,13 @@ private:
                     break;
             }
             Expect(TScriptTok::Colon);
-            const TTypeRef type = ParseType();
+            const TTypeRef type = ParseType(true);
             TExprPtr init;
             if (Accept(TScriptTok::Equal)) {
                 if (names.size() != 1)
                     Fail(QStringLiteral("Only one variable can be initialized"));
+                if (type.Shape)
+                    Fail(QStringLiteral("A static array cannot be initialized in its declaration"));
                 init = ParseExpression();
             }
             Expect(TScriptTok::Semicolon);
@@ -570,6 +676,9 @@ private:
             if (type.Base == TBaseType::Variant)
                 type = value->Type;
             const int slot = NewSlot();
+            TScriptVariant known;
+            if (ConstantValue(*value, known) && ScriptTypeMatches(known, type.Base))
+                FKnownConsts[{FRoutine, slot}] = known;
             Inits().push_back(TInit{slot, type, std::move(value)});
             Declare(n.Text, VarSymbol(slot, type, true), n);
             if (!FRoutine)
@@ -807,17 +916,36 @@ private:
             Advance();
             TExprPtr value = ParseExpression();
             if (auto* index = dynamic_cast<TIndexExpr*>(target.get())) {
-                if (!index->Base()->IsLValue() || static_cast<const TVarExpr*>(index->Base().get())->ReadOnly)
+                const auto* var = dynamic_cast<const TVarExpr*>(index->Base().get());
+                if (!index->Base()->IsLValue() || (var && var->ReadOnly))
                     FailAt(QStringLiteral("Left side cannot be assigned to"), start);
                 TExprPtr base = index->TakeBase();
                 TExprPtr at = index->TakeIndex();
                 return std::make_unique<TCharAssignStmt>(std::move(base), std::move(at), std::move(value), start.Line,
                                                          start.Column);
             }
+            if (target->Type.Shape) {
+                // The whole array, or a row of one: the items are copied into it.
+                if (!target->IsLValue())
+                    FailAt(QStringLiteral("Left side cannot be assigned to"), start);
+                if (auto* copy = dynamic_cast<TArrayValueExpr*>(value.get()))
+                    value = copy->TakeArray();
+                if (value->Type.Base != TBaseType::Variant
+                    && !(value->Type.Shape && value->Type.Shape->SameAs(*target->Type.Shape)))
+                    FailAt(QStringLiteral("Incompatible types: '%1' and '%2'")
+                               .arg(target->Type.Name(), value->Type.Name()),
+                           assign);
+                return std::make_unique<TArrayAssignStmt>(std::move(target), std::move(value), start.Line,
+                                                          start.Column);
+            }
+            if (dynamic_cast<TStaticIndexExpr*>(target.get())) {
+                if (!target->IsLValue())
+                    FailAt(QStringLiteral("Left side cannot be assigned to"), start);
+                return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
+            }
             auto* var = dynamic_cast<TVarExpr*>(target.get());
             if (!var || var->ReadOnly)
                 FailAt(QStringLiteral("Left side cannot be assigned to"), start);
-            (void)assign;
             return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
         }
         if (Tok().Kind == TScriptTok::Equal && dynamic_cast<TVarExpr*>(target.get()))
@@ -1187,6 +1315,8 @@ private:
             TExprPtr e = ParseDesignator();
             if (auto* call = dynamic_cast<TCallBase*>(e.get()); call && !call->ReturnsValue)
                 FailAt(QStringLiteral("Procedure '%1' does not return a value").arg(t.Text), t);
+            if (e->Type.Shape)
+                e = std::make_unique<TArrayValueExpr>(std::move(e));
             return e;
         }
         default:
@@ -1222,15 +1352,23 @@ private:
             const TParamInfo& p = AParams[i];
             if (!p.ByRef())
                 continue;
-            auto* var = dynamic_cast<const TVarExpr*>(AArgs[i].get());
-            if (!var)
+            const TExpr* arg = AArgs[i].get();
+            if (auto* item = dynamic_cast<const TStaticIndexExpr*>(arg); item && item->IsLValue())
+                arg = item; // an item of a static array
+            else if (!dynamic_cast<const TVarExpr*>(arg))
+                arg = nullptr;
+            if (!arg)
                 FailAt(QStringLiteral("Variable required for parameter '%1' of '%2'").arg(p.Name, AName),
                        AArgs[i]->Line, AArgs[i]->Column);
-            if (var->ReadOnly)
+            if (arg->Type.Shape) // a whole static array keeps its storage: it is never passed by reference
+                FailAt(QStringLiteral("Types of actual and formal var parameters must be identical"), AArgs[i]->Line,
+                       AArgs[i]->Column);
+            const TTypeRef& argType = arg->Type;
+            if (auto* var = dynamic_cast<const TVarExpr*>(arg); var && var->ReadOnly)
                 FailAt(QStringLiteral("Constant object cannot be passed as var parameter"), AArgs[i]->Line,
                        AArgs[i]->Column);
-            if (p.Type.Base != TBaseType::Variant && var->Type.Base != TBaseType::Variant && !(p.Type == var->Type)
-                && !(IsTextType(p.Type) && IsTextType(var->Type)))
+            if (p.Type.Base != TBaseType::Variant && argType.Base != TBaseType::Variant && !(p.Type == argType)
+                && !(IsTextType(p.Type) && IsTextType(argType)))
                 FailAt(QStringLiteral("Types of actual and formal var parameters must be identical"), AArgs[i]->Line,
                        AArgs[i]->Column);
         }
@@ -1286,8 +1424,12 @@ private:
                     Checked(std::make_unique<THostCallExpr>(host, std::move(self), std::move(args), t.Line, t.Column)));
             }
         TSymbol sym;
-        if (!Lookup(name, sym, t))
+        if (!Lookup(name, sym, t)) {
+            if (name.compare(QLatin1String("low"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("high"), Qt::CaseInsensitive) == 0)
+                return ParseSuffixes(ParseBoundOf(t));
             FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), t);
+        }
         TExprPtr e;
         switch (sym.Kind) {
         case TSymbol::Var: {
@@ -1348,6 +1490,24 @@ private:
         return ParseSuffixes(Checked(std::move(e)));
     }
 
+    // Low(a) and High(a) of a static array: constants.
+    TExprPtr ParseBoundOf(const TScriptToken& AName)
+    {
+        Expect(TScriptTok::LParen);
+        const TScriptToken at = Tok();
+        if (at.Kind != TScriptTok::Identifier)
+            FailAt(QStringLiteral("Static array expected"), at);
+        const TExprPtr array = ParseDesignator();
+        Expect(TScriptTok::RParen);
+        if (!array->Type.Shape)
+            FailAt(QStringLiteral("Static array expected"), at);
+        const bool low = AName.Text.compare(QLatin1String("low"), Qt::CaseInsensitive) == 0;
+        auto e = std::make_unique<TConstExpr>(TScriptVariant(low ? array->Type.Shape->Low : array->Type.Shape->High),
+                                              AName.Line, AName.Column);
+        e->Type.Base = TBaseType::Integer;
+        return e;
+    }
+
     TExprPtr ParseSuffixes(TExprPtr AExpr)
     {
         TExprPtr e = std::move(AExpr);
@@ -1370,6 +1530,21 @@ private:
                 } else {
                     FailAt(QStringLiteral("Record, object or class type required"), t);
                 }
+            } else if (t.Kind == TScriptTok::LBracket && e->Type.Shape) {
+                // a[i], a[i, j], a[i][j]
+                Advance();
+                for (;;) {
+                    if (!e->Type.Shape)
+                        Fail(QStringLiteral("Too many indexes for the array"));
+                    TExprPtr index = ParseExpression();
+                    const TArrayShape* shape = e->Type.Shape;
+                    e = Checked(
+                        std::make_unique<TStaticIndexExpr>(std::move(e), std::move(index), shape, t.Line, t.Column));
+                    if (!Accept(TScriptTok::Comma))
+                        break;
+                }
+                Expect(TScriptTok::RBracket);
+                continue;
             } else if (t.Kind == TScriptTok::LBracket) {
                 Advance();
                 TExprPtr index = ParseExpression();
@@ -1413,6 +1588,7 @@ private:
     };
     std::vector<TWithScope> FWithScopes;
     QSet<int> FConstSlots;
+    std::map<std::pair<const TRoutine*, int>, TScriptVariant> FKnownConsts; // by routine (null: global) and slot
     int FLoops = 0;
     int FNesting = 0;
     const char* FStackLimit;

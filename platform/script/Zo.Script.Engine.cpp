@@ -71,9 +71,21 @@ QString TTypeRef::Name() const
     case TBaseType::Object:
         return Class ? Class->Name() : QStringLiteral("TObject");
     case TBaseType::Array:
+        if (Shape)
+            return QStringLiteral("array[%1..%2] of %3").arg(Shape->Low).arg(Shape->High).arg(Shape->Element.Name());
         return QStringLiteral("Array");
     }
     return {};
+}
+
+bool TArrayShape::SameAs(const TArrayShape& AOther) const
+{
+    if (Low != AOther.Low || High != AOther.High || Element.Base != AOther.Element.Base
+        || Element.Class != AOther.Element.Class)
+        return false;
+    if (!Element.Shape || !AOther.Element.Shape)
+        return Element.Shape == AOther.Element.Shape;
+    return Element.Shape->SameAs(*AOther.Element.Shape);
 }
 
 TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
@@ -94,7 +106,7 @@ TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
     case TBaseType::Object:
         return TScriptVariant::Object(nullptr, nullptr);
     case TBaseType::Array:
-        return TScriptVariant::Array({});
+        return TScriptVariant::Array(TScriptArray());
     case TBaseType::Variant:
         break;
     }
@@ -135,6 +147,45 @@ TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AT
 }
 
 // ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Storage of an array whose items count against the run's limit until it is freed.
+TScriptVariant CountedArray(TRunContext& ACtx, qint64 ACount)
+{
+    const std::shared_ptr<std::atomic<qint64>>& items = ACtx.ArrayItems;
+    if (items->load(std::memory_order_relaxed) + ACount > ACtx.MaxArrayItems)
+        ACtx.Abort(QStringLiteral("Arrays too large: more than %1 items").arg(ACtx.MaxArrayItems));
+    items->fetch_add(ACount, std::memory_order_relaxed);
+    auto* storage = new TScriptArray;
+    std::shared_ptr<TScriptArray> owned(storage, [items, ACount](TScriptArray* AStorage) {
+        items->fetch_sub(ACount, std::memory_order_relaxed);
+        delete AStorage;
+    });
+    storage->reserve(static_cast<qsizetype>(ACount));
+    return TScriptVariant::Array(std::move(owned));
+}
+
+} // namespace
+
+TScriptVariant TRunContext::NewArray(const TArrayShape& AShape)
+{
+    TScriptVariant result = CountedArray(*this, AShape.Count());
+    auto& items = const_cast<TScriptArray&>(result.RawArray());
+    for (qint64 i = 0; i < AShape.Count(); ++i)
+        items.push_back(InitialValue(AShape.Element));
+    return result;
+}
+
+TScriptVariant TRunContext::CopyArray(const TScriptVariant& AValue)
+{
+    const TScriptArray& source = AValue.RawArray();
+    TScriptVariant result = CountedArray(*this, source.size());
+    auto& items = const_cast<TScriptArray&>(result.RawArray());
+    for (const TScriptVariant& item : source)
+        items.push_back(item.Type() == TScriptVariant::TType::Array ? CopyArray(item) : item);
+    return result;
+}
 
 void TRunContext::AbortCancelled() { Abort(QStringLiteral("Script cancelled")); }
 
@@ -421,6 +472,8 @@ void TScriptEngine::Execute()
     ctx.Cancelled = &FCancelled;
     ctx.MaxDepth = FLimits.MaxCallDepth > 0 ? FLimits.MaxCallDepth : std::numeric_limits<int>::max();
     ctx.MaxStringLength = FLimits.MaxStringLength;
+    ctx.ArrayItems = std::make_shared<std::atomic<qint64>>(0);
+    ctx.MaxArrayItems = FLimits.MaxArrayItems;
     ctx.StackLimit = ScriptStackLimit();
     ctx.Engine = D.get();
     auto finish = [&]() {
@@ -434,7 +487,7 @@ void TScriptEngine::Execute()
                 ctx.Column = init.Value->Column;
                 globals[static_cast<size_t>(init.Slot)] = ScriptCoerce(init.Value->Eval(ctx), init.Type);
             } else {
-                globals[static_cast<size_t>(init.Slot)] = ScriptDefaultValue(init.Type);
+                globals[static_cast<size_t>(init.Slot)] = ctx.InitialValue(init.Type);
             }
         }
         program.Main->Run(ctx);

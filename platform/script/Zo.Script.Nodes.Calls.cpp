@@ -100,7 +100,7 @@ TScriptVariant TRoutineCallExpr::Eval(TRunContext& ACtx) const
             ACtx.Column = init.Value->Column;
             locals[init.Slot] = ScriptCoerce(init.Value->Eval(ACtx), init.Type);
         } else {
-            locals[init.Slot] = ScriptDefaultValue(init.Type);
+            locals[init.Slot] = ACtx.InitialValue(init.Type);
         }
     }
     r.Body->Exec(ACtx);
