@@ -672,6 +672,8 @@ private:
                 type = ParseType();
             Expect(TScriptTok::Equal);
             TExprPtr value = ParseExpression();
+            if (value->Type.Shape)
+                FailAt(QStringLiteral("Constant expression expected"), value->Line, value->Column);
             Expect(TScriptTok::Semicolon);
             if (type.Base == TBaseType::Variant)
                 type = value->Type;
