@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +227,63 @@ void CloseConnectionOf(const httplib::Request& ARequest)
     closedir(dir);
 }
 
+// The workers of the server: a thread per connection while it lasts, started when a connection finds no
+// idle one, up to AMaxThreads (then connections wait in line). Enough of them that slow clients cannot
+// starve the others, and none started that are not needed.
+class TGrowingPool : public httplib::TaskQueue
+{
+public:
+    explicit TGrowingPool(size_t AMaxThreads) : FMaxThreads(AMaxThreads) {}
+    ~TGrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> AJob) override
+    {
+        std::lock_guard lock(FLock);
+        FJobs.push_back(std::move(AJob));
+        if (FIdle == 0 && FThreads.size() < FMaxThreads)
+            FThreads.emplace_back([this] { Work(); });
+        FCondition.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(FLock);
+            FStopping = true;
+        }
+        FCondition.notify_all();
+        for (std::thread& thread : FThreads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock lock(FLock);
+        while (true) {
+            ++FIdle;
+            FCondition.wait(lock, [this] { return FStopping || !FJobs.empty(); });
+            --FIdle;
+            if (FJobs.empty())
+                return; // stopping, nothing left
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const size_t FMaxThreads;
+    std::mutex FLock;
+    std::condition_variable FCondition;
+    std::deque<std::function<void()>> FJobs;
+    std::vector<std::thread> FThreads;
+    size_t FIdle = 0;
+    bool FStopping = false;
+};
+
 // A connection of the HTTP library's server whose reads of one request share one deadline, so that a client
 // that sends its headers (or body) a byte at a time cannot hold a worker thread: every read waits at most
 // until the deadline of the request it belongs to. Writes wait at most the write time-out. Reads are
@@ -294,7 +353,8 @@ public:
 private:
     using TClock = std::chrono::steady_clock;
 
-    // Polls in short slices up to ADeadline; false at the deadline, on an error or when the server stops.
+    // Polls in slices of 10 ms up to ADeadline (as the library checks its listener while idle); false at the
+    // deadline, on an error or when the server stops.
     bool Wait(short AEvents, TClock::time_point ADeadline) const
     {
         while (true) {
@@ -304,7 +364,7 @@ private:
             if (left <= 0)
                 return false;
             pollfd descriptor{FSocket, AEvents, 0};
-            const int ready = ::poll(&descriptor, 1, int(std::min<long long>(left, 100)));
+            const int ready = ::poll(&descriptor, 1, int(std::min<long long>(left, 10)));
             if (ready > 0)
                 return (descriptor.revents & (AEvents | POLLHUP | POLLERR)) != 0;
             if (ready < 0 && errno != EINTR)
@@ -414,8 +474,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     auto server = std::make_unique<TDeadlineServer>();
     server->RequestReadTimeoutMs = FRequestReadTimeoutMs;
     FHttp = std::move(server);
-    // A worker per connection while it lasts: enough of them that slow clients cannot starve the others.
-    FHttp->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    FHttp->new_task_queue = [] { return new TGrowingPool(64); };
     FHttp->set_payload_max_length(64 * 1024 * 1024);
     FHttp->set_keep_alive_timeout(2);
     FHttp->set_tcp_nodelay(true); // no Nagle delay on kept-alive connections
@@ -447,7 +506,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
                      QString::fromUtf8(ARequest.path.data(), qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
                 .arg(AResponse.status));
     });
-    const std::string all = "/.*";
+    const std::string all = "/[\\s\\S]*"; // any path, line breaks of a decoded "%0A" included
     FHttp->Get(all, handler);
     FHttp->Post(all, handler);
     FHttp->Put(all, handler);

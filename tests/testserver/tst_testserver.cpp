@@ -831,7 +831,8 @@ private slots:
             std::lock_guard guard(lock);
             lines.append(ALine);
         });
-        Get("/dtos/tpartnerdto/x%0AGET%20/forged%20200/next");
+        const THttpResult result = Get("/dtos/tpartnerdto/x%0AGET%20/forged%20200/next");
+        QCOMPARE(result.Status, 404L);
         FServer->Server().SetLogSink({});
         std::lock_guard guard(lock);
         QCOMPARE(lines.size(), 1);
