@@ -661,6 +661,22 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     AResponse.status = answer.Status;
     for (const auto& [name, value] : answer.Headers)
         AResponse.set_header(name.toStdString(), value.toStdString());
+    if (script && script->EndlessBody) {
+        // Sends until the client goes away (or the server stops).
+        const std::string piece = answer.Body.isEmpty() ? std::string(64 * 1024, '\0') : answer.Body.toStdString();
+        const std::string type =
+            answer.ContentType.isEmpty() ? std::string("application/octet-stream") : answer.ContentType.toStdString();
+        AResponse.set_chunked_content_provider(type, [this, piece](size_t, httplib::DataSink& ASink) {
+            {
+                std::lock_guard lock(FStopLock);
+                if (FStopping)
+                    return false;
+            }
+            return ASink.write(piece.data(), piece.size());
+        });
+        finish(answer.Status, QStringLiteral(" (endless body)"));
+        return;
+    }
     if (script && script->TruncateBody && !answer.Body.isEmpty()) {
         const std::string body = answer.Body.toStdString();
         const std::string type =
