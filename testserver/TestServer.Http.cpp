@@ -901,6 +901,18 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
                 return;
             }
         }
+        // A path under /dtos/ that no route takes: 404 for the four verbs on a record path of two or three
+        // segments (a record that is not there) or one with an empty segment, 405 for anything else.
+        if (call.Segments.size() >= 2 && call.Segments.first() == QLatin1String("dtos")) {
+            const QStringList rest = call.Segments.mid(1);
+            const QString& method = ARequest.Method;
+            const bool verb = method == QLatin1String("GET") || method == QLatin1String("POST")
+                              || method == QLatin1String("PUT") || method == QLatin1String("DELETE");
+            if (rest.contains(QString())
+                || (verb && rest.size() >= 2 && rest.size() <= 3 && rest.first() != QLatin1String("obj")))
+                ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
+            methodNotAllowed();
+        }
         if (bestFit >= 0)
             methodNotAllowed();
         ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));

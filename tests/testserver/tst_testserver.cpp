@@ -831,13 +831,13 @@ private slots:
             std::lock_guard guard(lock);
             lines.append(ALine);
         });
-        const THttpResult result = Get("/dtos/tpartnerdto/x%0AGET%20/forged%20200/next");
-        QCOMPARE(result.Status, 404L);
+        const THttpResult result = Get("/dtos/tpartnerdto/x%0AGET%20%2Fforged%20200/next");
+        QCOMPARE(result.Status, 400L); // a slug with a control character
         FServer->Server().SetLogSink({});
         std::lock_guard guard(lock);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(!lines.first().contains(QLatin1Char('\n')), qPrintable(lines.first()));
-        QCOMPARE(lines.first(), u"GET /dtos/tpartnerdto/x\\x0aGET /forged 200/next 404"_s);
+        QCOMPARE(lines.first(), u"GET /dtos/tpartnerdto/x\\x0aGET /forged 200/next 400"_s);
     }
 
     void scriptedFaults_data()
