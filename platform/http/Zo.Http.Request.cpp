@@ -447,11 +447,10 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
 
     const CURLcode code = curl_easy_perform(handle);
     if (transfer.FTooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw EHttpConnectionException(code,
-                                       QStringLiteral("%1 (%2 bytes).")
-                                           .arg(EHttpConnectionException::AnswerTooLargeText())
-                                           .arg(FMaxResponseSize),
-                                       true);
+        throw EHttpConnectionException(
+            code,
+            QStringLiteral("%1 (%2 bytes).").arg(EHttpConnectionException::AnswerTooLargeText()).arg(FMaxResponseSize),
+            true);
     if (code != CURLE_OK) {
         QString message = QString::fromUtf8(curl_easy_strerror(code));
         const QString details = QString::fromUtf8(errorText).trimmed();
