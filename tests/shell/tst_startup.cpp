@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,6 +99,10 @@ private slots:
             << QStringLiteral("http://acme.h.example:9010");
         QTest::newRow("every key") << QByteArray(R"({"RestProtocol":"Https","RestServer":"h.example","RestPort":8443})")
                                    << QStringLiteral("https://acme.h.example:8443");
+        QTest::newRow("byte-order mark of an editor")
+            << QByteArray("\xEF\xBB\xBF"
+                          R"({"RestProtocol":"Http","RestServer":"h.example","RestPort":8080})")
+            << QStringLiteral("http://acme.h.example:8080");
     }
     void configuration()
     {
@@ -118,6 +125,10 @@ private slots:
                                       << QStringLiteral("Rest client error: no server address specified.");
         QTest::newRow("negative port") << QByteArray(R"({"RestServer":"h.example","RestPort":-1})")
                                        << QStringLiteral("Rest client error: no port specified.");
+        QTest::newRow("path in the server") << QByteArray(R"({"RestServer":"evil.example/x?a="})")
+                                            << QStringLiteral("Rest client error: invalid server address");
+        QTest::newRow("port above 65535") << QByteArray(R"({"RestServer":"h.example","RestPort":70000})")
+                                          << QStringLiteral("Rest client error: invalid port 70000");
         QTest::newRow("not json") << QByteArray("{")
                                   << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
         QTest::newRow("wrong member type") << QByteArray(R"({"RestPort":"443"})")
@@ -133,6 +144,33 @@ private slots:
             QFAIL("start-up went on");
         } catch (const Exception& e) {
             QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
+        }
+    }
+
+    // A configuration path that is no regular file ends start-up at once with a clear message; a FIFO
+    // must not block it waiting for a writer.
+    void configurationPathThatIsNotAFile_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("FIFO") << true;
+    }
+    void configurationPathThatIsNotAFile()
+    {
+        QFETCH(bool, fifo);
+        const QString path = TAppUtils::ConfigFile();
+        if (fifo)
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        const auto removePath = qScopeGuard([&] { fifo ? QFile::remove(path) : QDir().rmdir(path); });
+        try {
+            TVorlanWinStartup::New({}, TSkinPaletteEnum::Yale)->Start();
+            QFAIL("start-up went on");
+        } catch (const EJsonExceptionInvalidDeserialization& e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("Error deserializing object \"TFrontendConfig\": ")),
+                     qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("not a regular file")), qPrintable(e.Message()));
         }
     }
 
