@@ -132,7 +132,12 @@ TBaseStartupForm::TBaseStartupForm(QWidget* AOwner) : TBaseForm(AOwner)
 
     // btConfig sits over the banner's bottom left corner.
     FConfigButton = NewGlyphButton(FBanner, FConfig, QStringLiteral("btConfig"));
-    FConfigButton->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    QPixmap gear;
+    if (TResourceUtils::ResourceExists(QStringLiteral("IM_STARTUP_CONFIG"))
+        && gear.loadFromData(TResourceUtils::ReadResource(QStringLiteral("IM_STARTUP_CONFIG"))))
+        FConfig->setIcon(QIcon(gear));
+    else
+        FConfig->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     for (QWidget* handle : std::initializer_list<QWidget*>{FBanner, FLogo, FContentHeader, FAbout})
         handle->installEventFilter(this);

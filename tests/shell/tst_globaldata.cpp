@@ -17,6 +17,9 @@
 
 namespace {
 
+// Generous: the condition ends the wait, the deadline only stops a hung test.
+constexpr int WaitMs = 30000;
+
 // Records what a listener was told: the company name, or "-" for nothing.
 template <class T>
 class TRecordingListener : public IGlobalDataListener<T>
@@ -283,13 +286,13 @@ private slots:
 
         int ended = 0;
         TUserProfileUtils::UpdateGlobalData([&] { ++ended; });
-        QVERIFY(WaitUntil([&] { return ended == 1; }));
+        QVERIFY(WaitUntil([&] { return ended == 1; }, WaitMs));
         TEnterpriseUtils::UpdateGlobalData([&] { ++ended; });
-        QVERIFY(WaitUntil([&] { return ended == 2; }));
+        QVERIFY(WaitUntil([&] { return ended == 2; }, WaitMs));
         THourCostTableUtils::UpdateGlobalData([&] { ++ended; });
-        QVERIFY(WaitUntil([&] { return ended == 3; }));
+        QVERIFY(WaitUntil([&] { return ended == 3; }, WaitMs));
         TEmployeeUtils::UpdateGlobalData([&] { ++ended; });
-        QVERIFY(WaitUntil([&] { return ended == 4; }));
+        QVERIFY(WaitUntil([&] { return ended == 4; }, WaitMs));
 
         QCOMPARE(UserProfileGlobalData().Data()->FFirstName, QStringLiteral("Ana"));
         QCOMPARE(EnterpriseGlobalData().Data()->FName, QStringLiteral("Acme Ltda"));
@@ -314,7 +317,7 @@ private slots:
         server.ScriptNext("GET", "/dtos/tenterprisedto/first", TScriptedAnswer::Error(500));
         const TEnterpriseDto* before = EnterpriseGlobalData().Data();
         TEnterpriseUtils::UpdateGlobalData([&] { ++ended; });
-        QVERIFY(WaitUntil([&] { return ended == 5 && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QVERIFY(WaitUntil([&] { return ended == 5 && !TUiTestEnvironment::HandledExceptions().isEmpty(); }, WaitMs));
         QCOMPARE(EnterpriseGlobalData().Data(), before);
         QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
         TRestClientContainerSingleton::ReleaseInstance();

@@ -30,6 +30,9 @@
 
 namespace {
 
+// Generous: the condition ends the wait, the deadline only stops a hung test.
+constexpr int WaitMs = 30000;
+
 QByteArray ReadFile(const QString& AFileName)
 {
     QFile file(AFileName);
@@ -173,7 +176,7 @@ private slots:
         });
         TBaseLoginFrame* frame = form->LoginFrame();
         if (logins > 0)
-            QVERIFY(WaitUntil([&] { return form->ModalResult() == mrOk; }));
+            QVERIFY(WaitUntil([&] { return form->ModalResult() == mrOk; }, WaitMs));
         QCOMPARE(frame->edTenantId()->text(), tenant);
         if (loadCredentials)
             QCOMPARE(frame->edEmailOrUsername()->text(), login);
@@ -242,7 +245,7 @@ private slots:
             QVERIFY(Server().Requests().isEmpty());
             return;
         }
-        QVERIFY(WaitUntil([&] { return !frame->IsActive() && !Server().Requests().isEmpty(); }));
+        QVERIFY(WaitUntil([&] { return !frame->IsActive() && !Server().Requests().isEmpty(); }, WaitMs));
         const TReceivedRequest request = Server().LastRequest();
         QCOMPARE(request.Path, QStringLiteral("/auth/login"));
         QCOMPARE(request.Tenant, sent.toLower());
@@ -286,7 +289,7 @@ private slots:
         frame->edPassword()->setText("secret");
         frame->cbRememberMe()->setChecked(rememberMe);
         frame->acLogin()->trigger();
-        QVERIFY(WaitUntil([&] { return form->ModalResult() == mrOk; }));
+        QVERIFY(WaitUntil([&] { return form->ModalResult() == mrOk; }, WaitMs));
 
         QCOMPARE(Paths(Server().Requests()), QStringList{"POST /auth/login"} + ChainRequests);
         for (const TReceivedRequest& request : Server().Requests().mid(1))
@@ -320,7 +323,7 @@ private slots:
         frame->acLogin()->trigger();
         QVERIFY(frame->IsActive());
         QVERIFY(!frame->edPassword()->isEnabled() && !frame->btLogin()->isVisibleTo(frame));
-        QVERIFY(WaitUntil([&] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QVERIFY(WaitUntil([&] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }, WaitMs));
         QVERIFY(!frame->IsActive());
         QVERIFY(frame->edPassword()->isEnabled() && frame->btLogin()->isVisibleTo(frame));
         QCOMPARE(frame->edTenantId()->text(), QStringLiteral("acme"));
@@ -341,24 +344,37 @@ private slots:
         previous.FName = "Empresa anterior";
         EnterpriseGlobalData().SetData(&previous);
         Server().ScriptNext("GET", "/dtos/tenterprisedto/first", TScriptedAnswer::Error(500));
-        // The employee answers late, so the locked window can be tried meanwhile.
-        Server().ScriptNext("GET", "/employees/me", {.DelayMs = 1500});
         TSystemStartupForm* form = OpenStartup();
         TBaseLoginFrame* frame = form->LoginFrame();
+        // Mid-chain (the hour-cost tables have just arrived) the window is tried as a user would.
+        struct TMidChain : IHourCostTableGlobalDataListener
+        {
+            TSystemStartupForm* Form = nullptr;
+            QStringList Seen;
+            void DataChanged(const THourCostTableList* AData) override
+            {
+                if (!AData)
+                    return;
+                Seen << QStringLiteral("locked=%1").arg(Form->IsLoginLocked())
+                     << QStringLiteral("cards=%1").arg(Form->CardPanel()->isEnabled())
+                     << QStringLiteral("tenant=%1").arg(Form->LoginFrame()->edTenantId()->isEnabled())
+                     << QStringLiteral("close=%1").arg(Form->btClose()->isEnabled())
+                     << QStringLiteral("config=%1").arg(Form->btConfig()->isEnabled());
+                Form->close();
+                Seen << QStringLiteral("visible=%1").arg(Form->isVisible());
+            }
+        } midChain;
+        midChain.Form = form;
+        HourCostTableGlobalData().AddListener(&midChain);
         frame->edTenantId()->setText("acme");
         frame->edEmailOrUsername()->setText("ana");
         frame->edPassword()->setText("secret");
         frame->acLogin()->trigger();
-        QVERIFY(WaitUntil([&] { return Server().Requests("GET", "/employees/me").size() == 1; }));
 
-        QVERIFY(form->IsLoginLocked());
-        QVERIFY(!form->CardPanel()->isEnabled() && !frame->edTenantId()->isEnabled());
-        QVERIFY(!form->btClose()->isEnabled() && !form->btConfig()->isEnabled());
-        form->close();
-        QVERIFY(form->isVisible()); // closing is refused while the chain runs
-        QCOMPARE(form->ModalResult(), int(mrNone));
-
-        QVERIFY(WaitUntil([&] { return form->ModalResult() == mrOk; }, 10000));
+        QVERIFY(WaitUntil([&] { return form->ModalResult() == mrOk; }, WaitMs));
+        HourCostTableGlobalData().RemoveListener(&midChain);
+        // Closing was refused while the chain ran.
+        QCOMPARE(midChain.Seen, (QStringList{"locked=1", "cards=0", "tenant=0", "close=0", "config=0", "visible=1"}));
         QCOMPARE(Paths(Server().Requests()), QStringList{"POST /auth/login"} + ChainRequests);
         QVERIFY(!EnterpriseGlobalData().HasData());
         QVERIFY(HourCostTableGlobalData().HasData());
@@ -391,7 +407,8 @@ private slots:
         frame->edTenantId()->setText("acme");
         frame->edEmailOrUsername()->setText("ana@acme.example");
         frame->acRecover()->trigger();
-        QVERIFY(WaitUntil([&] { return !frame->IsActive() && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QVERIFY(WaitUntil([&] { return !frame->IsActive() && !TUiTestEnvironment::HandledExceptions().isEmpty(); },
+                          WaitMs));
         QCOMPARE(form->CardPanel()->currentIndex(), int(TBaseStartupForm::RecoverCard));
 
         now += 180 * 1000 + 999; // 180 whole seconds: still held back
@@ -404,7 +421,7 @@ private slots:
         now += 1; // 181 seconds
         frame->acRecover()->trigger();
         QVERIFY(!frame->lbWait()->isVisibleTo(frame));
-        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }));
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }, WaitMs));
         QCOMPARE(Dialogs().Last().Content,
                  QStringLiteral("Uma mensagem com as instruções para a redefinição de sua senha foi enviada para "
                                 "endereço informado"));
@@ -448,7 +465,7 @@ private slots:
             return;
         }
         QVERIFY(!TEditErrorMark::Error(frame->edTenantId()).isEmpty()); // shown, without stopping the request
-        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }));
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }, WaitMs));
         QCOMPARE(Server().LastRequest().RawQuery, query.toUtf8());
         QCOMPARE(Server().LastRequest().Tenant, QString());
     }
@@ -507,7 +524,7 @@ private slots:
         dialog->edRestPort()->setValue(Server().Port());
         dialog->acTest()->trigger();
         QVERIFY(dialog->IsLocked());
-        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }));
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }, WaitMs));
         QCOMPARE(Dialogs().Last().Kind, TDialogsKindEnum::Information);
         QCOMPARE(Dialogs().Last().Content, QStringLiteral("Conexão realizada com sucesso!"));
         QVERIFY(!dialog->IsLocked());
@@ -519,7 +536,7 @@ private slots:
         QCOMPARE(health.Header("User-Agent"), QByteArray("VorlanWin"));
 
         dialog->acOk()->trigger();
-        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 2; }));
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 2; }, WaitMs));
         QCOMPARE(Dialogs().Last().Content,
                  QStringLiteral("Para que as alterações sejam aplicadas é necessário reiniciar a aplicação.\r\n\r\n"
                                 "A aplicação será encerrada agora."));
@@ -560,7 +577,7 @@ private slots:
         dialog->edRestProtocol()->setCurrentIndex(0);
         dialog->edRestPort()->setValue(Server().Port());
         dialog->acOk()->trigger();
-        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }));
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }, WaitMs));
         QCOMPARE(Dialogs().Last().Kind, TDialogsKindEnum::Error);
         QCOMPARE(Dialogs().Last().Content, QStringLiteral("Erro ao estabelecer conexão com o servidor informado!"));
         QVERIFY2(

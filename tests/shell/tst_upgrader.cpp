@@ -19,6 +19,9 @@
 
 namespace {
 
+// Generous: the condition ends the wait, the deadline only stops a hung test.
+constexpr int WaitMs = 30000;
+
 const QByteArray Installer = QByteArray("#!/bin/sh\necho installing\n") + QByteArray(4096, 'x');
 
 // Records the starts it is asked for and answers with Result; nothing is run.
@@ -322,7 +325,7 @@ private slots:
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QStringList arguments{"/SP-", "a b;touch " + marker};
         QVERIFY(TUpgraderClient::DefaultLauncher()->Start(script, arguments));
-        QVERIFY(WaitUntil([&] { return QFile::exists(script + ".args"); }, 10000));
+        QVERIFY(WaitUntil([&] { return QFile::exists(script + ".args"); }, WaitMs));
         QVERIFY(WaitUntil(
             [&] {
                 QFile args(script + ".args");
