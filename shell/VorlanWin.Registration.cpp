@@ -2,6 +2,7 @@
 
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
+#include "Shell.Model.Registration.h"
 #include "Zo.Framework.Registration.h"
 
 void RegisterVorlanWinClasses()
@@ -9,4 +10,5 @@ void RegisterVorlanWinClasses()
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
+    RegisterShellModelClasses();
 }

@@ -269,6 +269,14 @@ THttpRequest& THttpRequest::AddHeader(const QString& AName, const QString& AValu
     return *this;
 }
 
+THttpRequest& THttpRequest::RemoveHeader(const QString& AName)
+{
+    const QString name = AName.trimmed();
+    FHeaders.removeIf(
+        [&name](const TNameValue& AHeader) { return AHeader.first.compare(name, Qt::CaseInsensitive) == 0; });
+    return *this;
+}
+
 THttpRequest& THttpRequest::AddParam(const QString& AName, const QString& AValue)
 {
     if (!IsBlank(AName) && !IsBlank(AValue))

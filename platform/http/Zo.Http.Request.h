@@ -66,6 +66,8 @@ public:
     // Adds (or replaces, by name without regard to case) a header; ignored when the name or the value is
     // blank. Raises EHttpInvalidRequestException for a name or value that would break the header block.
     THttpRequest& AddHeader(const QString& AName, const QString& AValue);
+    // Removes a header by name (without regard to case), the bearer token's "Authorization" included.
+    THttpRequest& RemoveHeader(const QString& AName);
     // Appends a query parameter; ignored when the name or the value is blank.
     THttpRequest& AddParam(const QString& AName, const QString& AValue);
     // The body, sent as "application/json" (the text as UTF-8).

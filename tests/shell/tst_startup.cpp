@@ -1,3 +1,5 @@
+#include "Base.Form.h"
+#include "Frontend.Application.h"
 #include "Frontend.CmdLine.h"
 #include "Frontend.Config.h"
 #include "Frontend.Consts.h"
@@ -7,6 +9,7 @@
 #include "VwResources.h"
 #include "Zo.AppUtils.h"
 #include "Zo.Dependencies.h"
+#include "Zo.Dialogs.Progress.Impl.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Json.Exceptions.h"
 #include "Zo.Model.h"
@@ -27,12 +30,16 @@
 namespace {
 
 // A start-up window that closes by itself with the given result as soon as it is shown.
-class TFakeStartupForm : public QDialog
+class TFakeStartupForm : public TBaseForm
 {
 public:
-    explicit TFakeStartupForm(bool AAccept)
+    explicit TFakeStartupForm(bool AAccept, bool ATerminate = false)
     {
-        QTimer::singleShot(0, this, [this, AAccept] { AAccept ? accept() : reject(); });
+        QTimer::singleShot(0, this, [this, AAccept, ATerminate] {
+            if (ATerminate)
+                TFrontendApplication::RequestTerminate();
+            AAccept ? SetModalResult(mrOk) : (void)close();
+        });
     }
 };
 
@@ -58,6 +65,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", (FConfigHome.path() + QStringLiteral("/cache")).toUtf8());
         TAppUtils::Fill();
         QVERIFY(TAppUtils::ConfigFile().startsWith(FConfigHome.path()));
+        TDialogsProgress::SetLingerTime(0);
     }
 
     void cleanup()
@@ -177,12 +185,18 @@ private slots:
     void theStartupWindowDecides_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<bool>("terminate");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("confirmed: the upgrade check follows") << true << false << true;
+        QTest::newRow("cancelled") << false << false << false;
+        QTest::newRow("confirmed, but the program is to end") << true << true << false;
     }
     void theStartupWindowDecides()
     {
         QFETCH(bool, accept);
+        QFETCH(bool, terminate);
+        QFETCH(bool, started);
+        TFrontendApplication::ResetTerminateRequest();
         TTestServer server;
         QVERIFY(server.Start());
         WriteConfig(QStringLiteral(R"({"RestProtocol":"Http","RestServer":"localhost","RestPort":%1})")
@@ -192,13 +206,22 @@ private slots:
         const auto startup = TVorlanWinStartup::New(
             [&] {
                 shown = true;
-                return std::make_unique<TFakeStartupForm>(accept);
+                return std::make_unique<TFakeStartupForm>(accept, terminate);
             },
             TSkinPaletteEnum::Yale);
-        QCOMPARE(startup->Start(), accept);
+        QCOMPARE(startup->Start(), started);
         QVERIFY(shown);
         QCOMPARE(TRestClient::New().GetHeader(QStringLiteral("User-Agent")), QStringLiteral("VorlanWin"));
-        QVERIFY(server.Requests().isEmpty()); // start-up itself asks the server nothing
+        // Start-up itself asks the server nothing but, after a confirmed login, whether a newer version
+        // exists; without a token the answer is no, and start-up goes on.
+        const QList<TReceivedRequest> sent = server.Requests();
+        QCOMPARE(sent.size(), started ? 1 : 0);
+        if (started) {
+            QCOMPARE(sent.first().Method, QStringLiteral("POST"));
+            QCOMPARE(sent.first().Path, QStringLiteral("/upgrader"));
+            QCOMPARE(sent.first().QueryValue("version"), TAppUtils::VersionNo().toUtf8());
+        }
+        TFrontendApplication::ResetTerminateRequest();
     }
 
     void noDependencyListLeavesEverythingAlone()
