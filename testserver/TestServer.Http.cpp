@@ -1,5 +1,6 @@
 #include "TestServer.Http.h"
 
+#include "TestServer.Attachments.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
@@ -838,6 +839,13 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         }
         return methodNotAllowed();
     }
+
+    if (TTestServerAttachments::TAnswer attachments;
+        TTestServerAttachments::Route(FStore, tenant, method, path, ARequest.Body, attachments))
+        return TAnswer{attachments.Status,
+                       attachments.Body,
+                       attachments.Body.isEmpty() ? QByteArray() : attachments.ContentType,
+                       {}};
 
     TTestServerDomain::TAnswer domain;
     if (TTestServerDomain::Route(FStore, tenant, method, path, query, ARequest.Body, domain)) {

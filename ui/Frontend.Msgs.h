@@ -32,4 +32,5 @@ public:
     static QString ErrorListHeading() { return QStringLiteral("Foram encontrados alguns erros, confira abaixo:"); }
     static QString RecordInserted() { return QStringLiteral("Registro inserido com sucesso."); }
     static QString RecordUpdated() { return QStringLiteral("Registro alterado com sucesso."); }
+    static QString RecordDeleted() { return QString::fromUtf8("Registro excluído com sucesso."); }
 };
