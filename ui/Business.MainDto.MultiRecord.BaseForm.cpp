@@ -215,7 +215,17 @@ void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject
 std::unique_ptr<TJsonObject> TMainDtoMultiRecordBaseForm::GetCurrentObject()
 {
     TNestedControlsOff off(odsMaster());
-    return odsMaster()->GetObject();
+    // Reading the record walks the nested rows; the user's rows are current again afterwards (parents
+    // first, so that each nested bookmark is looked up under its own master row).
+    QList<QPair<TObjectDataSet*, TBookmark>> positions;
+    for (const TNestedDeclaration& declaration : FNested)
+        if (declaration.DataSet->Active())
+            positions.append({declaration.DataSet, declaration.DataSet->GetBookmark()});
+    std::unique_ptr<TJsonObject> object = odsMaster()->GetObject();
+    for (const auto& position : positions)
+        if (position.second != 0 && position.first->BookmarkValid(position.second))
+            position.first->GotoBookmark(position.second);
+    return object;
 }
 
 // ---- change set
