@@ -35,14 +35,17 @@ QJsonObject FindAttachment(TTestServerStore& AStore, const QString& ATenant, con
 }
 } // namespace
 
-bool TTestServerAttachments::Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod,
-                                   const QString& APath, const QByteArray& ABody, TAnswer& AAnswer)
+bool TTestServerAttachments::Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer)
 {
-    QStringList segments = APath.split(QLatin1Char('/'));
-    if (segments.size() < 2 || !segments.first().isEmpty() || segments.at(1) != QLatin1String("attachments"))
+    QStringList segments = ARequest.Segments;
+    if (segments.isEmpty() || segments.first() != QLatin1String("attachments"))
         return false;
     segments.removeFirst();
-    segments.removeFirst();
+    TTestServerStore& AStore = ARequest.Store;
+    const QString& ATenant = ARequest.Tenant;
+    const QString& AMethod = ARequest.Method;
+    const QString& APath = ARequest.Path;
+    const QByteArray& ABody = ARequest.Body;
     const auto methodNotAllowed = [&] {
         Fail(405, QStringLiteral("EMethodNotAllowedException"),
              QStringLiteral("Method %1 is not allowed on %2").arg(AMethod, APath.left(200)));
@@ -87,7 +90,7 @@ bool TTestServerAttachments::Route(TTestServerStore& AStore, const QString& ATen
             {ContentKey, QString::fromLatin1(content.toBase64())},
         };
         AStore.PutRecord(ATenant, Attachments, record);
-        AAnswer = {201, TTestServerWire::Compact(Described(record))};
+        AAnswer = {201, TTestServerWire::Compact(Described(record)), "application/json"};
         return true;
     }
 
@@ -98,7 +101,7 @@ bool TTestServerAttachments::Route(TTestServerStore& AStore, const QString& ATen
         for (const QJsonObject& record : AStore.Records(ATenant, Attachments))
             if (record.value(QStringLiteral("ParentSlug")).toString() == segments.at(0))
                 list.append(Described(record));
-        AAnswer = {200, QJsonDocument(list).toJson(QJsonDocument::Compact)};
+        AAnswer = {200, QJsonDocument(list).toJson(QJsonDocument::Compact), "application/json"};
         return true;
     }
 
@@ -111,7 +114,7 @@ bool TTestServerAttachments::Route(TTestServerStore& AStore, const QString& ATen
         }
         if (AMethod == QLatin1String("DELETE")) {
             AStore.DeleteRecord(ATenant, Attachments, segments.at(0));
-            AAnswer = {204, {}};
+            AAnswer = {204, {}, {}};
             return true;
         }
         methodNotAllowed();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "TestServer.Store.h"
-
-#include <QByteArray>
-#include <QString>
+#include "TestServer.Routes.h"
 
 // The attachment routes of the server:
 // - GET /attachments/<parent slug>/files: the attachments of a record (without their content), in Id order;
@@ -16,14 +13,6 @@
 class TTestServerAttachments
 {
 public:
-    struct TAnswer
-    {
-        int Status = 200;
-        QByteArray Body;
-        QByteArray ContentType = "application/json"; // for a body
-    };
-
-    // False when the path is none of these routes. Raises ETestServerError for errors.
-    static bool Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod, const QString& APath,
-                      const QByteArray& ABody, TAnswer& AAnswer);
+    // A route module (TestServer.Routes.h).
+    static bool Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer);
 };
