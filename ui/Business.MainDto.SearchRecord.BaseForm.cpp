@@ -189,6 +189,7 @@ void TMainDtoSearchRecordBaseForm::SearchRecords()
             if (*list)
                 FRecords->SetObjects(**list);
             FRecords->First();
+            FGrid->resizeColumnsToContents();
         })
         ->SetOnTerminate([this, list](bool) {
             list->reset();

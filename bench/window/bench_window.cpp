@@ -117,6 +117,7 @@ public:
         FOperations->AddFieldDef(QStringLiteral("Finished"), ftBoolean);
     }
 
+    using TMainDtoMultiRecordBaseForm::LoadObjectToDataSet;
     TObjectDataSet* FItems = nullptr;
     TObjectDataSet* FOperations = nullptr;
     QTableView* FItemGrid = nullptr;
@@ -237,6 +238,17 @@ int main(int argc, char* argv[])
         filledNs = NowNs();
         bestWindow = std::min(bestWindow, filledNs - GArrivalNs.load());
         rows = form->FItems->RecordCount() * 11;
+        if (qEnvironmentVariableIsSet("VW_BENCH_PHASES")) {
+            TObjectList<TBenchOrderDto> parsed;
+            TJsonUtils::LoadObjectFromUtf8(parsed, lastBody);
+            QElapsedTimer phase;
+            phase.start();
+            form->LoadObjectToDataSet(parsed.First(), false);
+            const qint64 load = phase.nsecsElapsed();
+            phase.restart();
+            form->repaint();
+            std::printf("  load into datasets %.2f ms, paint %.2f ms\n", load / 1e6, phase.nsecsElapsed() / 1e6);
+        }
         delete form;
 
         // The same reply, loaded bare into records.

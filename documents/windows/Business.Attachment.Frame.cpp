@@ -32,6 +32,12 @@ QString OverLimitMessage()
         .arg(TAttachmentConsts::FileSizeAsString(TAttachmentConsts::FileSizeLimitInMB()));
 }
 
+// "name.ext", or the bare name for a file without an extension.
+QString FullFileName(const QString& AName, const QString& AExtension)
+{
+    return AExtension.isEmpty() ? AName : QStringLiteral("%1.%2").arg(AName, AExtension);
+}
+
 QPixmap FileTypePixmap(const QString& AExtension)
 {
     static QHash<QString, QPixmap> cache;
@@ -70,8 +76,8 @@ QVariant TAttachmentListModel::data(const QModelIndex& AIndex, int ARole) const
     case SlugRole:
         return row.AsString(QStringLiteral("Slug"));
     case FileNameRole:
-        return QStringLiteral("%1.%2").arg(row.AsString(QStringLiteral("FileNameWithoutExt")),
-                                           row.AsString(QStringLiteral("FileExtWithoutDot")));
+        return FullFileName(row.AsString(QStringLiteral("FileNameWithoutExt")),
+                            row.AsString(QStringLiteral("FileExtWithoutDot")));
     case Qt::DisplayRole:
     case NameLineRole:
         return QStringLiteral("%1 (%2)").arg(
@@ -207,9 +213,8 @@ TAttachmentFrame::TAttachmentFrame(QWidget* AOwner, const QString& AParentSlug)
     FAttachments->AddFieldDef(QStringLiteral("FileName"), ftString, 100, fkCalculated);
     FAttachments->OnCalcFields = [](TDataSet& ADataSet) {
         ADataSet.FieldByName(QStringLiteral("FileName"))
-            .SetAsString(
-                QStringLiteral("%1.%2").arg(ADataSet.FieldByName(QStringLiteral("FileNameWithoutExt")).AsString(),
-                                            ADataSet.FieldByName(QStringLiteral("FileExtWithoutDot")).AsString()));
+            .SetAsString(FullFileName(ADataSet.FieldByName(QStringLiteral("FileNameWithoutExt")).AsString(),
+                                      ADataSet.FieldByName(QStringLiteral("FileExtWithoutDot")).AsString()));
     };
     FAttachments->CreateDataSet();
     FAttachments->SetLogChanges(false);
@@ -411,9 +416,10 @@ void TAttachmentFrame::DownloadAttachment(int ARow)
     if (slug.isEmpty())
         return;
     const TRowView row = FAttachments->RowAt(ARow);
-    const QString extension = SafeFileName(row.AsString(QStringLiteral("FileExtWithoutDot")));
-    const QString proposed = SafeFileName(QStringLiteral("%1.%2").arg(
-        row.AsString(QStringLiteral("FileNameWithoutExt")), row.AsString(QStringLiteral("FileExtWithoutDot"))));
+    const QString rawExtension = row.AsString(QStringLiteral("FileExtWithoutDot")).trimmed();
+    const QString extension = rawExtension.isEmpty() ? QString() : SafeFileName(rawExtension);
+    const QString proposed =
+        SafeFileName(FullFileName(row.AsString(QStringLiteral("FileNameWithoutExt")), rawExtension));
     const QString target = OnSelectSaveFile ? OnSelectSaveFile(proposed, extension) : QString();
     if (target.isEmpty())
         return;
