@@ -650,7 +650,11 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
                 return;
             }
         }
-        if (bestFit >= 0)
+        // Under /dtos/ the usual verbs on a path that no route takes mean a record that is not there.
+        const bool usualVerb = ARequest.Method == QLatin1String("GET") || ARequest.Method == QLatin1String("PUT")
+                               || ARequest.Method == QLatin1String("DELETE")
+                               || ARequest.Method == QLatin1String("POST");
+        if (bestFit >= 0 && !(usualVerb && call.Segments.first() == QLatin1String("dtos")))
             methodNotAllowed();
         ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
     });
