@@ -123,7 +123,17 @@ public:
     QTableView* FItemGrid = nullptr;
     QTableView* FOperationGrid = nullptr;
 
+    qint64 FProcessNs = 0;
+
 protected:
+    void ProcessPendingMessages() override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        TMainDtoMultiRecordBaseForm::ProcessPendingMessages();
+        FProcessNs += timer.nsecsElapsed();
+    }
+
     void AfterConstruction() override
     {
         TMainDtoMultiRecordBaseForm::AfterConstruction();
@@ -247,7 +257,8 @@ int main(int argc, char* argv[])
             const qint64 load = phase.nsecsElapsed();
             phase.restart();
             form->repaint();
-            std::printf("  load into datasets %.2f ms, paint %.2f ms\n", load / 1e6, phase.nsecsElapsed() / 1e6);
+            std::printf("  load into datasets %.2f ms, paint %.2f ms; repaints during the loads %.2f ms\n", load / 1e6,
+                        phase.nsecsElapsed() / 1e6, form->FProcessNs / 1e6);
         }
         delete form;
 
