@@ -1,8 +1,11 @@
 #include "VorlanWin.Registration.h"
 
+#include "Documents.Model.Registration.h"
+#include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
 #include "Shell.Model.Registration.h"
+#include "Ui.Registration.h"
 #include "Zo.Framework.Registration.h"
 
 void RegisterVorlanWinClasses()
@@ -11,4 +14,7 @@ void RegisterVorlanWinClasses()
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
     RegisterShellModelClasses();
+    RegisterDocumentsModelClasses();
+    RegisterUiClasses();
+    RegisterDocumentsWindowsClasses();
 }

@@ -1,5 +1,6 @@
 #include "TestServer.Http.h"
 
+#include "TestServer.Attachments.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
@@ -879,6 +880,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     static const QList<TTestRouteModule> modules = {
         &TTestServerDomain::Route,
+        &TTestServerAttachments::Route,
     };
 
     TAnswer answer;
@@ -896,7 +898,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
                 answer = TAnswer::Empty(routed.Status);
                 if (!routed.Body.isEmpty()) {
                     answer.Body = routed.Body;
-                    answer.ContentType = "application/json";
+                    answer.ContentType = routed.ContentType;
                 }
                 return;
             }

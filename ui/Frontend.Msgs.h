@@ -37,4 +37,5 @@ public:
     }
     static QString RecordInserted() { return QStringLiteral("Registro inserido com sucesso."); }
     static QString RecordUpdated() { return QStringLiteral("Registro alterado com sucesso."); }
+    static QString RecordDeleted() { return QString::fromUtf8("Registro excluído com sucesso."); }
 };
