@@ -450,6 +450,19 @@ TReportDesigner::TReportDesigner(TReportEngine& AEngine, QWidget* AParent) : QWi
 
 TReportTemplate& TReportDesigner::Template() const { return FEngine.Template(); }
 
+QWidget* TReportDesigner::Canvas() const { return FCanvas; }
+
+double TReportDesigner::CanvasPixelsPerMm() const { return FCanvas->PixelsPerMm(); }
+
+QRectF TReportDesigner::CanvasRect(const TReportObject* AObject) const
+{
+    for (const auto& row : FCanvas->Rows())
+        for (const auto& o : row.Band->Objects)
+            if (o.get() == AObject)
+                return FCanvas->ObjectRect(row, *o);
+    return QRectF();
+}
+
 void TReportDesigner::SetModified(bool AValue)
 {
     if (FModified == AValue)

@@ -50,7 +50,10 @@ public:
     // Called by the canvas after the user changed the selection's geometry.
     void GeometryChanged();
 
-    TReportDesignCanvas* Canvas() const { return FCanvas; }
+    QWidget* Canvas() const;
+    // Where an object stands on the canvas, in its pixels, and the canvas's scale.
+    QRectF CanvasRect(const TReportObject* AObject) const;
+    double CanvasPixelsPerMm() const;
     QTreeWidget* DataTree() const { return FDataTree; }
 
 signals:

@@ -58,7 +58,10 @@ void TReportEngine::SaveToFile(const QString& AFileName) const
         throw EReportError(u"Não foi possível salvar o modelo de relatório \"%1\"."_s.arg(AFileName));
 }
 
-void TReportEngine::AddDataSet(const QString& AAlias, TDataSet* ADataSet) { FDataSets.push_back({AAlias, ADataSet}); }
+void TReportEngine::AddDataSet(const QString& AAlias, TDataSet* ADataSet, const QString& AName)
+{
+    FDataSets.push_back({AAlias, ADataSet, AName});
+}
 
 std::function<int(QWidget&)>& TReportEngine::ModalRunner()
 {

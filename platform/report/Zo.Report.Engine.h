@@ -63,7 +63,7 @@ public:
 
     // Datasets under the names templates use. Two under one name: the first wins.
     void ClearDataSets() { FDataSets.clear(); }
-    void AddDataSet(const QString& AAlias, TDataSet* ADataSet);
+    void AddDataSet(const QString& AAlias, TDataSet* ADataSet, const QString& AName = {});
     const std::vector<TReportDataSource>& DataSets() const { return FDataSets; }
 
     // Prepares the pages (clearing earlier ones). Bound datasets are back on their rows afterwards.

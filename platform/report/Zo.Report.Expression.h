@@ -15,6 +15,7 @@ struct TReportDataSource
 {
     QString Alias;
     TDataSet* DataSet = nullptr;
+    QString Name; // the binding's own name, for whoever lists the bindings
 };
 
 // The values of the page being prepared that expressions can read.

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,11 @@ TReportPreviewForm::TReportPreviewForm(TReportEngine& AEngine, QWidget* AParent)
         connect(a, &QAction::triggered, this, AFunc);
         return a;
     };
+    auto iconOnly = [bar](QAction* AAction) {
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(AAction)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return AAction;
+    };
     add(u"Imprimir"_s, QStyle::SP_DialogYesButton, [this] { PrintReport(); })->setObjectName(u"acPrint"_s);
     bar->addSeparator();
     add(u"PDF"_s, QStyle::SP_DialogSaveButton, [this] {
@@ -84,16 +90,16 @@ TReportPreviewForm::TReportPreviewForm(TReportEngine& AEngine, QWidget* AParent)
                  [this](const QString& F) { FEngine.ExportToXlsx(F); });
     })->setObjectName(u"acExportXlsx"_s);
     bar->addSeparator();
-    add(u"Diminuir zoom"_s, QStyle::SP_ArrowDown, [this] { SetZoom(FZoom / 1.25); });
-    add(u"Aumentar zoom"_s, QStyle::SP_ArrowUp, [this] { SetZoom(FZoom * 1.25); });
+    iconOnly(add(u"Diminuir zoom"_s, QStyle::SP_ArrowDown, [this] { SetZoom(FZoom / 1.25); }));
+    iconOnly(add(u"Aumentar zoom"_s, QStyle::SP_ArrowUp, [this] { SetZoom(FZoom * 1.25); }));
     bar->addSeparator();
-    add(u"Primeira"_s, QStyle::SP_MediaSkipBackward, [this] { SetPage(0); });
-    add(u"Anterior"_s, QStyle::SP_MediaSeekBackward, [this] { SetPage(FPage - 1); });
+    iconOnly(add(u"Primeira"_s, QStyle::SP_MediaSkipBackward, [this] { SetPage(0); }));
+    iconOnly(add(u"Anterior"_s, QStyle::SP_MediaSeekBackward, [this] { SetPage(FPage - 1); }));
     FPageLabel = new QLabel(this);
     FPageLabel->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(FPageLabel);
-    add(u"Próxima"_s, QStyle::SP_MediaSeekForward, [this] { SetPage(FPage + 1); });
-    add(u"Última"_s, QStyle::SP_MediaSkipForward, [this] { SetPage(FEngine.Document().PageCount() - 1); });
+    iconOnly(add(u"Próxima"_s, QStyle::SP_MediaSeekForward, [this] { SetPage(FPage + 1); }));
+    iconOnly(add(u"Última"_s, QStyle::SP_MediaSkipForward, [this] { SetPage(FEngine.Document().PageCount() - 1); }));
 
     FScroll = new QScrollArea(this);
     FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
