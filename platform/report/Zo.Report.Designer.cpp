@@ -440,7 +440,7 @@ TReportDesigner::TReportDesigner(TReportEngine& AEngine, QWidget* AParent) : QWi
     split->addWidget(scroll);
     split->addWidget(propScroll);
     split->setStretchFactor(1, 1);
-    split->setSizes({180, 600, 260});
+    split->setSizes({180, 560, 330});
     connect(&FEngine, &TReportEngine::TemplateLoaded, this, [this] {
         Refresh();
         SetModified(true);
