@@ -1,5 +1,6 @@
 #include "VorlanWin.Registration.h"
 
+#include "Documents.Model.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
 #include "Zo.Framework.Registration.h"
@@ -9,4 +10,5 @@ void RegisterVorlanWinClasses()
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
+    RegisterDocumentsModelClasses();
 }

@@ -1,5 +1,6 @@
 #include "TestServer.Http.h"
 
+#include "TestServer.DataImports.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
@@ -840,7 +841,9 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     }
 
     TTestServerDomain::TAnswer domain;
-    if (TTestServerDomain::Route(FStore, tenant, method, path, query, ARequest.Body, domain)) {
+    if (TTestServerDomain::Route(FStore, tenant, method, path, query, ARequest.Body, domain)
+        || TTestServerDataImports::Route(FStore, tenant, method, path, ARequest.Body, domain))
+    {
         TAnswer answer = TAnswer::Empty(domain.Status);
         if (!domain.Body.isEmpty()) {
             answer.Body = domain.Body;
