@@ -1,6 +1,7 @@
 #include "VorlanWin.Registration.h"
 
 #include "Documents.Model.Registration.h"
+#include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
 #include "Zo.Framework.Registration.h"
@@ -11,4 +12,5 @@ void RegisterVorlanWinClasses()
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
     RegisterDocumentsModelClasses();
+    RegisterDocumentsWindows();
 }

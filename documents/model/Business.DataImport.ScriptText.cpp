@@ -41,6 +41,8 @@ QStringList SplitLines(const QString& AText)
 
 } // namespace
 
+QStringList TDataImportScriptText::Lines(const QString& AText) { return SplitLines(AText); }
+
 QString TDataImportScriptText::FromWindows1252(const QByteArray& ABytes)
 {
     QString text(ABytes.size(), Qt::Uninitialized);

@@ -21,6 +21,9 @@ public:
     static QByteArray Encode(const QStringList& ALines, TScriptTextEncoding AEncoding = TScriptTextEncoding::Utf8,
                              TScriptTextEncoding* AUsed = nullptr);
 
+    // The lines of a text, split at CR LF, LF or CR (a line break at the end adds no empty line).
+    static QStringList Lines(const QString& AText);
+
     // Windows-1252 bytes to text and back (false when a character has no byte).
     static QString FromWindows1252(const QByteArray& ABytes);
     static bool ToWindows1252(const QString& AText, QByteArray& ABytes);

@@ -45,7 +45,7 @@ bool IsBlank(const QStringList& ALines) { return ALines.join(QLatin1Char('\n')).
 class TRunLog
 {
 public:
-    TRunLog(QStringList* ATarget, std::function<void()> AOnChanged)
+    TRunLog(QStringList* ATarget, IDataImportEngine::TLogChangedProc AOnChanged)
         : FTarget(ATarget), FOnChanged(std::move(AOnChanged))
     {}
 
@@ -85,7 +85,7 @@ public:
                     target->clear();
                 target->append(lines);
                 if (onChanged)
-                    onChanged();
+                    onChanged(lines, restart);
             },
             Qt::QueuedConnection);
     }
@@ -100,13 +100,13 @@ public:
         if (*FTarget != FLines) {
             *FTarget = FLines;
             if (FOnChanged)
-                FOnChanged();
+                FOnChanged(FLines, true);
         }
     }
 
 private:
     QStringList* FTarget;
-    std::function<void()> FOnChanged;
+    IDataImportEngine::TLogChangedProc FOnChanged;
     QStringList FLines;
     qsizetype FPublished = 0;
     bool FRestart = false;
@@ -212,7 +212,7 @@ public:
         log->Finish();
     }
 
-    IDataImportEngine& SetOnLogChanged(std::function<void()> AOnLogChanged) override
+    IDataImportEngine& SetOnLogChanged(TLogChangedProc AOnLogChanged) override
     {
         FOnLogChanged = std::move(AOnLogChanged);
         return *this;
@@ -283,7 +283,7 @@ private:
 
     TDataSet* FTarget = nullptr;
     QStringList FScripts[3];
-    std::function<void()> FOnLogChanged;
+    TLogChangedProc FOnLogChanged;
     std::shared_ptr<IDialogsProgress> FProgress;
 };
 

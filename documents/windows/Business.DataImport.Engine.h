@@ -42,8 +42,10 @@ public:
     // informada!" without a target. ALogs (may be absent) receives the log on the UI thread as it grows.
     virtual void Run(const QString& AFileName, QStringList* ALogs = nullptr) = 0;
 
-    // Told on the UI thread whenever lines reached ALogs during a run (the scheme editor's log memo).
-    virtual IDataImportEngine& SetOnLogChanged(std::function<void()> AOnLogChanged) = 0;
+    // Told on the UI thread whenever lines reached ALogs during a run (the scheme editor's log memo): the
+    // lines added, or the whole log when a script cleared it (ARestarted).
+    using TLogChangedProc = std::function<void(const QStringList& AAddedLines, bool ARestarted)>;
+    virtual IDataImportEngine& SetOnLogChanged(TLogChangedProc AOnLogChanged) = 0;
     // The progress dialog to run under (by default a new one of the dialogs container).
     virtual IDataImportEngine& SetProgressDialog(std::shared_ptr<IDialogsProgress> AProgress) = 0;
 };

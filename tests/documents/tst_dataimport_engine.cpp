@@ -202,8 +202,12 @@ private slots:
                       "end."));
         QStringList log;
         int logChanges = 0;
-        engine->SetOnLogChanged([&] {
+        QStringList shown; // what a memo fed by the notifications would show
+        engine->SetOnLogChanged([&](const QStringList& AAdded, bool ARestarted) {
             QCOMPARE(QThread::currentThread(), qApp->thread());
+            if (ARestarted)
+                shown.clear();
+            shown << AAdded;
             ++logChanges;
         });
         engine->Run(FWorkbook, &log);
@@ -215,6 +219,7 @@ private slots:
                               QStringLiteral("Running completion script..."), QStringLiteral("rows 25 factor 2")}));
         QCOMPARE(log.first(), QString());
         QVERIFY(logChanges > 0);
+        QCOMPARE(shown, log);
         QCOMPARE(progress->Calls(),
                  (QStringList{QStringLiteral("marquee"), QStringLiteral("1/25 Importando 1 linhas(s) de 25..."),
                               QStringLiteral("10/25 Importando 10 linhas(s) de 25..."),
