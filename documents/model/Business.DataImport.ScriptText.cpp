@@ -82,7 +82,9 @@ QStringList TDataImportScriptText::Decode(const QByteArray& ABytes, TScriptTextE
 {
     TScriptTextEncoding encoding = TScriptTextEncoding::Ansi;
     QString text;
-    if (ABytes.startsWith(Utf8Bom)) {
+    if (ABytes.isEmpty()) {
+        encoding = TScriptTextEncoding::Utf8; // nothing to keep: what is typed in is new text
+    } else if (ABytes.startsWith(Utf8Bom)) {
         encoding = TScriptTextEncoding::Utf8;
         text = QString::fromUtf8(ABytes.mid(Utf8Bom.size()));
     } else if (ABytes.startsWith(Utf16LEBom) || ABytes.startsWith(Utf16BEBom)) {
@@ -102,6 +104,11 @@ QStringList TDataImportScriptText::Decode(const QByteArray& ABytes, TScriptTextE
 QByteArray TDataImportScriptText::Encode(const QStringList& ALines, TScriptTextEncoding AEncoding,
                                          TScriptTextEncoding* AUsed)
 {
+    if (ALines.isEmpty()) {
+        if (AUsed)
+            *AUsed = AEncoding;
+        return QByteArray(); // no script, no mark
+    }
     QString text;
     for (const QString& line : ALines)
         text += line + QStringLiteral("\r\n");

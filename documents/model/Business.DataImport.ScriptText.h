@@ -14,9 +14,9 @@ class TDataImportScriptText
 public:
     TDataImportScriptText() = delete;
 
-    // The lines of the bytes (split at CR LF, LF or CR) and the encoding they were in.
+    // The lines of the bytes (split at CR LF, LF or CR) and the encoding they were in (UTF-8 for no bytes).
     static QStringList Decode(const QByteArray& ABytes, TScriptTextEncoding* AEncoding = nullptr);
-    // The lines in the encoding, each ended by CR LF, the mark first. Text that Windows-1252 cannot hold
+    // The lines in the encoding, each ended by CR LF, the mark first; no lines give no bytes. Text that Windows-1252 cannot hold
     // is written as UTF-8 with its mark instead (AUsed tells which was written), so nothing is lost.
     static QByteArray Encode(const QStringList& ALines, TScriptTextEncoding AEncoding = TScriptTextEncoding::Utf8,
                              TScriptTextEncoding* AUsed = nullptr);

@@ -27,22 +27,28 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("encoding");
         QTest::addColumn<bool>("canonical"); // in the form the program writes
-        QTest::newRow("cp1252 without a mark") << QByteArray("Log('a\xe7\xe3o \x80 \x93x\x94');\r\nend.\r\n")
-                                               << QStringList{QString::fromUtf8("Log('ação € “x”');"), QStringLiteral("end.")}
-                                               << int(TScriptTextEncoding::Ansi) << true;
+        QTest::newRow("cp1252 without a mark")
+            << QByteArray("Log('a\xe7\xe3o \x80 \x93x\x94');\r\nend.\r\n")
+            << QStringList{QString::fromUtf8("Log('ação € “x”');"), QStringLiteral("end.")}
+            << int(TScriptTextEncoding::Ansi) << true;
         QTest::newRow("unassigned cp1252 bytes") << QByteArray("\x81\x8d\x8f\x90\x9d\r\n")
                                                  << QStringList{QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d")}
                                                  << int(TScriptTextEncoding::Ansi) << true;
-        QTest::newRow("utf-8 mark") << QByteArray("\xef\xbb\xbf" "a\xc3\xa7\xc3\xa3o\nb\rc\r\n")
+        QTest::newRow("utf-8 mark") << QByteArray("\xef\xbb\xbf"
+                                                  "a\xc3\xa7\xc3\xa3o\nb\rc\r\n")
                                     << QStringList{QString::fromUtf8("ação"), QStringLiteral("b"), QStringLiteral("c")}
                                     << int(TScriptTextEncoding::Utf8) << false;
-        QTest::newRow("utf-16 le mark") << QByteArray("\xff\xfe" "a\x00\xe7\x00\r\x00\n\x00", 10)
+        QTest::newRow("utf-16 le mark") << QByteArray("\xff\xfe"
+                                                      "a\x00\xe7\x00\r\x00\n\x00",
+                                                      10)
                                         << QStringList{QString::fromUtf8("aç")} << int(TScriptTextEncoding::Utf16LE)
                                         << true;
-        QTest::newRow("utf-16 be mark") << QByteArray("\xfe\xff\x00" "a\x20\xac", 6)
+        QTest::newRow("utf-16 be mark") << QByteArray("\xfe\xff\x00"
+                                                      "a\x20\xac",
+                                                      6)
                                         << QStringList{QString::fromUtf8("a€")} << int(TScriptTextEncoding::Utf16BE)
                                         << false;
-        QTest::newRow("empty") << QByteArray() << QStringList() << int(TScriptTextEncoding::Ansi) << true;
+        QTest::newRow("empty") << QByteArray() << QStringList() << int(TScriptTextEncoding::Utf8) << true;
     }
 
     // Whatever came in goes out byte for byte (lines ended by CR LF), in the encoding it came in.
