@@ -27,9 +27,10 @@ void Relax()
 
 // How long the target thread keeps looking for the next call after one, how long it serves before it
 // returns to its events, and how long a worker spins before it sleeps.
-constexpr qint64 ServeIdleNs = 100'000;
-constexpr qint64 ServeSliceMs = 8;
-constexpr auto WorkerSpin = std::chrono::microseconds(50);
+constexpr qint64 ServeIdleNs = 200'000;
+constexpr qint64 ServeSliceNs = 8'000'000;
+constexpr auto WorkerSpin = std::chrono::microseconds(20);
+constexpr auto WorkerYield = std::chrono::milliseconds(2);
 
 // One call at a time (callers queue on FCallers); the slot is handed over through FState.
 class TChannel
@@ -46,12 +47,21 @@ public:
         if (FServing.load() != target)
             Wake(target, AContext);
 
-        const auto spinUntil = std::chrono::steady_clock::now() + WorkerSpin;
+        // Spin, then yield the processor, then sleep: most calls take microseconds.
+        const auto start = std::chrono::steady_clock::now();
+        bool yielding = false;
         int state = FState.load(std::memory_order_acquire);
         for (int i = 0; state != Done; ++i) {
-            if ((i & 63) == 63 && std::chrono::steady_clock::now() > spinUntil)
-                break;
-            Relax();
+            if ((i & 63) == 63) {
+                const auto spent = std::chrono::steady_clock::now() - start;
+                if (spent > WorkerYield)
+                    break;
+                yielding = spent > WorkerSpin;
+            }
+            if (yielding)
+                std::this_thread::yield();
+            else
+                Relax();
             state = FState.load(std::memory_order_acquire);
         }
         while (state != Done) {
@@ -72,15 +82,19 @@ public:
         QElapsedTimer clock;
         clock.start();
         qint64 lastWork = 0;
-        for (;;) {
+        for (int i = 0;; ++i) {
             if (TakeOne(self)) {
                 lastWork = clock.nsecsElapsed();
-                if (clock.elapsed() >= ServeSliceMs)
+                if (lastWork >= ServeSliceNs)
                     break;
+                i = 0;
                 continue;
             }
-            if (clock.nsecsElapsed() - lastWork > ServeIdleNs || clock.elapsed() >= ServeSliceMs)
-                break;
+            if ((i & 63) == 63) {
+                const qint64 now = clock.nsecsElapsed();
+                if (now - lastWork > ServeIdleNs || now >= ServeSliceNs)
+                    break;
+            }
             Relax();
         }
         FServing.store(nullptr);
