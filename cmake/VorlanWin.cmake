@@ -18,9 +18,18 @@ macro(vw_relaxed_strings)
     QT_RESTRICTED_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
 endmacro()
 
+# vw_add_folder(<folder> [OPTIONAL]): the folder's CMakeLists.txt. A folder that does not exist is an error
+# (a misspelt name would drop a library without a word), unless it is marked OPTIONAL: one that another
+# branch is bringing in.
 function(vw_add_folder dir)
+  cmake_parse_arguments(F "OPTIONAL" "" "" ${ARGN})
+  if(F_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vw_add_folder(${dir}): unknown arguments ${F_UNPARSED_ARGUMENTS}")
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
+  elseif(NOT F_OPTIONAL)
+    message(FATAL_ERROR "vw_add_folder: ${CMAKE_CURRENT_SOURCE_DIR}/${dir} has no CMakeLists.txt")
   endif()
 endfunction()
 

@@ -5,8 +5,7 @@
 #include "Zo.Dependencies.Exceptions.h"
 #include "Zo.Functions.h"
 #include "Zo.ResourceUtils.h"
-#include "Zo.Workbook.h"
-#include "Zo.Workbook.Zip.h"
+#include "Zo.Zip.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +56,7 @@ QString TDependenciesContainer::DefaultTargetDir()
 
 void TDependenciesContainer::Unpack(const QString& AResourceName, const QString& ATargetDir)
 {
-    const TWorkbookLimits limits;
+    const TZipLimits limits;
     TZipArchive archive(TResourceUtils::ReadResource(AResourceName), limits);
     if (!archive.IsOpen())
         throw EDependenciesException(QStringLiteral("%1: %2").arg(AResourceName, archive.Error()));

@@ -11,12 +11,7 @@ namespace {
 
 const QString Schemes = QStringLiteral("tdataimportdto");
 
-[[noreturn]] void Fail(int AStatus, const QString& AErrorClass, const QString& ADetails)
-{
-    throw ETestServerError(AStatus, AErrorClass, ADetails.left(300));
-}
-
-[[noreturn]] void NotFound(const QString& ADetails) { Fail(404, QStringLiteral("ENotFoundException"), ADetails); }
+[[noreturn]] void NotFound(const QString& ADetails) { ThrowStatus(404, ADetails.left(300)); }
 
 QJsonObject Body(const QByteArray& ABody)
 {
@@ -60,53 +55,53 @@ QJsonObject Scripts(const QJsonObject& ABody, QJsonObject ARecord)
 
 } // namespace
 
-bool TTestServerDataImports::Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod,
-                                   const QString& APath, const QByteArray& ABody, TTestServerDomain::TAnswer& AAnswer)
+bool TTestServerDataImports::Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer)
 {
-    QStringList segments = APath.split(QLatin1Char('/'));
-    if (segments.size() != 3 || !segments.at(0).isEmpty() || segments.at(1) != QLatin1String("dataimports"))
+    const QStringList& segments = ARequest.Segments;
+    if (segments.size() != 2 || segments.at(0) != QLatin1String("dataimports"))
         return false;
-    const QString key = segments.at(2);
-    if (AMethod == QLatin1String("GET")) {
+    TTestServerStore& store = ARequest.Store;
+    const QString& tenant = ARequest.Tenant;
+    const QString& method = ARequest.Method;
+    const QString key = segments.at(1);
+    if (method == QLatin1String("GET")) {
         if (key.isEmpty())
             NotFound(QStringLiteral("No identifier given"));
-        const auto scheme = ByIdentifier(AStore, ATenant, key);
+        const auto scheme = ByIdentifier(store, tenant, key);
         if (!scheme)
             NotFound(QStringLiteral("No import scheme for %1").arg(key.left(200)));
         AAnswer = {200, TTestServerWire::Compact(*scheme)};
         return true;
     }
-    if (AMethod == QLatin1String("POST")) {
-        const QJsonObject body = Body(ABody);
+    if (method == QLatin1String("POST")) {
+        const QJsonObject body = Body(ARequest.Body);
         const QString identifier = body.value(QStringLiteral("Identifier")).toString().trimmed();
-        if (ByIdentifier(AStore, ATenant, identifier))
-            Fail(409, QStringLiteral("EConflictException"),
-                 QStringLiteral("An import scheme exists for %1").arg(identifier.left(200)));
+        if (ByIdentifier(store, tenant, identifier))
+            ThrowStatus(409, QStringLiteral("An import scheme exists for %1").arg(identifier.left(200)));
         QJsonObject record;
-        record.insert(QStringLiteral("Id"), AStore.NextId(ATenant, Schemes));
+        record.insert(QStringLiteral("Id"), store.NextId(tenant, Schemes));
         record.insert(QStringLiteral("Slug"), TTestServerWire::NewSlug());
         record.insert(QStringLiteral("Version"), 1);
         record.insert(QStringLiteral("Identifier"), identifier);
         record = Scripts(body, record);
-        AStore.PutRecord(ATenant, Schemes, record);
+        store.PutRecord(tenant, Schemes, record);
         AAnswer = {201, TTestServerWire::Compact(record)};
         return true;
     }
-    if (AMethod == QLatin1String("PUT") || AMethod == QLatin1String("DELETE")) {
-        const auto stored = key.isEmpty() ? std::nullopt : AStore.RecordBySlug(ATenant, Schemes, key);
+    if (method == QLatin1String("PUT") || method == QLatin1String("DELETE")) {
+        const auto stored = key.isEmpty() ? std::nullopt : store.RecordBySlug(tenant, Schemes, key);
         if (!stored)
             NotFound(QStringLiteral("Import scheme not found: \"%1\"").arg(key.left(200)));
-        if (AMethod == QLatin1String("DELETE")) {
-            AStore.DeleteRecord(ATenant, Schemes, key);
+        if (method == QLatin1String("DELETE")) {
+            store.DeleteRecord(tenant, Schemes, key);
             AAnswer = {204, {}};
             return true;
         }
-        QJsonObject record = Scripts(Body(ABody), *stored);
+        QJsonObject record = Scripts(Body(ARequest.Body), *stored);
         record.insert(QStringLiteral("Version"), stored->value(QStringLiteral("Version")).toInteger() + 1);
-        AStore.PutRecord(ATenant, Schemes, record);
+        store.PutRecord(tenant, Schemes, record);
         AAnswer = {200, TTestServerWire::Compact(record)};
         return true;
     }
-    Fail(405, QStringLiteral("EMethodNotAllowedException"),
-         QStringLiteral("Method %1 is not allowed on %2").arg(AMethod, APath.left(200)));
+    ThrowStatus(405, QStringLiteral("Method %1 is not allowed on %2").arg(method, ARequest.Path.left(200)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestServer.Domain.h"
+#include "TestServer.Routes.h"
 
 // The import-scheme routes of the server, one scheme per record window of a tenant:
 // - GET /dataimports/<identifier>: the scheme whose Identifier is the window's class name (compared
@@ -10,11 +10,10 @@
 //   409 when the window has a scheme already;
 // - PUT /dataimports/<slug>: changes the scripts of a stored scheme (Version + 1), 404 for an unknown slug;
 // - DELETE /dataimports/<slug>: 204, 404 for an unknown slug.
-// Schemes are stored records of TDataImportDto.
+// Schemes are stored records of TDataImportDto. A route module of the server (TestServer.Routes.h).
 class TTestServerDataImports
 {
 public:
     // False when the path is none of these routes. Raises ETestServerError for errors.
-    static bool Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod, const QString& APath,
-                      const QByteArray& ABody, TTestServerDomain::TAnswer& AAnswer);
+    static bool Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer);
 };

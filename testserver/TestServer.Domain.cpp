@@ -30,25 +30,9 @@ const QString Timesheets = QStringLiteral("ttimesheet");
 const QString Shifts = QStringLiteral("tshiftdto");
 const QString HourCostTables = QStringLiteral("thourcosttabledto");
 
-QString ErrorClassOf(int AStatus)
-{
-    switch (AStatus) {
-    case 400:
-        return QStringLiteral("EBadRequestException");
-    case 404:
-        return QStringLiteral("ENotFoundException");
-    case 405:
-        return QStringLiteral("EMethodNotAllowedException");
-    case 409:
-        return QStringLiteral("EConflictException");
-    default:
-        return QStringLiteral("EBusinessException");
-    }
-}
-
 [[noreturn]] void Fail(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {})
 {
-    throw ETestServerError(AStatus, ErrorClassOf(AStatus), ADetails.left(300), AMessages);
+    ThrowStatus(AStatus, ADetails.left(300), AMessages);
 }
 
 [[noreturn]] void NotFound(const QString& ADetails) { Fail(404, ADetails); }
@@ -955,66 +939,68 @@ QDateTime TTestServerDomain::ParseIso(const QString& AText)
     return {};
 }
 
-bool TTestServerDomain::Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod,
-                              const QString& APath, const TQuery& AQuery, const QByteArray& ABody, TAnswer& AAnswer)
+bool TTestServerDomain::Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer)
 {
-    QStringList segments = APath.split(QLatin1Char('/'));
-    if (segments.size() < 2 || !segments.first().isEmpty())
+    TTestServerStore& store = ARequest.Store;
+    const QString& tenant = ARequest.Tenant;
+    const QString& method = ARequest.Method;
+    const QString& path = ARequest.Path;
+    QStringList segments = ARequest.Segments;
+    if (segments.isEmpty())
         return false;
-    segments.removeFirst();
     const QString root = segments.takeFirst();
-    const QDateTime now = Now(AStore);
+    const QDateTime now = Now(store);
     if (root == QLatin1String("employees") && segments == QStringList{QStringLiteral("password")}) {
-        if (AMethod != QLatin1String("PUT"))
-            MethodNotAllowed(AMethod, APath);
-        const QJsonObject body = BodyObject(ABody);
+        if (method != QLatin1String("PUT"))
+            MethodNotAllowed(method, path);
+        const QJsonObject body = BodyObject(ARequest.Body);
         const qint64 employeeId = IntegerMember(body, QStringLiteral("EmployeeId"));
         const QString encoded = TextMember(body, QStringLiteral("NewPassword"));
         QByteArray password;
         if (!TTestServerWire::DecodeBase64(encoded.toLatin1(), password) || password.isEmpty())
             Fail(422, QStringLiteral("The new password is empty or not Base64"),
                  {{QStringLiteral("EMP-001"), QStringLiteral("A nova senha não pode ficar em branco.")}});
-        const QList<QJsonObject> employees = AStore.Records(ATenant, Employees);
+        const QList<QJsonObject> employees = store.Records(tenant, Employees);
         if (!ById(employees, employeeId))
             NotFound(QStringLiteral("Employee not found: %1").arg(employeeId));
         // Only a salted digest is kept.
         const QByteArray salt = TTestServerWire::NewSlug().toLatin1();
-        AStore.SetSetting(QStringLiteral("employee.password.%1.%2").arg(ATenant).arg(employeeId),
-                          salt + ':' + QCryptographicHash::hash(salt + password, QCryptographicHash::Sha256).toHex());
+        store.SetSetting(QStringLiteral("employee.password.%1.%2").arg(tenant).arg(employeeId),
+                         salt + ':' + QCryptographicHash::hash(salt + password, QCryptographicHash::Sha256).toHex());
         AAnswer = Empty();
         return true;
     }
     if (segments.contains(QString()))
         return false;
     if (root == QLatin1String("productionorders")) {
-        AAnswer = RouteOrders(AStore, ATenant, AMethod, segments, AQuery, APath, now);
+        AAnswer = RouteOrders(store, tenant, method, segments, ARequest.Query, path, now);
         return true;
     }
     if (root == QLatin1String("productionorderoperations") && segments.size() == 2
         && segments.first() == QLatin1String("finisheds"))
     {
-        if (AMethod != QLatin1String("POST") && AMethod != QLatin1String("DELETE"))
-            MethodNotAllowed(AMethod, APath);
+        if (method != QLatin1String("POST") && method != QLatin1String("DELETE"))
+            MethodNotAllowed(method, path);
         const QString slug = segments.at(1);
-        auto ref = FindOperation(AStore.Records(ATenant, Orders), [&](const QJsonObject& AOperation) {
+        auto ref = FindOperation(store.Records(tenant, Orders), [&](const QJsonObject& AOperation) {
             return TextOf(AOperation, QStringLiteral("Slug")) == slug;
         });
         if (!ref)
             NotFound(QStringLiteral("Operation not found: \"%1\"").arg(slug.left(100)));
-        ref->Operation.insert(QStringLiteral("Finished"), AMethod == QLatin1String("POST"));
+        ref->Operation.insert(QStringLiteral("Finished"), method == QLatin1String("POST"));
         ref->Operation.insert(QStringLiteral("Version"), IntOf(ref->Operation, QStringLiteral("Version")) + 1);
-        ReplaceOperation(AStore, ATenant, *ref);
+        ReplaceOperation(store, tenant, *ref);
         AAnswer = Empty();
         return true;
     }
     if (root == QLatin1String("timesheets") && !segments.isEmpty()) {
-        AAnswer = RouteTimesheets(AStore, ATenant, AMethod, segments, AQuery, ABody, APath, now);
+        AAnswer = RouteTimesheets(store, tenant, method, segments, ARequest.Query, ARequest.Body, path, now);
         return true;
     }
     if (root == QLatin1String("machineload") && segments.isEmpty()) {
-        if (AMethod != QLatin1String("GET"))
-            MethodNotAllowed(AMethod, APath);
-        AAnswer = MachineLoad(AStore, ATenant, AQuery, now);
+        if (method != QLatin1String("GET"))
+            MethodNotAllowed(method, path);
+        AAnswer = MachineLoad(store, tenant, ARequest.Query, now);
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestServer.Routes.h"
 #include "TestServer.Store.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 //   (InitialDateTime, FinalDateTime), /downtimes/greatests (period, topitems); GET and DELETE
 //   /terminals/<code>; POST /terminals; POST /downtimes; PUT /downtimes/<operation id>;
 // - GET /machineload (period).
+// A route module of the server (TestServer.Routes.h).
 // Orders are the stored records of TProdOrdDto; employees may work on the job resources of the stored
 // TEmployeeJobResourceDto links; terminals are stored TTimesheetTerminalDto records; timesheets are stored
 // records of the server's own class TTimesheet: EmployeeId, JobResourceId, ProdOrdItemOperationId,
@@ -27,17 +29,11 @@
 class TTestServerDomain
 {
 public:
-    using TQuery = QList<QPair<QByteArray, QByteArray>>;
-
-    struct TAnswer
-    {
-        int Status = 200;
-        QByteArray Body; // JSON; empty for an answer without a body
-    };
+    using TQuery = TTestHeaders;
+    using TAnswer = TTestRouteAnswer;
 
     // False when the path is none of these routes. Raises ETestServerError for errors.
-    static bool Route(TTestServerStore& AStore, const QString& ATenant, const QString& AMethod, const QString& APath,
-                      const TQuery& AQuery, const QByteArray& ABody, TAnswer& AAnswer);
+    static bool Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer);
 
     // The server's wall clock: the setting "clock.now" (ISO text) when a test fixed it, else the local
     // clock taken as a naive value.

@@ -33,40 +33,9 @@ thread_local bool GServed = false;
 const QString NestedSequence = QStringLiteral("#nested");
 constexpr qsizetype MaxPathLength = 2048;
 
-QString DefaultErrorClass(int AStatus)
-{
-    switch (AStatus) {
-    case 400:
-        return QStringLiteral("EBadRequestException");
-    case 401:
-        return QStringLiteral("EUnauthorizedException");
-    case 403:
-        return QStringLiteral("EForbiddenException");
-    case 404:
-        return QStringLiteral("ENotFoundException");
-    case 405:
-        return QStringLiteral("EMethodNotAllowedException");
-    case 409:
-        return QStringLiteral("EConflictException");
-    case 422:
-        return QStringLiteral("EBusinessException");
-    case 503:
-        return QStringLiteral("EServiceUnavailableException");
-    case 504:
-        return QStringLiteral("EGatewayTimeoutException");
-    default:
-        return AStatus >= 500 ? QStringLiteral("EInternalServerException") : QStringLiteral("EHttpException");
-    }
-}
+[[noreturn]] void ThrowNotFound(const QString& ADetails) { ThrowStatus(404, ADetails); }
 
-[[noreturn]] void Throw(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {})
-{
-    throw ETestServerError(AStatus, DefaultErrorClass(AStatus), ADetails, AMessages);
-}
-
-[[noreturn]] void ThrowNotFound(const QString& ADetails) { Throw(404, ADetails); }
-
-[[noreturn]] void ThrowUnauthorized(const QString& ADetails) { Throw(401, ADetails); }
+[[noreturn]] void ThrowUnauthorized(const QString& ADetails) { ThrowStatus(401, ADetails); }
 
 QByteArray TokenDigest(const QString& AToken)
 {
@@ -240,32 +209,9 @@ void CloseConnectionOf(const httplib::Request& ARequest)
     closedir(dir);
 }
 
-TTestHeaders ParseQuery(const QByteArray& ARawQuery, bool* AOk)
-{
-    TTestHeaders items;
-    *AOk = true;
-    if (ARawQuery.isEmpty())
-        return items;
-    for (const QByteArray& piece : ARawQuery.split('&')) {
-        if (piece.isEmpty())
-            continue;
-        const qsizetype equal = piece.indexOf('=');
-        bool nameOk = false;
-        bool valueOk = true;
-        const QByteArray name = TTestServerWire::PercentDecode(equal < 0 ? piece : piece.left(equal), true, &nameOk);
-        const QByteArray value =
-            equal < 0 ? QByteArray() : TTestServerWire::PercentDecode(piece.mid(equal + 1), true, &valueOk);
-        if (!nameOk || !valueOk) {
-            *AOk = false;
-            return {};
-        }
-        items.append({name, value});
-    }
-    return items;
-}
-
 } // namespace
 
+// An answer of the server: status, body, its type and extra headers.
 struct TVorlanTestServer::TAnswer
 {
     int Status = 200;
@@ -294,60 +240,6 @@ struct TVorlanTestServer::TAnswer
         return answer;
     }
 };
-
-TScriptedAnswer TScriptedAnswer::Error(int AStatus, const QString& AErrorClass, const QString& ADetails,
-                                       const QMap<QString, QString>& AMessages)
-{
-    TScriptedAnswer answer;
-    answer.Status = AStatus;
-    answer.Body =
-        TTestServerWire::RestMessage(AStatus, AErrorClass.isEmpty() ? DefaultErrorClass(AStatus) : AErrorClass,
-                                     ADetails.isEmpty() ? QStringLiteral("Scripted answer %1").arg(AStatus) : ADetails,
-                                     {}, {}, TTestServerWire::NewSlug(), AMessages);
-    return answer;
-}
-
-QByteArray TReceivedRequest::Header(const QByteArray& AName) const
-{
-    for (const auto& [name, value] : Headers)
-        if (name.compare(AName, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
-bool TReceivedRequest::HasHeader(const QByteArray& AName) const
-{
-    return std::any_of(Headers.begin(), Headers.end(),
-                       [&](const auto& AItem) { return AItem.first.compare(AName, Qt::CaseInsensitive) == 0; });
-}
-
-TTestHeaders TReceivedRequest::QueryItems() const
-{
-    bool ok = false;
-    return ParseQuery(RawQuery, &ok);
-}
-
-QByteArray TReceivedRequest::QueryValue(const QByteArray& AName) const
-{
-    QByteArray result;
-    for (const auto& [name, value] : QueryItems())
-        if (name == AName)
-            result = value;
-    return result;
-}
-
-bool TReceivedRequest::HasQueryValue(const QByteArray& AName) const
-{
-    const TTestHeaders items = QueryItems();
-    return std::any_of(items.begin(), items.end(), [&](const auto& AItem) { return AItem.first == AName; });
-}
-
-QJsonObject TReceivedRequest::WireParam(const QByteArray& AName) const
-{
-    return TTestServerWire::DecodeParam(QueryValue(AName));
-}
-
-QJsonObject TReceivedRequest::JsonBody() const { return QJsonDocument::fromJson(Body).object(); }
 
 TVorlanTestServer::TVorlanTestServer(const QString& AStoreFile) : FStore(AStoreFile) {}
 
@@ -388,17 +280,11 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     FHttp->set_logger([this](const httplib::Request& ARequest, const httplib::Response& AResponse) {
         if (std::exchange(GServed, false))
             return;
-        std::function<void(const QString&)> sink;
-        {
-            std::lock_guard lock(FLogLock);
-            sink = FLogSink;
-        }
-        if (sink)
-            sink(QStringLiteral("%1 %2 %3")
-                     .arg(QString::fromStdString(ARequest.method).left(20),
-                          QString::fromUtf8(ARequest.path.data(),
-                                            qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
-                     .arg(AResponse.status));
+        FHarness.Log(
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromStdString(ARequest.method).left(20),
+                     QString::fromUtf8(ARequest.path.data(), qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
+                .arg(AResponse.status));
     });
     const std::string all = "/.*";
     FHttp->Get(all, handler);
@@ -448,17 +334,9 @@ bool TVorlanTestServer::IsRunning() const { return FHttp && FHttp->is_running();
 
 int TVorlanTestServer::Port() const { return FPort; }
 
-void TVorlanTestServer::SetLogSink(std::function<void(const QString&)> ASink)
-{
-    std::lock_guard lock(FLogLock);
-    FLogSink = std::move(ASink);
-}
+void TVorlanTestServer::SetLogSink(std::function<void(const QString&)> ASink) { FHarness.SetLogSink(std::move(ASink)); }
 
-void TVorlanTestServer::SetRecordRequests(bool ARecord)
-{
-    std::lock_guard lock(FLogLock);
-    FRecordRequests = ARecord;
-}
+void TVorlanTestServer::SetRecordRequests(bool ARecord) { FHarness.SetRecordRequests(ARecord); }
 
 bool TVorlanTestServer::WaitUnlessStopping(int AMilliseconds)
 {
@@ -468,38 +346,14 @@ bool TVorlanTestServer::WaitUnlessStopping(int AMilliseconds)
 
 void TVorlanTestServer::ScriptNext(const QString& AMethod, const QString& APathPattern, const TScriptedAnswer& AAnswer)
 {
-    QRegularExpression pattern(QRegularExpression::anchoredPattern(APathPattern));
-    if (!pattern.isValid())
-        throw std::runtime_error("invalid path pattern: " + APathPattern.toStdString());
-    std::lock_guard lock(FLogLock);
-    FScripts.append({AMethod.toUpper(), pattern, AAnswer});
+    FHarness.ScriptNext(AMethod, APathPattern, AAnswer);
 }
 
-void TVorlanTestServer::ClearScripts()
-{
-    std::lock_guard lock(FLogLock);
-    FScripts.clear();
-}
+void TVorlanTestServer::ClearScripts() { FHarness.ClearScripts(); }
 
-QList<TReceivedRequest> TVorlanTestServer::Requests() const
-{
-    std::lock_guard lock(FLogLock);
-    return FRequests;
-}
+QList<TReceivedRequest> TVorlanTestServer::Requests() const { return FHarness.Requests(); }
 
-void TVorlanTestServer::ClearRequests()
-{
-    std::lock_guard lock(FLogLock);
-    FRequests.clear();
-}
-
-TReceivedRequest* TVorlanTestServer::RecordedRequest(qint64 ANumber)
-{
-    for (qsizetype i = FRequests.size() - 1; i >= 0; --i)
-        if (FRequests.at(i).Number == ANumber)
-            return &FRequests[i];
-    return nullptr;
-}
+void TVorlanTestServer::ClearRequests() { FHarness.ClearRequests(); }
 
 void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Response& AResponse)
 {
@@ -517,32 +371,11 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     request.Body = QByteArray::fromStdString(ARequest.body);
     request.Tenant = TenantOfHost(request.Header("Host"));
 
-    std::optional<TScriptedAnswer> script;
-    {
-        std::lock_guard lock(FLogLock);
-        request.Number = ++FRequestCount;
-        if (FRecordRequests)
-            FRequests.append(request);
-        for (qsizetype i = 0; i < FScripts.size(); ++i) {
-            const TScript& candidate = FScripts.at(i);
-            if ((candidate.Method.isEmpty() || candidate.Method == request.Method)
-                && candidate.Path.match(request.Path).hasMatch()) {
-                script = candidate.Answer;
-                FScripts.removeAt(i);
-                break;
-            }
-        }
-    }
+    FHarness.Record(request);
+    const std::optional<TScriptedAnswer> script = FHarness.TakeScript(request.Method, request.Path);
     const auto finish = [&](int AStatus, const QString& ANote) {
-        std::function<void(const QString&)> sink;
-        {
-            std::lock_guard lock(FLogLock);
-            if (TReceivedRequest* recorded = RecordedRequest(request.Number))
-                recorded->Status = AStatus;
-            sink = FLogSink;
-        }
-        if (sink)
-            sink(QStringLiteral("%1 %2 %3%4").arg(request.Method, request.Path.left(300)).arg(AStatus).arg(ANote));
+        FHarness.SetStatus(request.Number, AStatus);
+        FHarness.Log(QStringLiteral("%1 %2 %3%4").arg(request.Method, request.Path.left(300)).arg(AStatus).arg(ANote));
     };
 
     if (script && script->DelayMs > 0 && !WaitUnlessStopping(script->DelayMs)) {
@@ -585,7 +418,7 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
         } catch (const std::exception& error) {
             answer = TAnswer();
             answer.Status = 500;
-            answer.Body = TTestServerWire::RestMessage(500, DefaultErrorClass(500), QString::fromUtf8(error.what()),
+            answer.Body = TTestServerWire::RestMessage(500, TestErrorClassOf(500), QString::fromUtf8(error.what()),
                                                        request.Method, request.Path, requestId);
         }
     }
@@ -642,379 +475,521 @@ QString TVorlanTestServer::NewToken(const QString& ATenant, qint64 AUserId)
     return token;
 }
 
-TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& ARequest)
+// ---- Routing ---------------------------------------------------------------------------------------------
+
+// One request on its way through the table: what the handlers read.
+struct TVorlanTestServer::TCall
 {
-    const QString& method = ARequest.Method;
-    const QString& path = ARequest.Path;
-    bool queryOk = false;
-    const TTestHeaders query = ParseQuery(ARequest.RawQuery, &queryOk);
-    if (!queryOk)
-        ThrowBadRequest(QStringLiteral("Malformed percent-encoding in the query"));
-    const auto queryValue = [&](const QByteArray& AName) {
+    const TReceivedRequest& Request;
+    QStringList Segments; // the path split on "/", without the leading empty piece
+    QStringList Args;     // the pieces that the placeholders of the route's pattern matched, in order
+    TTestHeaders Query;   // decoded once
+    QString Tenant;       // the user's tenant (routes with a token)
+    std::optional<TTestStoredUser> User;
+
+    const QString& Method() const { return Request.Method; }
+    const QString& Path() const { return Request.Path; }
+    QByteArray QueryValue(const QByteArray& AName) const
+    {
         QByteArray result;
-        for (const auto& [name, value] : query)
+        for (const auto& [name, value] : Query)
             if (name == AName)
                 result = value;
         return result;
-    };
-    const auto methodNotAllowed = [&]() -> TAnswer {
-        Throw(405, QStringLiteral("Method %1 is not allowed on %2").arg(method, path.left(200)));
-    };
+    }
+};
 
-    // Routes without a token.
-    if (path == QLatin1String("/healthcheck")) {
-        if (method != QLatin1String("GET"))
-            return methodNotAllowed();
-        const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - FStartedMSecs) / 1000;
-        QJsonObject health;
-        health.insert(QStringLiteral("LegalCopyright"), QStringLiteral("Loopback test server"));
-        health.insert(QStringLiteral("ProductName"), ProductName);
-        health.insert(QStringLiteral("Homepage"), QString());
-        health.insert(QStringLiteral("Version"), QStringLiteral("1.0.0"));
-        health.insert(QStringLiteral("Comments"), QStringLiteral("Stand-in of the server for tests and demos"));
-        health.insert(QStringLiteral("OnlineTimespan"), QStringLiteral("%1:%2:%3")
-                                                            .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                                            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                                            .arg(seconds % 60, 2, 10, QLatin1Char('0')));
-        return TAnswer::Json(health);
-    }
-    if (path == QLatin1String("/auth/login")) {
-        if (method != QLatin1String("POST"))
-            return methodNotAllowed();
-        const QJsonObject credentials = ParseBodyObject(ARequest.Body);
-        const QString bodyTenant = TextMember(credentials, QStringLiteral("TenantId")).trimmed();
-        const QString login = TextMember(credentials, QStringLiteral("EmailOrUsername")).trimmed();
-        const QString password = EncodedMember(credentials, QStringLiteral("RawPassword"));
-        QString tenant = ARequest.Tenant;
-        if (tenant.isEmpty())
-            tenant = bodyTenant.toLower();
-        const QMap<QString, QString> invalid = {
-            {QStringLiteral("AUTH-001"), QStringLiteral("Usuário ou senha inválidos.")}};
-        if (tenant.isEmpty() || (!bodyTenant.isEmpty() && bodyTenant.compare(tenant, Qt::CaseInsensitive) != 0))
-            throw ETestServerError(401, QStringLiteral("EBusinessException"),
-                                   QStringLiteral("The tenant of the credentials does not match the host"), invalid);
-        std::lock_guard lock(FDataLock);
-        const auto user = FStore.FindUser(tenant, login);
-        if (!user || !FStore.CheckPassword(user->Id, password))
-            throw ETestServerError(401, QStringLiteral("EBusinessException"), QStringLiteral("Invalid credentials"),
-                                   invalid);
-        TAnswer answer = TAnswer::Empty();
-        answer.Headers.append({"Authorization", NewToken(tenant, user->Id).toUtf8()});
-        return answer;
-    }
-    if (path == QLatin1String("/auth/recover")) {
-        if (method != QLatin1String("POST"))
-            return methodNotAllowed();
-        if (queryValue("EmailOrUsername").trimmed().isEmpty())
-            ThrowBadRequest(QStringLiteral("Missing query parameter \"EmailOrUsername\""));
-        // Nothing is mailed; the answer does not tell whether the login exists.
-        return TAnswer::Empty();
-    }
-    if (path == QLatin1String("/auth/logout")) {
-        if (method != QLatin1String("POST"))
-            return methodNotAllowed();
-        const QByteArray header = ARequest.Header("Authorization").trimmed();
-        if (header.startsWith("Bearer ")) {
-            std::lock_guard lock(FDataLock);
-            FTokens.remove(TokenDigest(QString::fromUtf8(header.mid(7).trimmed())));
-        }
-        return TAnswer::Empty();
-    }
+// A route of the table: a method, a path pattern ("*" matches one non-empty segment) and its handler.
+struct TVorlanTestServer::TRoute
+{
+    QString Method;
+    QStringList Pattern;
+    bool Public; // answered without a bearer token
+    THandler Handler;
+};
 
-    std::lock_guard lock(FDataLock);
-    const qint64 userId = Authenticate(ARequest);
-    const auto user = FStore.UserById(userId);
-    if (!user)
-        ThrowUnauthorized(QStringLiteral("The user of the token no longer exists"));
-    {
-        std::lock_guard logLock(FLogLock);
-        if (TReceivedRequest* recorded = RecordedRequest(ARequest.Number))
-            recorded->UserName = user->Username;
-    }
-    const QString tenant = user->Tenant.toLower();
-
-    if (path == QLatin1String("/users/me/profile")) {
-        const auto profileOf = [](const TTestStoredUser& AUser) {
-            QJsonObject profile;
-            profile.insert(QStringLiteral("UserId"), AUser.Id);
-            profile.insert(QStringLiteral("Username"), AUser.Username);
-            profile.insert(QStringLiteral("Email"), AUser.Email);
-            for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"),
-                                       QStringLiteral("NickName"), QStringLiteral("Avatar")})
-                profile.insert(key, AUser.Profile.value(key).toString());
-            profile.insert(QStringLiteral("SkinName"),
-                           AUser.Profile.value(QStringLiteral("SkinName")).toString(QStringLiteral("White")));
-            return profile;
+const QList<TVorlanTestServer::TRoute>& TVorlanTestServer::Routes()
+{
+    static const QList<TRoute> routes = [] {
+        const auto route = [](const char* AMethod, const char* APattern, THandler AHandler, bool APublic = false) {
+            QStringList pattern = QString::fromLatin1(APattern).split(QLatin1Char('/'));
+            pattern.removeFirst();
+            return TRoute{QString::fromLatin1(AMethod), pattern, APublic, AHandler};
         };
-        if (method == QLatin1String("GET"))
-            return TAnswer::Json(profileOf(*user));
-        if (method != QLatin1String("PUT"))
-            return methodNotAllowed();
-        const QJsonObject body = ParseBodyObject(ARequest.Body);
-        IntegerMember(body, QStringLiteral("UserId"));
-        TextMember(body, QStringLiteral("Username"));
-        TextMember(body, QStringLiteral("Email"));
-        QJsonObject profile = user->Profile;
-        // The user id, login name and e-mail address are the account's; the rest is the user's to change.
-        for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("NickName"),
-                                   QStringLiteral("SkinName")})
-            if (body.contains(key))
-                profile.insert(key, TextMember(body, key));
-        if (body.contains(QStringLiteral("Avatar"))) {
-            const QString avatar = TextMember(body, QStringLiteral("Avatar"));
-            QByteArray bytes;
-            if (!TTestServerWire::DecodeBase64(avatar.toLatin1(), bytes))
-                ThrowBadRequest(QStringLiteral("Member \"Avatar\" is not Base64 text"));
-            profile.insert(QStringLiteral("Avatar"), avatar);
-        }
-        FStore.SetProfile(user->Id, profile);
-        TTestStoredUser changed = *user;
-        changed.Profile = profile;
-        return TAnswer::Json(profileOf(changed));
-    }
-    if (path == QLatin1String("/users/me/password")) {
-        if (method != QLatin1String("PUT"))
-            return methodNotAllowed();
-        const QJsonObject body = ParseBodyObject(ARequest.Body);
-        const QString current = EncodedMember(body, QStringLiteral("CurPassword"));
-        const QString next = EncodedMember(body, QStringLiteral("NewPassword"));
-        if (!FStore.CheckPassword(user->Id, current))
-            throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Wrong current password"),
-                                   {{QStringLiteral("USR-001"), QStringLiteral("A senha atual não confere.")}});
-        if (next.isEmpty())
-            throw ETestServerError(
-                422, QStringLiteral("EBusinessException"), QStringLiteral("Empty new password"),
-                {{QStringLiteral("USR-002"), QStringLiteral("A nova senha não pode ficar em branco.")}});
-        FStore.SetPassword(user->Id, next);
-        return TAnswer::Empty();
-    }
-    if (path == QLatin1String("/employees/me")) {
-        if (method != QLatin1String("GET"))
-            return methodNotAllowed();
-        // The employee record of the user: the one whose login name (or else e-mail address) is the user's.
-        const QList<QJsonObject> employees = FStore.Records(tenant, QStringLiteral("temployeedto"));
-        for (const QString& key : {QStringLiteral("Username"), QStringLiteral("Email")}) {
-            const QString mine = key == QLatin1String("Username") ? user->Username : user->Email;
-            if (mine.isEmpty())
-                continue;
-            for (const QJsonObject& employee : employees)
-                if (employee.value(key).toString().compare(mine, Qt::CaseInsensitive) == 0)
-                    return TAnswer::Json(employee);
-        }
-        ThrowNotFound(QStringLiteral("No employee record for user %1").arg(user->Username));
-    }
-    if (path == QLatin1String("/releases")) {
-        if (method != QLatin1String("GET"))
-            return methodNotAllowed();
-        TAnswer answer;
-        answer.Body = FStore.Setting(QStringLiteral("releases"));
-        if (answer.Body.isEmpty())
-            answer.Body = "[]";
-        return answer;
-    }
-    if (path == QLatin1String("/upgrader")) {
-        if (method == QLatin1String("POST")) {
-            bool ok = false;
-            const QList<int> given = VersionParts(QString::fromUtf8(queryValue("version")), &ok);
-            if (!ok)
-                ThrowBadRequest(QStringLiteral("Missing or invalid query parameter \"version\""));
-            bool newestOk = false;
-            const QList<int> newest =
-                VersionParts(QString::fromUtf8(FStore.Setting(QStringLiteral("upgrader.version"))), &newestOk);
-            if (newestOk && IsNewer(newest, given))
-                Throw(409, QStringLiteral("A newer version is available"));
-            return TAnswer::Empty();
-        }
-        if (method == QLatin1String("GET")) {
-            if (queryValue("appname").trimmed().isEmpty())
-                ThrowBadRequest(QStringLiteral("Missing query parameter \"appname\""));
-            const QString fileName = QString::fromUtf8(FStore.Setting(QStringLiteral("upgrader.filename")));
-            if (fileName.isEmpty())
-                ThrowNotFound(QStringLiteral("No installer available"));
-            TAnswer answer;
-            answer.Body = FStore.Setting(QStringLiteral("upgrader.file"));
-            answer.ContentType = "application/octet-stream";
-            answer.Headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + "\""});
-            return answer;
-        }
-        return methodNotAllowed();
-    }
-
-    TTestServerDomain::TAnswer domain;
-    if (TTestServerDomain::Route(FStore, tenant, method, path, query, ARequest.Body, domain)
-        || TTestServerDataImports::Route(FStore, tenant, method, path, ARequest.Body, domain))
-    {
-        TAnswer answer = TAnswer::Empty(domain.Status);
-        if (!domain.Body.isEmpty()) {
-            answer.Body = domain.Body;
-            answer.ContentType = "application/json";
-        }
-        return answer;
-    }
-
-    QStringList segments = path.split(QLatin1Char('/'));
-    if (segments.size() >= 3 && segments.first().isEmpty() && segments.at(1) == QLatin1String("dtos")) {
-        segments.removeFirst();
-        segments.removeFirst();
-        if (segments.contains(QString()))
-            ThrowNotFound(QStringLiteral("Route not found: %1").arg(path.left(200)));
-        return RouteDtos(ARequest, segments, tenant);
-    }
-    ThrowNotFound(QStringLiteral("Route not found: %1").arg(path.left(200)));
+        using S = TVorlanTestServer;
+        return QList<TRoute>{
+            route("GET", "/healthcheck", &S::HealthCheck, true),
+            route("POST", "/auth/login", &S::Login, true),
+            route("POST", "/auth/recover", &S::Recover, true),
+            route("POST", "/auth/logout", &S::Logout, true),
+            route("GET", "/users/me/profile", &S::GetProfile),
+            route("PUT", "/users/me/profile", &S::PutProfile),
+            route("PUT", "/users/me/password", &S::PutPassword),
+            route("GET", "/employees/me", &S::GetEmployeeMe),
+            route("GET", "/releases", &S::GetReleases),
+            route("POST", "/upgrader", &S::CheckUpgrade),
+            route("GET", "/upgrader", &S::DownloadUpgrade),
+            route("POST", "/dtos/obj/*", &S::InsertDtoObject),
+            route("PUT", "/dtos/obj/*/*", &S::UpdateDtoObject),
+            route("GET", "/dtos/*", &S::ListDtos),
+            route("POST", "/dtos/*", &S::InsertDto),
+            route("GET", "/dtos/*/first", &S::FirstOrLastDto),
+            route("GET", "/dtos/*/last", &S::FirstOrLastDto),
+            route("GET", "/dtos/*/*/prior", &S::PriorOrNextDto),
+            route("GET", "/dtos/*/*/next", &S::PriorOrNextDto),
+            route("PUT", "/dtos/*/*", &S::UpdateDto),
+            route("DELETE", "/dtos/*/*", &S::DeleteDto),
+        };
+    }();
+    return routes;
 }
 
-TVorlanTestServer::TAnswer TVorlanTestServer::RouteDtos(const TReceivedRequest& ARequest, const QStringList& ASegments,
-                                                        const QString& ATenant)
+namespace {
+
+// How well a pattern fits the segments: -1 when it does not; otherwise a number in which a literal segment
+// counts more the further left it stands, so that "/dtos/obj/*" wins over "/dtos/*/first".
+qint64 PatternFit(const QStringList& APattern, const QStringList& ASegments, QStringList* AArgs)
 {
-    const QString& method = ARequest.Method;
-    const auto notFound = [&](const QString& AClass, const QString& ASlug) {
-        ThrowNotFound(QStringLiteral("Record not found: %1 \"%2\"").arg(AClass, ASlug.left(200)));
-    };
-    const auto methodNotAllowed = [&]() -> TAnswer {
-        Throw(405, QStringLiteral("Method %1 is not allowed on %2").arg(method, ARequest.Path.left(200)));
-    };
-
-    // Whole-object writes: POST /dtos/obj/<class>, PUT /dtos/obj/<class>/<slug>.
-    if (ASegments.first() == QLatin1String("obj") && ASegments.size() >= 2) {
-        const QString cls = RecordClass(ASegments.at(1));
-        QJsonObject record = ParseBodyObject(ARequest.Body);
-        CheckRecordMembers(record);
-        if (ASegments.size() == 2 && method == QLatin1String("POST")) {
-            QJsonObject stored;
-            FStore.InTransaction([&] { stored = StoreNew(ATenant, cls, record, {}, {}, false); });
-            return TAnswer::Json(stored, 201);
+    if (APattern.size() != ASegments.size() || APattern.size() > 20)
+        return -1;
+    qint64 fit = 0;
+    QStringList args;
+    for (qsizetype i = 0; i < APattern.size(); ++i) {
+        fit <<= 1;
+        if (APattern.at(i) == QLatin1String("*")) {
+            if (ASegments.at(i).isEmpty())
+                return -1;
+            args.append(ASegments.at(i));
+        } else if (APattern.at(i) == ASegments.at(i)) {
+            fit |= 1;
+        } else {
+            return -1;
         }
-        if (ASegments.size() == 3 && method == QLatin1String("PUT")) {
-            const QString slug = CheckSlug(ASegments.at(2));
-            const auto existing = FStore.RecordBySlug(ATenant, cls, slug);
-            if (!existing)
-                notFound(cls, slug);
-            const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
-            record.insert(QStringLiteral("Id"), id);
-            record.insert(QStringLiteral("Slug"), slug);
-            record.insert(QStringLiteral("Version"), existing->value(QStringLiteral("Version")).toInteger() + 1);
-            if (!record.contains(QStringLiteral("Inactive")))
-                record.insert(QStringLiteral("Inactive"), false);
-            FStore.InTransaction([&] {
-                PrepareNested(ATenant, cls, record, id, {}, {}, false);
-                FStore.PutRecord(ATenant, cls, record);
-            });
-            return TAnswer::Json(record);
-        }
-        return methodNotAllowed();
     }
+    if (AArgs)
+        *AArgs = args;
+    return fit;
+}
 
-    const QString cls = RecordClass(ASegments.first());
-    const auto changeSet = [&](QMap<QString, QString>& AClasses, QSet<QString>& AInserted) {
-        const QJsonObject body = ParseBodyObject(ARequest.Body);
-        const QJsonValue changeObj = body.value(QStringLiteral("ChangeObj"));
-        if (!changeObj.isObject())
-            ThrowBadRequest(QStringLiteral("The change set has no \"ChangeObj\" object"));
-        for (const QJsonValue& entry :
-             Typed(body, QStringLiteral("ChangeLogs"), QJsonValue::Array, QJsonArray()).toArray()) {
-            if (!entry.isObject())
-                ThrowBadRequest(QStringLiteral("A change-log entry is not an object"));
-            const QJsonObject log = entry.toObject();
-            const QString slug = TextMember(log, QStringLiteral("DtoSlug"));
-            const QString dtoClass = TextMember(log, QStringLiteral("DtoClass"));
-            const QString change = TextMember(log, QStringLiteral("DtoChange"));
-            static const QStringList changes = {QStringLiteral("Unmodified"), QStringLiteral("Updated"),
-                                                QStringLiteral("Inserted"), QStringLiteral("Deleted")};
-            if (!change.isEmpty() && !changes.contains(change))
-                ThrowBadRequest(QStringLiteral("Unknown change \"%1\"").arg(change.left(100)));
-            if (!slug.isEmpty()) {
-                AClasses.insert(slug, dtoClass.toLower());
-                if (change == QLatin1String("Inserted"))
-                    AInserted.insert(slug);
+} // namespace
+
+TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& ARequest)
+{
+    TCall call{ARequest, {}, {}, {}, {}, {}};
+    bool queryOk = false;
+    call.Query = TReceivedRequest::ParseQuery(ARequest.RawQuery, &queryOk);
+    if (!queryOk)
+        ThrowBadRequest(QStringLiteral("Malformed percent-encoding in the query"));
+    call.Segments = ARequest.Path.split(QLatin1Char('/'));
+    if (!call.Segments.isEmpty() && call.Segments.first().isEmpty())
+        call.Segments.removeFirst();
+    else
+        ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
+
+    // The best-fitting pattern decides; a pattern without the request's method answers 405.
+    qint64 bestFit = -1;
+    const TRoute* route = nullptr;
+    bool publicPath = false;
+    for (const TRoute& candidate : Routes()) {
+        QStringList args;
+        const qint64 fit = PatternFit(candidate.Pattern, call.Segments, &args);
+        if (fit < 0 || fit < bestFit)
+            continue;
+        if (fit > bestFit) {
+            bestFit = fit;
+            route = nullptr;
+            publicPath = false;
+        }
+        publicPath = publicPath || candidate.Public;
+        if (!route && candidate.Method == ARequest.Method) {
+            route = &candidate;
+            call.Args = args;
+        }
+    }
+    const auto methodNotAllowed = [&]() -> TAnswer {
+        ThrowStatus(405,
+                    QStringLiteral("Method %1 is not allowed on %2").arg(ARequest.Method, ARequest.Path.left(200)));
+    };
+    if (route && route->Public)
+        return (this->*route->Handler)(call);
+    if (!route && publicPath)
+        return methodNotAllowed();
+
+    // Every other route needs the bearer token of a user of the tenant.
+    std::lock_guard lock(FDataLock);
+    const qint64 userId = Authenticate(ARequest);
+    call.User = FStore.UserById(userId);
+    if (!call.User)
+        ThrowUnauthorized(QStringLiteral("The user of the token no longer exists"));
+    FHarness.SetUserName(ARequest.Number, call.User->Username);
+    call.Tenant = call.User->Tenant.toLower();
+
+    // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
+    static const QList<TTestRouteModule> modules = {
+        &TTestServerDomain::Route,
+        &TTestServerDataImports::Route,
+    };
+
+    TAnswer answer;
+    // The writes of one request are one transaction: a failure leaves the store as it was.
+    FStore.InTransaction([&] {
+        if (route) {
+            answer = (this->*route->Handler)(call);
+            return;
+        }
+        const TTestRouteRequest request{FStore,        call.Tenant,   call.User->Username, ARequest.Method,
+                                        ARequest.Path, call.Segments, call.Query,          ARequest.Body};
+        for (const TTestRouteModule& module : modules) {
+            TTestRouteAnswer routed;
+            if (module(request, routed)) {
+                answer = TAnswer::Empty(routed.Status);
+                if (!routed.Body.isEmpty()) {
+                    answer.Body = routed.Body;
+                    answer.ContentType = "application/json";
+                }
+                return;
             }
         }
-        QJsonObject record = changeObj.toObject();
-        CheckRecordMembers(record);
-        return record;
-    };
-
-    if (ASegments.size() == 1) {
-        if (method == QLatin1String("GET")) {
-            bool ok = false;
-            const TTestHeaders query = ParseQuery(ARequest.RawQuery, &ok);
-            QMap<QByteArray, QByteArray> values;
-            for (const auto& [name, value] : query)
-                values.insert(name, value);
-            const TTestQuery parsed = TTestQuery::FromParams(values.value("condition"), values.value("pagination"),
-                                                             values.value("sort"), values.value("options"));
-            QJsonArray answer;
-            for (const QJsonObject& record : parsed.Apply(FStore.Records(ATenant, cls)))
-                answer.append(record);
-            return TAnswer::Json(answer);
-        }
-        if (method == QLatin1String("POST")) {
-            QMap<QString, QString> classes;
-            QSet<QString> inserted;
-            const QJsonObject record = changeSet(classes, inserted);
-            QJsonObject stored;
-            FStore.InTransaction([&] { stored = StoreNew(ATenant, cls, record, classes, inserted, false); });
-            return TAnswer::Json(stored, 201);
-        }
-        return methodNotAllowed();
-    }
-
-    const QList<QJsonObject> all = FStore.Records(ATenant, cls);
-    if (ASegments.size() == 2 && method == QLatin1String("GET")
-        && (ASegments.at(1) == QLatin1String("first") || ASegments.at(1) == QLatin1String("last")))
-    {
-        if (all.isEmpty())
-            ThrowNotFound(QStringLiteral("No record of %1").arg(cls));
-        return TAnswer::Json(ASegments.at(1) == QLatin1String("first") ? all.first() : all.last());
-    }
-    if (ASegments.size() == 3 && method == QLatin1String("GET")
-        && (ASegments.at(2) == QLatin1String("prior") || ASegments.at(2) == QLatin1String("next")))
-    {
-        const QString slug = CheckSlug(ASegments.at(1));
-        const auto at = std::find_if(all.begin(), all.end(), [&](const QJsonObject& ARecord) {
-            return ARecord.value(QStringLiteral("Slug")).toString() == slug;
-        });
-        if (at == all.end())
-            notFound(cls, slug);
-        if (ASegments.at(2) == QLatin1String("prior")) {
-            if (at == all.begin())
-                ThrowNotFound(QStringLiteral("No record before \"%1\"").arg(slug));
-            return TAnswer::Json(*(at - 1));
-        }
-        if (at + 1 == all.end())
-            ThrowNotFound(QStringLiteral("No record after \"%1\"").arg(slug));
-        return TAnswer::Json(*(at + 1));
-    }
-    if (ASegments.size() == 2 && method == QLatin1String("PUT")) {
-        const QString slug = CheckSlug(ASegments.at(1));
-        QMap<QString, QString> classes;
-        QSet<QString> inserted;
-        QJsonObject record = changeSet(classes, inserted);
-        const auto existing = FStore.RecordBySlug(ATenant, cls, slug);
-        if (!existing)
-            notFound(cls, slug);
-        const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
-        record.insert(QStringLiteral("Id"), id);
-        record.insert(QStringLiteral("Slug"), slug);
-        record.insert(QStringLiteral("Version"), existing->value(QStringLiteral("Version")).toInteger() + 1);
-        if (!record.contains(QStringLiteral("Inactive")))
-            record.insert(QStringLiteral("Inactive"), false);
-        FStore.InTransaction([&] {
-            PrepareNested(ATenant, cls, record, id, classes, inserted, false);
-            FStore.PutRecord(ATenant, cls, record);
-        });
-        return TAnswer::Json(record);
-    }
-    if (ASegments.size() == 2 && method == QLatin1String("DELETE")) {
-        const QString slug = CheckSlug(ASegments.at(1));
-        if (!FStore.DeleteRecord(ATenant, cls, slug))
-            notFound(cls, slug);
-        return TAnswer::Empty(204);
-    }
-    if (ASegments.size() <= 3
-        && (method == QLatin1String("GET") || method == QLatin1String("PUT") || method == QLatin1String("DELETE")
-            || method == QLatin1String("POST")))
+        // Under /dtos/ the usual verbs on a path that no route takes mean a record that is not there.
+        const bool usualVerb = ARequest.Method == QLatin1String("GET") || ARequest.Method == QLatin1String("PUT")
+                               || ARequest.Method == QLatin1String("DELETE")
+                               || ARequest.Method == QLatin1String("POST");
+        if (bestFit >= 0 && !(usualVerb && call.Segments.first() == QLatin1String("dtos")))
+            methodNotAllowed();
         ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
-    return methodNotAllowed();
+    });
+    return answer;
+}
+
+// ---- Routes without a token ------------------------------------------------------------------------------
+
+TVorlanTestServer::TAnswer TVorlanTestServer::HealthCheck(const TCall&)
+{
+    const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - FStartedMSecs) / 1000;
+    QJsonObject health;
+    health.insert(QStringLiteral("LegalCopyright"), QStringLiteral("Loopback test server"));
+    health.insert(QStringLiteral("ProductName"), ProductName);
+    health.insert(QStringLiteral("Homepage"), QString());
+    health.insert(QStringLiteral("Version"), QStringLiteral("1.0.0"));
+    health.insert(QStringLiteral("Comments"), QStringLiteral("Stand-in of the server for tests and demos"));
+    health.insert(QStringLiteral("OnlineTimespan"), QStringLiteral("%1:%2:%3")
+                                                        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                                        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                                        .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    return TAnswer::Json(health);
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::Login(const TCall& ACall)
+{
+    const QJsonObject credentials = ParseBodyObject(ACall.Request.Body);
+    const QString bodyTenant = TextMember(credentials, QStringLiteral("TenantId")).trimmed();
+    const QString login = TextMember(credentials, QStringLiteral("EmailOrUsername")).trimmed();
+    const QString password = EncodedMember(credentials, QStringLiteral("RawPassword"));
+    QString tenant = ACall.Request.Tenant;
+    if (tenant.isEmpty())
+        tenant = bodyTenant.toLower();
+    const QMap<QString, QString> invalid = {
+        {QStringLiteral("AUTH-001"), QStringLiteral("Usuário ou senha inválidos.")}};
+    if (tenant.isEmpty() || (!bodyTenant.isEmpty() && bodyTenant.compare(tenant, Qt::CaseInsensitive) != 0))
+        throw ETestServerError(401, QStringLiteral("EBusinessException"),
+                               QStringLiteral("The tenant of the credentials does not match the host"), invalid);
+    std::lock_guard lock(FDataLock);
+    const auto user = FStore.FindUser(tenant, login);
+    if (!user || !FStore.CheckPassword(user->Id, password))
+        throw ETestServerError(401, QStringLiteral("EBusinessException"), QStringLiteral("Invalid credentials"),
+                               invalid);
+    TAnswer answer = TAnswer::Empty();
+    answer.Headers.append({"Authorization", NewToken(tenant, user->Id).toUtf8()});
+    return answer;
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::Recover(const TCall& ACall)
+{
+    if (ACall.QueryValue("EmailOrUsername").trimmed().isEmpty())
+        ThrowBadRequest(QStringLiteral("Missing query parameter \"EmailOrUsername\""));
+    // Nothing is mailed; the answer does not tell whether the login exists.
+    return TAnswer::Empty();
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::Logout(const TCall& ACall)
+{
+    const QByteArray header = ACall.Request.Header("Authorization").trimmed();
+    if (header.startsWith("Bearer ")) {
+        std::lock_guard lock(FDataLock);
+        FTokens.remove(TokenDigest(QString::fromUtf8(header.mid(7).trimmed())));
+    }
+    return TAnswer::Empty();
+}
+
+// ---- The user's own routes -------------------------------------------------------------------------------
+
+namespace {
+
+QJsonObject ProfileOf(const TTestStoredUser& AUser)
+{
+    QJsonObject profile;
+    profile.insert(QStringLiteral("UserId"), AUser.Id);
+    profile.insert(QStringLiteral("Username"), AUser.Username);
+    profile.insert(QStringLiteral("Email"), AUser.Email);
+    for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("NickName"),
+                               QStringLiteral("Avatar")})
+        profile.insert(key, AUser.Profile.value(key).toString());
+    profile.insert(QStringLiteral("SkinName"),
+                   AUser.Profile.value(QStringLiteral("SkinName")).toString(QStringLiteral("White")));
+    return profile;
+}
+
+} // namespace
+
+TVorlanTestServer::TAnswer TVorlanTestServer::GetProfile(const TCall& ACall)
+{
+    return TAnswer::Json(ProfileOf(*ACall.User));
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::PutProfile(const TCall& ACall)
+{
+    const TTestStoredUser& user = *ACall.User;
+    const QJsonObject body = ParseBodyObject(ACall.Request.Body);
+    IntegerMember(body, QStringLiteral("UserId"));
+    TextMember(body, QStringLiteral("Username"));
+    TextMember(body, QStringLiteral("Email"));
+    QJsonObject profile = user.Profile;
+    // The user id, login name and e-mail address are the account's; the rest is the user's to change.
+    for (const QString& key : {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("NickName"),
+                               QStringLiteral("SkinName")})
+        if (body.contains(key))
+            profile.insert(key, TextMember(body, key));
+    if (body.contains(QStringLiteral("Avatar"))) {
+        const QString avatar = TextMember(body, QStringLiteral("Avatar"));
+        QByteArray bytes;
+        if (!TTestServerWire::DecodeBase64(avatar.toLatin1(), bytes))
+            ThrowBadRequest(QStringLiteral("Member \"Avatar\" is not Base64 text"));
+        profile.insert(QStringLiteral("Avatar"), avatar);
+    }
+    FStore.SetProfile(user.Id, profile);
+    TTestStoredUser changed = user;
+    changed.Profile = profile;
+    return TAnswer::Json(ProfileOf(changed));
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::PutPassword(const TCall& ACall)
+{
+    const QJsonObject body = ParseBodyObject(ACall.Request.Body);
+    const QString current = EncodedMember(body, QStringLiteral("CurPassword"));
+    const QString next = EncodedMember(body, QStringLiteral("NewPassword"));
+    if (!FStore.CheckPassword(ACall.User->Id, current))
+        throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Wrong current password"),
+                               {{QStringLiteral("USR-001"), QStringLiteral("A senha atual não confere.")}});
+    if (next.isEmpty())
+        throw ETestServerError(422, QStringLiteral("EBusinessException"), QStringLiteral("Empty new password"),
+                               {{QStringLiteral("USR-002"), QStringLiteral("A nova senha não pode ficar em branco.")}});
+    FStore.SetPassword(ACall.User->Id, next);
+    return TAnswer::Empty();
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::GetEmployeeMe(const TCall& ACall)
+{
+    const TTestStoredUser& user = *ACall.User;
+    // The employee record of the user: the one whose login name (or else e-mail address) is the user's.
+    const QList<QJsonObject> employees = FStore.Records(ACall.Tenant, QStringLiteral("temployeedto"));
+    for (const QString& key : {QStringLiteral("Username"), QStringLiteral("Email")}) {
+        const QString mine = key == QLatin1String("Username") ? user.Username : user.Email;
+        if (mine.isEmpty())
+            continue;
+        for (const QJsonObject& employee : employees)
+            if (employee.value(key).toString().compare(mine, Qt::CaseInsensitive) == 0)
+                return TAnswer::Json(employee);
+    }
+    ThrowNotFound(QStringLiteral("No employee record for user %1").arg(user.Username));
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::GetReleases(const TCall&)
+{
+    TAnswer answer;
+    answer.Body = FStore.Setting(QStringLiteral("releases"));
+    if (answer.Body.isEmpty())
+        answer.Body = "[]";
+    return answer;
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::CheckUpgrade(const TCall& ACall)
+{
+    bool ok = false;
+    const QList<int> given = VersionParts(QString::fromUtf8(ACall.QueryValue("version")), &ok);
+    if (!ok)
+        ThrowBadRequest(QStringLiteral("Missing or invalid query parameter \"version\""));
+    bool newestOk = false;
+    const QList<int> newest =
+        VersionParts(QString::fromUtf8(FStore.Setting(QStringLiteral("upgrader.version"))), &newestOk);
+    if (newestOk && IsNewer(newest, given))
+        ThrowStatus(409, QStringLiteral("A newer version is available"));
+    return TAnswer::Empty();
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::DownloadUpgrade(const TCall& ACall)
+{
+    if (ACall.QueryValue("appname").trimmed().isEmpty())
+        ThrowBadRequest(QStringLiteral("Missing query parameter \"appname\""));
+    const QString fileName = QString::fromUtf8(FStore.Setting(QStringLiteral("upgrader.filename")));
+    if (fileName.isEmpty())
+        ThrowNotFound(QStringLiteral("No installer available"));
+    TAnswer answer;
+    answer.Body = FStore.Setting(QStringLiteral("upgrader.file"));
+    answer.ContentType = "application/octet-stream";
+    answer.Headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + "\""});
+    return answer;
+}
+
+// ---- Generic records: /dtos/ ---------------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void ThrowRecordNotFound(const QString& AClass, const QString& ASlug)
+{
+    ThrowNotFound(QStringLiteral("Record not found: %1 \"%2\"").arg(AClass, ASlug.left(200)));
+}
+
+// The record of a change set ({"ChangeObj", "ChangeLogs"}), with the classes of the changed rows by slug
+// and the slugs of the inserted ones.
+QJsonObject ChangeSetRecord(const QByteArray& ABody, QMap<QString, QString>& AClasses, QSet<QString>& AInserted)
+{
+    const QJsonObject body = ParseBodyObject(ABody);
+    const QJsonValue changeObj = body.value(QStringLiteral("ChangeObj"));
+    if (!changeObj.isObject())
+        ThrowBadRequest(QStringLiteral("The change set has no \"ChangeObj\" object"));
+    for (const QJsonValue& entry : Typed(body, QStringLiteral("ChangeLogs"), QJsonValue::Array, QJsonArray()).toArray())
+    {
+        if (!entry.isObject())
+            ThrowBadRequest(QStringLiteral("A change-log entry is not an object"));
+        const QJsonObject log = entry.toObject();
+        const QString slug = TextMember(log, QStringLiteral("DtoSlug"));
+        const QString dtoClass = TextMember(log, QStringLiteral("DtoClass"));
+        const QString change = TextMember(log, QStringLiteral("DtoChange"));
+        static const QStringList changes = {QStringLiteral("Unmodified"), QStringLiteral("Updated"),
+                                            QStringLiteral("Inserted"), QStringLiteral("Deleted")};
+        if (!change.isEmpty() && !changes.contains(change))
+            ThrowBadRequest(QStringLiteral("Unknown change \"%1\"").arg(change.left(100)));
+        if (!slug.isEmpty()) {
+            AClasses.insert(slug, dtoClass.toLower());
+            if (change == QLatin1String("Inserted"))
+                AInserted.insert(slug);
+        }
+    }
+    QJsonObject record = changeObj.toObject();
+    CheckRecordMembers(record);
+    return record;
+}
+
+} // namespace
+
+TVorlanTestServer::TAnswer TVorlanTestServer::ListDtos(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    QMap<QByteArray, QByteArray> values;
+    for (const auto& [name, value] : ACall.Query)
+        values.insert(name, value);
+    const TTestQuery parsed = TTestQuery::FromParams(values.value("condition"), values.value("pagination"),
+                                                     values.value("sort"), values.value("options"));
+    QJsonArray answer;
+    for (const QJsonObject& record : parsed.Apply(FStore.Records(ACall.Tenant, cls)))
+        answer.append(record);
+    return TAnswer::Json(answer);
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::InsertDto(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    QMap<QString, QString> classes;
+    QSet<QString> inserted;
+    const QJsonObject record = ChangeSetRecord(ACall.Request.Body, classes, inserted);
+    return TAnswer::Json(StoreNew(ACall.Tenant, cls, record, classes, inserted, false), 201);
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::FirstOrLastDto(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    const QList<QJsonObject> all = FStore.Records(ACall.Tenant, cls);
+    if (all.isEmpty())
+        ThrowNotFound(QStringLiteral("No record of %1").arg(cls));
+    return TAnswer::Json(ACall.Segments.last() == QLatin1String("first") ? all.first() : all.last());
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::PriorOrNextDto(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    const QString slug = CheckSlug(ACall.Args.at(1));
+    const QList<QJsonObject> all = FStore.Records(ACall.Tenant, cls);
+    const auto at = std::find_if(all.begin(), all.end(), [&](const QJsonObject& ARecord) {
+        return ARecord.value(QStringLiteral("Slug")).toString() == slug;
+    });
+    if (at == all.end())
+        ThrowRecordNotFound(cls, slug);
+    if (ACall.Segments.last() == QLatin1String("prior")) {
+        if (at == all.begin())
+            ThrowNotFound(QStringLiteral("No record before \"%1\"").arg(slug));
+        return TAnswer::Json(*(at - 1));
+    }
+    if (at + 1 == all.end())
+        ThrowNotFound(QStringLiteral("No record after \"%1\"").arg(slug));
+    return TAnswer::Json(*(at + 1));
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::UpdateDto(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    const QString slug = CheckSlug(ACall.Args.at(1));
+    QMap<QString, QString> classes;
+    QSet<QString> inserted;
+    QJsonObject record = ChangeSetRecord(ACall.Request.Body, classes, inserted);
+    const auto existing = FStore.RecordBySlug(ACall.Tenant, cls, slug);
+    if (!existing)
+        ThrowRecordNotFound(cls, slug);
+    const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
+    record.insert(QStringLiteral("Id"), id);
+    record.insert(QStringLiteral("Slug"), slug);
+    record.insert(QStringLiteral("Version"), existing->value(QStringLiteral("Version")).toInteger() + 1);
+    if (!record.contains(QStringLiteral("Inactive")))
+        record.insert(QStringLiteral("Inactive"), false);
+    PrepareNested(ACall.Tenant, cls, record, id, classes, inserted, false);
+    FStore.PutRecord(ACall.Tenant, cls, record);
+    return TAnswer::Json(record);
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::DeleteDto(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    const QString slug = CheckSlug(ACall.Args.at(1));
+    if (!FStore.DeleteRecord(ACall.Tenant, cls, slug))
+        ThrowRecordNotFound(cls, slug);
+    return TAnswer::Empty(204);
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::InsertDtoObject(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    QJsonObject record = ParseBodyObject(ACall.Request.Body);
+    CheckRecordMembers(record);
+    return TAnswer::Json(StoreNew(ACall.Tenant, cls, record, {}, {}, false), 201);
+}
+
+TVorlanTestServer::TAnswer TVorlanTestServer::UpdateDtoObject(const TCall& ACall)
+{
+    const QString cls = RecordClass(ACall.Args.at(0));
+    QJsonObject record = ParseBodyObject(ACall.Request.Body);
+    CheckRecordMembers(record);
+    const QString slug = CheckSlug(ACall.Args.at(1));
+    const auto existing = FStore.RecordBySlug(ACall.Tenant, cls, slug);
+    if (!existing)
+        ThrowRecordNotFound(cls, slug);
+    const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
+    record.insert(QStringLiteral("Id"), id);
+    record.insert(QStringLiteral("Slug"), slug);
+    record.insert(QStringLiteral("Version"), existing->value(QStringLiteral("Version")).toInteger() + 1);
+    if (!record.contains(QStringLiteral("Inactive")))
+        record.insert(QStringLiteral("Inactive"), false);
+    PrepareNested(ACall.Tenant, cls, record, id, {}, {}, false);
+    FStore.PutRecord(ACall.Tenant, cls, record);
+    return TAnswer::Json(record);
 }
 
 QJsonObject TVorlanTestServer::StoreNew(const QString& ATenant, const QString& AClass, QJsonObject ARecord,

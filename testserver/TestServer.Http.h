@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestServer.Harness.h"
+#include "TestServer.Routes.h"
 #include "TestServer.Store.h"
 
 #include <QByteArray>
@@ -7,11 +9,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
-#include <QMetaType>
-#include <QPair>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <functional>
@@ -25,59 +25,15 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-using TTestHeaders = QList<QPair<QByteArray, QByteArray>>;
-
-// The answer that a test puts in place of a route's next answer.
-struct TScriptedAnswer
-{
-    int Status = 0;               // 0: the route answers as usual (after DelayMs, possibly truncated)
-    QByteArray Body = {};         // with a Status: sent as is; "application/json" unless Headers name a Content-Type
-    int DelayMs = 0;              // wait before answering (cut short when the server stops)
-    bool TruncateBody = false;    // announce the whole length, send half the body, close the connection
-    bool CloseConnection = false; // close the connection without sending anything
-    TTestHeaders Headers = {};    // extra response headers
-
-    // A status with an error body of the server (TRestMessage); its HttpMethod and HttpResource are
-    // filled in from the request it answers. An empty error class gives the server's own class for that
-    // status, empty details a text naming the status.
-    static TScriptedAnswer Error(int AStatus, const QString& AErrorClass = {}, const QString& ADetails = {},
-                                 const QMap<QString, QString>& AMessages = {});
-};
-
-// One request as the server received it.
-struct TReceivedRequest
-{
-    QString Method;       // "GET", "POST", ...
-    QString Path;         // percent-decoded path, without the query
-    QByteArray Target;    // the raw request target: path and query exactly as sent
-    QByteArray RawQuery;  // the raw query (after "?"), exactly as sent
-    TTestHeaders Headers; // as sent, ordered by name
-    QByteArray Body;
-    QString Tenant;    // first label of the Host header, lower case; empty without one
-    int Status = 0;    // status answered; 0 while running or when the connection was closed by a script
-    QString UserName;  // the authenticated user, when a valid token came with it
-    qint64 Number = 0; // arrival number, from 1
-
-    // First value of a header, the name compared without case; empty when absent.
-    QByteArray Header(const QByteArray& AName) const;
-    bool HasHeader(const QByteArray& AName) const;
-    // Query parameters in the order sent, each decoded once (as the HTTP layer encoded it).
-    TTestHeaders QueryItems() const;
-    QByteArray QueryValue(const QByteArray& AName) const; // last value of that name; empty when absent
-    bool HasQueryValue(const QByteArray& AName) const;
-    // A query parameter of the wire format ("condition", "pagination", "sort", "options") decoded to its
-    // wire object; an empty object when absent. Throws ETestServerError for a value that does not decode.
-    QJsonObject WireParam(const QByteArray& AName) const;
-    // The body as a JSON object (empty when it is none).
-    QJsonObject JsonBody() const;
-};
-
-Q_DECLARE_METATYPE(TScriptedAnswer)
-Q_DECLARE_METATYPE(TReceivedRequest)
-
 // The loopback stand-in of the server. Answers the routes on one host and port, keeps its data in a
 // SQLite store (a file, or ":memory:"), records every request, and answers scripted faults when told.
 // Thread-safe: the HTTP threads and the test thread may call it at the same time.
+//
+// Routing: the server's own routes are a table (method, path pattern, whether a token is needed, handler
+// member) in TestServer.Http.cpp; a path that matches a pattern under another method answers 405. Other
+// groups of routes are route modules (TestServer.Routes.h): a class in a file of its own with a static
+// Route function, added with one line to the module list in Route() and consulted in order after the
+// table. The scripted answers and the request log live in the harness (TestServer.Harness.h).
 class TVorlanTestServer
 {
 public:
@@ -132,21 +88,17 @@ public:
 
 private:
     struct TAnswer;
-    struct TScript
-    {
-        QString Method;
-        QRegularExpression Path;
-        TScriptedAnswer Answer;
-    };
+    struct TCall;
+    struct TRoute;
+    using THandler = TAnswer (TVorlanTestServer::*)(const TCall&);
     struct TToken
     {
         QString Tenant;
         qint64 UserId = 0;
     };
+    static const QList<TRoute>& Routes();
     void Serve(const httplib::Request& ARequest, httplib::Response& AResponse);
     TAnswer Route(const TReceivedRequest& ARequest);
-    TReceivedRequest* RecordedRequest(qint64 ANumber); // under FLogLock
-    TAnswer RouteDtos(const TReceivedRequest& ARequest, const QStringList& ASegments, const QString& ATenant);
     qint64 Authenticate(const TReceivedRequest& ARequest);
     QJsonObject StoreNew(const QString& ATenant, const QString& AClass, QJsonObject ARecord,
                          const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted, bool ASeeding);
@@ -154,6 +106,27 @@ private:
                        const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted, bool ASeeding);
     QString NewToken(const QString& ATenant, qint64 AUserId);
     bool WaitUnlessStopping(int AMilliseconds);
+
+    // The handlers of the table, one per route.
+    TAnswer HealthCheck(const TCall& ACall);
+    TAnswer Login(const TCall& ACall);
+    TAnswer Recover(const TCall& ACall);
+    TAnswer Logout(const TCall& ACall);
+    TAnswer GetProfile(const TCall& ACall);
+    TAnswer PutProfile(const TCall& ACall);
+    TAnswer PutPassword(const TCall& ACall);
+    TAnswer GetEmployeeMe(const TCall& ACall);
+    TAnswer GetReleases(const TCall& ACall);
+    TAnswer CheckUpgrade(const TCall& ACall);
+    TAnswer DownloadUpgrade(const TCall& ACall);
+    TAnswer ListDtos(const TCall& ACall);
+    TAnswer InsertDto(const TCall& ACall);
+    TAnswer FirstOrLastDto(const TCall& ACall);
+    TAnswer PriorOrNextDto(const TCall& ACall);
+    TAnswer UpdateDto(const TCall& ACall);
+    TAnswer DeleteDto(const TCall& ACall);
+    TAnswer InsertDtoObject(const TCall& ACall);
+    TAnswer UpdateDtoObject(const TCall& ACall);
 
     std::unique_ptr<httplib::Server> FHttp;
     std::thread FThread;
@@ -163,12 +136,7 @@ private:
     TTestServerStore FStore;
     QMap<QByteArray, TToken> FTokens; // SHA-256 of the token -> owner
 
-    mutable std::mutex FLogLock; // requests, scripts, log sink
-    QList<TReceivedRequest> FRequests;
-    QList<TScript> FScripts;
-    std::function<void(const QString&)> FLogSink;
-    bool FRecordRequests = true;
-    qint64 FRequestCount = 0;
+    TTestServerHarness FHarness; // scripts, request log, log sink
 
     std::mutex FStopLock;
     std::condition_variable FStopCondition;

@@ -14,10 +14,40 @@ ETestServerError::ETestServerError(int AStatus, const QString& AErrorClass, cons
       Messages(AMessages)
 {}
 
-void ThrowBadRequest(const QString& ADetails)
+QString TestErrorClassOf(int AStatus)
 {
-    throw ETestServerError(400, QStringLiteral("EBadRequestException"), ADetails);
+    switch (AStatus) {
+    case 400:
+        return QStringLiteral("EBadRequestException");
+    case 401:
+        return QStringLiteral("EUnauthorizedException");
+    case 403:
+        return QStringLiteral("EForbiddenException");
+    case 404:
+        return QStringLiteral("ENotFoundException");
+    case 405:
+        return QStringLiteral("EMethodNotAllowedException");
+    case 409:
+        return QStringLiteral("EConflictException");
+    case 414:
+        return QStringLiteral("EUriTooLongException");
+    case 422:
+        return QStringLiteral("EBusinessException");
+    case 503:
+        return QStringLiteral("EServiceUnavailableException");
+    case 504:
+        return QStringLiteral("EGatewayTimeoutException");
+    default:
+        return AStatus >= 500 ? QStringLiteral("EInternalServerException") : QStringLiteral("EHttpException");
+    }
 }
+
+void ThrowStatus(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages)
+{
+    throw ETestServerError(AStatus, TestErrorClassOf(AStatus), ADetails, AMessages);
+}
+
+void ThrowBadRequest(const QString& ADetails) { ThrowStatus(400, ADetails); }
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <stdexcept>
@@ -21,6 +23,17 @@ public:
     QMap<QString, QString> Messages; // key (error code) -> text shown to the user
 };
 
+// Header lines and query items: name and value, in the order sent.
+using TTestHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The server's error class of a status (the one table of the server): 400 EBadRequestException, 401
+// EUnauthorizedException, 403 EForbiddenException, 404 ENotFoundException, 405 EMethodNotAllowedException,
+// 409 EConflictException, 414 EUriTooLongException, 422 EBusinessException, 503 EServiceUnavailableException,
+// 504 EGatewayTimeoutException; other statuses from 500 EInternalServerException, below it EHttpException.
+QString TestErrorClassOf(int AStatus);
+
+// An error of that status with the class of the table above.
+[[noreturn]] void ThrowStatus(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {});
 // 400 with the class EBadRequestException.
 [[noreturn]] void ThrowBadRequest(const QString& ADetails);
 

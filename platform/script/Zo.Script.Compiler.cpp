@@ -1,7 +1,27 @@
+// The compiler of the script dialect: one pass over the tokens, by recursive descent, straight into
+// the nodes that run (no separate syntax tree). The grammar, in brief:
+//
+//   program     = ["program" ident ";"] declarations ["begin" statements "end" "."]
+//   declarations= { "var" vars | "const" consts | ("procedure" | "function") routine }
+//   routine     = ident ["(" params ")"] [":" type] ";" declarations "begin" statements "end" ";"
+//   statement   = assignment | call | "begin" ... "end" | if | case | for | while | repeat | try
+//                 | with | raise | exit | break | continue
+//   expression  = simple [relation simple | "in" set];  simple = term {("+"|"-"|"or"|"xor") term}
+//   term        = factor {("*"|"/"|"div"|"mod"|"and"|"shl"|"shr") factor}
+//   factor      = literal | designator | "(" expression ")" | "not" factor | "-" factor | "[" items "]"
+//   designator  = ident {"." method [args] | "[" index "]"} [args]
+//
+// A name resolves, first match wins, to: the variable of an enclosing "on E: ... do"; a method of an
+// object of an enclosing "with" (innermost first); a local, parameter or routine of the routine being
+// compiled; a global of the script; a registered object; a registered function; a standard routine; a class; a
+// built-in constant (True, MaxInt, ...); a type name. Everything is bound here, so nothing is looked up
+// by name at run time except a method called on a Variant.
+
 #include "Zo.Script.Compiler.h"
 
 #include "Zo.Script.Lexer.h"
-#include "Zo.Script.Nodes.h"
+#include "Zo.Script.Nodes.Calls.h"
+#include "Zo.Script.Nodes.Statements.h"
 
 #include <QMutex>
 
@@ -11,804 +31,6 @@ namespace {
 
 constexpr int MaxNesting = 500;
 constexpr int MaxExprDepth = 400;
-
-// ---------------------------------------------------------------------------------------------------------
-// Nodes that need the engine
-
-class TSetItem
-{
-public:
-    TExprPtr Low;
-    TExprPtr High; // null for a single value
-};
-
-class TInExpr : public TExpr
-{
-public:
-    TInExpr(TExprPtr AValue, std::vector<TSetItem> AItems, int ALine, int ACol)
-        : TExpr(ALine, ACol), FValue(std::move(AValue)), FItems(std::move(AItems))
-    {
-        Type.Base = TBaseType::Boolean;
-    }
-    TInExpr(TExprPtr AValue, TExprPtr ASet, int ALine, int ACol)
-        : TExpr(ALine, ACol), FValue(std::move(AValue)), FSet(std::move(ASet))
-    {
-        Type.Base = TBaseType::Boolean;
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        const TScriptVariant v = FValue->Eval(ACtx);
-        if (FSet) {
-            const TScriptVariant set = FSet->Eval(ACtx);
-            if (set.Type() != TScriptVariant::TType::Array)
-                throw ScriptRuntimeError(QStringLiteral("Set expected on the right of 'in'"));
-            for (const TScriptVariant& item : set.RawArray())
-                if (ScriptOps::Equal(v, item))
-                    return TScriptVariant(true);
-            return TScriptVariant(false);
-        }
-        for (const TSetItem& item : FItems) {
-            const TScriptVariant low = item.Low->Eval(ACtx);
-            if (!item.High) {
-                if (ScriptOps::Equal(v, low))
-                    return TScriptVariant(true);
-                continue;
-            }
-            const TScriptVariant high = item.High->Eval(ACtx);
-            int a = 0, b = 0;
-            if (ScriptOps::TryCompare(v, low, a) && ScriptOps::TryCompare(v, high, b) && a >= 0 && b <= 0)
-                return TScriptVariant(true);
-        }
-        return TScriptVariant(false);
-    }
-
-private:
-    TExprPtr FValue;
-    std::vector<TSetItem> FItems;
-    TExprPtr FSet;
-};
-
-class TArrayExpr : public TExpr
-{
-public:
-    TArrayExpr(std::vector<TExprPtr> AItems, int ALine, int ACol) : TExpr(ALine, ACol), FItems(std::move(AItems))
-    {
-        Type.Base = TBaseType::Array;
-        for (const auto& i : FItems)
-            Depth = std::max(Depth, i->Depth + 1);
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        TScriptArray items;
-        items.reserve(static_cast<qsizetype>(FItems.size()));
-        for (const auto& i : FItems)
-            items.push_back(i->Eval(ACtx));
-        return TScriptVariant::Array(std::move(items));
-    }
-
-private:
-    std::vector<TExprPtr> FItems;
-};
-
-// s[i]: the i-th character (from 1) of a text, or the item (from 0) of an array.
-class TIndexExpr : public TExpr
-{
-public:
-    TIndexExpr(TExprPtr ABase, TExprPtr AIndex, int ALine, int ACol)
-        : TExpr(ALine, ACol), FBase(std::move(ABase)), FIndex(std::move(AIndex))
-    {
-        Depth = 1 + std::max(FBase->Depth, FIndex->Depth);
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        const TScriptVariant base = FBase->Eval(ACtx);
-        const qint64 i = FIndex->Eval(ACtx).AsInteger();
-        if (base.Type() == TScriptVariant::TType::Array) {
-            const TScriptArray& a = base.RawArray();
-            if (i < 0 || i >= a.size())
-                throw ScriptRuntimeError(QStringLiteral("Array index out of bounds: %1").arg(i));
-            return a[static_cast<qsizetype>(i)];
-        }
-        const QString s = base.AsString();
-        if (i < 1 || i > s.size())
-            throw ScriptRuntimeError(QStringLiteral("String index out of range: %1 (length %2)").arg(i).arg(s.size()));
-        return TScriptVariant(QString(s[static_cast<qsizetype>(i - 1)]));
-    }
-    const TExprPtr& Base() const { return FBase; }
-    const TExprPtr& Index() const { return FIndex; }
-    TExprPtr TakeBase() { return std::move(FBase); }
-    TExprPtr TakeIndex() { return std::move(FIndex); }
-
-private:
-    TExprPtr FBase, FIndex;
-};
-
-class TObjectExpr : public TExpr
-{
-public:
-    TObjectExpr(int AIndex, const TScriptClass* AClass, int ALine, int ACol) : TExpr(ALine, ACol), FIndex(AIndex)
-    {
-        Type.Base = TBaseType::Object;
-        Type.Class = AClass;
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        const TObjectEntry& e = ACtx.Engine->Objects[static_cast<size_t>(FIndex)];
-        return TScriptVariant::Object(e.Instance, e.Class);
-    }
-
-private:
-    int FIndex;
-};
-
-class TCallBase : public TExpr
-{
-public:
-    using TExpr::TExpr;
-    bool ReturnsValue = true;
-};
-
-// A call of a routine declared by the script.
-class TRoutineCallExpr : public TCallBase
-{
-public:
-    TRoutineCallExpr(const TRoutine* ARoutine, std::vector<TExprPtr> AArgs, int ALine, int ACol)
-        : TCallBase(ALine, ACol), FRoutine(ARoutine), FArgs(std::move(AArgs))
-    {
-        Type = ARoutine->Result;
-        ReturnsValue = ARoutine->IsFunction;
-        for (const auto& a : FArgs)
-            Depth = std::max(Depth, a->Depth + 1);
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        const TRoutine& r = *FRoutine;
-        if (!r.Body)
-            throw ScriptRuntimeError(QStringLiteral("Routine '%1' has no body").arg(r.Name));
-        QVarLengthArray<TScriptVariant, 8> locals(r.LocalCount);
-        QVarLengthArray<TScriptVariant*, 4> refs(static_cast<qsizetype>(r.Params.size()));
-        for (size_t i = 0; i < r.Params.size(); ++i) {
-            const TParamInfo& p = r.Params[i];
-            if (p.ByRef()) {
-                refs[static_cast<qsizetype>(i)] = FArgs[i]->Address(ACtx);
-                continue;
-            }
-            refs[static_cast<qsizetype>(i)] = nullptr;
-            locals[static_cast<qsizetype>(i)] =
-                ScriptCoerce(i < FArgs.size() ? FArgs[i]->Eval(ACtx) : p.Default->Eval(ACtx), p.Type);
-        }
-        if (++ACtx.Depth > ACtx.MaxDepth) {
-            --ACtx.Depth;
-            ACtx.Abort(QStringLiteral("Stack overflow: more than %1 nested calls").arg(ACtx.MaxDepth));
-        }
-        ACtx.CheckStack();
-        struct TRestore
-        {
-            TRunContext& C;
-            TScriptVariant* L;
-            TScriptVariant** R;
-            ~TRestore()
-            {
-                C.Locals = L;
-                C.Refs = R;
-                --C.Depth;
-            }
-        } restore{ACtx, ACtx.Locals, ACtx.Refs};
-        const int line = ACtx.Line, col = ACtx.Column;
-        ACtx.Locals = locals.data();
-        ACtx.Refs = refs.data();
-        for (const TInit& init : r.Locals) {
-            if (init.Value) {
-                ACtx.Line = init.Value->Line;
-                ACtx.Column = init.Value->Column;
-                locals[init.Slot] = ScriptCoerce(init.Value->Eval(ACtx), init.Type);
-            } else {
-                locals[init.Slot] = ScriptDefaultValue(init.Type);
-            }
-        }
-        r.Body->Exec(ACtx);
-        ACtx.Line = line;
-        ACtx.Column = col;
-        if (!r.IsFunction)
-            return {};
-        return std::move(locals[r.ResultSlot]);
-    }
-
-private:
-    const TRoutine* FRoutine;
-    std::vector<TExprPtr> FArgs;
-};
-
-// Shared by the calls of registered functions and methods: arguments, defaults, var write-back.
-TScriptVariant CallHost(TRunContext& ACtx, const THostFunction& AHost, void* AInstance,
-                        const std::vector<TExprPtr>& AArgs, int ALine, int ACol)
-{
-    const TSignature& sig = *AHost.Sig;
-    const size_t n = sig.Params.size();
-    QVarLengthArray<TScriptVariant, 8> argv(static_cast<qsizetype>(n));
-    QVarLengthArray<TScriptVariant*, 8> addr(static_cast<qsizetype>(n));
-    for (size_t i = 0; i < n; ++i) {
-        const TParamInfo& p = sig.Params[i];
-        TScriptVariant* a = nullptr;
-        if (i < AArgs.size()) {
-            if (p.ByRef() && (a = AArgs[i]->Address(ACtx)) != nullptr)
-                argv[static_cast<qsizetype>(i)] = ScriptCoerce(TScriptVariant(*a), p.Type);
-            else
-                argv[static_cast<qsizetype>(i)] = ScriptCoerce(AArgs[i]->Eval(ACtx), p.Type);
-        } else {
-            argv[static_cast<qsizetype>(i)] = ScriptCoerce(p.Default->Eval(ACtx), p.Type);
-        }
-        addr[static_cast<qsizetype>(i)] = a;
-    }
-    const int line = ACtx.Line, col = ACtx.Column;
-    ACtx.Line = ALine;
-    ACtx.Column = ACol;
-    TScriptCall call{AInstance, AHost.ClassName, AHost.Name, argv.data(), static_cast<int>(n), ACtx.MaxStringLength};
-    TScriptVariant result = AHost.Handler(call);
-    ACtx.CheckString(result);
-    for (size_t i = 0; i < n; ++i)
-        if (TScriptVariant* a = addr[static_cast<qsizetype>(i)]) {
-            ACtx.CheckString(argv[static_cast<qsizetype>(i)]);
-            *a = ScriptCoerce(std::move(argv[static_cast<qsizetype>(i)]), AArgs[i]->Type);
-        }
-    ACtx.Line = line;
-    ACtx.Column = col;
-    return result;
-}
-
-const THostFunction* FindMethod(const TScriptEnginePrivate& AEngine, const TScriptClass* AClass,
-                                const QString& ALowerName)
-{
-    for (const TScriptClass* c = AClass; c; c = c->Ancestor()) {
-        const int index = TScriptEnginePrivate::MethodIndex(c, ALowerName);
-        if (index >= 0)
-            return AEngine.Methods[static_cast<size_t>(index)].get();
-    }
-    return nullptr;
-}
-
-void* SelfInstance(const TScriptVariant& ASelf, const QString& AMethod)
-{
-    if (!ASelf.IsObject())
-        throw ScriptRuntimeError(
-            QStringLiteral("Cannot call method '%1' on a value of type %2").arg(AMethod, ASelf.TypeName()));
-    if (!ASelf.Instance())
-        throw ScriptRuntimeError(QStringLiteral("Cannot call method '%1' of a nil object").arg(AMethod));
-    return ASelf.Instance();
-}
-
-// A call of a registered global function, or of a method on an object whose class is known when the
-// script compiles. A descendant's method of the same name wins when the object's class at run time is
-// a descendant that registers its own.
-class THostCallExpr : public TCallBase
-{
-public:
-    THostCallExpr(const THostFunction* AHost, TExprPtr ASelf, std::vector<TExprPtr> AArgs, int ALine, int ACol)
-        : TCallBase(ALine, ACol), FHost(AHost), FSelf(std::move(ASelf)), FArgs(std::move(AArgs))
-    {
-        Type = AHost->Sig->Result;
-        ReturnsValue = AHost->Sig->IsFunction;
-        FLowerName = AHost->Name.toLower();
-        if (FSelf)
-            Depth = FSelf->Depth + 1;
-        for (const auto& a : FArgs)
-            Depth = std::max(Depth, a->Depth + 1);
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        if (!FSelf)
-            return CallHost(ACtx, *FHost, nullptr, FArgs, Line, Column);
-        const TScriptVariant self = FSelf->Eval(ACtx);
-        void* instance = SelfInstance(self, FHost->Name);
-        const THostFunction* host = FHost;
-        if (self.Class() != FSelf->Type.Class) {
-            // The instance must be of the class the script was compiled against, or of a descendant.
-            if (!self.Class() || !self.Class()->InheritsFrom(FSelf->Type.Class))
-                throw ScriptRuntimeError(
-                    QStringLiteral("Invalid class typecast: '%1' is not a '%2'")
-                        .arg(self.Class() ? self.Class()->Name() : QStringLiteral("?"), FSelf->Type.Name()));
-            const THostFunction* actual = FindMethod(*ACtx.Engine, self.Class(), FLowerName);
-            if (actual && actual->Sig && actual->Sig->Params.size() == FHost->Sig->Params.size())
-                host = actual;
-        }
-        return CallHost(ACtx, *host, instance, FArgs, Line, Column);
-    }
-
-private:
-    const THostFunction* FHost;
-    TExprPtr FSelf;
-    std::vector<TExprPtr> FArgs;
-    QString FLowerName;
-};
-
-// A method call on a value whose class is known only at run time (a Variant).
-class TLateCallExpr : public TCallBase
-{
-public:
-    TLateCallExpr(TExprPtr ASelf, QString AName, std::vector<TExprPtr> AArgs, int ALine, int ACol)
-        : TCallBase(ALine, ACol), FSelf(std::move(ASelf)), FName(std::move(AName)), FArgs(std::move(AArgs))
-    {
-        FLowerName = FName.toLower();
-        Depth = FSelf->Depth + 1;
-        for (const auto& a : FArgs)
-            Depth = std::max(Depth, a->Depth + 1);
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        const TScriptVariant self = FSelf->Eval(ACtx);
-        void* instance = SelfInstance(self, FName);
-        const THostFunction* host = FindMethod(*ACtx.Engine, self.Class(), FLowerName);
-        if (!host)
-            throw ScriptRuntimeError(QStringLiteral("Class '%1' has no method '%2'")
-                                         .arg(self.Class() ? self.Class()->Name() : QString(), FName));
-        if (!host->Sig)
-            throw ScriptRuntimeError(host->SigError);
-        const TSignature& sig = *host->Sig;
-        if (static_cast<int>(FArgs.size()) < sig.MinArgs)
-            throw ScriptRuntimeError(QStringLiteral("Not enough actual parameters for '%1'").arg(FName));
-        if (FArgs.size() > sig.Params.size())
-            throw ScriptRuntimeError(QStringLiteral("Too many actual parameters for '%1'").arg(FName));
-        return CallHost(ACtx, *host, instance, FArgs, Line, Column);
-    }
-
-private:
-    TExprPtr FSelf;
-    QString FName;
-    QString FLowerName;
-    std::vector<TExprPtr> FArgs;
-};
-
-class TExceptionCreateExpr : public TExpr
-{
-public:
-    TExceptionCreateExpr(const TScriptClass* AClass, TExprPtr AMessage, int ALine, int ACol)
-        : TExpr(ALine, ACol), FClass(AClass), FMessage(std::move(AMessage))
-    {
-        Type.Base = TBaseType::Object;
-        Type.Class = AClass;
-        if (FMessage)
-            Depth = FMessage->Depth + 1;
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override
-    {
-        auto e = std::make_shared<TScriptExceptionObject>();
-        if (FMessage)
-            e->Message = FMessage->Eval(ACtx).AsString();
-        void* instance = e.get();
-        return TScriptVariant::Object(instance, FClass, std::move(e));
-    }
-
-private:
-    const TScriptClass* FClass;
-    TExprPtr FMessage;
-};
-
-class TCastExpr : public TExpr
-{
-public:
-    TCastExpr(const TScriptClass* AClass, TExprPtr AValue, int ALine, int ACol)
-        : TExpr(ALine, ACol), FValue(std::move(AValue))
-    {
-        Type.Base = TBaseType::Object;
-        Type.Class = AClass;
-        Depth = FValue->Depth + 1;
-    }
-    TScriptVariant Eval(TRunContext& ACtx) const override { return ScriptCoerce(FValue->Eval(ACtx), Type); }
-
-private:
-    TExprPtr FValue;
-};
-
-// ---------------------------------------------------------------------------------------------------------
-// Statements
-
-class TBlockStmt : public TStmt
-{
-public:
-    TBlockStmt(std::vector<TStmtPtr> AList, int ALine, int ACol) : TStmt(ALine, ACol), FList(std::move(AList)) {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        for (const auto& s : FList) {
-            const TFlow f = s->Run(ACtx);
-            if (f != TFlow::Normal)
-                return f;
-        }
-        return TFlow::Normal;
-    }
-
-private:
-    std::vector<TStmtPtr> FList;
-};
-
-class TAssignStmt : public TStmt
-{
-public:
-    TAssignStmt(TExprPtr ATarget, TExprPtr AValue, int ALine, int ACol)
-        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FValue(std::move(AValue))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        TScriptVariant v = FValue->Eval(ACtx);
-        *FTarget->Address(ACtx) = ScriptCoerce(std::move(v), FTarget->Type);
-        return TFlow::Normal;
-    }
-
-private:
-    TExprPtr FTarget, FValue;
-};
-
-// s[i] := c
-class TCharAssignStmt : public TStmt
-{
-public:
-    TCharAssignStmt(TExprPtr ATarget, TExprPtr AIndex, TExprPtr AValue, int ALine, int ACol)
-        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FIndex(std::move(AIndex)), FValue(std::move(AValue))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        const QString c = FValue->Eval(ACtx).AsString();
-        const qint64 i = FIndex->Eval(ACtx).AsInteger();
-        TScriptVariant* target = FTarget->Address(ACtx);
-        QString s = target->AsString();
-        if (i < 1 || i > s.size())
-            throw ScriptRuntimeError(QStringLiteral("String index out of range: %1 (length %2)").arg(i).arg(s.size()));
-        if (c.size() != 1)
-            throw ScriptRuntimeError(QStringLiteral("A single character is expected, not '%1'").arg(c.left(40)));
-        s[static_cast<qsizetype>(i - 1)] = c[0];
-        *target = ScriptCoerce(TScriptVariant(s), FTarget->Type);
-        return TFlow::Normal;
-    }
-
-private:
-    TExprPtr FTarget, FIndex, FValue;
-};
-
-class TCallStmt : public TStmt
-{
-public:
-    TCallStmt(TExprPtr ACall, int ALine, int ACol) : TStmt(ALine, ACol), FCall(std::move(ACall)) {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        FCall->Eval(ACtx);
-        return TFlow::Normal;
-    }
-
-private:
-    TExprPtr FCall;
-};
-
-class TEmptyStmt : public TStmt
-{
-public:
-    using TStmt::TStmt;
-    TFlow Exec(TRunContext&) const override { return TFlow::Normal; }
-};
-
-bool Condition(const TScriptVariant& AValue)
-{
-    if (AValue.Type() == TScriptVariant::TType::Boolean)
-        return AValue.RawBoolean();
-    return AValue.AsBoolean();
-}
-
-class TIfStmt : public TStmt
-{
-public:
-    TIfStmt(TExprPtr ACond, TStmtPtr AThen, TStmtPtr AElse, int ALine, int ACol)
-        : TStmt(ALine, ACol), FCond(std::move(ACond)), FThen(std::move(AThen)), FElse(std::move(AElse))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        if (Condition(FCond->Eval(ACtx)))
-            return FThen ? FThen->Run(ACtx) : TFlow::Normal;
-        return FElse ? FElse->Run(ACtx) : TFlow::Normal;
-    }
-
-private:
-    TExprPtr FCond;
-    TStmtPtr FThen, FElse;
-};
-
-struct TCaseBranch
-{
-    std::vector<TSetItem> Labels;
-    TStmtPtr Body;
-};
-
-class TCaseStmt : public TStmt
-{
-public:
-    TCaseStmt(TExprPtr ASelector, std::vector<TCaseBranch> ABranches, TStmtPtr AElse, int ALine, int ACol)
-        : TStmt(ALine, ACol), FSelector(std::move(ASelector)), FBranches(std::move(ABranches)), FElse(std::move(AElse))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        const TScriptVariant v = FSelector->Eval(ACtx);
-        for (const TCaseBranch& b : FBranches)
-            for (const TSetItem& item : b.Labels) {
-                const TScriptVariant low = item.Low->Eval(ACtx);
-                bool match;
-                if (!item.High) {
-                    match = ScriptOps::Equal(v, low);
-                } else {
-                    int x = 0, y = 0;
-                    const TScriptVariant high = item.High->Eval(ACtx);
-                    match = ScriptOps::TryCompare(v, low, x) && ScriptOps::TryCompare(v, high, y) && x >= 0 && y <= 0;
-                }
-                if (match)
-                    return b.Body ? b.Body->Run(ACtx) : TFlow::Normal;
-            }
-        return FElse ? FElse->Run(ACtx) : TFlow::Normal;
-    }
-
-private:
-    TExprPtr FSelector;
-    std::vector<TCaseBranch> FBranches;
-    TStmtPtr FElse;
-};
-
-class TForStmt : public TStmt
-{
-public:
-    TForStmt(TExprPtr AVar, TExprPtr AFrom, TExprPtr ATo, bool ADown, TStmtPtr ABody, int ALine, int ACol)
-        : TStmt(ALine, ACol),
-          FVar(std::move(AVar)),
-          FFrom(std::move(AFrom)),
-          FTo(std::move(ATo)),
-          FDown(ADown),
-          FBody(std::move(ABody))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        const qint64 from = FFrom->Eval(ACtx).AsInteger();
-        const qint64 to = FTo->Eval(ACtx).AsInteger();
-        if (FDown ? from < to : from > to)
-            return TFlow::Normal;
-        for (qint64 i = from;; FDown ? --i : ++i) {
-            ACtx.Tick(Line, Column);
-            *FVar->Address(ACtx) = TScriptVariant(i);
-            if (FBody) {
-                const TFlow f = FBody->Run(ACtx);
-                if (f == TFlow::Break)
-                    break;
-                if (f == TFlow::Exit)
-                    return f;
-            }
-            if (i == to)
-                break;
-        }
-        return TFlow::Normal;
-    }
-
-private:
-    TExprPtr FVar, FFrom, FTo;
-    bool FDown;
-    TStmtPtr FBody;
-};
-
-class TWhileStmt : public TStmt
-{
-public:
-    TWhileStmt(TExprPtr ACond, TStmtPtr ABody, int ALine, int ACol)
-        : TStmt(ALine, ACol), FCond(std::move(ACond)), FBody(std::move(ABody))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        while (Condition(FCond->Eval(ACtx))) {
-            if (FBody) {
-                const TFlow f = FBody->Run(ACtx);
-                if (f == TFlow::Break)
-                    break;
-                if (f == TFlow::Exit)
-                    return f;
-            }
-            ACtx.Tick(Line, Column);
-        }
-        return TFlow::Normal;
-    }
-
-private:
-    TExprPtr FCond;
-    TStmtPtr FBody;
-};
-
-class TRepeatStmt : public TStmt
-{
-public:
-    TRepeatStmt(std::vector<TStmtPtr> ABody, TExprPtr ACond, int ALine, int ACol)
-        : TStmt(ALine, ACol), FBody(std::move(ABody)), FCond(std::move(ACond))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        for (;;) {
-            for (const auto& s : FBody) {
-                const TFlow f = s->Run(ACtx);
-                if (f == TFlow::Break)
-                    return TFlow::Normal;
-                if (f == TFlow::Exit)
-                    return f;
-                if (f == TFlow::Continue)
-                    break;
-            }
-            if (Condition(FCond->Eval(ACtx)))
-                return TFlow::Normal;
-            ACtx.Tick(Line, Column);
-        }
-    }
-
-private:
-    std::vector<TStmtPtr> FBody;
-    TExprPtr FCond;
-};
-
-class TFlowStmt : public TStmt
-{
-public:
-    TFlowStmt(TFlow AFlow, int ALine, int ACol) : TStmt(ALine, ACol), FFlow(AFlow) {}
-    TFlow Exec(TRunContext&) const override { return FFlow; }
-
-private:
-    TFlow FFlow;
-};
-
-class TExitStmt : public TStmt
-{
-public:
-    TExitStmt(TExprPtr AResult, TExprPtr AValue, int ALine, int ACol)
-        : TStmt(ALine, ACol), FResult(std::move(AResult)), FValue(std::move(AValue))
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        if (FValue) {
-            TScriptVariant v = FValue->Eval(ACtx);
-            *FResult->Address(ACtx) = ScriptCoerce(std::move(v), FResult->Type);
-        }
-        return TFlow::Exit;
-    }
-
-private:
-    TExprPtr FResult, FValue;
-};
-
-QString MessageOf(const TScriptVariant& AValue)
-{
-    if (AValue.IsObject() && AValue.Owner() && AValue.Class()) {
-        return static_cast<const TScriptExceptionObject*>(AValue.Instance())->Message;
-    }
-    return AValue.AsString();
-}
-
-class TRaiseStmt : public TStmt
-{
-public:
-    TRaiseStmt(TExprPtr AValue, const TScriptClass* AExceptionClass, int ALine, int ACol)
-        : TStmt(ALine, ACol), FValue(std::move(AValue)), FExceptionClass(AExceptionClass)
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        if (!FValue) {
-            if (!ACtx.Current)
-                throw ScriptRuntimeError(QStringLiteral("Re-raising an exception only allowed in exception handler"));
-            std::rethrow_exception(ACtx.Current);
-        }
-        const TScriptVariant v = FValue->Eval(ACtx);
-        if (v.IsObject() && !(v.Class() && v.Class()->InheritsFrom(FExceptionClass) && v.Owner()))
-            throw ScriptRuntimeError(QStringLiteral("Exception object expected"));
-        throw EScriptError(EScriptError::TKind::Raised, MessageOf(v), ACtx.Line, ACtx.Column);
-    }
-
-private:
-    TExprPtr FValue;
-    const TScriptClass* FExceptionClass;
-};
-
-struct TOnHandler
-{
-    const TScriptClass* Class = nullptr;
-    TExprPtr Var; // null without a name
-    TStmtPtr Body;
-};
-
-class TTryExceptStmt : public TStmt
-{
-public:
-    TTryExceptStmt(std::vector<TStmtPtr> ABody, std::vector<TOnHandler> AHandlers, std::vector<TStmtPtr> AElse,
-                   const TScriptClass* AExceptionClass, int ALine, int ACol)
-        : TStmt(ALine, ACol),
-          FBody(std::move(ABody), ALine, ACol),
-          FHandlers(std::move(AHandlers)),
-          FElse(std::move(AElse), ALine, ACol),
-          FExceptionClass(AExceptionClass)
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        QString message;
-        std::exception_ptr current;
-        try {
-            return FBody.Exec(ACtx);
-        } catch (const EScriptError& e) {
-            if (e.Kind() == EScriptError::TKind::Aborted || e.Kind() == EScriptError::TKind::Compile)
-                throw;
-            message = e.BareMessage();
-            current = std::current_exception();
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& e) {
-            message = QString::fromUtf8(e.what());
-            current = std::current_exception();
-        }
-        struct TRestore
-        {
-            TRunContext& C;
-            std::exception_ptr P;
-            ~TRestore() { C.Current = P; }
-        } restore{ACtx, ACtx.Current};
-        ACtx.Current = current;
-        if (FHandlers.empty())
-            return FElse.Exec(ACtx);
-        for (const TOnHandler& h : FHandlers) {
-            if (!FExceptionClass->InheritsFrom(h.Class))
-                continue;
-            if (h.Var) {
-                auto e = std::make_shared<TScriptExceptionObject>();
-                e->Message = message;
-                void* instance = e.get();
-                *h.Var->Address(ACtx) = TScriptVariant::Object(instance, FExceptionClass, std::move(e));
-            }
-            return h.Body ? h.Body->Run(ACtx) : TFlow::Normal;
-        }
-        if (FHasElse)
-            return FElse.Exec(ACtx);
-        std::rethrow_exception(current);
-    }
-    bool FHasElse = false;
-
-private:
-    TBlockStmt FBody;
-    std::vector<TOnHandler> FHandlers;
-    TBlockStmt FElse;
-    const TScriptClass* FExceptionClass;
-};
-
-class TTryFinallyStmt : public TStmt
-{
-public:
-    TTryFinallyStmt(std::vector<TStmtPtr> ABody, std::vector<TStmtPtr> AFinally, int ALine, int ACol)
-        : TStmt(ALine, ACol), FBody(std::move(ABody), ALine, ACol), FFinally(std::move(AFinally), ALine, ACol)
-    {}
-    TFlow Exec(TRunContext& ACtx) const override
-    {
-        TFlow f;
-        try {
-            f = FBody.Exec(ACtx);
-        } catch (const EScriptError& e) {
-            if (e.Kind() == EScriptError::TKind::Aborted)
-                throw;
-            RunFinallyAfterError(ACtx);
-            throw;
-        } catch (...) {
-            RunFinallyAfterError(ACtx);
-            throw;
-        }
-        const TFlow g = FFinally.Exec(ACtx);
-        return g != TFlow::Normal ? g : f;
-    }
-
-private:
-    void RunFinallyAfterError(TRunContext& ACtx) const
-    {
-        // Keep the position of the original fault for the error report.
-        const int line = ACtx.Line, col = ACtx.Column;
-        FFinally.Exec(ACtx);
-        ACtx.Line = line;
-        ACtx.Column = col;
-    }
-    TBlockStmt FBody;
-    TBlockStmt FFinally;
-};
-
-// ---------------------------------------------------------------------------------------------------------
-// The compiler
 
 struct TSymbol
 {
@@ -957,38 +179,19 @@ private:
     // ---- classes and registered functions ----
     void ResolveClasses()
     {
-        for (auto& c : FEngine.Classes) {
-            c->FAncestor = nullptr;
-            if (c->FAncestorName.trimmed().isEmpty())
-                continue;
-            const auto it = FEngine.ClassByName.constFind(c->FAncestorName.trimmed().toLower());
-            if (it == FEngine.ClassByName.constEnd())
-                throw EScriptError(
-                    EScriptError::TKind::Compile,
-                    QStringLiteral("Unknown ancestor class '%1' of class '%2'").arg(c->FAncestorName, c->FName), 0, 0,
-                    FUnit);
-            c->FAncestor = FEngine.Classes[static_cast<size_t>(it.value())].get();
-        }
-        for (auto& c : FEngine.Classes) {
-            int steps = 0;
-            for (const TScriptClass* a = c.get(); a; a = a->FAncestor)
-                if (++steps > 1000)
-                    throw EScriptError(EScriptError::TKind::Compile,
-                                       QStringLiteral("Class '%1' is its own ancestor").arg(c->FName), 0, 0, FUnit);
-        }
+        FEngine.LinkClasses(FUnit);
         // Every declaration is read now, so that a method reached only at run time (through a Variant)
         // has its signature; a declaration that does not parse fails where the script uses it.
-        for (auto* list : {&FEngine.Methods, &FEngine.Functions})
-            for (auto& h : *list) {
-                h->Sig.reset();
-                h->SigError.clear();
-                try {
-                    h->Sig = SignatureOf(h->Declaration);
-                } catch (const EScriptError& e) {
-                    h->SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2")
-                                      .arg(h->Declaration, e.Message());
-                }
+        FEngine.ForEachRegisteredRoutine([this](THostFunction& AHost) {
+            AHost.Sig.reset();
+            AHost.SigError.clear();
+            try {
+                AHost.Sig = SignatureOf(AHost.Declaration);
+            } catch (const EScriptError& e) {
+                AHost.SigError = QStringLiteral("Invalid declaration of the registered routine '%1': %2")
+                                     .arg(AHost.Declaration, e.Message());
             }
+        });
     }
 
     void EnsureSignature(THostFunction& AHost, const TScriptToken& AAt)
@@ -1032,16 +235,10 @@ private:
 
     const THostFunction* Method(const TScriptClass* AClass, const QString& AName, const TScriptToken& AAt)
     {
-        const QString lower = AName.toLower();
-        for (const TScriptClass* c = AClass; c; c = c->FAncestor) {
-            const auto it = c->FMethods.constFind(lower);
-            if (it != c->FMethods.constEnd()) {
-                THostFunction& host = *FEngine.Methods[static_cast<size_t>(it.value())];
-                EnsureSignature(host, AAt);
-                return &host;
-            }
-        }
-        return nullptr;
+        THostFunction* host = FEngine.FindMethod(AClass, AName.toLower());
+        if (host)
+            EnsureSignature(*host, AAt);
+        return host;
     }
 
     // ---- names ----
@@ -1106,39 +303,32 @@ private:
             ASymbol = g.value();
             return true;
         }
-        const auto o = FEngine.ObjectByName.constFind(lower);
-        if (o != FEngine.ObjectByName.constEnd()) {
-            TObjectEntry& entry = FEngine.Objects[static_cast<size_t>(o.value())];
-            const auto c = FEngine.ClassByName.constFind(entry.ClassName.trimmed().toLower());
-            if (c == FEngine.ClassByName.constEnd())
+        const int o = FEngine.FindObject(lower);
+        if (o >= 0) {
+            TObjectEntry& entry = FEngine.ObjectAt(o);
+            entry.Class = FEngine.FindClass(entry.ClassName);
+            if (!entry.Class)
                 FailAt(QStringLiteral("Object '%1' is of the unknown class '%2'").arg(entry.Name, entry.ClassName),
                        AAt);
-            entry.Class = FEngine.Classes[static_cast<size_t>(c.value())].get();
-            if (entry.Class->InheritsFrom(FEngine.ExceptionClass))
+            if (entry.Class->InheritsFrom(FEngine.ExceptionClass()))
                 FailAt(QStringLiteral("Object '%1' cannot be of an exception class").arg(entry.Name), AAt);
             ASymbol = TSymbol{};
             ASymbol.Kind = TSymbol::Object;
-            ASymbol.Slot = o.value();
+            ASymbol.Slot = o;
             ASymbol.Type = TTypeRef{TBaseType::Object, entry.Class};
             return true;
         }
-        for (auto* table : {&FEngine.FunctionByName, &FEngine.SystemByName}) {
-            const auto f = table->constFind(lower);
-            if (f != table->constEnd()) {
-                auto& list = table == &FEngine.FunctionByName ? FEngine.Functions : FEngine.SystemFunctions;
-                THostFunction& host = *list[static_cast<size_t>(f.value())];
-                EnsureSignature(host, AAt);
-                ASymbol = TSymbol{};
-                ASymbol.Kind = TSymbol::Host;
-                ASymbol.HostPtr = &host;
-                return true;
-            }
+        if (THostFunction* host = FEngine.FindFunction(lower)) {
+            EnsureSignature(*host, AAt);
+            ASymbol = TSymbol{};
+            ASymbol.Kind = TSymbol::Host;
+            ASymbol.HostPtr = host;
+            return true;
         }
-        const auto c = FEngine.ClassByName.constFind(lower);
-        if (c != FEngine.ClassByName.constEnd()) {
+        if (const TScriptClass* c = FEngine.FindClass(lower)) {
             ASymbol = TSymbol{};
             ASymbol.Kind = TSymbol::Class;
-            ASymbol.ClassPtr = FEngine.Classes[static_cast<size_t>(c.value())].get();
+            ASymbol.ClassPtr = c;
             return true;
         }
         const auto k = Constants().constFind(lower);
@@ -1201,9 +391,8 @@ private:
         const auto b = BaseTypes().constFind(lower);
         if (b != BaseTypes().constEnd())
             return b.value();
-        const auto c = FEngine.ClassByName.constFind(lower);
-        if (c != FEngine.ClassByName.constEnd())
-            return TTypeRef{TBaseType::Object, FEngine.Classes[static_cast<size_t>(c.value())].get()};
+        if (const TScriptClass* c = FEngine.FindClass(lower))
+            return TTypeRef{TBaseType::Object, c};
         FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), at);
     }
 
@@ -1542,7 +731,7 @@ private:
             TExprPtr value;
             if (Tok().Kind != TScriptTok::Semicolon && !EndsList() && Tok().Kind != TScriptTok::KwElse)
                 value = ParseExpression();
-            return std::make_unique<TRaiseStmt>(std::move(value), FEngine.ExceptionClass, start.Line, start.Column);
+            return std::make_unique<TRaiseStmt>(std::move(value), FEngine.ExceptionClass(), start.Line, start.Column);
         }
         case TScriptTok::KwWith:
             return ParseWith();
@@ -1701,16 +890,16 @@ private:
                     varName = className;
                     className = ExpectIdent();
                 }
-                const auto c = FEngine.ClassByName.constFind(className.toLower());
-                if (c == FEngine.ClassByName.constEnd())
+                h.Class = FEngine.FindClass(className);
+                if (!h.Class)
                     FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(className), first);
-                h.Class = FEngine.Classes[static_cast<size_t>(c.value())].get();
-                if (!h.Class->InheritsFrom(FEngine.ExceptionClass) && !FEngine.ExceptionClass->InheritsFrom(h.Class))
+                if (!h.Class->InheritsFrom(FEngine.ExceptionClass())
+                    && !FEngine.ExceptionClass()->InheritsFrom(h.Class))
                     FailAt(QStringLiteral("Exception class expected: '%1'").arg(className), first);
                 Expect(TScriptTok::KwDo);
                 if (!varName.isEmpty()) {
                     const int slot = NewSlot();
-                    TTypeRef type{TBaseType::Object, FEngine.ExceptionClass};
+                    TTypeRef type{TBaseType::Object, FEngine.ExceptionClass()};
                     Inits().push_back(TInit{slot, TTypeRef{}, nullptr});
                     TSymbol s = VarSymbol(slot, type, false);
                     FBlockScopes.push_back({{varName.toLower(), s}});
@@ -1733,7 +922,7 @@ private:
         }
         Expect(TScriptTok::KwEnd);
         auto stmt = std::make_unique<TTryExceptStmt>(std::move(body), std::move(handlers), std::move(otherwise),
-                                                     FEngine.ExceptionClass, start.Line, start.Column);
+                                                     FEngine.ExceptionClass(), start.Line, start.Column);
         stmt->FHasElse = hasElse;
         return stmt;
     }
@@ -2093,7 +1282,7 @@ private:
                 const QString method = ExpectIdent();
                 if (method.compare(QLatin1String("Create"), Qt::CaseInsensitive) != 0)
                     FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(method), m);
-                if (!sym.ClassPtr->InheritsFrom(FEngine.ExceptionClass))
+                if (!sym.ClassPtr->InheritsFrom(FEngine.ExceptionClass()))
                     FailAt(QStringLiteral("Scripts cannot create objects of class '%1'").arg(sym.ClassPtr->Name()), t);
                 auto args = ParseArgs();
                 if (args.size() > 1)

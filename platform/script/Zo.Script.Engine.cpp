@@ -157,77 +157,6 @@ void TRunContext::CheckStack()
 
 // ---------------------------------------------------------------------------------------------------------
 
-int TScriptEnginePrivate::MethodIndex(const TScriptClass* AClass, const QString& ALowerName)
-{
-    const auto it = AClass->FMethods.constFind(ALowerName);
-    return it == AClass->FMethods.constEnd() ? -1 : it.value();
-}
-
-TScriptClass* TScriptEnginePrivate::EnsureClass(const QString& AName, const QString& AAncestor)
-{
-    const QString key = AName.trimmed().toLower();
-    const auto it = ClassByName.constFind(key);
-    TScriptClass* c;
-    if (it != ClassByName.constEnd()) {
-        c = Classes[static_cast<size_t>(it.value())].get();
-    } else {
-        auto created = std::make_unique<TScriptClass>();
-        created->FName = AName.trimmed();
-        c = created.get();
-        ClassByName.insert(key, static_cast<int>(Classes.size()));
-        Classes.push_back(std::move(created));
-    }
-    if (!AAncestor.isNull())
-        c->FAncestorName = AAncestor.trimmed();
-    return c;
-}
-
-void TScriptEnginePrivate::Predeclare()
-{
-    EnsureClass(QStringLiteral("TObject"), QString());
-    EnsureClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
-    EnsureClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"));
-    EnsureClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"));
-    EnsureClass(QStringLiteral("TCustomClientDataSet"), QStringLiteral("TDataSet"));
-    EnsureClass(QStringLiteral("TInterfacedObject"), QStringLiteral("TObject"));
-    TScriptClass* e = EnsureClass(QStringLiteral("Exception"), QStringLiteral("TObject"));
-    ExceptionClass = e;
-    auto method = std::make_unique<THostFunction>();
-    method->Declaration = QStringLiteral("function Message: string");
-    method->ClassName = e->FName;
-    method->Name = QStringLiteral("Message");
-    method->Handler = [](TScriptCall& ACall) {
-        return TScriptVariant(ACall.InstanceAs<TScriptExceptionObject>()->Message);
-    };
-    e->FMethods.insert(QStringLiteral("message"), static_cast<int>(Methods.size()));
-    Methods.push_back(std::move(method));
-}
-
-// ---------------------------------------------------------------------------------------------------------
-
-TScriptEngine::TScriptEngine() : D(std::make_unique<TScriptEnginePrivate>())
-{
-    RegisterStandardRoutines(*D);
-    D->Predeclare();
-}
-
-TScriptEngine::~TScriptEngine() = default;
-
-void TScriptEngine::Clear()
-{
-    D->Program.reset();
-    D->Functions.clear();
-    D->FunctionByName.clear();
-    D->FunctionByDecl.clear();
-    D->Methods.clear();
-    D->Classes.clear();
-    D->ClassByName.clear();
-    D->Objects.clear();
-    D->ObjectByName.clear();
-    D->Predeclare();
-    FLastError.reset();
-}
-
 namespace {
 
 // The routine name of a declaration: the identifier after "procedure" / "function".
@@ -247,37 +176,67 @@ QString DeclaredName(const QString& ADeclaration)
 
 } // namespace
 
-void TScriptEngine::AddFunction(const QString& ADeclaration, TScriptHandler AHandler)
+TScriptEnginePrivate::TScriptEnginePrivate()
+{
+    RegisterStandardRoutines(*this);
+    Predeclare();
+}
+
+void TScriptEnginePrivate::AddStandardFunction(const QString& ADeclaration, TScriptHandler AHandler)
+{
+    auto f = std::make_unique<THostFunction>();
+    f->Declaration = ADeclaration;
+    f->Name = DeclaredName(ADeclaration);
+    f->Handler = std::move(AHandler);
+    FStandardByName.insert(f->Name.toLower(), static_cast<int>(FStandard.size()));
+    FStandard.push_back(std::move(f));
+}
+
+void TScriptEnginePrivate::AddFunction(const QString& ADeclaration, TScriptHandler AHandler)
 {
     const QString key = ADeclaration.trimmed();
-    const auto it = D->FunctionByDecl.constFind(key);
-    if (it != D->FunctionByDecl.constEnd()) {
-        D->Functions[static_cast<size_t>(it.value())]->Handler = std::move(AHandler);
+    const auto it = FFunctionByDecl.constFind(key);
+    if (it != FFunctionByDecl.constEnd()) {
+        FFunctions[static_cast<size_t>(it.value())]->Handler = std::move(AHandler);
         return;
     }
     auto f = std::make_unique<THostFunction>();
     f->Declaration = key;
     f->Name = DeclaredName(key);
     f->Handler = std::move(AHandler);
-    const int index = static_cast<int>(D->Functions.size());
-    D->FunctionByDecl.insert(key, index);
-    D->FunctionByName.insert(f->Name.toLower(), index);
-    D->Functions.push_back(std::move(f));
+    const int index = static_cast<int>(FFunctions.size());
+    FFunctionByDecl.insert(key, index);
+    FFunctionByName.insert(f->Name.toLower(), index);
+    FFunctions.push_back(std::move(f));
 }
 
-void TScriptEngine::AddClass(const QString& AClassName, const QString& AAncestorName)
+TScriptClass* TScriptEnginePrivate::EnsureClass(const QString& AName, const QString& AAncestor)
 {
-    D->EnsureClass(AClassName, AAncestorName.isNull() ? QStringLiteral("") : AAncestorName);
+    const QString key = AName.trimmed().toLower();
+    const auto it = FClassByName.constFind(key);
+    TScriptClass* c;
+    if (it != FClassByName.constEnd()) {
+        c = FClasses[static_cast<size_t>(it.value())].get();
+    } else {
+        auto created = std::make_unique<TScriptClass>();
+        created->FName = AName.trimmed();
+        c = created.get();
+        FClassByName.insert(key, static_cast<int>(FClasses.size()));
+        FClasses.push_back(std::move(created));
+    }
+    if (!AAncestor.isNull())
+        c->FAncestorName = AAncestor.trimmed();
+    return c;
 }
 
-void TScriptEngine::AddMethod(const QString& AClassName, const QString& ADeclaration, TScriptHandler AHandler)
+void TScriptEnginePrivate::AddMethod(const QString& AClassName, const QString& ADeclaration, TScriptHandler AHandler)
 {
-    TScriptClass* c = D->EnsureClass(AClassName, QString());
+    TScriptClass* c = EnsureClass(AClassName, QString());
     const QString key = ADeclaration.trimmed();
     const QString name = DeclaredName(key);
     const auto it = c->FMethods.constFind(name.toLower());
     if (it != c->FMethods.constEnd()) {
-        THostFunction& m = *D->Methods[static_cast<size_t>(it.value())];
+        THostFunction& m = *FMethods[static_cast<size_t>(it.value())];
         m.Declaration = key;
         m.Name = name;
         m.Handler = std::move(AHandler);
@@ -289,36 +248,147 @@ void TScriptEngine::AddMethod(const QString& AClassName, const QString& ADeclara
     m->ClassName = c->FName;
     m->Name = name;
     m->Handler = std::move(AHandler);
-    c->FMethods.insert(name.toLower(), static_cast<int>(D->Methods.size()));
-    D->Methods.push_back(std::move(m));
+    c->FMethods.insert(name.toLower(), static_cast<int>(FMethods.size()));
+    FMethods.push_back(std::move(m));
 }
 
-void TScriptEngine::AddObject(const QString& AName, const QString& AClassName, void* AInstance)
+void TScriptEnginePrivate::AddObject(const QString& AName, const QString& AClassName, void* AInstance)
 {
     const QString key = AName.trimmed().toLower();
-    const auto it = D->ObjectByName.constFind(key);
+    const auto it = FObjectByName.constFind(key);
     TObjectEntry* e;
-    if (it != D->ObjectByName.constEnd()) {
-        e = &D->Objects[static_cast<size_t>(it.value())];
+    if (it != FObjectByName.constEnd()) {
+        e = &FObjects[static_cast<size_t>(it.value())];
     } else {
-        D->ObjectByName.insert(key, static_cast<int>(D->Objects.size()));
-        D->Objects.push_back({});
-        e = &D->Objects.back();
+        FObjectByName.insert(key, static_cast<int>(FObjects.size()));
+        FObjects.push_back({});
+        e = &FObjects.back();
     }
     e->Name = AName.trimmed();
     e->ClassName = AClassName.trimmed();
     e->Instance = AInstance;
     // The class is looked up again when a script compiles; keep the one a compiled program knows when
     // it is still the same name.
-    const auto c = D->ClassByName.constFind(e->ClassName.toLower());
-    e->Class = c == D->ClassByName.constEnd() ? nullptr : D->Classes[static_cast<size_t>(c.value())].get();
+    e->Class = FindClass(e->ClassName);
 }
 
-const TScriptClass* TScriptEngine::FindClass(const QString& AName) const
+void TScriptEnginePrivate::Clear()
 {
-    const auto c = D->ClassByName.constFind(AName.trimmed().toLower());
-    return c == D->ClassByName.constEnd() ? nullptr : D->Classes[static_cast<size_t>(c.value())].get();
+    Program.reset();
+    FFunctions.clear();
+    FFunctionByName.clear();
+    FFunctionByDecl.clear();
+    FMethods.clear();
+    FClasses.clear();
+    FClassByName.clear();
+    FObjects.clear();
+    FObjectByName.clear();
+    Predeclare();
 }
+
+void TScriptEnginePrivate::Predeclare()
+{
+    EnsureClass(QStringLiteral("TObject"), QString());
+    EnsureClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
+    EnsureClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"));
+    EnsureClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"));
+    EnsureClass(QStringLiteral("TCustomClientDataSet"), QStringLiteral("TDataSet"));
+    EnsureClass(QStringLiteral("TInterfacedObject"), QStringLiteral("TObject"));
+    TScriptClass* e = EnsureClass(QStringLiteral("Exception"), QStringLiteral("TObject"));
+    FExceptionClass = e;
+    AddMethod(e->FName, QStringLiteral("function Message: string"),
+              [](TScriptCall& ACall) { return TScriptVariant(ACall.InstanceAs<TScriptExceptionObject>()->Message); });
+}
+
+void TScriptEnginePrivate::LinkClasses(const QString& AUnitName)
+{
+    for (auto& c : FClasses) {
+        c->FAncestor = nullptr;
+        if (c->FAncestorName.trimmed().isEmpty())
+            continue;
+        const TScriptClass* ancestor = FindClass(c->FAncestorName);
+        if (!ancestor)
+            throw EScriptError(
+                EScriptError::TKind::Compile,
+                QStringLiteral("Unknown ancestor class '%1' of class '%2'").arg(c->FAncestorName, c->FName), 0, 0,
+                AUnitName);
+        c->FAncestor = ancestor;
+    }
+    for (auto& c : FClasses) {
+        int steps = 0;
+        for (const TScriptClass* a = c.get(); a; a = a->FAncestor)
+            if (++steps > 1000)
+                throw EScriptError(EScriptError::TKind::Compile,
+                                   QStringLiteral("Class '%1' is its own ancestor").arg(c->FName), 0, 0, AUnitName);
+    }
+}
+
+TScriptClass* TScriptEnginePrivate::FindClass(const QString& AName) const
+{
+    const auto c = FClassByName.constFind(AName.trimmed().toLower());
+    return c == FClassByName.constEnd() ? nullptr : FClasses[static_cast<size_t>(c.value())].get();
+}
+
+THostFunction* TScriptEnginePrivate::FindFunction(const QString& ALowerName) const
+{
+    const auto f = FFunctionByName.constFind(ALowerName);
+    if (f != FFunctionByName.constEnd())
+        return FFunctions[static_cast<size_t>(f.value())].get();
+    const auto s = FStandardByName.constFind(ALowerName);
+    if (s != FStandardByName.constEnd())
+        return FStandard[static_cast<size_t>(s.value())].get();
+    return nullptr;
+}
+
+THostFunction* TScriptEnginePrivate::FindMethod(const TScriptClass* AClass, const QString& ALowerName) const
+{
+    for (const TScriptClass* c = AClass; c; c = c->FAncestor) {
+        const auto it = c->FMethods.constFind(ALowerName);
+        if (it != c->FMethods.constEnd())
+            return FMethods[static_cast<size_t>(it.value())].get();
+    }
+    return nullptr;
+}
+
+int TScriptEnginePrivate::FindObject(const QString& ALowerName) const
+{
+    const auto o = FObjectByName.constFind(ALowerName);
+    return o == FObjectByName.constEnd() ? -1 : o.value();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TScriptEngine::TScriptEngine() : D(std::make_unique<TScriptEnginePrivate>()) {}
+
+TScriptEngine::~TScriptEngine() = default;
+
+void TScriptEngine::Clear()
+{
+    D->Clear();
+    FLastError.reset();
+}
+
+void TScriptEngine::AddFunction(const QString& ADeclaration, TScriptHandler AHandler)
+{
+    D->AddFunction(ADeclaration, std::move(AHandler));
+}
+
+void TScriptEngine::AddClass(const QString& AClassName, const QString& AAncestorName)
+{
+    D->EnsureClass(AClassName, AAncestorName.isNull() ? QStringLiteral("") : AAncestorName);
+}
+
+void TScriptEngine::AddMethod(const QString& AClassName, const QString& ADeclaration, TScriptHandler AHandler)
+{
+    D->AddMethod(AClassName, ADeclaration, std::move(AHandler));
+}
+
+void TScriptEngine::AddObject(const QString& AName, const QString& AClassName, void* AInstance)
+{
+    D->AddObject(AName, AClassName, AInstance);
+}
+
+const TScriptClass* TScriptEngine::FindClass(const QString& AName) const { return D->FindClass(AName); }
 
 bool TScriptEngine::Compile(const QString& ASource, const QString& AUnitName)
 {

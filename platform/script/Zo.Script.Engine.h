@@ -58,9 +58,7 @@ public:
     bool InheritsFrom(const TScriptClass* AClass) const;
 
 private:
-    friend class TScriptEngine;
-    friend class TScriptCompiler;
-    friend struct TScriptEnginePrivate;
+    friend class TScriptEnginePrivate;
     QString FName;
     QString FAncestorName;
     const TScriptClass* FAncestor = nullptr;
@@ -70,6 +68,10 @@ private:
 // The interpreter of the Pascal-syntax import scripts. Register what scripts may reach (nothing else is
 // reachable: no files, processes, network or dialogs), compile once, then execute as often as needed;
 // every execution starts the script's global variables afresh.
+//
+// A call is resolved when the script compiles (the routine, registered function or method and its
+// signature are bound to the call node then) and runs in that call node, which converts the arguments,
+// fills in defaults and writes var parameters back.
 //
 // One thread uses an engine at a time; Cancel() may be called from any thread.
 class TScriptEngine
@@ -120,8 +122,7 @@ public:
     const TScriptClass* FindClass(const QString& AName) const;
 
 private:
-    friend class TScriptCompiler;
-    std::unique_ptr<struct TScriptEnginePrivate> D;
+    std::unique_ptr<class TScriptEnginePrivate> D;
     TScriptLimits FLimits;
     std::atomic<bool> FCancelled{false};
     std::optional<EScriptError> FLastError;

@@ -11,17 +11,7 @@ using TVar = TScriptVariant;
 
 void Add(TScriptEnginePrivate& AEngine, const char* ADeclaration, TScriptHandler AHandler)
 {
-    auto f = std::make_unique<THostFunction>();
-    f->Declaration = QString::fromLatin1(ADeclaration);
-    const QString d = f->Declaration;
-    const int space = d.indexOf(QLatin1Char(' '));
-    int end = space + 1;
-    while (end < d.size() && (d[end].isLetterOrNumber() || d[end] == QLatin1Char('_')))
-        ++end;
-    f->Name = d.mid(space + 1, end - space - 1);
-    f->Handler = std::move(AHandler);
-    AEngine.SystemByName.insert(f->Name.toLower(), static_cast<int>(AEngine.SystemFunctions.size()));
-    AEngine.SystemFunctions.push_back(std::move(f));
+    AEngine.AddStandardFunction(QString::fromLatin1(ADeclaration), std::move(AHandler));
 }
 
 [[noreturn]] void TooLong(const TScriptCall& ACall)

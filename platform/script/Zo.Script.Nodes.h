@@ -1,6 +1,8 @@
 #pragma once
 
-// Internal to the script engine: the node classes of compiled programs.
+// Internal to the script engine: the nodes of compiled programs that need nothing but their operands:
+// constants, variables, operators, sets, arrays and indexing. Calls and objects are in
+// Zo.Script.Nodes.Calls.h, statements in Zo.Script.Nodes.Statements.h.
 
 #include "Zo.Script.Runtime.h"
 
@@ -181,6 +183,116 @@ public:
 
 private:
     TExprPtr FLeft, FRight;
+};
+
+// ---- sets, arrays, indexing ----
+
+class TSetItem
+{
+public:
+    TExprPtr Low;
+    TExprPtr High; // null for a single value
+};
+
+class TInExpr : public TExpr
+{
+public:
+    TInExpr(TExprPtr AValue, std::vector<TSetItem> AItems, int ALine, int ACol)
+        : TExpr(ALine, ACol), FValue(std::move(AValue)), FItems(std::move(AItems))
+    {
+        Type.Base = TBaseType::Boolean;
+    }
+    TInExpr(TExprPtr AValue, TExprPtr ASet, int ALine, int ACol)
+        : TExpr(ALine, ACol), FValue(std::move(AValue)), FSet(std::move(ASet))
+    {
+        Type.Base = TBaseType::Boolean;
+    }
+    TScriptVariant Eval(TRunContext& ACtx) const override
+    {
+        const TScriptVariant v = FValue->Eval(ACtx);
+        if (FSet) {
+            const TScriptVariant set = FSet->Eval(ACtx);
+            if (set.Type() != TScriptVariant::TType::Array)
+                throw ScriptRuntimeError(QStringLiteral("Set expected on the right of 'in'"));
+            for (const TScriptVariant& item : set.RawArray())
+                if (ScriptOps::Equal(v, item))
+                    return TScriptVariant(true);
+            return TScriptVariant(false);
+        }
+        for (const TSetItem& item : FItems) {
+            const TScriptVariant low = item.Low->Eval(ACtx);
+            if (!item.High) {
+                if (ScriptOps::Equal(v, low))
+                    return TScriptVariant(true);
+                continue;
+            }
+            const TScriptVariant high = item.High->Eval(ACtx);
+            int a = 0, b = 0;
+            if (ScriptOps::TryCompare(v, low, a) && ScriptOps::TryCompare(v, high, b) && a >= 0 && b <= 0)
+                return TScriptVariant(true);
+        }
+        return TScriptVariant(false);
+    }
+
+private:
+    TExprPtr FValue;
+    std::vector<TSetItem> FItems;
+    TExprPtr FSet;
+};
+
+class TArrayExpr : public TExpr
+{
+public:
+    TArrayExpr(std::vector<TExprPtr> AItems, int ALine, int ACol) : TExpr(ALine, ACol), FItems(std::move(AItems))
+    {
+        Type.Base = TBaseType::Array;
+        for (const auto& i : FItems)
+            Depth = std::max(Depth, i->Depth + 1);
+    }
+    TScriptVariant Eval(TRunContext& ACtx) const override
+    {
+        TScriptArray items;
+        items.reserve(static_cast<qsizetype>(FItems.size()));
+        for (const auto& i : FItems)
+            items.push_back(i->Eval(ACtx));
+        return TScriptVariant::Array(std::move(items));
+    }
+
+private:
+    std::vector<TExprPtr> FItems;
+};
+
+// s[i]: the i-th character (from 1) of a text, or the item (from 0) of an array.
+class TIndexExpr : public TExpr
+{
+public:
+    TIndexExpr(TExprPtr ABase, TExprPtr AIndex, int ALine, int ACol)
+        : TExpr(ALine, ACol), FBase(std::move(ABase)), FIndex(std::move(AIndex))
+    {
+        Depth = 1 + std::max(FBase->Depth, FIndex->Depth);
+    }
+    TScriptVariant Eval(TRunContext& ACtx) const override
+    {
+        const TScriptVariant base = FBase->Eval(ACtx);
+        const qint64 i = FIndex->Eval(ACtx).AsInteger();
+        if (base.Type() == TScriptVariant::TType::Array) {
+            const TScriptArray& a = base.RawArray();
+            if (i < 0 || i >= a.size())
+                throw ScriptRuntimeError(QStringLiteral("Array index out of bounds: %1").arg(i));
+            return a[static_cast<qsizetype>(i)];
+        }
+        const QString s = base.AsString();
+        if (i < 1 || i > s.size())
+            throw ScriptRuntimeError(QStringLiteral("String index out of range: %1 (length %2)").arg(i).arg(s.size()));
+        return TScriptVariant(QString(s[static_cast<qsizetype>(i - 1)]));
+    }
+    const TExprPtr& Base() const { return FBase; }
+    const TExprPtr& Index() const { return FIndex; }
+    TExprPtr TakeBase() { return std::move(FBase); }
+    TExprPtr TakeIndex() { return std::move(FIndex); }
+
+private:
+    TExprPtr FBase, FIndex;
 };
 
 } // namespace ScriptNodes

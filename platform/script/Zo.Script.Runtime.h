@@ -69,24 +69,61 @@ struct TScriptExceptionObject
 
 struct TProgram;
 
-struct TScriptEnginePrivate
+// What an engine holds: the registered functions, classes with their methods, and objects, beside the
+// standard routines, and the compiled program. The compiler and the nodes reach the tables only through
+// these operations; names are looked up without regard to case.
+class TScriptEnginePrivate
 {
-    std::vector<std::unique_ptr<THostFunction>> Functions;
-    QHash<QString, int> FunctionByName; // lower-case name
-    QHash<QString, int> FunctionByDecl;
-    std::vector<std::unique_ptr<THostFunction>> SystemFunctions;
-    QHash<QString, int> SystemByName;
-    std::vector<std::unique_ptr<THostFunction>> Methods;
-    std::vector<std::unique_ptr<TScriptClass>> Classes;
-    QHash<QString, int> ClassByName;
-    std::vector<TObjectEntry> Objects;
-    QHash<QString, int> ObjectByName;
-    std::unique_ptr<TProgram> Program;
-    const TScriptClass* ExceptionClass = nullptr;
+public:
+    TScriptEnginePrivate();
 
+    // ---- registration (what TScriptEngine offers its users) ----
+    void AddStandardFunction(const QString& ADeclaration, TScriptHandler AHandler);
+    void AddFunction(const QString& ADeclaration, TScriptHandler AHandler);
     TScriptClass* EnsureClass(const QString& AName, const QString& AAncestor);
-    static int MethodIndex(const TScriptClass* AClass, const QString& ALowerName);
+    void AddMethod(const QString& AClassName, const QString& ADeclaration, TScriptHandler AHandler);
+    void AddObject(const QString& AName, const QString& AClassName, void* AInstance);
+    // Removes every registration and the program; the standard routines and predeclared classes stay.
+    void Clear();
+
+    // ---- what the compiler asks ----
+    // Links every class to its ancestor by name; raises a compile error for an unknown ancestor or a cycle.
+    void LinkClasses(const QString& AUnitName);
+    // Every registered method and function, for reading their declarations.
+    template <typename TFn>
+    void ForEachRegisteredRoutine(TFn AFn)
+    {
+        for (auto* list : {&FMethods, &FFunctions})
+            for (auto& h : *list)
+                AFn(*h);
+    }
+    TScriptClass* FindClass(const QString& AName) const;
+    // A global function: a registered one first, then a standard routine.
+    THostFunction* FindFunction(const QString& ALowerName) const;
+    // A method of the class or of its nearest ancestor that has one.
+    THostFunction* FindMethod(const TScriptClass* AClass, const QString& ALowerName) const;
+    // The index of a named object, or -1.
+    int FindObject(const QString& ALowerName) const;
+    TObjectEntry& ObjectAt(int AIndex) { return FObjects[static_cast<size_t>(AIndex)]; }
+    const TObjectEntry& ObjectAt(int AIndex) const { return FObjects[static_cast<size_t>(AIndex)]; }
+    const TScriptClass* ExceptionClass() const { return FExceptionClass; }
+
+    std::unique_ptr<TProgram> Program;
+
+private:
     void Predeclare();
+
+    std::vector<std::unique_ptr<THostFunction>> FFunctions;
+    QHash<QString, int> FFunctionByName; // lower-case name
+    QHash<QString, int> FFunctionByDecl;
+    std::vector<std::unique_ptr<THostFunction>> FStandard;
+    QHash<QString, int> FStandardByName;
+    std::vector<std::unique_ptr<THostFunction>> FMethods;
+    std::vector<std::unique_ptr<TScriptClass>> FClasses;
+    QHash<QString, int> FClassByName;
+    std::vector<TObjectEntry> FObjects;
+    QHash<QString, int> FObjectByName;
+    const TScriptClass* FExceptionClass = nullptr;
 };
 
 void RegisterStandardRoutines(TScriptEnginePrivate& AEngine);

@@ -1,8 +1,8 @@
 #include "Zo.Workbook.Xlsx.h"
 
 #include "Zo.Workbook.Sheet.h"
-#include "Zo.Workbook.Zip.h"
 #include "Zo.Workbook.h"
+#include "Zo.Zip.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -44,11 +44,27 @@ QString ResolveTarget(const QString& AFolder, QString ATarget)
     return segments.join(u'/');
 }
 
+TZipLimits ZipLimits(const TWorkbookLimits& ALimits)
+{
+    TZipLimits limits;
+    limits.MaxMemberSize = ALimits.MaxMemberSize;
+    limits.MaxInflatedSize = ALimits.MaxInflatedSize;
+    return limits;
+}
+
+// An .xlsx file is a workbook of parts.
+TZipTerms ZipTerms() { return {QStringLiteral("workbook"), QStringLiteral("part")}; }
+
 class TXlsxReader
 {
 public:
     TXlsxReader(const QByteArray& AData, const TWorkbookLimits& ALimits, const QLocale& ALocale, QStringList& AErrors)
-        : FData(AData), FArchive(AData, ALimits, &FInflated), FLimits(ALimits), FLocale(ALocale), FErrors(AErrors)
+        : FData(AData),
+          FZipLimits(ZipLimits(ALimits)),
+          FArchive(AData, FZipLimits, ZipTerms(), &FInflated),
+          FLimits(ALimits),
+          FLocale(ALocale),
+          FErrors(AErrors)
     {}
 
     bool Read(TWorksheet& ASheet);
@@ -71,6 +87,7 @@ private:
 
     const QByteArray& FData;
     std::atomic<qint64> FInflated{0};
+    const TZipLimits FZipLimits;
     TZipArchive FArchive;
     const TWorkbookLimits& FLimits;
     const QLocale& FLocale;
@@ -256,7 +273,7 @@ bool TXlsxReader::Read(TWorksheet& ASheet)
     QStringList sideErrors;
     const auto readSide = [&] {
         try {
-            TZipArchive archive(FData, FLimits, &FInflated);
+            TZipArchive archive(FData, FZipLimits, ZipTerms(), &FInflated);
             if (!archive.IsOpen()) {
                 sideErrors << archive.Error();
                 return;

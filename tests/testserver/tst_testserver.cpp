@@ -197,7 +197,7 @@ private slots:
         QList<QByteArray> headers;
         if (!header.isEmpty())
             headers.append(header);
-        for (const QString path : {u"/dtos/tpartnerdto"_s, u"/users/me/profile"_s, u"/releases"_s, u"/employees/me"_s})
+        for (const QString& path : {u"/dtos/tpartnerdto"_s, u"/users/me/profile"_s, u"/releases"_s, u"/employees/me"_s})
         {
             const THttpResult result = HttpRequest("GET", FServer->Url(host, path), {}, headers);
             if (status == 200) {

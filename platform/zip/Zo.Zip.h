@@ -6,7 +6,21 @@
 
 #include <atomic>
 
-struct TWorkbookLimits;
+// Bounds of one archive read. Each ends the read with an error, never with exhaustion.
+struct TZipLimits
+{
+    qint64 MaxMemberSize = qint64(256) << 20;   // inflated bytes of one member
+    qint64 MaxInflatedSize = qint64(512) << 20; // inflated bytes of every member read, together
+    qint64 MaxMembers = 100000;                 // entries of the central directory
+};
+
+// How the messages name the archive and its members ("zip archive" and "member" unless the caller's
+// format has words of its own: an .xlsx workbook and its parts).
+struct TZipTerms
+{
+    QString Archive = QStringLiteral("zip archive");
+    QString Member = QStringLiteral("member");
+};
 
 // The read position of minizip's callbacks over the archive's bytes.
 struct TZipMemory
@@ -18,12 +32,14 @@ struct TZipMemory
 
 // A zip archive held in memory, read through minizip. Every member read is bounded by the limits,
 // by the size it declares and by the bytes actually inflated, so a zip bomb ends with an error.
+// Member names are handed over as stored: a caller that writes them to disk checks them first.
 class TZipArchive
 {
 public:
     // AInflated, when given, counts the bytes inflated together with other archives over the same file
     // (readers on other threads), against the one limit of the whole archive.
-    TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits, std::atomic<qint64>* AInflated = nullptr);
+    TZipArchive(const QByteArray& AData, const TZipLimits& ALimits, const TZipTerms& ATerms = {},
+                std::atomic<qint64>* AInflated = nullptr);
     ~TZipArchive();
     TZipArchive(const TZipArchive&) = delete;
     TZipArchive& operator=(const TZipArchive&) = delete;
@@ -42,7 +58,8 @@ private:
     bool Fail(const QString& AMessage);
 
     QByteArray FData;
-    const TWorkbookLimits& FLimits;
+    const TZipLimits FLimits;
+    const TZipTerms FTerms;
     TZipMemory FMemory;
     void* FHandle = nullptr;
     QStringList FNames;

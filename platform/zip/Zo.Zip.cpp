@@ -1,6 +1,4 @@
-#include "Zo.Workbook.Zip.h"
-
-#include "Zo.Workbook.h"
+#include "Zo.Zip.h"
 
 #include <unzip.h>
 
@@ -61,8 +59,9 @@ QString MiB(qint64 ABytes) { return QString::number(ABytes / (1 << 20)); }
 
 } // namespace
 
-TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits, std::atomic<qint64>* AInflated)
-    : FData(AData), FLimits(ALimits), FInflated(AInflated ? *AInflated : FOwnInflated)
+TZipArchive::TZipArchive(const QByteArray& AData, const TZipLimits& ALimits, const TZipTerms& ATerms,
+                         std::atomic<qint64>* AInflated)
+    : FData(AData), FLimits(ALimits), FTerms(ATerms), FInflated(AInflated ? *AInflated : FOwnInflated)
 {
     FMemory.Data = FData.constData();
     FMemory.Size = FData.size();
@@ -75,7 +74,7 @@ TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits
     functions.zclose_file = CloseMemory;
     functions.zerror_file = ErrorMemory;
     functions.opaque = &FMemory;
-    unzFile handle = unzOpen2_64("workbook", &functions);
+    unzFile handle = unzOpen2_64("archive", &functions);
     if (!handle) {
         FError = QStringLiteral("The file is not a valid zip archive");
         return;
@@ -87,8 +86,8 @@ TZipArchive::TZipArchive(const QByteArray& AData, const TWorkbookLimits& ALimits
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(handle, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
-        if (FNames.size() > 100000) {
-            Fail(QStringLiteral("The zip archive holds too many members"));
+        if (FNames.size() >= FLimits.MaxMembers) {
+            Fail(QStringLiteral("The zip archive holds more than %1 members").arg(FLimits.MaxMembers));
             return;
         }
         FNames << QString::fromUtf8(name);
@@ -136,11 +135,11 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
     auto handle = static_cast<unzFile>(FHandle);
     const QString stored = Find(AName);
     if (stored.isEmpty()) {
-        FError = QStringLiteral("The workbook has no part \"%1\"").arg(AName);
+        FError = QStringLiteral("The %1 has no %2 \"%3\"").arg(FTerms.Archive, FTerms.Member, AName);
         return false;
     }
     if (unzLocateFile(handle, stored.toUtf8().constData(), 1) != UNZ_OK) {
-        FError = QStringLiteral("The workbook has no part \"%1\"").arg(AName);
+        FError = QStringLiteral("The %1 has no %2 \"%3\"").arg(FTerms.Archive, FTerms.Member, AName);
         return false;
     }
     unz_file_info64 info{};
@@ -149,23 +148,23 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
         return false;
     }
     if (info.flag & 1) {
-        FError = QStringLiteral("The workbook is encrypted");
+        FError = QStringLiteral("The %1 is encrypted").arg(FTerms.Archive);
         return false;
     }
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
-        FError = QStringLiteral("The part \"%1\" uses an unsupported compression method (%2)")
-                     .arg(AName)
+        FError = QStringLiteral("The %1 \"%2\" uses an unsupported compression method (%3)")
+                     .arg(FTerms.Member, AName)
                      .arg(info.compression_method);
         return false;
     }
     const auto tooLarge = [&] {
-        FError = QStringLiteral("The part \"%1\" inflates beyond the limit of %2 MiB (possibly a zip bomb)")
-                     .arg(AName, MiB(FLimits.MaxMemberSize));
+        FError = QStringLiteral("The %1 \"%2\" inflates beyond the limit of %3 MiB (possibly a zip bomb)")
+                     .arg(FTerms.Member, AName, MiB(FLimits.MaxMemberSize));
         return false;
     };
     const auto totalTooLarge = [&] {
-        FError = QStringLiteral("The workbook inflates beyond the limit of %1 MiB (possibly a zip bomb)")
-                     .arg(MiB(FLimits.MaxInflatedSize));
+        FError = QStringLiteral("The %1 inflates beyond the limit of %2 MiB (possibly a zip bomb)")
+                     .arg(FTerms.Archive, MiB(FLimits.MaxInflatedSize));
         return false;
     };
     if (info.uncompressed_size > ZPOS64_T(FLimits.MaxMemberSize))
@@ -173,7 +172,7 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
     if (FInflated.load() + qint64(info.uncompressed_size) > FLimits.MaxInflatedSize)
         return totalTooLarge();
     if (unzOpenCurrentFile(handle) != UNZ_OK) {
-        FError = QStringLiteral("The part \"%1\" cannot be opened: the zip archive is corrupt").arg(AName);
+        FError = QStringLiteral("The %1 \"%2\" cannot be opened: the zip archive is corrupt").arg(FTerms.Member, AName);
         return false;
     }
     // The declared size is only a hint: the bytes actually inflated are counted against the limits.
@@ -187,8 +186,8 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
         if (count < 0) {
             unzCloseCurrentFile(handle);
             AContent.clear();
-            FError = QStringLiteral("The part \"%1\" cannot be inflated: the zip archive is corrupt or truncated")
-                         .arg(AName);
+            FError = QStringLiteral("The %1 \"%2\" cannot be inflated: the zip archive is corrupt or truncated")
+                         .arg(FTerms.Member, AName);
             return false;
         }
         if (count == 0)
@@ -204,7 +203,8 @@ bool TZipArchive::Read(const QString& AName, QByteArray& AContent)
     AContent.resize(qsizetype(total));
     if (unzCloseCurrentFile(handle) != UNZ_OK) {
         AContent.clear();
-        FError = QStringLiteral("The part \"%1\" fails its checksum: the zip archive is corrupt").arg(AName);
+        FError =
+            QStringLiteral("The %1 \"%2\" fails its checksum: the zip archive is corrupt").arg(FTerms.Member, AName);
         return false;
     }
     return true;
