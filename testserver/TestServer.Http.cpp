@@ -1,6 +1,7 @@
 #include "TestServer.Http.h"
 
 #include "TestServer.Attachments.h"
+#include "TestServer.DataImports.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
@@ -881,6 +882,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     static const QList<TTestRouteModule> modules = {
         &TTestServerDomain::Route,
         &TTestServerAttachments::Route,
+        &TTestServerDataImports::Route,
     };
 
     TAnswer answer;
