@@ -6,6 +6,7 @@
 #include "Zo.Json.Exceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -38,12 +39,21 @@ void FillObject(TJsonObject& AObject, const QByteArray& AJson) { TJsonSerializer
 
 void FillList(TObjectListBase& AList, const QByteArray& AJson) { TJsonSerializer::ReadList(AList, AJson); }
 
+// The whole file; a UTF-8 byte-order mark at its start (editors write one) is dropped. Anything but a
+// regular file (a folder, a FIFO that would block until someone writes to it, a device) is refused before
+// it is opened.
 QByteArray ReadFile(const QString& AFileName)
 {
+    const QFileInfo info(AFileName);
+    if (info.exists() && !info.isFile())
+        throw EJsonException(QStringLiteral("Cannot open file \"%1\": not a regular file").arg(AFileName));
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EJsonException(QStringLiteral("Cannot open file \"%1\": %2").arg(AFileName, file.errorString()));
-    return file.readAll();
+    QByteArray content = file.readAll();
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    return content;
 }
 
 void WriteFile(const QString& AFileName, const QByteArray& AContent)

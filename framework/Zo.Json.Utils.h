@@ -22,6 +22,8 @@ public:
     static void LoadObjectFromUtf8(TObjectListBase& AList, const QByteArray& AJson);
     static void LoadObjectFromStream(TJsonObject& AObject, const QByteArray& AStream);
     static void LoadObjectFromStream(TObjectListBase& AList, const QByteArray& AStream);
+    // The whole file, then LoadObjectFromStream; a leading UTF-8 byte-order mark is skipped, and a path that
+    // is not a regular file (a folder, a FIFO) is refused at once.
     static void LoadObjectFromFile(TJsonObject& AObject, const QString& AFileName);
     static void LoadObjectFromFile(TObjectListBase& AList, const QString& AFileName);
 

@@ -107,7 +107,8 @@ void TExceptionHandler::Classify(const std::exception_ptr& AException, QString& 
         AContent = e.Message();
         ADetails = e.Details();
     } catch (const EHttpConnectionException& e) {
-        AContent = TFrontendMsgs::ConnectionFailure();
+        // An answer past the size limit did arrive: the server's answer is what is wrong, not the line.
+        AContent = e.IsAnswerTooLarge() ? TFrontendMsgs::InvalidServerResponse() : TFrontendMsgs::ConnectionFailure();
         ADetails = e.Message();
     } catch (const Exception& e) {
         if (IsConnectionFailure(e.ClassName(), e.Message())) {

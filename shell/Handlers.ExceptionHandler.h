@@ -19,7 +19,8 @@ using TOnHandleExceptionProc = std::function<void(const QString& AContent, const
 //    "<ErrorClass>: <ErrorDetails>";
 // 2. EDialogException: its message and details;
 // 3. a connection failure (the HTTP layer's transport exception, or a name or message that tells of a
-//    time-out or a refused connection): the connection text, the message as details;
+//    time-out or a refused connection): the connection text, the message as details; an answer stopped
+//    at the HTTP layer's size limit shows the invalid-response text instead;
 // 4. anything else: the unexpected-error text, the message as details.
 // Server texts are shown as plain text.
 class TExceptionHandler

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -43,6 +44,9 @@ class IDialogsProgress
 {
 public:
     virtual ~IDialogsProgress() = default;
+    // Offers "Cancelar": a click calls the procedure once, on the UI thread; the task decides when it
+    // ends. Without it the window has no button.
+    virtual IDialogsProgress& SetOnCancel(std::function<void()> AOnCancel) = 0;
     virtual void ShowModal(TBackgroundTaskProc ABackgroudTask) = 0;
 };
 
