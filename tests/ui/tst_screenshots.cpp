@@ -80,7 +80,7 @@ class TSampleDialog : public TBaseDialogForm
 {
 public:
     VW_CLASS_NAME("TSampleDialog")
-    TSampleDialog()
+    explicit TSampleDialog(QWidget* AOwner = nullptr) : TBaseDialogForm(AOwner)
     {
         setWindowTitle(QStringLiteral("Alterar senha"));
         resize(380, 200);
@@ -214,6 +214,16 @@ void TScreenshots::snackbarAndDialogForm()
     dialog->show();
     Save(dialog, QStringLiteral("dialog-form"));
     delete dialog;
+
+    // A dialog with an owner is a window of its own: the owner shows none of it.
+    auto* owner = TBaseForm::Create<TSampleWindow>();
+    owner->show();
+    auto* owned = TBaseForm::Create<TSampleDialog>(owner);
+    owned->show();
+    QCoreApplication::processEvents();
+    Save(owner, QStringLiteral("window-with-owned-dialog"));
+    Save(owned, QStringLiteral("dialog-owned"));
+    delete owner;
 }
 
 void TScreenshots::darkSkin()
