@@ -1,7 +1,11 @@
 #include "VorlanWin.Registration.h"
 
+#include "Documents.Model.Registration.h"
+#include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
+#include "Shell.Model.Registration.h"
+#include "Ui.Registration.h"
 #include "Zo.Framework.Registration.h"
 
 void RegisterVorlanWinClasses()
@@ -9,4 +13,8 @@ void RegisterVorlanWinClasses()
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
+    RegisterShellModelClasses();
+    RegisterDocumentsModelClasses();
+    RegisterUiClasses();
+    RegisterDocumentsWindowsClasses();
 }
