@@ -299,6 +299,16 @@ inline QList<TBuiltXls> BuiltXlsWorkbooks()
             CompoundFile(BiffWorkbook(globals, {{QStringLiteral("Peças"), cells}}, false), QStringLiteral("Book")),
             QStringLiteral("A1:C1; A1=Peça €5; B1=ação; C1=25/12/2023")};
     }
+    // Another code page, decoded by its name.
+    {
+        QList<QByteArray> globals{BiffRecord(0x0042, Le16(1251))};
+        const QByteArray hello("\xCF\xF0\xE8\xE2\xE5\xF2");
+        const QList<QByteArray> cells{BiffRecord(0x0204, CellHead(0, 0) + Le16(6) + hello)};
+        books << TBuiltXls{
+            "biff5-code-page-1251",
+            CompoundFile(BiffWorkbook(globals, {{QStringLiteral("Lista"), cells}}, false), QStringLiteral("Book")),
+            QStringLiteral("A1:A1; A1=Привет")};
+    }
     // The first worksheet in workbook order: a chart sheet before it is passed over, and a chart
     // embedded in it is a substream of its own.
     {

@@ -528,6 +528,10 @@ void TestWorkbook::corruptFiles_data()
     QTest::newRow("xls without workbook stream")
         << CompoundFile(BiffWorkbook(formats, {{QStringLiteral("S"), {oneCell}}}), QStringLiteral("Other"))
         << "The file holds no Excel workbook stream";
+    QTest::newRow("xls in an unknown code page")
+        << CompoundFile(BiffWorkbook({BiffRecord(0x0042, Le16(12345))}, {{QStringLiteral("S"), {oneCell}}}, false),
+                        QStringLiteral("Book"))
+        << "The workbook's code page 12345 is not supported";
     QTest::newRow("xls of an older Excel")
         << CompoundFile(BiffRecord(0x0809, Le16(0x0400) + Le16(0x0005))) << "unsupported BIFF version (0x0400)";
     QByteArray cutSheet = BiffWorkbook(formats, {{QStringLiteral("S"), {oneCell, oneCell}}});
