@@ -1,6 +1,7 @@
 #include "Zo.UpgraderClient.Controller.h"
 
 #include "Zo.RestClient.h"
+#include "Zo.UpgraderClient.Consts.h"
 
 namespace {
 
@@ -20,7 +21,11 @@ int TUpgraderClientController::Validate(const QString& AVersion)
 
 THttpResponse TUpgraderClientController::Download(const QString& AAppName)
 {
-    return UpgraderRequest().AddParam(QStringLiteral("appname"), AAppName).Get();
+    // The installer may be larger than the answers of the record routes: its own limit, counted as it arrives.
+    return UpgraderRequest()
+        .AddParam(QStringLiteral("appname"), AAppName)
+        .MaxResponseSize(TUpgraderClientConsts::MaxDownloadSize)
+        .Get();
 }
 
 QString TUpgraderClientController::FileNameFromContentDisposition(const QString& AHeaderValue)
