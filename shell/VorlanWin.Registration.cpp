@@ -4,6 +4,7 @@
 #include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
+#include "Shell.Model.Registration.h"
 #include "Ui.Registration.h"
 #include "Zo.Framework.Registration.h"
 
@@ -12,6 +13,7 @@ void RegisterVorlanWinClasses()
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
+    RegisterShellModelClasses();
     RegisterDocumentsModelClasses();
     RegisterUiClasses();
     RegisterDocumentsWindowsClasses();

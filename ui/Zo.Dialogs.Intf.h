@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -43,6 +44,9 @@ class IDialogsProgress
 {
 public:
     virtual ~IDialogsProgress() = default;
+    // Offers "Cancelar": a click calls the procedure once, on the UI thread; the task decides when it
+    // ends. Without it the window has no button.
+    virtual IDialogsProgress& SetOnCancel(std::function<void()> AOnCancel) = 0;
     virtual void ShowModal(TBackgroundTaskProc ABackgroudTask) = 0;
 };
 
@@ -53,7 +57,7 @@ public:
     virtual ~IDialogsSnackbar() = default;
     virtual IDialogsSnackbar& SetKind(TDialogsKindEnum AKind) = 0;
     virtual IDialogsSnackbar& SetMessage(const QString& AMessage) = 0;
-    // The message with %1, %2... replaced by the arguments in order.
+    // The message formatted with the arguments as Format does ("%s", "%d", "%.2f"...; TDialogsUtils::FormatText).
     virtual IDialogsSnackbar& SetMessageFmt(const QString& AMessage, const QVariantList& AArgs) = 0;
     virtual void Show(QWidget* AOwnerControl) = 0;
 };

@@ -19,9 +19,17 @@ void TDialogsProgress::SetLingerTime(int AMilliseconds) { GLingerTime = AMillise
 
 int TDialogsProgress::LingerTime() { return GLingerTime; }
 
+IDialogsProgress& TDialogsProgress::SetOnCancel(std::function<void()> AOnCancel)
+{
+    FOnCancel = std::move(AOnCancel);
+    return *this;
+}
+
 void TDialogsProgress::ShowModal(TBackgroundTaskProc ABackgroudTask)
 {
     auto* form = new TDialogsProgressForm(FConfig);
+    if (FOnCancel)
+        form->SetOnCancel(FOnCancel);
     QPointer<TDialogsProgressForm> guard(form);
     std::shared_ptr<IDialogsProgressForm> setters = form->Setters();
     const int linger = GLingerTime;

@@ -10,6 +10,7 @@ class TDialogsProgress : public IDialogsProgress
 {
 public:
     explicit TDialogsProgress(const TDialogsConfig& AConfig) : FConfig(AConfig) {}
+    IDialogsProgress& SetOnCancel(std::function<void()> AOnCancel) override;
     void ShowModal(TBackgroundTaskProc ABackgroudTask) override;
 
     // The extra time the worker waits after the task (tests shorten it; a negative value restores it).
@@ -18,6 +19,7 @@ public:
 
 private:
     TDialogsConfig FConfig;
+    std::function<void()> FOnCancel;
 };
 
 class TDialogsProgressFactory

@@ -8,7 +8,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
@@ -73,7 +75,27 @@ TDialogsProgressForm::TDialogsProgressForm(const TDialogsConfig& AConfig, QWidge
     footer->setFrameShape(QFrame::Panel);
     footer->setFrameShadow(QFrame::Raised);
     footer->setFixedHeight(38);
+    auto* footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(8, 4, 8, 4);
+    footerLayout->addStretch(1);
+    FCancelButton = new QPushButton(QStringLiteral("Cancelar"), footer);
+    FCancelButton->setObjectName(QStringLiteral("btCancel"));
+    FCancelButton->setAutoDefault(false);
+    FCancelButton->setVisible(false);
+    footerLayout->addWidget(FCancelButton);
+    connect(FCancelButton, &QPushButton::clicked, this, [this] {
+        FCancelButton->setEnabled(false);
+        if (auto onCancel = std::exchange(FOnCancel, nullptr))
+            onCancel();
+    });
     background->addWidget(footer);
+}
+
+void TDialogsProgressForm::SetOnCancel(std::function<void()> AOnCancel)
+{
+    FOnCancel = std::move(AOnCancel);
+    FCancelButton->setVisible(static_cast<bool>(FOnCancel));
+    FCancelButton->setEnabled(true);
 }
 
 TDialogsProgressForm::~TDialogsProgressForm() = default;

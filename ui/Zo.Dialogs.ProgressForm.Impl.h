@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class TProgressBar;
 
 // The progress window: a tool window without a close box showing an icon, a text and a progress bar.
@@ -34,6 +37,10 @@ public:
     void Finish(int AModalResult);
     bool IsFinished() const { return FFinished; }
 
+    // Shows "Cancelar" in the footer; its first click calls the procedure and disables the button.
+    void SetOnCancel(std::function<void()> AOnCancel);
+    QPushButton* CancelButton() const { return FCancelButton; }
+
     QLabel* TextLabel() const { return FTextLabel; }
     TProgressBar* ProgressBar() const { return FProgressBar; }
     QLabel* IconLabel() const { return FIconLabel; }
@@ -49,6 +56,8 @@ private:
     QLabel* FTextLabel = nullptr;
     TProgressBar* FProgressBar = nullptr;
     QWidget* FBackground = nullptr;
+    QPushButton* FCancelButton = nullptr;
+    std::function<void()> FOnCancel;
     bool FFinished = false;
     int FResult = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Base.DataForm.Services.h"
 #include "Business.Attachment.Form.h"
+#include "Business.DataImport.Service.h"
 
 #include <memory>
 
@@ -20,4 +21,5 @@ public:
 void RegisterDocumentsWindowsClasses()
 {
     TDataFormServices::SetAttachmentWindow(std::make_shared<TAttachmentWindowService>());
+    TDataFormServices::SetDataImport(std::make_shared<TDataImportService>());
 }

@@ -1,4 +1,6 @@
 #pragma once
 
-// Installs the documents windows that the record windows reach (the attachments window).
+// Installs what the documents windows give the record windows (the attachments window, the import
+// menu's service). Called once from main() and from test mains, on the UI thread, before any record
+// window opens.
 void RegisterDocumentsWindowsClasses();

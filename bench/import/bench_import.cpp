@@ -1,0 +1,244 @@
+// Imports a 10,000 x 10 workbook into a record window's master dataset through a row script that sets
+// every field, and measures in the same run the two parts alone: reading the sheet, and running the same
+// row script 10,000 times against plain registered objects. Prints rows per second and the ratio of the
+// whole import to the sum of its parts (target: <= 1.5).
+// Usage: bench_import [rows] [repetitions]
+#include "Business.DataImport.Engine.h"
+#include "Business.DataImport.Mappers.h"
+#include "TestSupport.UiEnvironment.h"
+#include "VwResources.h"
+#include "Zo.Components.ObjectDataSet.h"
+#include "Zo.Dialogs.Progress.Impl.h"
+#include "Zo.Framework.Registration.h"
+#include "Zo.Model.Classes.h"
+#include "Zo.Model.Main.Dto.h"
+#include "Zo.Scripter.h"
+#include "Zo.Spreadsheet.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int Columns = 10;
+
+class TBenchRecordDto : public TMainDto
+{
+    Q_GADGET
+    ZO_JSON_OBJECT(TBenchRecordDto)
+    Q_PROPERTY(QString Code MEMBER FCode)
+    Q_PROPERTY(QString Name MEMBER FName)
+    Q_PROPERTY(int Quantity MEMBER FQuantity)
+    Q_PROPERTY(double Weight MEMBER FWeight)
+    Q_PROPERTY(QString Due MEMBER FDue)
+    Q_PROPERTY(double Hours MEMBER FHours)
+    Q_PROPERTY(QString Flag MEMBER FFlag)
+    Q_PROPERTY(int Balance MEMBER FBalance)
+    Q_PROPERTY(QString Machine MEMBER FMachine)
+    Q_PROPERTY(double Price MEMBER FPrice)
+
+public:
+    QString FCode, FName, FDue, FFlag, FMachine;
+    int FQuantity = 0, FBalance = 0;
+    double FWeight = 0, FHours = 0, FPrice = 0;
+};
+
+const char* const FieldNames[Columns] = {"Code",  "Name", "Quantity", "Weight",  "Due",
+                                         "Hours", "Flag", "Balance",  "Machine", "Price"};
+
+QStringList RowScript()
+{
+    QStringList lines{QStringLiteral("begin"), QStringLiteral("  odsMaster.Insert;")};
+    const char letters[] = "ABCDEFGHIJ";
+    for (int c = 0; c < Columns; ++c)
+        lines << QStringLiteral("  odsMaster.SetFieldValue('%1', XLS.GetValueAsString('%2'));")
+                     .arg(QLatin1String(FieldNames[c]))
+                     .arg(QLatin1Char(letters[c]));
+    lines << QStringLiteral("  odsMaster.Post;") << QStringLiteral("end.");
+    return lines;
+}
+
+bool WriteWorkbook(const QString& APath, int ARows)
+{
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(APath).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Dados");
+    char text[64];
+    for (int row = 0; row < ARows; ++row) {
+        std::snprintf(text, sizeof text, "OP-%06d", row);
+        worksheet_write_string(sheet, lxw_row_t(row), 0, text, nullptr);
+        std::snprintf(text, sizeof text, "Produto %d", row % 500);
+        worksheet_write_string(sheet, lxw_row_t(row), 1, text, nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 2, row, nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 3, row * 1.25, nullptr);
+        std::snprintf(text, sizeof text, "%02d/%02d/2024", row % 28 + 1, row % 12 + 1);
+        worksheet_write_string(sheet, lxw_row_t(row), 4, text, nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 5, (row % 97) / 8.0, nullptr);
+        worksheet_write_string(sheet, lxw_row_t(row), 6, row % 2 ? "Sim" : "Não", nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 7, -row, nullptr);
+        std::snprintf(text, sizeof text, "Máquina %d", row % 40);
+        worksheet_write_string(sheet, lxw_row_t(row), 8, text, nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 9, 1000 + row * 0.5, nullptr);
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+// The master dataset of a record window of TBenchRecordDto, declared as window definitions declare it.
+struct TMasterDataSet
+{
+    TObjectDataSet DataSet;
+    TMasterDataSet()
+    {
+        DataSet.setObjectName(QStringLiteral("odsMaster"));
+        DataSet.SetObjectClass(QStringLiteral("TBenchRecordDto"));
+        DataSet.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        DataSet.AddFieldDef(QStringLiteral("Slug"), ftString, 33);
+        DataSet.AddFieldDef(QStringLiteral("Version"), ftInteger);
+        DataSet.AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+        const TFieldType types[Columns] = {ftString, ftString, ftInteger, ftFloat,  ftString,
+                                           ftFloat,  ftString, ftInteger, ftString, ftFloat};
+        for (int c = 0; c < Columns; ++c)
+            DataSet.AddFieldDef(QString::fromLatin1(FieldNames[c]), types[c], types[c] == ftString ? 100 : 0);
+        DataSet.CreateDataSet();
+    }
+};
+
+// A plain object with the dataset methods the row script calls: values kept in a vector.
+struct TPlainRecord
+{
+    QVector<QVariant> Values = QVector<QVariant>(Columns);
+    int Posted = 0;
+};
+
+class TPlainRecordMapper : public TScripterClassMapper
+{
+public:
+    QString GetClass() const override { return QStringLiteral("TPlainRecord"); }
+    QString GetAncestor() const override { return QStringLiteral("TObject"); }
+    std::unique_ptr<TScripterMethods> GetMethods() const override
+    {
+        auto methods = std::make_unique<TScripterMethods>();
+        methods->insert(QStringLiteral("procedure Insert"), [](TScriptCall& C) {
+            C.InstanceAs<TPlainRecord>()->Values.fill(QVariant());
+            return TScriptVariant(0);
+        });
+        methods->insert(QStringLiteral("procedure Post"), [](TScriptCall& C) {
+            ++C.InstanceAs<TPlainRecord>()->Posted;
+            return TScriptVariant(0);
+        });
+        methods->insert(QStringLiteral("procedure SetFieldValue(AFieldName: string; AValue: Variant)"),
+                        [](TScriptCall& C) {
+                            const QString name = C[0].AsString();
+                            for (int c = 0; c < Columns; ++c)
+                                if (name.compare(QLatin1String(FieldNames[c]), Qt::CaseInsensitive) == 0)
+                                    C.InstanceAs<TPlainRecord>()->Values[c] = C[1].ToQVariant();
+                            return TScriptVariant(0);
+                        });
+        return methods;
+    }
+};
+
+double Seconds(const QElapsedTimer& ATimer) { return ATimer.nsecsElapsed() / 1e9; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    VwInitResources();
+    RegisterFrameworkClasses();
+    TModel::RegisterDto<TBenchRecordDto>();
+    TUiTestEnvironment::Build();
+    TDialogsProgress::SetLingerTime(0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.xlsx"));
+    std::printf("writing a %d x %d workbook...\n", rows, Columns);
+    if (!WriteWorkbook(path, rows)) {
+        std::fprintf(stderr, "cannot write the workbook\n");
+        return 1;
+    }
+    const QStringList script = RowScript();
+
+    double bestImport = std::numeric_limits<double>::max();
+    double bestRead = bestImport;
+    double bestScript = bestImport;
+    double bestDirect = bestImport;
+    for (int r = 0; r < repetitions; ++r) {
+        // The whole import into the master dataset, under the progress dialog.
+        {
+            TMasterDataSet master;
+            QElapsedTimer timer;
+            timer.start();
+            TDataImportEngine::New()->SetTargetDataSet(&master.DataSet).SetScripts({}, script, {}).Run(path);
+            bestImport = std::min(bestImport, Seconds(timer));
+            if (master.DataSet.RecordCount() != rows || !TUiTestEnvironment::HandledExceptions().isEmpty()) {
+                std::fprintf(stderr, "import failed: %d rows, %s\n", master.DataSet.RecordCount(),
+                             qPrintable(TUiTestEnvironment::HandledExceptions().join(u'\n')));
+                return 1;
+            }
+        }
+        // Reading the sheet alone.
+        QElapsedTimer timer;
+        timer.start();
+        const std::shared_ptr<ISpreadsheet> sheet = TSpreadsheet::New(path);
+        bestRead = std::min(bestRead, Seconds(timer));
+        // The row script alone, against a plain object with the same methods.
+        TPlainRecord record;
+        TScripter scripter;
+        scripter.AddMapper(TScripterMapperOf<TCommonsMethodMapper>())
+            .AddMapper(TScripterMapperOf<TPlainRecordMapper>())
+            .AddMapper(TScripterMapperOf<TSpreadsheetScriptMapper>())
+            .AddObject(QStringLiteral("odsMaster"), QStringLiteral("TPlainRecord"), &record)
+            .AddObject(QStringLiteral("XLS"), QStringLiteral("TSpreadsheet"), sheet->GetInstance())
+            .AddSource(script);
+        timer.restart();
+        for (sheet->First(); !sheet->Eof(); sheet->Next())
+            scripter.Run(nullptr);
+        bestScript = std::min(bestScript, Seconds(timer));
+        if (record.Posted != rows) {
+            std::fprintf(stderr, "script run failed\n");
+            return 1;
+        }
+        // For the record: the row script into the dataset on the UI thread itself (no worker, no hand-over).
+        {
+            TMasterDataSet master;
+            TScripter direct;
+            direct.AddMapper(TScripterMapperOf<TObjectDataSetScripterMapper>())
+                .AddMapper(TScripterMapperOf<TSpreadsheetScriptMapper>())
+                .AddDataSet(&master.DataSet)
+                .AddObject(QStringLiteral("XLS"), QStringLiteral("TSpreadsheet"), sheet->GetInstance())
+                .AddSource(script);
+            master.DataSet.DisableControls();
+            timer.restart();
+            for (sheet->First(); !sheet->Eof(); sheet->Next())
+                direct.Run(nullptr);
+            bestDirect = std::min(bestDirect, Seconds(timer));
+            master.DataSet.EnableControls();
+        }
+    }
+    const double parts = bestRead + bestScript;
+    std::printf("best of %d (%s build)\n", repetitions, VW_BUILD_TYPE);
+    std::printf("reading the sheet:          %.3f s\n", bestRead);
+    std::printf("row script, plain objects:  %.3f s\n", bestScript);
+    std::printf("row script into the dataset on the UI thread (for the record): %.3f s\n", bestDirect);
+    std::printf("whole import:               %.3f s, %.0f rows per second\n", bestImport, rows / bestImport);
+    std::printf("ratio import / parts: %.2f (target <= 1.5)\n", bestImport / parts);
+    return 0;
+}
+
+#include "bench_import.moc"

@@ -1,0 +1,389 @@
+#include "Business.DataImport.Engine.h"
+#include "TestSupport.UiEnvironment.h"
+#include "TestSupport.UiTestMain.h"
+#include "Zo.Dialogs.Exceptions.h"
+#include "Zo.Dialogs.Progress.Impl.h"
+#include "Zo.Dialogs.ProgressForm.Impl.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Framework.Registration.h"
+#include "import_fixture.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The real progress dialog, with every call of the task to its window recorded.
+class TRecordingProgress : public IDialogsProgress
+{
+public:
+    IDialogsProgress& SetOnCancel(std::function<void()> AOnCancel) override
+    {
+        FReal->SetOnCancel(std::move(AOnCancel));
+        return *this;
+    }
+
+    void ShowModal(TBackgroundTaskProc ATask) override
+    {
+        FReal->ShowModal([this, ATask](const std::shared_ptr<IDialogsProgressForm>& AForm) {
+            ATask(std::make_shared<TForm>(AForm, *this));
+        });
+    }
+
+    QStringList Calls() const
+    {
+        QMutexLocker lock(&FLock);
+        return FCalls;
+    }
+
+private:
+    class TForm : public IDialogsProgressForm
+    {
+    public:
+        TForm(std::shared_ptr<IDialogsProgressForm> AReal, TRecordingProgress& AOwner)
+            : FReal(std::move(AReal)), FOwner(AOwner)
+        {}
+        IDialogsProgressForm& SetText(const QString& AText) override
+        {
+            FOwner.Record(QStringLiteral("text ") + AText);
+            FReal->SetText(AText);
+            return *this;
+        }
+        IDialogsProgressForm& SetPosition(double APosition, double AMax, const QString& AText) override
+        {
+            FOwner.Record(QStringLiteral("%1/%2 %3").arg(APosition).arg(AMax).arg(AText));
+            FReal->SetPosition(APosition, AMax, AText);
+            return *this;
+        }
+        IDialogsProgressForm& SetMarquee(const QString& AText) override
+        {
+            FOwner.Record(QStringLiteral("marquee") + AText);
+            FReal->SetMarquee(AText);
+            return *this;
+        }
+
+    private:
+        std::shared_ptr<IDialogsProgressForm> FReal;
+        TRecordingProgress& FOwner;
+    };
+
+    void Record(const QString& ACall)
+    {
+        QMutexLocker lock(&FLock);
+        FCalls << ACall;
+    }
+
+    std::shared_ptr<IDialogsProgress> FReal = TDialogs::NewProgress();
+    mutable QMutex FLock;
+    QStringList FCalls;
+};
+
+QStringList Lines(const char* AText) { return QString::fromUtf8(AText).split(QLatin1Char('\n')); }
+
+// The log lines that are not blank, without their time stamps.
+QStringList Logged(const QStringList& ALog)
+{
+    QStringList lines;
+    for (const QString& line : ALog)
+        if (!line.isEmpty())
+            lines << (line.startsWith(QLatin1Char('[')) ? line.mid(line.indexOf(QLatin1Char(']')) + 2) : line);
+    return lines;
+}
+
+} // namespace
+
+class TestDataImportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        RegisterFrameworkClasses();
+        RegisterImportFixture();
+        TDialogsProgress::SetLingerTime(0);
+        QVERIFY(FDir.isValid());
+        QList<QStringList> rows;
+        for (int r = 1; r <= 25; ++r)
+            rows << QStringList{QStringLiteral("Lote %1").arg((r + 4) / 5), QStringLiteral("C%1").arg(r),
+                                QString::number(r * 1.5)};
+        FWorkbook = FDir.filePath(QStringLiteral("lotes.xlsx"));
+        QVERIFY(WriteWorkbook(FWorkbook, rows));
+    }
+
+    void init() { TUiTestEnvironment::ClearHandledExceptions(); }
+
+    void compileReportsEachBrokenScript_data()
+    {
+        QTest::addColumn<QString>("preparation");
+        QTest::addColumn<QString>("execution");
+        QTest::addColumn<QString>("completion");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("output");
+
+        QTest::newRow("blank scripts") << QString() << QStringLiteral("  \n ") << QString() << true
+                                       << QStringList{QStringLiteral("Compilation OK!")};
+        QTest::newRow("every object and mapper")
+            << QStringLiteral("begin AddVar('n', RawRound(2.349)); end.")
+            << QStringLiteral("begin\n  odsMaster.Insert;\n  odsLines.SetFieldValue("
+                              "'Code', XLS.GetValueAsString('B'));\n  if "
+                              "odsLines.Locate('Code', 'x') then Log(IntToStr("
+                              "HoursToSeconds(1.5)));\nend.")
+            << QStringLiteral("begin Log(VarToStr(GetVar('n'))); end.") << true
+            << QStringList{QStringLiteral("Compilation OK!")};
+        QTest::newRow("execution broken")
+            << QStringLiteral("begin end.") << QStringLiteral("begin\n  Nothing;\nend.") << QString() << false
+            << QStringList{QStringLiteral("Error compiling \"Execution script\": ")};
+        QTest::newRow("all broken, in order") << QStringLiteral("begin x end.") << QStringLiteral("begin y end.")
+                                              << QStringLiteral("begin XLS.Nope; end.") << false
+                                              << QStringList{QStringLiteral("Error compiling \"Preparation script\": "),
+                                                             QStringLiteral("Error compiling \"Execution script\": "),
+                                                             QStringLiteral("Error compiling \"Completion script\": ")};
+    }
+
+    void compileReportsEachBrokenScript()
+    {
+        QFETCH(QString, preparation);
+        QFETCH(QString, execution);
+        QFETCH(QString, completion);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, output);
+        TImportDataSets ds;
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(preparation.split(QLatin1Char('\n')), execution.split(QLatin1Char('\n')),
+                        completion.split(QLatin1Char('\n')));
+        QStringList lines;
+        QCOMPARE(engine->Compile(lines), ok);
+        QCOMPARE(lines.size(), output.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(output[i]), qPrintable(lines[i]));
+            if (!ok)
+                QVERIFY2(lines[i].size() > output[i].size(), "the engine's message follows the label");
+        }
+        QString joined;
+        QCOMPARE(engine->Compile(joined), ok);
+        QCOMPARE(joined, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    // Three scripts over a 25-row sheet into the master dataset and its nested dataset: a batch per five
+    // rows, a line per row, a value stored in the preparation script read on every row and at the end.
+    void importsIntoNestedDataSets()
+    {
+        TImportDataSets ds;
+        QList<bool> onUiThread;
+        ds.Master.OnFieldValueChange = [&](TField&) { onUiThread << (QThread::currentThread() == qApp->thread()); };
+        ds.Lines.AfterPost = [&](TDataSet&) { onUiThread << (QThread::currentThread() == qApp->thread()); };
+
+        auto progress = std::make_shared<TRecordingProgress>();
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetProgressDialog(progress)
+            .SetScripts(
+                Lines("begin\n  AddVar('Factor', 2);\n  AddVar('Rows', 0);\nend."),
+                Lines("begin\n"
+                      "  if not odsMaster.Locate('Title', XLS.GetValueAsString('A')) then begin\n"
+                      "    odsMaster.Insert;\n"
+                      "    odsMaster.SetFieldValue('Title', XLS.GetValueAsString('A'));\n"
+                      "    odsMaster.SetFieldValue('Priority', GetVar('Factor') * XLS.RecNo);\n"
+                      "    odsMaster.Post;\n"
+                      "  end;\n"
+                      "  odsLines.Insert;\n"
+                      "  odsLines.SetFieldValue('Code', XLS.GetValueAsString('B'));\n"
+                      "  odsLines.SetFieldValue('Quantity', XLS.GetValueAsFloat('C') * GetVar('Factor'));\n"
+                      "  odsLines.Post;\n"
+                      "  AddVar('Rows', GetVar('Rows') + 1);\n"
+                      "end."),
+                Lines("begin Log('rows ' + VarToStr(GetVar('Rows')) + ' factor ' + VarToStr(GetVar('Factor'))); "
+                      "end."));
+        QStringList log;
+        int logChanges = 0;
+        QStringList shown; // what a memo fed by the notifications would show
+        engine->SetOnLogChanged([&](const QStringList& AAdded, bool ARestarted) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            if (ARestarted)
+                shown.clear();
+            shown << AAdded;
+            ++logChanges;
+        });
+        engine->Run(FWorkbook, &log);
+
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(Logged(log),
+                 (QStringList{QStringLiteral("Importing file..."), QStringLiteral("Running preparation script..."),
+                              QStringLiteral("Running execution script..."),
+                              QStringLiteral("Running completion script..."), QStringLiteral("rows 25 factor 2")}));
+        QCOMPARE(log.first(), QString());
+        QVERIFY(logChanges > 0);
+        QCOMPARE(shown, log);
+        QCOMPARE(progress->Calls(),
+                 (QStringList{QStringLiteral("marquee"), QStringLiteral("1/25 Importando 1 linhas(s) de 25..."),
+                              QStringLiteral("10/25 Importando 10 linhas(s) de 25..."),
+                              QStringLiteral("20/25 Importando 20 linhas(s) de 25..."),
+                              QStringLiteral("25/25 Importando 25 linhas(s) de 25..."), QStringLiteral("marquee")}));
+
+        QCOMPARE(ds.Master.RecordCount(), 5);
+        QVERIFY(!ds.Master.ControlsDisabled());
+        QVERIFY(!ds.Lines.ControlsDisabled());
+        QCOMPARE(ds.Master.RecNo(), 1); // rewound
+        // Insert puts a row before the current one, as the scripts expect: the batches are looked up.
+        for (int batch = 1; batch <= 5; ++batch) {
+            QVERIFY(ds.Master.Locate(QStringLiteral("Title"), QStringLiteral("Lote %1").arg(batch)));
+            const int first = (batch - 1) * 5 + 1;
+            QCOMPARE(ds.Master.FieldByName(QStringLiteral("Priority")).AsInteger(), 2 * first);
+            QCOMPARE(ds.Lines.RecordCount(), 5);
+            QStringList codes;
+            for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next()) {
+                codes << ds.Lines.FieldByName(QStringLiteral("Code")).AsString();
+                QCOMPARE(ds.Lines.FieldByName(QStringLiteral("BatchId")).AsInteger(),
+                         ds.Master.FieldByName(QStringLiteral("Id")).AsInteger());
+                const int row = ds.Lines.FieldByName(QStringLiteral("Code")).AsString().mid(1).toInt();
+                QCOMPARE(ds.Lines.FieldByName(QStringLiteral("Quantity")).AsFloat(), row * 1.5 * 2);
+            }
+            codes.sort();
+            QCOMPARE(codes.size(), 5);
+            QVERIFY(codes.contains(QStringLiteral("C%1").arg(first + 4)));
+        }
+        QVERIFY(!onUiThread.isEmpty());
+        QVERIFY(!onUiThread.contains(false));
+    }
+
+    // The first error ends the import: the rows before it stay, the failing row stays in editing, no
+    // completion script runs; the error reaches the tasks' handler and Run returns.
+    void firstErrorEndsTheImport_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("handled");
+        QTest::newRow("run-time error with its position")
+            << QStringLiteral("odsLines.SetFieldValue('Quantity', 1 div (XLS.RecNo - 7));")
+            << QStringLiteral("EScripterException: Script error: Division by zero (line 5, column 5)");
+        QTest::newRow("error raised by the script")
+            << QStringLiteral("raise Exception.Create('Linha ' + IntToStr(XLS.RecNo) + ' inválida');")
+            << QStringLiteral("EScripterException: Script error: Linha 7 inválida");
+        QTest::newRow("dataset error") << QStringLiteral("odsLines.SetFieldValue('Nope', 1);")
+                                       << QStringLiteral("EDatabaseError: Field 'Nope' not found");
+    }
+
+    void firstErrorEndsTheImport()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, handled);
+        TImportDataSets ds;
+        ds.Master.Insert();
+        ds.Master.FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Lote"));
+        ds.Master.Post();
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines("begin\n"
+                              "  odsLines.Insert;\n"
+                              "  odsLines.SetFieldValue('Code', XLS.GetValueAsString('B'));\n"
+                              "  if XLS.RecNo = 7 then begin\n"
+                              "    "
+                              + failure.toUtf8()
+                              + "\n"
+                                "  end;\n"
+                                "  odsLines.Post;\n"
+                                "end."),
+                        Lines("begin Log('completed'); end."));
+        QStringList log;
+        engine->Run(FWorkbook, &log);
+
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList{handled});
+        QVERIFY(!Logged(log).contains(QStringLiteral("Running completion script...")));
+        QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
+        QCOMPARE(ds.Lines.RecordCount(), 7);
+        QCOMPARE(ds.Lines.State(), dsInsert);
+        QCOMPARE(ds.Lines.FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("C7"));
+        ds.Lines.Cancel();
+        QCOMPARE(ds.Lines.RecordCount(), 6);
+        QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
+    // A row script that never lets the sheet reach its end runs until "Cancelar".
+    void cancelEndsARunawayImport()
+    {
+        TImportDataSets ds;
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(), Lines("begin\n  AddVar('n', GetVar('n') + 1);\n  XLS.Prior;\nend."),
+                        Lines("begin Log('completed'); end."));
+        int clicks = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* form = qobject_cast<TDialogsProgressForm*>(w);
+                if (form && form->isVisible() && form->CancelButton()->isVisible() && form->CancelButton()->isEnabled())
+                {
+                    ++clicks;
+                    form->CancelButton()->click();
+                }
+            }
+        });
+        poll.start();
+        QStringList log;
+        engine->Run(FWorkbook, &log);
+        poll.stop();
+
+        QCOMPARE(clicks, 1);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        QVERIFY2(TUiTestEnvironment::HandledExceptions().first().contains(QStringLiteral("Script cancelled")),
+                 qPrintable(TUiTestEnvironment::HandledExceptions().first()));
+        QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
+        QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
+    void runRefusesWhatItCannotImport()
+    {
+        TImportDataSets ds;
+        const auto failure = [](IDataImportEngine& AEngine, const QString& AFile) {
+            try {
+                AEngine.Run(AFile);
+            } catch (const EDialogException& e) {
+                return e.Message();
+            }
+            return QString();
+        };
+        auto engine = TDataImportEngine::New();
+        engine->SetScripts(QStringList(), Lines("begin end."), QStringList());
+        const QString missing = FDir.filePath(QStringLiteral("nenhum.xlsx"));
+        QCOMPARE(failure(*engine, missing), QStringLiteral("Arquivo \"%1\" não encontrado!").arg(missing));
+        QCOMPARE(failure(*engine, FWorkbook), QStringLiteral("Nenhuma tabela para importação informada!"));
+        QStringList output;
+        QVERIFY_THROWS_EXCEPTION(EDialogException, engine->Compile(output));
+        engine->SetTargetDataSet(&ds.Master);
+        QCOMPARE(failure(*engine, missing), QStringLiteral("Arquivo \"%1\" não encontrado!").arg(missing));
+        QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
+    // An unreadable workbook ends the import before any script runs.
+    void unreadableWorkbookIsReported()
+    {
+        TImportDataSets ds;
+        const QString broken = FDir.filePath(QStringLiteral("quebrada.xlsx"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not really a workbook");
+        file.close();
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(Lines("begin Log('prepared'); end."), QStringList(), QStringList());
+        QStringList log;
+        engine->Run(broken, &log);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        QVERIFY(TUiTestEnvironment::HandledExceptions().first().startsWith(QStringLiteral("ESpreadsheetException: ")));
+        QCOMPARE(Logged(log), QStringList{QStringLiteral("Importing file...")});
+    }
+
+private:
+    QTemporaryDir FDir;
+    QString FWorkbook;
+};
+
+VW_UI_TEST_MAIN(TestDataImportEngine)
+#include "tst_dataimport_engine.moc"
