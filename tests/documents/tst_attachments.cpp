@@ -20,6 +20,9 @@ class TAttachmentsTest : public TWindowTestBase
 {
     Q_OBJECT
 
+    // Background work under a loaded machine and the sanitizers: a generous deadline.
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
+
     TDomainClientFixture FClient;
     QTemporaryDir FDir;
 
@@ -50,7 +53,7 @@ class TAttachmentsTest : public TWindowTestBase
     {
         auto* form = OpenWindow<TAttachmentForm>(nullptr, AParentSlug, QStringLiteral("Tipo de Trabalho"));
         TAttachmentFrame* frame = form->AttachmentFrame();
-        [&] { QVERIFY(WaitUntil([&] { return !frame->IsLocked(); })); }();
+        [&] { QVERIFY(Settle([&] { return !frame->IsLocked(); })); }();
         return frame;
     }
 
@@ -191,7 +194,7 @@ private slots:
         };
         Server().ClearRequests();
         frame->UploadFile(path);
-        QVERIFY(WaitUntil([&] { return !frame->IsLocked() && Server().Requests().size() == 2; }));
+        QVERIFY(Settle([&] { return !frame->IsLocked() && Server().Requests().size() == 2; }));
         QCOMPARE(asked, path);
         const TReceivedRequest post = Server().Requests().first();
         QCOMPARE(post.Method, QStringLiteral("POST"));
@@ -264,7 +267,7 @@ private slots:
             return target;
         };
         frame->DownloadAttachment(0);
-        QVERIFY(WaitUntil([&] { return !frame->IsLocked(); }));
+        QVERIFY(Settle([&] { return !frame->IsLocked(); }));
         QCOMPARE(proposed, QStringLiteral("foto.png|png"));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -302,7 +305,7 @@ private slots:
         Dialogs().AnswerNext(QStringLiteral("&Sim"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           TAttachmentItemDelegate::DeleteButtonRect(first).center());
-        QVERIFY(WaitUntil([&] { return !frame->IsLocked() && Server().Requests().size() == 2; }));
+        QVERIFY(Settle([&] { return !frame->IsLocked() && Server().Requests().size() == 2; }));
         QCOMPARE(Server().Requests().first().Method, QStringLiteral("DELETE"));
         QCOMPARE(Server().Requests().first().Path, QStringLiteral("/attachments/%1").arg(slugs.first()));
         QCOMPARE(frame->ListModel()->rowCount(), 4);

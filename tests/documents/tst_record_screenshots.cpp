@@ -28,6 +28,9 @@ class TRecordScreenshotsTest : public TWindowTestBase
 {
     Q_OBJECT
 
+    // Background work under a loaded machine and the sanitizers: a generous deadline.
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
+
     TDomainClientFixture FClient;
     QList<QJsonObject> FJobTypes;
 
@@ -71,7 +74,7 @@ private slots:
         auto* form = OpenWindow<TJobTypeMainForm>();
         form->resize(760, 420);
         form->OpenForFindBySlug(FJobTypes.first()[QStringLiteral("Slug")].toString());
-        QVERIFY(WaitUntil([&] { return !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
         QCOMPARE(form->FName->text(), FJobTypes.first()[QStringLiteral("Name")].toString());
         Save(form, QStringLiteral("record-window-browse"));
         form->acEditExecute();
@@ -83,9 +86,9 @@ private slots:
     void searchWindow()
     {
         auto* search = OpenWindow<TJobTypeSearchForm>();
-        QVERIFY(WaitUntil([&] { return !search->IsLocked(); }));
+        QVERIFY(Settle([&] { return !search->IsLocked(); }));
         search->ctSelectInactiveRecords()->setChecked(true);
-        QVERIFY(WaitUntil([&] { return !search->IsLocked(); }));
+        QVERIFY(Settle([&] { return !search->IsLocked(); }));
         QCOMPARE(search->odsRecords()->RecordCount(), FJobTypes.size());
         Save(search, QStringLiteral("search-window"));
     }
@@ -107,12 +110,12 @@ private slots:
             TAttachmentController::Upload(upload);
         }
         auto* form = OpenWindow<TAttachmentForm>(nullptr, parent, QStringLiteral("Tipo de Trabalho"));
-        QVERIFY(WaitUntil([&] { return !form->AttachmentFrame()->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->AttachmentFrame()->IsLocked(); }));
         QCOMPARE(form->AttachmentFrame()->ListModel()->rowCount(), files.size());
         Save(form, QStringLiteral("attachments-window"));
 
         auto* empty = OpenWindow<TAttachmentForm>(nullptr, QStringLiteral("sem-anexos"), QStringLiteral("Parceiro"));
-        QVERIFY(WaitUntil([&] { return !empty->AttachmentFrame()->IsLocked(); }));
+        QVERIFY(Settle([&] { return !empty->AttachmentFrame()->IsLocked(); }));
         Save(empty, QStringLiteral("attachments-window-empty"));
     }
 };

@@ -134,6 +134,9 @@ class TRecordWindowsTest : public TWindowTestBase
 {
     Q_OBJECT
 
+    // Background work under a loaded machine and the sanitizers: a generous deadline.
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
+
     TDomainClientFixture FClient;
     std::shared_ptr<TAttachmentSpy> FAttachments = std::make_shared<TAttachmentSpy>();
 
@@ -152,7 +155,7 @@ class TRecordWindowsTest : public TWindowTestBase
     {
         T* form = OpenWindow<T>();
         form->OpenForFindBySlug(ASlug);
-        [&] { QVERIFY(WaitUntil([&] { return !form->IsLocked(); })); }();
+        [&] { QVERIFY(Settle([&] { return !form->IsLocked(); })); }();
         return form;
     }
 
@@ -392,7 +395,7 @@ private slots:
         form->odsMaster()->FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Nova ordem"));
         const QString slug = form->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString();
         form->acSaveExecute();
-        QVERIFY(WaitUntil([&] { return form->FLog.size() == 3; }));
+        QVERIFY(Settle([&] { return form->FLog.size() == 3; }));
 
         const QList<TReceivedRequest> posts = Server().Requests(QStringLiteral("POST"), QStringLiteral(".*"));
         QCOMPARE(posts.size(), 1);
@@ -437,7 +440,7 @@ private slots:
         };
         form->acSaveExecute();
         QVERIFY(form->IsLocked());
-        QVERIFY(WaitUntil([&] { return form->FLog.size() >= 2 && !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return form->FLog.size() >= 2 && !form->IsLocked(); }));
         form->OnHook = nullptr;
         QVERIFY(lockedAtUpdateEnd);
         QVERIFY(editRefused);
@@ -511,7 +514,7 @@ private slots:
         Server().ClearRequests();
         form->odsMaster()->Edit();
         form->acSaveExecute();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
         const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
         QCOMPARE(puts.size(), 1);
         QCOMPARE(ChangeLogTexts(puts.first().JsonBody()[QStringLiteral("ChangeLogs")].toArray()), logs);
@@ -540,7 +543,7 @@ private slots:
             Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/torderfixturedto"),
                                 TScriptedAnswer::Error(answer.toInt()));
         form->acRefreshExecute();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
         QCOMPARE(form->odsMaster()->IsEmpty(), emptied);
         const QString warning = QString::fromUtf8("O registro selecionado foi alterado ou excluído por outro usuário.");
         QCOMPARE(TDialogsSnackbar::IsShowing() && TDialogsSnackbar::SharedLabel()->text() == warning, emptied);
@@ -556,7 +559,7 @@ private slots:
                             TScriptedAnswer::Error(422, QStringLiteral("EBusinessException"), QStringLiteral("no"),
                                                    {{QStringLiteral("X-1"), QStringLiteral("Título recusado")}}));
         form->acSaveExecute();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked() && form->FLog.size() == 3; }));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->FLog.size() == 3; }));
         QCOMPARE(form->FLog, (QStringList{QStringLiteral("DoAfterNew"), QStringLiteral("DoAfterInsert"),
                                           QStringLiteral("DoAfterSave")}));
         QCOMPARE(form->odsMaster()->State(), dsEdit);
@@ -564,7 +567,7 @@ private slots:
         QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
 
         form->acSaveExecute();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked() && form->FLog.size() == 5; }));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->FLog.size() == 5; }));
         const QList<TReceivedRequest> posts = Server().Requests(QStringLiteral("POST"), QStringLiteral(".*"));
         QCOMPARE(posts.size(), 2);
         QCOMPARE(ChangeLogTexts(posts.last().JsonBody()[QStringLiteral("ChangeLogs")].toArray()).size(), 1);
@@ -588,7 +591,7 @@ private slots:
 
         Dialogs().AnswerNext(QStringLiteral("&Sim"));
         form->acDeleteExecute();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked() && form->FLog.size() == 2; }));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->FLog.size() == 2; }));
         QCOMPARE(Server().Requests().size(), 1);
         QCOMPARE(Server().LastRequest().Method, QStringLiteral("DELETE"));
         QCOMPARE(Server().LastRequest().Path, QStringLiteral("/dtos/torderfixturedto/%1").arg(slug));
@@ -613,17 +616,17 @@ private slots:
     {
         auto* form = OpenWindow<TOrderFixtureMainForm>();
         form->ExecuteLast();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
         QVERIFY(form->odsMaster()->IsEmpty()); // 404: no record, no warning
         QVERIFY(!TDialogsSnackbar::IsShowing());
         QCOMPARE(form->FLog, QStringList{QStringLiteral("DoAfterLast")});
         SeedOrder(1, 0, 0);
         SeedOrder(2, 0, 0);
         form->ExecuteFirst();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
         QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString(), QStringLiteral("order1"));
         form->acLastExecute();
-        QVERIFY(WaitUntil([&] { return !form->IsLocked(); }));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
         QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString(), QStringLiteral("order2"));
         QCOMPARE(Server().LastRequest().Path, QStringLiteral("/dtos/torderfixturedto/last"));
     }
@@ -649,7 +652,7 @@ private slots:
     void singleRecordWindowOpensTheStoredRecordOrANewOne()
     {
         auto* fresh = OpenWindow<TSingleJobTypeForm>();
-        QVERIFY(WaitUntil([&] { return !fresh->IsLocked(); }));
+        QVERIFY(Settle([&] { return !fresh->IsLocked(); }));
         QCOMPARE(Server().LastRequest().Path, QStringLiteral("/dtos/tjobtypedto/first"));
         QCOMPARE(fresh->odsMaster()->State(), dsInsert);
         QCOMPARE(fresh->odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(), 1);
@@ -658,7 +661,7 @@ private slots:
 
         FClient.Seed(QStringLiteral("TJobTypeDto"), QByteArray(R"({"Name":"Usinagem"})"));
         auto* stored = OpenWindow<TSingleJobTypeForm>();
-        QVERIFY(WaitUntil([&] { return !stored->IsLocked(); }));
+        QVERIFY(Settle([&] { return !stored->IsLocked(); }));
         QCOMPARE(stored->odsMaster()->State(), dsEdit);
         QCOMPARE(stored->odsMaster()->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Usinagem"));
     }
@@ -700,7 +703,7 @@ private slots:
         FClient.Seed(QStringLiteral("TJobTypeDto"), QByteArray(R"({"Name":"Inativo","Inactive":true})"));
         Server().ClearRequests();
         auto* search = OpenWindow<TJobTypeSearchForm>();
-        QVERIFY(WaitUntil([&] { return !search->IsLocked(); }));
+        QVERIFY(Settle([&] { return !search->IsLocked(); }));
         QCOMPARE(Server().Requests().size(), 1);
         QCOMPARE(Server().LastRequest().Path, QStringLiteral("/dtos/tjobtypedto"));
         QCOMPARE(Criteria(Server().LastRequest()), QStringLiteral("Inactive Equal False"));
@@ -708,7 +711,7 @@ private slots:
         QCOMPARE(search->NavigatorInfo()->text(), QStringLiteral("Registro 1 de 1"));
 
         search->ctSelectInactiveRecords()->setChecked(true);
-        QVERIFY(WaitUntil([&] { return !search->IsLocked() && Server().Requests().size() == 2; }));
+        QVERIFY(Settle([&] { return !search->IsLocked() && Server().Requests().size() == 2; }));
         QCOMPARE(Server().LastRequest().RawQuery, QByteArray());
         QCOMPARE(search->odsRecords()->RecordCount(), 2);
         const QAbstractItemModel* view = search->grdRecords()->model();
@@ -732,7 +735,7 @@ private slots:
     void selectingOnAnEmptyGridKeepsTheWindowOpen()
     {
         auto* search = OpenWindow<TJobTypeSearchForm>();
-        QVERIFY(WaitUntil([&] { return !search->IsLocked(); }));
+        QVERIFY(Settle([&] { return !search->IsLocked(); }));
         search->acOkExecute();
         QCOMPARE(search->ModalResult(), int(mrNone));
         QVERIFY(OtherWindowsOf(QStringLiteral("TJobTypeMainForm"), nullptr).isEmpty());
@@ -747,14 +750,14 @@ private slots:
         TrackWindow(search);
         QCOMPARE(search->MainForm(), owner);
         search->show();
-        QVERIFY(WaitUntil([&] { return !search->IsLocked(); }));
+        QVERIFY(Settle([&] { return !search->IsLocked(); }));
         // The grid sorted by name descending: the view's second row is the dataset's first.
         search->grdRecords()->sortByColumn(4, Qt::DescendingOrder);
         search->grdRecords()->setCurrentIndex(search->grdRecords()->model()->index(1, 4));
         Server().ClearRequests();
         search->acOkExecute();
         QCOMPARE(search->ModalResult(), int(mrOk));
-        QVERIFY(WaitUntil([&] { return !owner->IsLocked(); }));
+        QVERIFY(Settle([&] { return !owner->IsLocked(); }));
         QCOMPARE(Criteria(Server().LastRequest()),
                  QStringLiteral("Slug Equal %1").arg(first[QStringLiteral("Slug")].toString()));
         QCOMPARE(owner->odsMaster()->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Primeiro"));
@@ -762,14 +765,14 @@ private slots:
 
         // From the main menu: the paired record window opens on the record.
         auto* menuSearch = OpenWindow<TJobTypeSearchForm>();
-        QVERIFY(WaitUntil([&] { return !menuSearch->IsLocked(); }));
+        QVERIFY(Settle([&] { return !menuSearch->IsLocked(); }));
         QVERIFY(menuSearch->odsRecords()->Locate(QStringLiteral("Name"), QStringLiteral("Segundo")));
         menuSearch->acOkExecute();
         const QList<TBaseForm*> opened = OtherWindowsOf(QStringLiteral("TJobTypeMainForm"), owner);
         QCOMPARE(opened.size(), 1);
         TrackWindow(opened.first());
         auto* record = static_cast<TJobTypeMainForm*>(opened.first());
-        QVERIFY(WaitUntil([&] { return !record->IsLocked(); }));
+        QVERIFY(Settle([&] { return !record->IsLocked(); }));
         QCOMPARE(record->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString(),
                  second[QStringLiteral("Slug")].toString());
     }
@@ -777,7 +780,7 @@ private slots:
     void newRecordFromTheMenuOpensARecordWindowInInsertState()
     {
         auto* search = OpenWindow<TJobTypeSearchForm>();
-        QVERIFY(WaitUntil([&] { return !search->IsLocked(); }));
+        QVERIFY(Settle([&] { return !search->IsLocked(); }));
         search->acNew()->trigger();
         QCOMPARE(search->ModalResult(), int(mrOk));
         const QList<TBaseForm*> opened = OtherWindowsOf(QStringLiteral("TJobTypeMainForm"), nullptr);
@@ -790,7 +793,7 @@ private slots:
     {
         Server().ClearRequests();
         auto* custom = OpenWindow<TCustomJobTypeSearchForm>();
-        QVERIFY(WaitUntil([&] { return !custom->IsLocked(); }));
+        QVERIFY(Settle([&] { return !custom->IsLocked(); }));
         QCOMPARE(custom->odsRecords()->RecordCount(), 1);
         QCOMPARE(custom->odsRecords()->FieldByName(QStringLiteral("Name")).AsString(), QString::fromUtf8("Própria"));
 
