@@ -77,18 +77,29 @@ QString FirstIpv4Address()
 QString TAppUtils::CreateDataDir(const QString& AConfigHome)
 {
     const QString path = QDir::cleanPath(AConfigHome + QLatin1Char('/') + FixedAppName());
-    if (QFileInfo(path).isDir())
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (QFileInfo(path).isDir()) {
+        // A folder left readable by others (an older version, a copy) is closed again.
+        if (!QFile::setPermissions(path, ownerOnly))
+            qWarning("Cannot make the folder \"%s\" private", qUtf8Printable(QDir::toNativeSeparators(path)));
         return path;
+    }
     const auto fail = [&path]() {
         return EInOutError(QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(path)));
     };
     if (!QDir().mkpath(QDir::cleanPath(AConfigHome)))
         throw fail();
     // Only its owner may read what the program keeps there (the remembered login among it).
-    const bool made = QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool made = QDir().mkdir(path, ownerOnly);
     if (!made && !QFileInfo(path).isDir())
         throw fail();
     return path;
+}
+
+bool TAppUtils::IsPrivateFile(const QString& AFileName)
+{
+    const QString dataDir = Values().DataDir;
+    return !dataDir.isEmpty() && QFileInfo(AFileName).absolutePath() == QFileInfo(dataDir).absoluteFilePath();
 }
 
 QString TAppUtils::ReadMachineId(const QString& AFileName)

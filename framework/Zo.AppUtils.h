@@ -58,8 +58,12 @@ public:
     static QString ReadAppInfoValue(const QStringList& ALines, const QString& AKey);
 
     // The per-user folder of the program under AConfigHome (what Fill uses with $XDG_CONFIG_HOME, or
-    // ~/.config when it is unset or not absolute), created with mode 0700 when missing.
+    // ~/.config when it is unset or not absolute), mode 0700: created so when missing, set so when it exists
+    // (the program owns it).
     static QString CreateDataDir(const QString& AConfigHome);
+    // Whether a file lies in the per-user folder (after Fill): what the program keeps there (the
+    // configuration, the remembered login) is written for its owner only.
+    static bool IsPrivateFile(const QString& AFileName);
     // The machine id held in the file, NormalizeText'ed without blanks; empty when it cannot be read.
     static QString ReadMachineId(const QString& AFileName);
 };

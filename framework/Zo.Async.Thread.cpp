@@ -15,6 +15,19 @@
 namespace {
 QMutex GRunningMutex;
 QSet<TAsyncThread*> GRunning;
+// Ended threads whose deferred deletion has not happened yet: the application deletes what is left when it
+// goes, so that a task ending just before the last event loop returns does not leak its thread.
+QSet<TAsyncThread*> GEnded;
+
+void DeleteEndedThreads()
+{
+    QSet<TAsyncThread*> ended;
+    {
+        QMutexLocker lock(&GRunningMutex);
+        ended.swap(GEnded);
+    }
+    qDeleteAll(ended);
+}
 
 QString DescribeException(const std::exception_ptr& AException)
 {
@@ -53,6 +66,7 @@ TAsyncThread::~TAsyncThread()
 {
     QMutexLocker lock(&GRunningMutex);
     GRunning.remove(this);
+    GEnded.remove(this);
 }
 
 void TAsyncThread::StartWork(bool AAutoDelete)
@@ -110,8 +124,18 @@ void TAsyncThread::RunEndSteps()
     FSteps = {};
     FFatalException = nullptr;
     emit Ended();
-    if (FAutoDelete)
-        delete this;
+    if (FAutoDelete) {
+        static const bool cleanupInstalled = [] {
+            qAddPostRoutine(DeleteEndedThreads);
+            return true;
+        }();
+        Q_UNUSED(cleanupInstalled);
+        {
+            QMutexLocker lock(&GRunningMutex);
+            GEnded.insert(this);
+        }
+        deleteLater();
+    }
 }
 
 void TAsyncThread::HandleStepException(const std::exception_ptr& AException, const TAsyncExceptionHandleProc& AFallback)

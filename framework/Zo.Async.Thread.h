@@ -7,7 +7,8 @@
 
 // The worker of one background task. The work runs in run(); when the thread has finished, its end
 // steps run on the UI thread through a queued call on the application object, and the thread object is
-// deleted there (unless the task waits for it, in which case the task deletes it).
+// deleted later there, once control is back in the event loop (unless the task waits for it, in which case
+// the task deletes it). Threads still waiting for that when the application object goes are deleted then.
 class TAsyncThread : public QThread
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
 
     bool Success() const { return FSuccess; }
     bool Done() const { return FDone; }
-    // Starts the worker. With AAutoDelete the thread deletes itself after its end steps ran.
+    // Starts the worker. With AAutoDelete the thread is deleted later, after its end steps ran.
     void StartWork(bool AAutoDelete);
 
     // Routes an exception raised by a step on the UI thread: to the default error handler of the

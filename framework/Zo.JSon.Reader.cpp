@@ -9,9 +9,11 @@
 
 #include <QStringDecoder>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -390,22 +392,13 @@ private:
     template <class T>
     static void Write(const TJsonProperty& AProperty, void* AGadget, T& AValue)
     {
-        int status = -1;
-        int flags = 0;
-        void* argv[] = {&AValue, nullptr, &status, &flags};
-        AProperty.Enclosing->d.static_metacall(reinterpret_cast<QObject*>(AGadget), QMetaObject::WriteProperty,
-                                               AProperty.RelativeIndex, argv);
+        TJsonMemberAccess::Write(AProperty, AGadget, QMetaType::fromType<T>(), &AValue);
     }
 
     template <class T>
     static T* ReadPointer(const TJsonProperty& AProperty, void* AGadget)
     {
-        void* value = nullptr;
-        int status = -1;
-        void* argv[] = {&value, nullptr, &status};
-        AProperty.Enclosing->d.static_metacall(reinterpret_cast<QObject*>(AGadget), QMetaObject::ReadProperty,
-                                               AProperty.RelativeIndex, argv);
-        return static_cast<T*>(value);
+        return static_cast<T*>(TJsonMemberAccess::ReadPointer(AProperty, AGadget));
     }
 
     void WriteInteger(const TJsonProperty& AProperty, void* AGadget, const TNumber& ANumber)
@@ -535,6 +528,17 @@ private:
                 if (name.compare(QLatin1String(enumerator.key(i)), Qt::CaseInsensitive) == 0) {
                     int value = enumerator.value(i);
                     Write(AProperty, AGadget, value);
+                    return;
+                }
+            }
+            if (const auto parse = TJsonSerializer::EnumParser(enumerator)) {
+                std::optional<int> value;
+                try {
+                    value = parse(name);
+                } catch (const std::exception&) {
+                }
+                if (value) {
+                    Write(AProperty, AGadget, *value);
                     return;
                 }
             }
@@ -775,4 +779,46 @@ void TJsonSerializer::ReadObject(TJsonObject& AObject, const QByteArray& AUtf8)
 void TJsonSerializer::ReadList(TObjectListBase& AList, const QByteArray& AUtf8)
 {
     TJsonReader(AUtf8).ReadTopList(AList);
+}
+
+// ---- Member access ----------------------------------------------------------------------------------
+
+namespace {
+std::atomic<bool> GDirectMemberAccess{TJsonMemberAccess::DirectVerified};
+}
+
+bool TJsonMemberAccess::Direct() { return GDirectMemberAccess.load(std::memory_order_relaxed); }
+
+void TJsonMemberAccess::SetDirect(bool ADirect) { GDirectMemberAccess = ADirect && DirectVerified; }
+
+void TJsonMemberAccess::Write(const TJsonProperty& AProperty, void* AGadget, QMetaType AType, void* AValue)
+{
+    if (Direct()) {
+        // What QMetaProperty::writeOnGadget ends in, without the QVariant: argv of moc's WriteProperty call
+        // is the value, the QVariant (none), the status and the flags.
+        int status = -1;
+        int flags = 0;
+        void* argv[] = {AValue, nullptr, &status, &flags};
+        AProperty.Enclosing->d.static_metacall(reinterpret_cast<QObject*>(AGadget), QMetaObject::WriteProperty,
+                                               AProperty.RelativeIndex, argv);
+        return;
+    }
+    if (!AProperty.Property.writeOnGadget(AGadget, QVariant(AType, AValue)))
+        throw EJsonException(QStringLiteral("Property \"%1\" could not be written").arg(AProperty.Name));
+}
+
+void* TJsonMemberAccess::ReadPointer(const TJsonProperty& AProperty, void* AGadget)
+{
+    if (Direct()) {
+        void* value = nullptr;
+        int status = -1;
+        void* argv[] = {&value, nullptr, &status};
+        AProperty.Enclosing->d.static_metacall(reinterpret_cast<QObject*>(AGadget), QMetaObject::ReadProperty,
+                                               AProperty.RelativeIndex, argv);
+        return value;
+    }
+    const QVariant value = AProperty.Property.readOnGadget(AGadget);
+    if (!value.isValid() || !(value.metaType().flags() & QMetaType::IsPointer))
+        return nullptr;
+    return *static_cast<void* const*>(value.constData());
 }

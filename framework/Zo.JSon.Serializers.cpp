@@ -246,6 +246,38 @@ const TJsonProperty* TJsonPropertyTable::Find(const QString& AName) const
     return nullptr;
 }
 
+namespace {
+
+QByteArray EnumKey(const QMetaEnum& AEnum) { return QByteArray(AEnum.scope()) + "::" + AEnum.enumName(); }
+
+struct TEnumParsers
+{
+    QReadWriteLock Lock;
+    QHash<QByteArray, TJsonSerializer::TEnumParser> Parsers;
+};
+
+TEnumParsers& EnumParsers()
+{
+    static TEnumParsers parsers;
+    return parsers;
+}
+
+} // namespace
+
+void TJsonSerializer::RegisterEnumParser(const QMetaEnum& AEnum, TEnumParser AParser)
+{
+    TEnumParsers& parsers = EnumParsers();
+    QWriteLocker lock(&parsers.Lock);
+    parsers.Parsers.insert(EnumKey(AEnum), std::move(AParser));
+}
+
+TJsonSerializer::TEnumParser TJsonSerializer::EnumParser(const QMetaEnum& AEnum)
+{
+    TEnumParsers& parsers = EnumParsers();
+    QReadLocker lock(&parsers.Lock);
+    return parsers.Parsers.value(EnumKey(AEnum));
+}
+
 const TJsonPropertyTable& TJsonSerializer::Table(const QMetaObject* AMetaObject)
 {
     // Built once per class, possibly first on a worker thread; read-only afterwards.

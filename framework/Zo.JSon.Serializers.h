@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 
+#include <functional>
 #include <vector>
 
 // How a published property travels.
@@ -43,6 +44,29 @@ struct TJsonProperty
     bool Read = false;                      // filled from JSON
     bool Writable = false;
     bool Readable = false;
+};
+
+// How the reader writes a member and reads a member's object pointer. moc's own property call writes the
+// member in place from a pointer to the value, with no QVariant in between; Qt publishes it only as
+// QMetaObject::d.static_metacall, which it does not document. So the direct path is taken only on the Qt
+// version it was checked on (DirectVerified, a compile-time check), and the public
+// QMetaProperty::writeOnGadget / readOnGadget serve on any other. Both fill a record alike (a test loads the
+// same records both ways); bench/json measures what the direct path is worth.
+class TJsonMemberAccess
+{
+public:
+    static constexpr bool DirectVerified =
+        QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
+
+    // The path in use (DirectVerified at start). SetDirect(true) is ignored where the direct path is not
+    // verified; it is for tests and the benchmark, before any reader runs.
+    static bool Direct();
+    static void SetDirect(bool ADirect);
+
+    // Writes AValue (a value of AType) into the member; raises EJsonException when the member refuses it.
+    static void Write(const TJsonProperty& AProperty, void* AGadget, QMetaType AType, void* AValue);
+    // The object pointer that a READ-only member holds (null when none).
+    static void* ReadPointer(const TJsonProperty& AProperty, void* AGadget);
 };
 
 // The published properties of one class, in declared order (base classes first), built once per class.
@@ -88,4 +112,12 @@ public:
     // Raise EJsonException (message only; callers add the object's class) on bad text or values.
     static void ReadObject(TJsonObject& AObject, const QByteArray& AUtf8);
     static void ReadList(TObjectListBase& AList, const QByteArray& AUtf8);
+
+    // Enumerations are read strictly: a name that names no value is an error. An enumeration whose records
+    // define a parse rule with a default registers that rule once at start-up (before any reading); it is
+    // then asked for every name that is not one of the enumeration's own (the empty text included), and its
+    // answer is the value (an exception from it is the usual error).
+    using TEnumParser = std::function<int(const QString& AName)>;
+    static void RegisterEnumParser(const QMetaEnum& AEnum, TEnumParser AParser);
+    static TEnumParser EnumParser(const QMetaEnum& AEnum);
 };

@@ -1,10 +1,12 @@
 #include "Zo.Json.Utils.h"
 
+#include "Zo.AppUtils.h"
 #include "Zo.JSon.Serializers.h"
 #include "Zo.Functions.h"
 #include "Zo.Json.Exceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -37,19 +39,38 @@ void FillObject(TJsonObject& AObject, const QByteArray& AJson) { TJsonSerializer
 
 void FillList(TObjectListBase& AList, const QByteArray& AJson) { TJsonSerializer::ReadList(AList, AJson); }
 
+// The whole file; a UTF-8 byte-order mark at its start (editors write one) is dropped. Anything but a
+// regular file (a folder, a FIFO that would block until someone writes to it, a device) is refused before
+// it is opened.
 QByteArray ReadFile(const QString& AFileName)
 {
+    const QFileInfo info(AFileName);
+    if (info.exists() && !info.isFile())
+        throw EJsonException(QStringLiteral("Cannot open file \"%1\": not a regular file").arg(AFileName));
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EJsonException(QStringLiteral("Cannot open file \"%1\": %2").arg(AFileName, file.errorString()));
-    return file.readAll();
+    QByteArray content = file.readAll();
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    return content;
 }
 
 void WriteFile(const QString& AFileName, const QByteArray& AContent)
 {
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AContent) != AContent.size() || !file.commit())
+    const bool ownerOnly = TAppUtils::IsPrivateFile(AFileName);
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // Private before it holds anything (the file it replaces may have been readable by others).
+    if (opened && ownerOnly)
+        file.setPermissions(permissions);
+    const bool written = opened && file.write(AContent) == AContent.size() && file.commit();
+    if (!written)
         throw EJsonException(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()));
+    if (ownerOnly && QFile::permissions(AFileName) != permissions && !QFile::setPermissions(AFileName, permissions))
+        throw EJsonException(QStringLiteral("Cannot make file \"%1\" private").arg(AFileName));
 }
 
 template <class TSource, class TWrite>

@@ -22,6 +22,8 @@ public:
     static void LoadObjectFromUtf8(TObjectListBase& AList, const QByteArray& AJson);
     static void LoadObjectFromStream(TJsonObject& AObject, const QByteArray& AStream);
     static void LoadObjectFromStream(TObjectListBase& AList, const QByteArray& AStream);
+    // The whole file, then LoadObjectFromStream; a leading UTF-8 byte-order mark is skipped, and a path that
+    // is not a regular file (a folder, a FIFO) is refused at once.
     static void LoadObjectFromFile(TJsonObject& AObject, const QString& AFileName);
     static void LoadObjectFromFile(TObjectListBase& AList, const QString& AFileName);
 
@@ -32,7 +34,8 @@ public:
     static QByteArray SaveObjectToUtf8(const TObjectListBase& AList);
     static QByteArray SaveObjectToStream(const TJsonObject& AObject) { return SaveObjectToUtf8(&AObject); }
     static QByteArray SaveObjectToStream(const TObjectListBase& AList) { return SaveObjectToUtf8(AList); }
-    // Replaces the file atomically: a crash never leaves a truncated file behind.
+    // Replaces the file atomically: a crash never leaves a truncated file behind. A file of the per-user
+    // folder (TAppUtils::IsPrivateFile) is written for its owner only (0600).
     static void SaveObjectToFile(const TJsonObject& AObject, const QString& AFileName);
     static void SaveObjectToFile(const TObjectListBase& AList, const QString& AFileName);
 

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <limits>
+
 namespace {
 const QString FtString = QStringLiteral("ftString");
 const QString FtInteger = QStringLiteral("ftInteger");
@@ -106,10 +108,14 @@ QString TQueryingParser::ValueToText(const QVariant& AValue, const QString& AFie
 QVariant TQueryingParser::TextToValue(const QString& AText, const QString& AFieldType, const QLocale& ALocale)
 {
     if (AFieldType == FtInteger) {
+        // A 64-bit criterion travels as "ftInteger" too: read back whatever the writer wrote, as a 32-bit
+        // value when it fits.
         bool ok = false;
-        const int value = AText.trimmed().toInt(&ok);
+        const qint64 value = AText.trimmed().toLongLong(&ok);
         if (!ok)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AText));
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            return int(value);
         return value;
     }
     if (AFieldType == FtBoolean)

@@ -2,6 +2,14 @@
 
 #include "Handlers.ExceptionHandler.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> GTerminateRequested{false};
+
+} // namespace
+
 bool TFrontendApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {
     try {
@@ -11,3 +19,9 @@ bool TFrontendApplication::notify(QObject* AReceiver, QEvent* AEvent)
         return false;
     }
 }
+
+void TFrontendApplication::RequestTerminate() { GTerminateRequested = true; }
+
+bool TFrontendApplication::TerminateRequested() { return GTerminateRequested; }
+
+void TFrontendApplication::ResetTerminateRequest() { GTerminateRequested = false; }

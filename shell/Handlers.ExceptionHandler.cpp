@@ -11,6 +11,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <deque>
+#include <utility>
 
 namespace {
 
@@ -47,13 +49,23 @@ bool CanShowDialogs()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) && TDialogsContainerSingleton::Instantiated();
 }
 
-// Nesting depth of shown error dialogs (UI thread only).
-int GDialogDepth = 0;
+// Whether an error dialog is showing, and the errors that wait for it to close (UI thread only).
+bool GShowingError = false;
+std::deque<std::pair<QString, QString>> GPendingErrors;
 
 void WriteToStandardError(const QString& AContent, const QString& ADetails)
 {
     std::fprintf(stderr, "Unhandled error: %s\n%s\n", qUtf8Printable(AContent), qUtf8Printable(ADetails));
     std::fflush(stderr);
+}
+
+void ShowError(const QString& AContent, const QString& ADetails)
+{
+    try {
+        TDialogs::NewError()->SetContent(AContent).AddDetails(ADetails).ShowModal();
+    } catch (...) {
+        WriteToStandardError(AContent, ADetails);
+    }
 }
 
 } // namespace
@@ -95,7 +107,8 @@ void TExceptionHandler::Classify(const std::exception_ptr& AException, QString& 
         AContent = e.Message();
         ADetails = e.Details();
     } catch (const EHttpConnectionException& e) {
-        AContent = TFrontendMsgs::ConnectionFailure();
+        // An answer past the size limit did arrive: the server's answer is what is wrong, not the line.
+        AContent = e.IsAnswerTooLarge() ? TFrontendMsgs::InvalidServerResponse() : TFrontendMsgs::ConnectionFailure();
         ADetails = e.Message();
     } catch (const Exception& e) {
         if (IsConnectionFailure(e.ClassName(), e.Message())) {
@@ -144,16 +157,24 @@ void TExceptionHandler::OnHandleException(const std::exception_ptr& AException)
         return;
     }
     New(AException, [](const QString& AContent, const QString& ADetails) {
-        if (GDialogDepth > 0 || !CanShowDialogs()) {
+        if (!CanShowDialogs()) {
             WriteToStandardError(AContent, ADetails);
             return;
         }
-        ++GDialogDepth;
-        try {
-            TDialogs::NewError()->SetContent(AContent).AddDetails(ADetails).ShowModal();
-        } catch (...) {
-            WriteToStandardError(AContent, ADetails);
+        if (GShowingError) {
+            if (GPendingErrors.size() < static_cast<std::size_t>(MaxPendingErrors))
+                GPendingErrors.emplace_back(AContent, ADetails);
+            else
+                WriteToStandardError(AContent, ADetails);
+            return;
         }
-        --GDialogDepth;
+        GShowingError = true;
+        ShowError(AContent, ADetails);
+        while (!GPendingErrors.empty()) {
+            const auto [content, details] = GPendingErrors.front();
+            GPendingErrors.pop_front();
+            ShowError(content, details);
+        }
+        GShowingError = false;
     });
 }

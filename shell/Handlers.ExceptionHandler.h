@@ -19,7 +19,8 @@ using TOnHandleExceptionProc = std::function<void(const QString& AContent, const
 //    "<ErrorClass>: <ErrorDetails>";
 // 2. EDialogException: its message and details;
 // 3. a connection failure (the HTTP layer's transport exception, or a name or message that tells of a
-//    time-out or a refused connection): the connection text, the message as details;
+//    time-out or a refused connection): the connection text, the message as details; an answer stopped
+//    at the HTTP layer's size limit shows the invalid-response text instead;
 // 4. anything else: the unexpected-error text, the message as details.
 // Server texts are shown as plain text.
 class TExceptionHandler
@@ -34,10 +35,13 @@ public:
     // The application's exception event.
     static void OnHandleException(QObject* ASender, const std::exception_ptr& AException);
     // Shows the error dialog of the exception (UI thread; from another thread the call is posted there).
-    // The default error handler of background tasks and the exception handler of the dialogs. An
-    // exception that arrives while the error dialog of another one is showing is written to standard
-    // error instead.
+    // The default error handler of background tasks and the exception handler of the dialogs. One error
+    // dialog shows at a time: an exception that arrives while one is showing waits, in order, and its
+    // dialog shows when the earlier ones closed. At most MaxPendingErrors wait; beyond them (a storm of
+    // errors) the texts go to standard error. Without dialogs (no widget application) everything goes
+    // there.
     static void OnHandleException(const std::exception_ptr& AException);
+    static constexpr int MaxPendingErrors = 10;
 
     // The texts of the classification, without showing anything.
     static void Classify(const std::exception_ptr& AException, QString& AContent, QString& ADetails);

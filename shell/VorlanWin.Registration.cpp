@@ -4,6 +4,8 @@
 #include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
+#include "Shell.Model.Registration.h"
+#include "Ui.Registration.h"
 #include "Zo.Framework.Registration.h"
 
 void RegisterVorlanWinClasses()
@@ -11,6 +13,8 @@ void RegisterVorlanWinClasses()
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
     RegisterProductionModelClasses();
+    RegisterShellModelClasses();
     RegisterDocumentsModelClasses();
-    RegisterDocumentsWindows();
+    RegisterUiClasses();
+    RegisterDocumentsWindowsClasses();
 }

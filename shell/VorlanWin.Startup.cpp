@@ -1,5 +1,7 @@
 #include "VorlanWin.Startup.h"
 
+#include "Base.Form.h"
+#include "Frontend.Application.h"
 #include "Frontend.CmdLine.h"
 #include "Frontend.Consts.h"
 #include "Handlers.ExceptionHandler.h"
@@ -10,6 +12,7 @@
 #include "Zo.Dependencies.h"
 #include "Zo.RestClient.h"
 #include "Zo.Skin.h"
+#include "Zo.UpgraderClient.h"
 
 #include <QFileInfo>
 
@@ -84,15 +87,16 @@ bool TVorlanWinStartup::ShowAuthForm()
 {
     if (!FAuthFormClass)
         return true;
-    const std::unique_ptr<QDialog> form = FAuthFormClass();
-    return form->exec() == QDialog::Accepted;
+    const std::unique_ptr<TBaseForm> form = FAuthFormClass();
+    const int result = form->ShowModal();
+    return result == mrOk && !TFrontendApplication::TerminateRequested();
 }
 
 bool TVorlanWinStartup::CheckUpgrade(bool& AUpgraded)
 {
     AUpgraded = false;
-    if (FindCmdLineSwitch(QStringLiteral("noupgrade")))
+    if (FindCmdLineSwitch(TUpgraderClientConsts::NoUpgradeParamName()))
         return true;
-    // The upgrade client joins here; until then there is nothing to ask the server.
+    TUpgraderClient::Execute(TAppUtils::AppName(), TAppUtils::VersionNo(), AUpgraded);
     return true;
 }

@@ -3,7 +3,7 @@
 #include "Frontend.Config.h"
 #include "Zo.Skin.Enums.h"
 
-#include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -19,11 +19,14 @@ public:
     virtual bool Start() = 0;
 };
 
+class TBaseForm;
+
 class TVorlanWinStartup : public IVorlanWinStartup
 {
 public:
-    // Builds the start-up window; start-up goes on only when the window closes accepted.
-    using TAuthFormClass = std::function<std::unique_ptr<QDialog>()>;
+    // Builds the start-up window (constructed, not shown); start-up goes on only when its modal run ends
+    // with OK and no end of the program was requested meanwhile (the server-connection dialog).
+    using TAuthFormClass = std::function<std::unique_ptr<TBaseForm>()>;
 
     static std::shared_ptr<IVorlanWinStartup> New(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette);
     TVorlanWinStartup(TAuthFormClass AAuthFormClass, TSkinPaletteEnum ASkinPalette);

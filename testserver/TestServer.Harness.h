@@ -22,6 +22,7 @@ struct TScriptedAnswer
     int DelayMs = 0;              // wait before answering (cut short when the server stops)
     bool TruncateBody = false;    // announce the whole length, send half the body, close the connection
     bool CloseConnection = false; // close the connection without sending anything
+    bool EndlessBody = false;     // with a Status: a chunked body of Body repeated (zeros if empty) without end
     TTestHeaders Headers = {};    // extra response headers
 
     // A status with an error body of the server (TRestMessage); its HttpMethod and HttpResource are

@@ -1,5 +1,6 @@
 #include "TestServer.Http.h"
 
+#include "TestServer.Attachments.h"
 #include "TestServer.DataImports.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
@@ -16,9 +17,18 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +147,16 @@ QString CheckSlug(const QString& ASlug)
     return ASlug;
 }
 
+// A slug that a new record may get: one that every route can address as one path segment. The client
+// refuses "/", "\\", "." and ".." in the keys it puts into paths, so such a record could never be reached.
+void CheckAddressableSlug(const QString& ASlug)
+{
+    CheckSlug(ASlug);
+    if (ASlug.contains(QLatin1Char('/')) || ASlug.contains(QLatin1Char('\\')) || ASlug == QLatin1String(".")
+        || ASlug == QLatin1String(".."))
+        ThrowBadRequest(QStringLiteral("Invalid slug \"%1\": it cannot be addressed in a path").arg(ASlug.left(100)));
+}
+
 // The member of a nested record that points at its master: "tpartnerdto" -> "PartnerId".
 QString LinkKey(const QString& AClass)
 {
@@ -209,6 +229,206 @@ void CloseConnectionOf(const httplib::Request& ARequest)
     closedir(dir);
 }
 
+// The workers of the server: a thread per connection while it lasts, started when a connection finds no
+// idle one, up to AMaxThreads (then connections wait in line). Enough of them that slow clients cannot
+// starve the others, and none started that are not needed.
+class TGrowingPool : public httplib::TaskQueue
+{
+public:
+    explicit TGrowingPool(size_t AMaxThreads) : FMaxThreads(AMaxThreads) {}
+    ~TGrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> AJob) override
+    {
+        std::lock_guard lock(FLock);
+        FJobs.push_back(std::move(AJob));
+        if (FIdle == 0 && FThreads.size() < FMaxThreads)
+            FThreads.emplace_back([this] { Work(); });
+        FCondition.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(FLock);
+            FStopping = true;
+        }
+        FCondition.notify_all();
+        for (std::thread& thread : FThreads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock lock(FLock);
+        while (true) {
+            ++FIdle;
+            FCondition.wait(lock, [this] { return FStopping || !FJobs.empty(); });
+            --FIdle;
+            if (FJobs.empty())
+                return; // stopping, nothing left
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const size_t FMaxThreads;
+    std::mutex FLock;
+    std::condition_variable FCondition;
+    std::deque<std::function<void()>> FJobs;
+    std::vector<std::thread> FThreads;
+    size_t FIdle = 0;
+    bool FStopping = false;
+};
+
+// A connection of the HTTP library's server whose reads of one request share one deadline, so that a client
+// that sends its headers (or body) a byte at a time cannot hold a worker thread: every read waits at most
+// until the deadline of the request it belongs to. Writes wait at most the write time-out. Reads are
+// buffered; a stop of the server cuts every wait short.
+class TDeadlineStream : public httplib::Stream
+{
+public:
+    TDeadlineStream(int ASocket, int AWriteTimeoutMs, const std::atomic<int>& AListener)
+        : FSocket(ASocket), FWriteTimeoutMs(AWriteTimeoutMs), FListener(AListener)
+    {}
+
+    void StartRequest(int AReadTimeoutMs)
+    {
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AReadTimeoutMs);
+    }
+
+    // Waits for the first byte of the next request: up to AMilliseconds, false when none came or the server
+    // stops.
+    bool WaitForRequest(int AMilliseconds) const
+    {
+        if (FBufferPos < FBufferSize)
+            return true;
+        return Wait(POLLIN, std::chrono::steady_clock::now() + std::chrono::milliseconds(AMilliseconds));
+    }
+
+    bool is_readable() const override { return FBufferPos < FBufferSize || Wait(POLLIN, FDeadline); }
+    bool is_writable() const override
+    {
+        return Wait(POLLOUT, std::chrono::steady_clock::now() + std::chrono::milliseconds(FWriteTimeoutMs));
+    }
+
+    ssize_t read(char* AData, size_t ASize) override
+    {
+        if (FBufferPos >= FBufferSize) {
+            if (!Wait(POLLIN, FDeadline))
+                return -1;
+            ssize_t received = 0;
+            do
+                received = ::recv(FSocket, FBuffer, sizeof(FBuffer), 0);
+            while (received < 0 && errno == EINTR);
+            if (received <= 0)
+                return received;
+            FBufferPos = 0;
+            FBufferSize = size_t(received);
+        }
+        const size_t count = std::min(ASize, FBufferSize - FBufferPos);
+        std::memcpy(AData, FBuffer + FBufferPos, count);
+        FBufferPos += count;
+        return ssize_t(count);
+    }
+
+    ssize_t write(const char* AData, size_t ASize) override
+    {
+        if (!is_writable())
+            return -1;
+        ssize_t sent = 0;
+        do
+            sent = ::send(FSocket, AData, ASize, MSG_NOSIGNAL);
+        while (sent < 0 && errno == EINTR);
+        return sent;
+    }
+
+    void get_remote_ip_and_port(std::string& AIp, int& APort) const override { AddressOf(true, AIp, APort); }
+    void get_local_ip_and_port(std::string& AIp, int& APort) const override { AddressOf(false, AIp, APort); }
+    socket_t socket() const override { return FSocket; }
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    // Polls in slices of 10 ms up to ADeadline (as the library checks its listener while idle); false at the
+    // deadline, on an error or when the server stops.
+    bool Wait(short AEvents, TClock::time_point ADeadline) const
+    {
+        while (true) {
+            if (FListener.load() == INVALID_SOCKET)
+                return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ADeadline - TClock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd descriptor{FSocket, AEvents, 0};
+            const int ready = ::poll(&descriptor, 1, int(std::min<long long>(left, 10)));
+            if (ready > 0)
+                return (descriptor.revents & (AEvents | POLLHUP | POLLERR)) != 0;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+    }
+
+    void AddressOf(bool APeer, std::string& AIp, int& APort) const
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof(address);
+        const int result = APeer ? ::getpeername(FSocket, reinterpret_cast<sockaddr*>(&address), &length)
+                                 : ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
+        if (result != 0)
+            return;
+        char host[NI_MAXHOST] = {0};
+        char service[NI_MAXSERV] = {0};
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof(host), service, sizeof(service),
+                          NI_NUMERICHOST | NI_NUMERICSERV)
+            == 0)
+        {
+            AIp = host;
+            APort = std::atoi(service);
+        }
+    }
+
+    int FSocket;
+    int FWriteTimeoutMs;
+    const std::atomic<int>& FListener;
+    TClock::time_point FDeadline = TClock::now();
+    char FBuffer[4096];
+    size_t FBufferPos = 0;
+    size_t FBufferSize = 0;
+};
+
+// The HTTP library's server with a read deadline per request (TDeadlineStream): its keep-alive loop, on
+// our stream.
+class TDeadlineServer : public httplib::Server
+{
+public:
+    std::atomic<int> RequestReadTimeoutMs{10000};
+
+private:
+    bool process_and_close_socket(socket_t ASocket) override
+    {
+        TDeadlineStream stream(ASocket, int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000), svr_sock_);
+        bool result = true;
+        for (size_t count = keep_alive_max_count_; count > 0; --count) {
+            if (!stream.WaitForRequest(int(keep_alive_timeout_sec_ * 1000)))
+                break;
+            stream.StartRequest(RequestReadTimeoutMs.load());
+            bool closed = false;
+            result = process_request(stream, count == 1, closed, nullptr);
+            if (!result || closed)
+                break;
+        }
+        ::shutdown(ASocket, SHUT_RDWR);
+        ::close(ASocket);
+        return result;
+    }
+};
+
 } // namespace
 
 // An answer of the server: status, body, its type and extra headers.
@@ -253,8 +473,10 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
         std::lock_guard lock(FStopLock);
         FStopping = false;
     }
-    FHttp = std::make_unique<httplib::Server>();
-    FHttp->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    auto server = std::make_unique<TDeadlineServer>();
+    server->RequestReadTimeoutMs = FRequestReadTimeoutMs;
+    FHttp = std::move(server);
+    FHttp->new_task_queue = [] { return new TGrowingPool(64); };
     FHttp->set_payload_max_length(64 * 1024 * 1024);
     FHttp->set_keep_alive_timeout(2);
     FHttp->set_tcp_nodelay(true); // no Nagle delay on kept-alive connections
@@ -286,7 +508,7 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
                      QString::fromUtf8(ARequest.path.data(), qsizetype(std::min<size_t>(ARequest.path.size(), 300))))
                 .arg(AResponse.status));
     });
-    const std::string all = "/.*";
+    const std::string all = "/[\\s\\S]*"; // any path, line breaks of a decoded "%0A" included
     FHttp->Get(all, handler);
     FHttp->Post(all, handler);
     FHttp->Put(all, handler);
@@ -337,6 +559,13 @@ int TVorlanTestServer::Port() const { return FPort; }
 void TVorlanTestServer::SetLogSink(std::function<void(const QString&)> ASink) { FHarness.SetLogSink(std::move(ASink)); }
 
 void TVorlanTestServer::SetRecordRequests(bool ARecord) { FHarness.SetRecordRequests(ARecord); }
+
+void TVorlanTestServer::SetRequestReadTimeout(int AMilliseconds)
+{
+    FRequestReadTimeoutMs = std::max(1, AMilliseconds);
+    if (auto* server = dynamic_cast<TDeadlineServer*>(FHttp.get()))
+        server->RequestReadTimeoutMs = FRequestReadTimeoutMs;
+}
 
 bool TVorlanTestServer::WaitUnlessStopping(int AMilliseconds)
 {
@@ -434,6 +663,22 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
     AResponse.status = answer.Status;
     for (const auto& [name, value] : answer.Headers)
         AResponse.set_header(name.toStdString(), value.toStdString());
+    if (script && script->EndlessBody) {
+        // Sends until the client goes away (or the server stops).
+        const std::string piece = answer.Body.isEmpty() ? std::string(64 * 1024, '\0') : answer.Body.toStdString();
+        const std::string type =
+            answer.ContentType.isEmpty() ? std::string("application/octet-stream") : answer.ContentType.toStdString();
+        AResponse.set_chunked_content_provider(type, [this, piece](size_t, httplib::DataSink& ASink) {
+            {
+                std::lock_guard lock(FStopLock);
+                if (FStopping)
+                    return false;
+            }
+            return ASink.write(piece.data(), piece.size());
+        });
+        finish(answer.Status, QStringLiteral(" (endless body)"));
+        return;
+    }
     if (script && script->TruncateBody && !answer.Body.isEmpty()) {
         const std::string body = answer.Body.toStdString();
         const std::string type =
@@ -580,11 +825,20 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     call.Query = TReceivedRequest::ParseQuery(ARequest.RawQuery, &queryOk);
     if (!queryOk)
         ThrowBadRequest(QStringLiteral("Malformed percent-encoding in the query"));
-    call.Segments = ARequest.Path.split(QLatin1Char('/'));
-    if (!call.Segments.isEmpty() && call.Segments.first().isEmpty())
-        call.Segments.removeFirst();
-    else
+    // Routed on the path as sent: split first, then each segment decoded, so that an encoded "/" stays
+    // inside its segment (the client encodes every segment on its own).
+    const QByteArray rawPath =
+        ARequest.Target.left(ARequest.Target.indexOf('?') < 0 ? ARequest.Target.size() : ARequest.Target.indexOf('?'));
+    const QList<QByteArray> pieces = rawPath.split('/');
+    if (pieces.size() < 2 || !pieces.first().isEmpty())
         ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        bool ok = false;
+        const QByteArray segment = TTestServerWire::PercentDecode(pieces.at(i), false, &ok);
+        if (!ok)
+            ThrowBadRequest(QStringLiteral("Malformed percent-encoding in the path"));
+        call.Segments.append(QString::fromUtf8(segment));
+    }
 
     // The best-fitting pattern decides; a pattern without the request's method answers 405.
     qint64 bestFit = -1;
@@ -627,6 +881,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     static const QList<TTestRouteModule> modules = {
         &TTestServerDomain::Route,
+        &TTestServerAttachments::Route,
         &TTestServerDataImports::Route,
     };
 
@@ -645,16 +900,24 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
                 answer = TAnswer::Empty(routed.Status);
                 if (!routed.Body.isEmpty()) {
                     answer.Body = routed.Body;
-                    answer.ContentType = "application/json";
+                    answer.ContentType = routed.ContentType;
                 }
                 return;
             }
         }
-        // Under /dtos/ the usual verbs on a path that no route takes mean a record that is not there.
-        const bool usualVerb = ARequest.Method == QLatin1String("GET") || ARequest.Method == QLatin1String("PUT")
-                               || ARequest.Method == QLatin1String("DELETE")
-                               || ARequest.Method == QLatin1String("POST");
-        if (bestFit >= 0 && !(usualVerb && call.Segments.first() == QLatin1String("dtos")))
+        // A path under /dtos/ that no route takes: 404 for the four verbs on a record path of two or three
+        // segments (a record that is not there) or one with an empty segment, 405 for anything else.
+        if (call.Segments.size() >= 2 && call.Segments.first() == QLatin1String("dtos")) {
+            const QStringList rest = call.Segments.mid(1);
+            const QString& method = ARequest.Method;
+            const bool verb = method == QLatin1String("GET") || method == QLatin1String("POST")
+                              || method == QLatin1String("PUT") || method == QLatin1String("DELETE");
+            if (rest.contains(QString())
+                || (verb && rest.size() >= 2 && rest.size() <= 3 && rest.first() != QLatin1String("obj")))
+                ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
+            methodNotAllowed();
+        }
+        if (bestFit >= 0)
             methodNotAllowed();
         ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
     });
@@ -999,7 +1262,7 @@ QJsonObject TVorlanTestServer::StoreNew(const QString& ATenant, const QString& A
     QString slug = ARecord.value(QStringLiteral("Slug")).toString().trimmed();
     if (slug.isEmpty())
         slug = TTestServerWire::NewSlug();
-    CheckSlug(slug);
+    CheckAddressableSlug(slug);
     if (FStore.RecordBySlug(ATenant, AClass, slug))
         throw ETestServerError(409, QStringLiteral("EConflictException"),
                                QStringLiteral("A record of %1 with slug \"%2\" exists already").arg(AClass, slug));
@@ -1049,6 +1312,8 @@ void TVorlanTestServer::PrepareNested(const QString& ATenant, const QString& ACl
             if (slug.isEmpty()) {
                 slug = TTestServerWire::NewSlug();
                 item.insert(QStringLiteral("Slug"), slug);
+            } else {
+                CheckAddressableSlug(slug);
             }
             if (!item.value(QStringLiteral("Version")).isDouble())
                 item.insert(QStringLiteral("Version"), 1);

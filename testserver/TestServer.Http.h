@@ -33,7 +33,8 @@ struct Response;
 // member) in TestServer.Http.cpp; a path that matches a pattern under another method answers 405. Other
 // groups of routes are route modules (TestServer.Routes.h): a class in a file of its own with a static
 // Route function, added with one line to the module list in Route() and consulted in order after the
-// table. The scripted answers and the request log live in the harness (TestServer.Harness.h).
+// table. Paths are routed as sent: split on "/" first, then each segment percent-decoded. The scripted
+// answers and the request log live in the harness (TestServer.Harness.h).
 class TVorlanTestServer
 {
 public:
@@ -53,6 +54,9 @@ public:
     void SetLogSink(std::function<void(const QString&)> ASink);
     // Whether Requests() keeps what arrives (on by default; the long-running program turns it off).
     void SetRecordRequests(bool ARecord);
+    // How long a client may take to send one request (headers and body), from its first byte: 10 s by
+    // default. A connection past it is closed, so slow clients cannot hold the worker threads.
+    void SetRequestReadTimeout(int AMilliseconds);
 
     // Data. Logins and tenants are compared without case. Each throws std::runtime_error on bad input.
     qint64 AddUser(const QString& ATenant, const QString& AUsername, const QString& APassword,
@@ -137,6 +141,7 @@ private:
     QMap<QByteArray, TToken> FTokens; // SHA-256 of the token -> owner
 
     TTestServerHarness FHarness; // scripts, request log, log sink
+    int FRequestReadTimeoutMs = 10000;
 
     std::mutex FStopLock;
     std::condition_variable FStopCondition;

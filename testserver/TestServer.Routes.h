@@ -41,11 +41,13 @@ struct TTestRouteRequest
     QByteArray Body;
 };
 
-// The answer of a module: a status and a JSON body (empty for an answer without one).
+// The answer of a module: a status and a body (empty for an answer without one), JSON unless the module
+// names another content type.
 struct TTestRouteAnswer
 {
     int Status = 200;
     QByteArray Body;
+    QByteArray ContentType = "application/json";
 };
 
 // One entry of the module list: either form of Route above.

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TBaseDialogForm::TBaseDialogForm(QWidget* AOwner) : TBaseLayoutForm(AOwner)
@@ -46,14 +47,30 @@ TBaseDialogForm::TBaseDialogForm(QWidget* AOwner) : TBaseLayoutForm(AOwner)
     TComponentFunctions::BindButtonToAction(FCancelButton, FCancel);
 }
 
+QAbstractButton* TBaseDialogForm::FocusedPushButton() const
+{
+    QWidget* focused = focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return nullptr;
+    // Check boxes and radio buttons are editors here: Enter on them confirms the dialog.
+    if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))
+        return static_cast<QAbstractButton*>(focused);
+    return nullptr;
+}
+
 void TBaseDialogForm::keyPressEvent(QKeyEvent* AEvent)
 {
     if (AEvent->modifiers() == Qt::NoModifier || AEvent->modifiers() == Qt::KeypadModifier) {
         switch (AEvent->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (FOk->isEnabled())
+            // Enter on a focused push button presses that button (Cancel included); elsewhere it means Ok.
+            if (auto* button = FocusedPushButton()) {
+                if (button->isEnabled())
+                    button->click();
+            } else if (FOk->isEnabled()) {
                 FOk->trigger();
+            }
             AEvent->accept();
             return;
         case Qt::Key_Escape:

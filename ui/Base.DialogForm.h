@@ -2,12 +2,14 @@
 
 #include "Base.LayoutForm.h"
 
+class QAbstractButton;
 class QAction;
 class QPushButton;
 
 // A modal dialog window: the content group, a separator and a footer with "&Ok" (acOk; every dialog
 // connects its own handler through ActionList()->Connect) left of "&Cancelar" (acCancel: modal result
-// Cancel). Enter triggers acOk, Escape acCancel.
+// Cancel). Enter on a focused push button presses it; Enter anywhere else (an editor, no focus) triggers acOk.
+// Escape triggers acCancel.
 class TBaseDialogForm : public TBaseLayoutForm
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
+    QAbstractButton* FocusedPushButton() const;
+
     QWidget* FContent = nullptr;
     QWidget* FFooter = nullptr;
     QAction* FOk = nullptr;

@@ -25,7 +25,7 @@ bool IsReadOnlyEdit(const QWidget* AEdit)
     return readOnly.isValid() && readOnly.toBool();
 }
 
-TBaseForm::TBaseForm(QWidget* AOwner) : QWidget(AOwner)
+TBaseForm::TBaseForm(QWidget* AOwner) : QWidget(AOwner, Qt::Window)
 {
     setObjectName(QStringLiteral("BaseForm"));
     resize(620, 440);
@@ -62,10 +62,14 @@ void TBaseForm::Construct()
 
 void TBaseForm::ConstructSteps()
 {
-    // Centred on the screen.
+    // Centred on its owner's window, or on the screen without one.
     if (isWindow()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (QWidget* owner = parentWidget()) {
+            const QWidget* ownerWindow = owner->window();
+            move(ownerWindow->frameGeometry().center() - rect().center());
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
             move(screen->availableGeometry().center() - rect().center());
+        }
     }
 }
 

@@ -33,6 +33,9 @@ using TEditValidator = std::function<QString()>;
 //      first).
 // Every show (not a restore from minimised) then calls SkinChanged with the current skin.
 //
+// A form is a window of its own: an owner is its parent for lifetime (the owner frees it) and centring,
+// never a container that paints it (MDI children are placed in the MDI area by their base).
+//
 // Busy lock: LockForm suspends the action list (no action runs); LockWaitForm also covers the window with
 // a wait overlay. Locks are not counted: one UnlockForm or UnlockWaitForm ends every earlier lock. A
 // locked window refuses to close.

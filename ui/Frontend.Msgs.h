@@ -30,6 +30,12 @@ public:
                               "contato com o suporte técnico ou tente novamente mais tarde.");
     }
     static QString ErrorListHeading() { return QStringLiteral("Foram encontrados alguns erros, confira abaixo:"); }
+    static QString RecoverInstructionsSent()
+    {
+        return QStringLiteral("Uma mensagem com as instruções para a redefinição de sua senha foi enviada para "
+                              "endereço informado");
+    }
     static QString RecordInserted() { return QStringLiteral("Registro inserido com sucesso."); }
     static QString RecordUpdated() { return QStringLiteral("Registro alterado com sucesso."); }
+    static QString RecordDeleted() { return QString::fromUtf8("Registro excluído com sucesso."); }
 };

@@ -57,7 +57,7 @@ public:
     virtual ~IDialogsSnackbar() = default;
     virtual IDialogsSnackbar& SetKind(TDialogsKindEnum AKind) = 0;
     virtual IDialogsSnackbar& SetMessage(const QString& AMessage) = 0;
-    // The message with %1, %2... replaced by the arguments in order.
+    // The message formatted with the arguments as Format does ("%s", "%d", "%.2f"...; TDialogsUtils::FormatText).
     virtual IDialogsSnackbar& SetMessageFmt(const QString& AMessage, const QVariantList& AArgs) = 0;
     virtual void Show(QWidget* AOwnerControl) = 0;
 };

@@ -7,9 +7,11 @@
 #include "Zo.Widgets.TaskDialog.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 
 TDialogsMessage::TDialogsMessage(const TDialogsConfig& AConfig, TDialogsKindEnum AKind)
-    : FConfig(AConfig), FKind(AKind), FDialog(new TTaskDialog())
+    : FConfig(AConfig), FKind(AKind), FDialog(std::make_unique<TTaskDialog>())
 {
     FDialog->setProperty("dialogKind", static_cast<int>(AKind));
     FDialog->SetCaption(TDialogsUtils::Caption(FConfig));
@@ -28,7 +30,7 @@ TDialogsMessage::TDialogsMessage(const TDialogsConfig& AConfig, TDialogsKindEnum
     }
 }
 
-TDialogsMessage::~TDialogsMessage() { delete FDialog.data(); }
+TDialogsMessage::~TDialogsMessage() = default;
 
 IDialogsMessage& TDialogsMessage::SetTitle(const QString& ATitle)
 {
@@ -87,9 +89,21 @@ IDialogsMessage& TDialogsMessage::ShowModal()
     if (FShown || !FDialog)
         throw Exception(QStringLiteral("A message dialog is shown only once"));
     FShown = true;
-    if (QWidget* active = QApplication::activeWindow())
-        FDialog->setParent(active, FDialog->windowFlags());
-    FModalResult = TDialogsBackend::RunModal(*FDialog);
+    TTaskDialog* dialog = FDialog.get();
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    QMetaObject::Connection ownerGone;
+    if (owner) {
+        dialog->setParent(owner, dialog->windowFlags());
+        // A window tells of its end before it deletes its children: the dialog leaves it in time.
+        ownerGone = QObject::connect(owner, &QObject::destroyed, dialog,
+                                     [dialog] { dialog->setParent(nullptr, dialog->windowFlags()); });
+    }
+    const auto leaveOwner = qScopeGuard([&] {
+        QObject::disconnect(ownerGone);
+        if (owner && dialog->parent() == owner)
+            dialog->setParent(nullptr, dialog->windowFlags());
+    });
+    FModalResult = TDialogsBackend::RunModal(*dialog);
     return *this;
 }
 

@@ -2,8 +2,6 @@
 
 #include "Zo.Dialogs.Intf.h"
 
-#include <QPointer>
-
 #include <memory>
 
 #include "Zo.Widgets.TaskDialog.h"
@@ -31,8 +29,9 @@ public:
 private:
     TDialogsConfig FConfig;
     TDialogsKindEnum FKind;
-    // Freed with the object, unless the window it was shown over took it down first.
-    QPointer<TTaskDialog> FDialog;
+    // Ours alone: while it shows over the active window that window is its parent (for placement and
+    // stacking), and it leaves that window again afterwards, or as soon as the window goes.
+    std::unique_ptr<TTaskDialog> FDialog;
     int FModalResult = 0;
     bool FShown = false;
 };

@@ -1,5 +1,10 @@
 #include "Zo.Dialogs.Utils.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
 #include "Zo.ResourceUtils.h"
 #include "Zo.Exception.h"
 
@@ -59,27 +64,96 @@ QString TDialogsUtils::Caption(const TDialogsConfig& AConfig)
 
 QString TDialogsUtils::FormatText(const QString& AFormat, const QVariantList& AArgs)
 {
+    const QLocale locale;
     QString result;
     result.reserve(AFormat.size());
     qsizetype next = 0;
-    for (qsizetype i = 0; i < AFormat.size(); ++i) {
-        const QChar c = AFormat[i];
-        if (c == u'%' && i + 1 < AFormat.size()) {
-            const QChar kind = AFormat[i + 1];
-            if (kind == u'%') {
-                result.append(u'%');
-                ++i;
-                continue;
-            }
-            if (kind == u's' || kind == u'd') {
-                if (next < AArgs.size())
-                    result.append(AArgs[next].toString());
-                ++next;
-                ++i;
-                continue;
-            }
+    const qsizetype size = AFormat.size();
+    // A number of the specifier, or "*" (the next argument); -1 when absent.
+    const auto number = [&](qsizetype& AAt) -> int {
+        if (AAt < size && AFormat[AAt] == u'*') {
+            ++AAt;
+            return next < AArgs.size() ? AArgs[next++].toInt() : 0;
         }
-        result.append(c);
+        int value = -1;
+        while (AAt < size && AFormat[AAt].isDigit() && value < 100000)
+            value = std::max(value, 0) * 10 + AFormat[AAt++].digitValue();
+        return value;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = AFormat[i];
+        if (c != u'%' || i + 1 >= size) {
+            result.append(c);
+            continue;
+        }
+        if (AFormat[i + 1] == u'%') {
+            result.append(u'%');
+            ++i;
+            continue;
+        }
+        // %[index:][-][width][.precision]type
+        qsizetype at = i + 1;
+        int first = number(at);
+        if (at < size && AFormat[at] == u':') {
+            next = std::max(first, 0);
+            ++at;
+            first = -1;
+        }
+        const bool left = at < size && AFormat[at] == u'-';
+        if (left)
+            ++at;
+        const int width = first >= 0 ? first : number(at);
+        int precision = -1;
+        if (at < size && AFormat[at] == u'.') {
+            ++at;
+            precision = std::max(number(at), 0);
+        }
+        const QChar type = at < size ? AFormat[at].toLower() : QChar();
+        if (!QStringLiteral("sdufnx").contains(type) || type.isNull()) {
+            result.append(c); // not a specifier: kept as written
+            continue;
+        }
+        const QVariant arg = next < AArgs.size() ? AArgs[next] : QVariant();
+        ++next;
+        QString text;
+        switch (type.unicode()) {
+        case u's':
+            text = arg.toString();
+            if (precision >= 0)
+                text.truncate(precision);
+            break;
+        case u'd':
+        case u'u':
+        case u'x': {
+            const qlonglong value = arg.toLongLong();
+            const qulonglong magnitude =
+                value < 0 && type == u'd' ? 0 - static_cast<qulonglong>(value) : static_cast<qulonglong>(value);
+            text = QString::number(magnitude, type == u'x' ? 16 : 10).toUpper();
+            if (precision > text.size())
+                text = QString(precision - text.size(), u'0') + text;
+            if (value < 0 && type == u'd')
+                text.prepend(u'-');
+            break;
+        }
+        default: { // f, n
+            const double value = arg.toDouble();
+            text = QString::number(std::abs(value), 'f', precision >= 0 ? precision : 2);
+            const qsizetype point = text.indexOf(u'.');
+            QString whole = point < 0 ? text : text.left(point);
+            if (type == u'n') {
+                for (qsizetype g = whole.size() - 3; g > 0; g -= 3)
+                    whole.insert(g, locale.groupSeparator());
+            }
+            text = point < 0 ? whole : whole + locale.decimalPoint() + text.mid(point + 1);
+            if (std::signbit(value) && value != 0)
+                text.prepend(u'-');
+            break;
+        }
+        }
+        if (width > text.size())
+            text = left ? text + QString(width - text.size(), u' ') : QString(width - text.size(), u' ') + text;
+        result.append(text);
+        i = at;
     }
     return result;
 }

@@ -23,6 +23,11 @@ public:
     // The caption of message dialogs: the configured title, else the application's title.
     static QString Caption(const TDialogsConfig& AConfig);
 
-    // A message with its "%s" and "%d" placeholders replaced by the arguments in order ("%%" is "%").
+    // A message formatted as the usual run-time Format does: specifiers %[index:][-][width][.precision]type
+    // take the arguments in order (an index moves to that argument; "*" takes a width or precision from the
+    // next one): s text (precision: at most that many characters), d and u integers and x hexadecimal
+    // (precision: at least that many digits), f fixed and n with thousands separators (precision: decimals,
+    // 2 by default; the user's decimal and group separators). "%%" is "%". A missing argument gives an empty
+    // or zero value; anything else after "%" stays as written.
     static QString FormatText(const QString& AFormat, const QVariantList& AArgs);
 };

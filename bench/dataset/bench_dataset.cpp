@@ -139,10 +139,11 @@ int main(int argc, char* argv[])
     RegisterFrameworkClasses();
     TModel::RegisterDto<TBenchOrderDto>();
     TModel::RegisterDto<TBenchItemDto>();
-    const int runs = 5;
+    // Usage: bench_dataset [orders] [rows] [runs]
+    const int runs = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 5;
 
     // ---- 1. records into datasets against records from JSON
-    const int orderCount = 10000;
+    const int orderCount = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
     const auto orders = MakeOrders(orderCount);
     const QByteArray text = TJsonUtils::SaveObjectToUtf8(*orders);
     const double fromJson = BestOf(runs, [&] {
@@ -189,7 +190,7 @@ int main(int argc, char* argv[])
     });
 
     // ---- 2. index and filter against sorting and copying keys in a vector
-    const int rowCount = 100000;
+    const int rowCount = argc > 2 ? std::max(1000, QByteArray(argv[2]).toInt()) : 100000;
     std::mt19937 random(42);
     std::vector<int> keys(rowCount);
     std::vector<bool> flags(rowCount);

@@ -3,6 +3,7 @@
 
 #include "Zo.DateTime.h"
 #include "Zo.Framework.Registration.h"
+#include "Zo.JSon.Serializers.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.Model.Main.Dto.h"
 #include "Zo.ObjectList.h"
@@ -162,8 +163,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     RegisterFrameworkClasses();
-    const int count = 10000;
-    const int runs = 5;
+    // Usage: bench_json [orders] [runs]
+    const int count = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
 
     const auto orders = MakeOrders(count);
     const QByteArray text = TJsonUtils::SaveObjectToUtf8(*orders);
@@ -180,6 +182,16 @@ int main(int argc, char* argv[])
         if (loaded.Count() != count)
             std::abort();
     });
+    // The same load through the public property API (the reader's path on a Qt version other than the one
+    // its direct member writes were checked on).
+    TJsonMemberAccess::SetDirect(false);
+    const double publicLoad = BestOf(runs, [&] {
+        TObjectList<TBenchOrderDto> loaded;
+        TJsonUtils::LoadObjectFromUtf8(loaded, text);
+        if (loaded.Count() != count)
+            std::abort();
+    });
+    TJsonMemberAccess::SetDirect(TJsonMemberAccess::DirectVerified);
     const double bareWrite = BestOf(runs, [&] {
         const QByteArray written = document.toJson(QJsonDocument::Compact);
         if (written.isEmpty())
@@ -194,7 +206,9 @@ int main(int argc, char* argv[])
     std::printf("records: %d orders, %d bytes of JSON, best of %d runs\n", count, static_cast<int>(text.size()), runs);
     std::printf("QJsonDocument::fromJson: %.1f ms, our load: %.1f ms\n", bareParse, ourLoad);
     std::printf("QJsonDocument::toJson(Compact): %.1f ms, our save: %.1f ms\n", bareWrite, ourSave);
-    std::printf("load ratio (target <= 1.3): %.2f\n", ourLoad / bareParse);
+    std::printf("load ratio (target <= 1.3): %.2f%s\n", ourLoad / bareParse,
+                TJsonMemberAccess::Direct() ? "" : " (public property API)");
+    std::printf("load ratio through the public property API: %.2f\n", publicLoad / bareParse);
     std::printf("save ratio (target <= 1.0): %.2f\n", ourSave / bareWrite);
     return 0;
 }

@@ -41,8 +41,8 @@ public:
 };
 
 namespace {
-constexpr int Requests = 1000;
-constexpr int Runs = 5;
+int Requests = 1000; // the command line may ask for fewer: bench_rest [requests] [runs]
+int Runs = 5;
 
 size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
@@ -106,6 +106,10 @@ qint64 ThroughController(int& ACode)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        Requests = std::max(1, QByteArray(argv[1]).toInt());
+    if (argc > 2)
+        Runs = std::max(1, QByteArray(argv[2]).toInt());
     THttpRequest::GlobalInit();
     RegisterFrameworkClasses();
     TModel::RegisterDto<TBenchPartnerDto>();

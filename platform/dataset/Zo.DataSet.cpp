@@ -15,7 +15,6 @@
 
 namespace {
 quint64 GNextRecordId = 0;
-quint64 GStoreGeneration = 1; // grows whenever a row is freed; cursors check it
 } // namespace
 
 struct TRowSet
@@ -43,10 +42,16 @@ struct TDataRecord
     std::vector<std::unique_ptr<TRowSet>> Details;
     std::vector<QVariant> Calc;
     quint64 CalcGen = 0;
+    // The store this row belongs to (its outermost dataset's): freeing the row moves it on.
+    std::shared_ptr<quint64> Generation;
 
     TDataRecord() = default;
     TDataRecord(const TDataRecord&) = delete;
-    ~TDataRecord() { ++GStoreGeneration; }
+    ~TDataRecord()
+    {
+        if (Generation)
+            ++*Generation;
+    }
 
     std::unique_ptr<TDataRecord> Clone() const
     {
@@ -57,6 +62,7 @@ struct TDataRecord
         copy->HasOriginal = HasOriginal;
         copy->Status = Status;
         copy->Pending = Pending;
+        copy->Generation = Generation;
         for (const auto& detail : Details)
             copy->Details.push_back(detail ? detail->Clone() : nullptr);
         return copy;
@@ -766,12 +772,13 @@ void TDataSetCursor::First()
     FPosition = 0;
     if (FDataSet->Active())
         FDataSet->GatherRows(FDataSet->CurrentRowSet(), FIndexFieldNames, FFilter, false, FRows);
-    FGeneration = GStoreGeneration;
+    FStore = FDataSet->StoreGeneration();
+    FGeneration = *FStore;
 }
 
 void TDataSetCursor::CheckFresh() const
 {
-    if (FGeneration != GStoreGeneration)
+    if (FGeneration != *FStore)
         throw EDatabaseError(
             QStringLiteral("The cursor of '%1' is out of date: rows were removed").arg(FDataSet->Name()));
 }
@@ -967,6 +974,14 @@ void TDataSet::SetDataSetField(TField* AField)
 }
 
 TDataSet* TDataSet::Master() const { return FDataSetField ? FDataSetField->DataSet() : nullptr; }
+
+const std::shared_ptr<quint64>& TDataSet::StoreGeneration() const
+{
+    const TDataSet* outermost = this;
+    while (outermost->Master())
+        outermost = outermost->Master();
+    return outermost->FStoreGeneration;
+}
 
 TDataSet* TDataSet::OutermostMaster()
 {
@@ -1534,6 +1549,7 @@ void TDataSet::BeginInsertRow(bool AAppend, bool AAfterCurrent)
     TDataRecord* current = CurrentRecord();
     auto owned = std::make_unique<TDataRecord>();
     TDataRecord* record = owned.get();
+    record->Generation = StoreGeneration();
     record->Values.resize(FFields.size());
     record->Pending = true;
     int physical = static_cast<int>(rows->Rows.size());

@@ -253,6 +253,7 @@ private:
     TRowPredicate FFilter;
     std::vector<TDataRecord*> FRows;
     std::size_t FPosition = 0;
+    std::shared_ptr<quint64> FStore; // the rows' store: it counts the rows freed
     quint64 FGeneration = 0;
 };
 
@@ -410,6 +411,7 @@ private:
     void CheckActive() const;
     TRowSet* CurrentRowSet() const;
     quint64 CurrentOwnerId() const;
+    const std::shared_ptr<quint64>& StoreGeneration() const;
     void EnsureView() const;
     void RebuildView() const;
     void GatherRows(TRowSet* ARowSet, const QString& AIndex, const TRowPredicate& AFilter, bool AUseStatusFilter,
@@ -474,7 +476,9 @@ private:
     mutable TDataRecord* FCalcRecord = nullptr;
     mutable std::vector<QVariant>* FCalcTarget = nullptr;
     quint64 FCalcGeneration = 1;
-    quint64 FStoreGeneration = 1;
+    // Rows freed in this dataset's store (its own rows and every nested one's); only the outermost master's
+    // counts, and cursors compare it.
+    std::shared_ptr<quint64> FStoreGeneration = std::make_shared<quint64>(1);
 };
 
 Q_DECLARE_METATYPE(TDataSetState)

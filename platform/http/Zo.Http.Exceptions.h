@@ -11,15 +11,23 @@ ZO_DECLARE_EXCEPTION(EHttpException, Exception);
 class EHttpConnectionException : public EHttpException
 {
 public:
-    EHttpConnectionException(int ACurlCode, const QString& AMessage) : EHttpException(AMessage), FCurlCode(ACurlCode) {}
+    EHttpConnectionException(int ACurlCode, const QString& AMessage, bool AAnswerTooLarge = false)
+        : EHttpException(AMessage), FCurlCode(ACurlCode), FAnswerTooLarge(AAnswerTooLarge)
+    {}
     QString ClassName() const override { return QStringLiteral("EHttpConnectionException"); }
     // The libcurl result code (CURLcode) of the failed transfer.
     int CurlCode() const { return FCurlCode; }
     // True when the transfer ran out of time (connect or inactivity time-out).
     bool IsTimeout() const;
+    // True when the transfer was stopped because the answer passed the request's size limit.
+    bool IsAnswerTooLarge() const { return FAnswerTooLarge; }
+
+    // The text of a transfer stopped at the size limit.
+    static QString AnswerTooLargeText();
 
 private:
     int FCurlCode = 0;
+    bool FAnswerTooLarge = false;
 };
 
 // A request that cannot be sent as it stands (a header with line breaks, a URL that is not http or https).

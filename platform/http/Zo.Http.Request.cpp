@@ -80,12 +80,19 @@ struct TTransfer
 {
     QByteArray FBody;
     QList<THttpResponse::THeader> FHeaders;
+    qint64 FMaxBody = 0;
+    bool FTooLarge = false;
 };
 
+// The body as libcurl hands it over, already gzip-decoded: counted against the limit before it is kept.
 size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     auto* transfer = static_cast<TTransfer*>(AUser);
     const size_t bytes = ASize * ACount;
+    if (qint64(bytes) > transfer->FMaxBody - transfer->FBody.size()) {
+        transfer->FTooLarge = true;
+        return 0; // stops the transfer (CURLE_WRITE_ERROR)
+    }
     transfer->FBody.append(AData, static_cast<qsizetype>(bytes));
     return bytes;
 }
@@ -157,6 +164,11 @@ void SetOption(CURL* AHandle, CURLoption AOption, T AValue)
 } // namespace
 
 bool EHttpConnectionException::IsTimeout() const { return FCurlCode == CURLE_OPERATION_TIMEDOUT; }
+
+QString EHttpConnectionException::AnswerTooLargeText()
+{
+    return QStringLiteral("The server's answer exceeds the maximum size allowed");
+}
 
 void THttpRequest::GlobalInit()
 {
@@ -257,6 +269,14 @@ THttpRequest& THttpRequest::AddHeader(const QString& AName, const QString& AValu
     return *this;
 }
 
+THttpRequest& THttpRequest::RemoveHeader(const QString& AName)
+{
+    const QString name = AName.trimmed();
+    FHeaders.removeIf(
+        [&name](const TNameValue& AHeader) { return AHeader.first.compare(name, Qt::CaseInsensitive) == 0; });
+    return *this;
+}
+
 THttpRequest& THttpRequest::AddParam(const QString& AName, const QString& AValue)
 {
     if (!IsBlank(AName) && !IsBlank(AValue))
@@ -298,6 +318,12 @@ THttpRequest& THttpRequest::OnBeforeExecute(TOnBeforeExecute ACallback)
 THttpRequest& THttpRequest::OnAfterExecute(TOnAfterExecute ACallback)
 {
     FOnAfterExecute = std::move(ACallback);
+    return *this;
+}
+
+THttpRequest& THttpRequest::MaxResponseSize(qint64 ABytes)
+{
+    FMaxResponseSize = ABytes > 0 ? ABytes : DefaultMaxResponseSize;
     return *this;
 }
 
@@ -379,6 +405,7 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
     THandleLease lease;
     CURL* const handle = lease.Handle();
     TTransfer transfer;
+    transfer.FMaxBody = FMaxResponseSize;
     char errorText[CURL_ERROR_SIZE] = {0};
 
     THeaderList headers;
@@ -408,6 +435,9 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
     SetOption(handle, CURLOPT_HEADERDATA, &transfer);
     SetOption(handle, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
     SetOption(handle, CURLOPT_NOPROGRESS, 0L);
+    // An announced length past the limit stops the transfer before its body (the write callback counts
+    // the decoded bytes of the rest).
+    SetOption(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxResponseSize));
     if (FTimeout > 0) {
         SetOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTimeout));
         SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -424,6 +454,11 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
         SetOption(handle, CURLOPT_CUSTOMREQUEST, AMethod == THttpMethod::Put ? "PUT" : "DELETE");
 
     const CURLcode code = curl_easy_perform(handle);
+    if (transfer.FTooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        throw EHttpConnectionException(
+            code,
+            QStringLiteral("%1 (%2 bytes).").arg(EHttpConnectionException::AnswerTooLargeText()).arg(FMaxResponseSize),
+            true);
     if (code != CURLE_OK) {
         QString message = QString::fromUtf8(curl_easy_strerror(code));
         const QString details = QString::fromUtf8(errorText).trimmed();

@@ -24,6 +24,10 @@ enum class THttpMethod { Get, Post, Put, Delete };
 // AddPathSegment appends one segment taken as data (a "/" inside it is encoded too). Query parameters
 // keep their order and are percent-encoded once, names and values.
 //
+// The answer's body is limited in size (MaxResponseSize, 256 MiB unless set): the bytes are counted as they
+// arrive, after gzip decoding, and the transfer stops past the limit with EHttpConnectionException
+// (IsAnswerTooLarge), so neither an endless body nor a small gzip bomb can fill the memory.
+//
 // Error statuses never raise: the response carries them. Transport failures raise
 // EHttpConnectionException. The before and after callbacks run on the executing thread, around the
 // transfer; an exception of either passes to the caller of Get/Post/Put/Delete.
@@ -43,6 +47,8 @@ public:
     static void AbortAllTransfers(bool AAbort = true);
     static bool TransfersAborted();
 
+    static constexpr qint64 DefaultMaxResponseSize = qint64(256) * 1024 * 1024;
+
     THttpRequest();
 
     // Connect time-out and inactivity time-out (no byte moved for that long), in milliseconds; not a
@@ -60,6 +66,8 @@ public:
     // Adds (or replaces, by name without regard to case) a header; ignored when the name or the value is
     // blank. Raises EHttpInvalidRequestException for a name or value that would break the header block.
     THttpRequest& AddHeader(const QString& AName, const QString& AValue);
+    // Removes a header by name (without regard to case), the bearer token's "Authorization" included.
+    THttpRequest& RemoveHeader(const QString& AName);
     // Appends a query parameter; ignored when the name or the value is blank.
     THttpRequest& AddParam(const QString& AName, const QString& AValue);
     // The body, sent as "application/json" (the text as UTF-8).
@@ -72,10 +80,13 @@ public:
     // Callbacks around the transfer; an empty function clears one.
     THttpRequest& OnBeforeExecute(TOnBeforeExecute ACallback);
     THttpRequest& OnAfterExecute(TOnAfterExecute ACallback);
+    // The largest body accepted, in decoded bytes; 0 or less: DefaultMaxResponseSize.
+    THttpRequest& MaxResponseSize(qint64 ABytes);
     // Kept for callers that switch it; this layer never raises for a status.
     THttpRequest& RaiseExceptionOn500(bool AValue);
 
     int GetTimeout() const { return FTimeout; }
+    qint64 GetMaxResponseSize() const { return FMaxResponseSize; }
     QString GetBaseURL() const { return FBaseUrl; }
     QString GetResource() const { return FResource; }
     QString GetHeader(const QString& AName) const;
@@ -107,6 +118,7 @@ private:
     THttpResponse Transfer(THttpMethod AMethod, const QByteArray& AUrl) const;
 
     int FTimeout = 0;
+    qint64 FMaxResponseSize = DefaultMaxResponseSize;
     QString FBaseUrl;
     QString FResource;
     QByteArray FEncodedPath;

@@ -56,3 +56,5 @@ ZO_DECLARE_EXCEPTION(EFCreateError, ERuntimeError);
 ZO_DECLARE_EXCEPTION(EInOutError, ERuntimeError);
 // A resource that the program does not carry.
 ZO_DECLARE_EXCEPTION(EResNotFound, ERuntimeError);
+// An operation or an answer that this program does not support (a server of another product).
+ZO_DECLARE_EXCEPTION(ENotSupportedException, Exception);

@@ -3,17 +3,19 @@
 //
 //   program     = ["program" ident ";"] declarations ["begin" statements "end" "."]
 //   declarations= { "var" vars | "const" consts | ("procedure" | "function") routine }
+//   type        = ident | "array" "of" type | "array" "[" const ".." const {"," ...} "]" "of" type
 //   routine     = ident ["(" params ")"] [":" type] ";" declarations "begin" statements "end" ";"
 //   statement   = assignment | call | "begin" ... "end" | if | case | for | while | repeat | try
 //                 | with | raise | exit | break | continue
 //   expression  = simple [relation simple | "in" set];  simple = term {("+"|"-"|"or"|"xor") term}
 //   term        = factor {("*"|"/"|"div"|"mod"|"and"|"shl"|"shr") factor}
 //   factor      = literal | designator | "(" expression ")" | "not" factor | "-" factor | "[" items "]"
-//   designator  = ident {"." method [args] | "[" index "]"} [args]
+//   designator  = ident {"." method [args] | "[" index {"," index} "]"} [args]
 //
 // A name resolves, first match wins, to: the variable of an enclosing "on E: ... do"; a method of an
 // object of an enclosing "with" (innermost first); a local, parameter or routine of the routine being
-// compiled; a global of the script; a registered object; a registered function; a standard routine; a class; a
+// compiled; then, through the routines around it outwards, their locals, parameters and routines; a
+// global of the script; a registered object; a registered function; a standard routine; a class; a
 // built-in constant (True, MaxInt, ...); a type name. Everything is bound here, so nothing is looked up
 // by name at run time except a method called on a Variant.
 
@@ -25,11 +27,15 @@
 
 #include <QMutex>
 
+#include <map>
+
 using namespace ScriptNodes;
 
 namespace {
 
 constexpr int MaxNesting = 500;
+constexpr qint64 MaxArrayItems = 16 * 1024 * 1024; // of one static array; the run limits what is alive
+constexpr qint64 MaxBound = qint64(1) << 40;
 constexpr int MaxExprDepth = 400;
 
 struct TSymbol
@@ -37,6 +43,7 @@ struct TSymbol
     enum TKind { Var, Routine, Host, Object, Class, Constant, TypeName } Kind = Var;
     TVarExpr::TWhere Where = TVarExpr::Global;
     int Slot = 0;
+    int Up = 0; // for a variable of an enclosing routine: how many routines out
     TTypeRef Type;
     bool ReadOnly = false;
     TRoutine* RoutinePtr = nullptr;
@@ -72,7 +79,7 @@ public:
         } else if (Tok().Kind == TScriptTok::KwUnit || Tok().Kind == TScriptTok::KwInterface) {
             Fail(QStringLiteral("Units are not supported; write a script with a main block"));
         }
-        ParseDeclarations(true);
+        ParseDeclarations();
         if (Tok().Kind == TScriptTok::EndOfScript) {
             FProgram->Main = std::make_unique<TEmptyStmt>(Tok().Line, Tok().Column);
         } else {
@@ -298,6 +305,17 @@ private:
                 return true;
             }
         }
+        for (size_t k = FOuter.size(); k-- > 0;) {
+            const auto f = FOuter[k].Locals.Names.constFind(lower);
+            if (f == FOuter[k].Locals.Names.constEnd())
+                continue;
+            ASymbol = f.value();
+            if (ASymbol.Kind == TSymbol::Var) {
+                ASymbol.Up = static_cast<int>(FOuter.size() - k);
+                ASymbol.Where = ASymbol.Where == TVarExpr::Ref ? TVarExpr::OuterRef : TVarExpr::Outer;
+            }
+            return true;
+        }
         const auto g = FGlobals.Names.constFind(lower);
         if (g != FGlobals.Names.constEnd()) {
             ASymbol = g.value();
@@ -348,6 +366,8 @@ private:
     }
 
     TScope& CurrentScope() { return FRoutine ? FLocals : FGlobals; }
+    // 0 in the main block, 1 in a routine declared at the top of the script, 2 in one inside it, ...
+    int CurrentLevel() const { return FRoutine ? static_cast<int>(FOuter.size()) + 1 : 0; }
 
     void Declare(const QString& AName, const TSymbol& ASymbol, const TScriptToken& AAt)
     {
@@ -374,12 +394,16 @@ private:
     std::vector<TInit>& Inits() { return FRoutine ? FRoutine->Locals : FProgram->Globals; }
 
     // ---- declarations ----
-    TTypeRef ParseType()
+    // AStatic: static arrays (array[1..3] of ...) are allowed, as in variable declarations.
+    TTypeRef ParseType(bool AStatic = false)
     {
         if (Tok().Kind == TScriptTok::KwArray) {
             Advance();
-            if (Accept(TScriptTok::LBracket))
-                Fail(QStringLiteral("Static arrays are not supported"));
+            if (Tok().Kind == TScriptTok::LBracket) {
+                if (!AStatic)
+                    Fail(QStringLiteral("Static arrays are allowed only in variable declarations"));
+                return ParseStaticArray();
+            }
             Expect(TScriptTok::KwOf);
             if (!Accept(TScriptTok::KwConst))
                 ParseType();
@@ -394,6 +418,100 @@ private:
         if (const TScriptClass* c = FEngine.FindClass(lower))
             return TTypeRef{TBaseType::Object, c};
         FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), at);
+    }
+
+    // [low..high, low..high] of Element, the bounds constant integers.
+    TTypeRef ParseStaticArray()
+    {
+        const TScriptToken start = Tok();
+        Expect(TScriptTok::LBracket);
+        std::vector<std::pair<qint64, qint64>> ranges;
+        for (;;) {
+            const qint64 low = ParseBound();
+            Expect(TScriptTok::DotDot);
+            const TScriptToken at = Tok();
+            const qint64 high = ParseBound();
+            if (high < low)
+                FailAt(QStringLiteral("Low bound exceeds high bound"), at);
+            ranges.emplace_back(low, high);
+            if (!Accept(TScriptTok::Comma))
+                break;
+        }
+        Expect(TScriptTok::RBracket);
+        Expect(TScriptTok::KwOf);
+        TTypeRef element = ParseType(true);
+        qint64 items = 1;
+        for (const TArrayShape* s = element.Shape; s; s = s->Element.Shape)
+            items *= s->Count();
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+            const qint64 count = it->second - it->first + 1;
+            if (count > MaxArrayItems || items * count > MaxArrayItems)
+                FailAt(QStringLiteral("Array too large: more than %1 items").arg(MaxArrayItems), start);
+            items *= count;
+            auto shape = std::make_unique<TArrayShape>();
+            shape->Low = it->first;
+            shape->High = it->second;
+            shape->Element = element;
+            element = TTypeRef{TBaseType::Array, nullptr, shape.get()};
+            FProgram->Shapes.push_back(std::move(shape));
+        }
+        return element;
+    }
+
+    qint64 ParseBound()
+    {
+        const TScriptToken at = Tok();
+        const TExprPtr e = ParseSimpleExpression();
+        TScriptVariant v;
+        if (!ConstantValue(*e, v) || v.Type() != TScriptVariant::TType::Integer)
+            FailAt(QStringLiteral("Constant integer expected for an array bound"), at);
+        if (v.RawInteger() < -MaxBound || v.RawInteger() > MaxBound)
+            FailAt(QStringLiteral("Array bound out of range: %1").arg(v.RawInteger()), at);
+        return v.RawInteger();
+    }
+
+    // The value of an expression known when the script compiles: literals, constants declared with a
+    // literal, and + - * of those.
+    bool ConstantValue(const TExpr& AExpr, TScriptVariant& AValue) const
+    {
+        if (auto* c = dynamic_cast<const TConstExpr*>(&AExpr)) {
+            AValue = c->Value();
+            return true;
+        }
+        if (auto* v = dynamic_cast<const TVarExpr*>(&AExpr)) {
+            if (!v->ReadOnly || v->Up != 0 || (v->Where != TVarExpr::Global && v->Where != TVarExpr::Local))
+                return false;
+            const auto it = FKnownConsts.find({v->Where == TVarExpr::Global ? nullptr : FRoutine, v->Slot});
+            if (it == FKnownConsts.end())
+                return false;
+            AValue = it->second;
+            return true;
+        }
+        TScriptVariant a, b;
+        auto both = [&](const auto* AOp) {
+            return AOp && ConstantValue(*AOp->Left(), a) && ConstantValue(*AOp->Right(), b) && a.IsNumeric()
+                   && b.IsNumeric();
+        };
+        try {
+            if (auto* n = dynamic_cast<const TNegExpr*>(&AExpr); n && ConstantValue(*n->Value(), a) && a.IsNumeric()) {
+                AValue = ScriptOps::Negate(a);
+                return true;
+            }
+            if (both(dynamic_cast<const TBinaryExpr<TOpAdd>*>(&AExpr))) {
+                AValue = ScriptOps::Add(a, b);
+                return true;
+            }
+            if (both(dynamic_cast<const TBinaryExpr<TOpSub>*>(&AExpr))) {
+                AValue = ScriptOps::Subtract(a, b);
+                return true;
+            }
+            if (both(dynamic_cast<const TBinaryExpr<TOpMul>*>(&AExpr))) {
+                AValue = ScriptOps::Multiply(a, b);
+                return true;
+            }
+        } catch (const EScriptError&) { // overflow
+        }
+        return false;
     }
 
     static int MinArgs(const std::vector<TParamInfo>& AParams)
@@ -487,7 +605,7 @@ private:
         return false;
     }
 
-    void ParseDeclarations(bool AGlobal)
+    void ParseDeclarations()
     {
         for (;;) {
             switch (Tok().Kind) {
@@ -501,8 +619,6 @@ private:
                 break;
             case TScriptTok::KwProcedure:
             case TScriptTok::KwFunction:
-                if (!AGlobal)
-                    Fail(QStringLiteral("Nested procedures and functions are not supported"));
                 ParseRoutine();
                 break;
             case TScriptTok::KwUses:
@@ -528,11 +644,13 @@ private:
                     break;
             }
             Expect(TScriptTok::Colon);
-            const TTypeRef type = ParseType();
+            const TTypeRef type = ParseType(true);
             TExprPtr init;
             if (Accept(TScriptTok::Equal)) {
                 if (names.size() != 1)
                     Fail(QStringLiteral("Only one variable can be initialized"));
+                if (type.Shape)
+                    Fail(QStringLiteral("A static array cannot be initialized in its declaration"));
                 init = ParseExpression();
             }
             Expect(TScriptTok::Semicolon);
@@ -554,10 +672,15 @@ private:
                 type = ParseType();
             Expect(TScriptTok::Equal);
             TExprPtr value = ParseExpression();
+            if (value->Type.Shape)
+                FailAt(QStringLiteral("Constant expression expected"), value->Line, value->Column);
             Expect(TScriptTok::Semicolon);
             if (type.Base == TBaseType::Variant)
                 type = value->Type;
             const int slot = NewSlot();
+            TScriptVariant known;
+            if (ConstantValue(*value, known) && ScriptTypeMatches(known, type.Base))
+                FKnownConsts[{FRoutine, slot}] = known;
             Inits().push_back(TInit{slot, type, std::move(value)});
             Declare(n.Text, VarSymbol(slot, type, true), n);
             if (!FRoutine)
@@ -565,8 +688,11 @@ private:
         } while (Tok().Kind == TScriptTok::Identifier);
     }
 
+    // A routine, at the top of the script or inside another one; a nested routine reaches the
+    // parameters and locals of the routines around it.
     void ParseRoutine()
     {
+        TNestGuard guard(*this);
         const bool isFunction = Tok().Kind == TScriptTok::KwFunction;
         Advance();
         const TScriptToken nameTok = Tok();
@@ -575,6 +701,9 @@ private:
         TRoutine* r = routine.get();
         r->Name = name;
         r->IsFunction = isFunction;
+        if (FRoutine)
+            FOuter.push_back({FRoutine, std::move(FLocals)});
+        r->Level = FRoutine ? static_cast<int>(FOuter.size()) + 1 : 1;
         FRoutine = r;
         FLocals = TScope{};
         if (Tok().Kind == TScriptTok::LParen)
@@ -598,22 +727,29 @@ private:
             Fail(QStringLiteral("Forward declarations are not supported"));
         // Declared before its body so that it can call itself.
         {
-            FRoutine = nullptr;
             TSymbol s;
             s.Kind = TSymbol::Routine;
             s.RoutinePtr = r;
-            Declare(name, s, nameTok);
-            FRoutine = r;
+            TScope& enclosing = r->Level > 1 ? FOuter.back().Locals : FGlobals;
+            if (enclosing.Names.contains(name.toLower()))
+                FailAt(QStringLiteral("Identifier redeclared: '%1'").arg(name), nameTok);
+            enclosing.Names.insert(name.toLower(), s);
         }
         FProgram->Routines.push_back(std::move(routine));
-        ParseDeclarations(false);
+        ParseDeclarations();
         if (Tok().Kind != TScriptTok::KwBegin)
             Fail(QStringLiteral("'begin' expected but %1 found").arg(ScriptTokenDisplay(Tok())));
         r->Body = ParseCompound();
         Expect(TScriptTok::Semicolon);
         r->LocalCount = FLocals.SlotCount;
-        FRoutine = nullptr;
-        FLocals = TScope{};
+        if (r->Level > 1) {
+            FRoutine = FOuter.back().Routine;
+            FLocals = std::move(FOuter.back().Locals);
+            FOuter.pop_back();
+        } else {
+            FRoutine = nullptr;
+            FLocals = TScope{};
+        }
     }
 
     // ---- statements ----
@@ -759,23 +895,59 @@ private:
             TExprPtr value = ParseExpression();
             return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
         }
+        // ... and so is the name of an enclosing function, from a routine nested in it.
+        if (FRoutine && Peek().Kind == TScriptTok::Assign) {
+            TSymbol sym;
+            if (Lookup(start.Text, sym, start) && sym.Kind == TSymbol::Routine && sym.RoutinePtr->IsFunction)
+                for (size_t k = FOuter.size(); k-- > 0;)
+                    if (FOuter[k].Routine == sym.RoutinePtr) {
+                        Advance();
+                        Advance();
+                        auto target =
+                            std::make_unique<TVarExpr>(TVarExpr::Outer, sym.RoutinePtr->ResultSlot, false, start.Line,
+                                                       start.Column, static_cast<int>(FOuter.size() - k));
+                        target->Type = sym.RoutinePtr->Result;
+                        TExprPtr value = ParseExpression();
+                        return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line,
+                                                             start.Column);
+                    }
+        }
         TExprPtr target = ParseDesignator();
         if (Tok().Kind == TScriptTok::Assign) {
             const TScriptToken assign = Tok();
             Advance();
             TExprPtr value = ParseExpression();
             if (auto* index = dynamic_cast<TIndexExpr*>(target.get())) {
-                if (!index->Base()->IsLValue() || static_cast<const TVarExpr*>(index->Base().get())->ReadOnly)
+                const auto* var = dynamic_cast<const TVarExpr*>(index->Base().get());
+                if (!index->Base()->IsLValue() || (var && var->ReadOnly))
                     FailAt(QStringLiteral("Left side cannot be assigned to"), start);
                 TExprPtr base = index->TakeBase();
                 TExprPtr at = index->TakeIndex();
                 return std::make_unique<TCharAssignStmt>(std::move(base), std::move(at), std::move(value), start.Line,
                                                          start.Column);
             }
+            if (target->Type.Shape) {
+                // The whole array, or a row of one: the items are copied into it.
+                if (!target->IsLValue())
+                    FailAt(QStringLiteral("Left side cannot be assigned to"), start);
+                if (auto* copy = dynamic_cast<TArrayValueExpr*>(value.get()))
+                    value = copy->TakeArray();
+                if (value->Type.Base != TBaseType::Variant
+                    && !(value->Type.Shape && value->Type.Shape->SameAs(*target->Type.Shape)))
+                    FailAt(QStringLiteral("Incompatible types: '%1' and '%2'")
+                               .arg(target->Type.Name(), value->Type.Name()),
+                           assign);
+                return std::make_unique<TArrayAssignStmt>(std::move(target), std::move(value), start.Line,
+                                                          start.Column);
+            }
+            if (dynamic_cast<TStaticIndexExpr*>(target.get())) {
+                if (!target->IsLValue())
+                    FailAt(QStringLiteral("Left side cannot be assigned to"), start);
+                return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
+            }
             auto* var = dynamic_cast<TVarExpr*>(target.get());
             if (!var || var->ReadOnly)
                 FailAt(QStringLiteral("Left side cannot be assigned to"), start);
-            (void)assign;
             return std::make_unique<TAssignStmt>(std::move(target), std::move(value), start.Line, start.Column);
         }
         if (Tok().Kind == TScriptTok::Equal && dynamic_cast<TVarExpr*>(target.get()))
@@ -847,7 +1019,7 @@ private:
             FailAt(QStringLiteral("For loop control variable must be a simple variable"), varTok);
         if (sym.Type.Base != TBaseType::Integer && sym.Type.Base != TBaseType::Variant)
             FailAt(QStringLiteral("For loop control variable must have an integer type"), varTok);
-        auto var = std::make_unique<TVarExpr>(sym.Where, sym.Slot, false, varTok.Line, varTok.Column);
+        auto var = std::make_unique<TVarExpr>(sym.Where, sym.Slot, false, varTok.Line, varTok.Column, sym.Up);
         var->Type = sym.Type;
         Expect(TScriptTok::Assign);
         TExprPtr from = ParseExpression();
@@ -1145,6 +1317,8 @@ private:
             TExprPtr e = ParseDesignator();
             if (auto* call = dynamic_cast<TCallBase*>(e.get()); call && !call->ReturnsValue)
                 FailAt(QStringLiteral("Procedure '%1' does not return a value").arg(t.Text), t);
+            if (e->Type.Shape)
+                e = std::make_unique<TArrayValueExpr>(std::move(e));
             return e;
         }
         default:
@@ -1180,15 +1354,23 @@ private:
             const TParamInfo& p = AParams[i];
             if (!p.ByRef())
                 continue;
-            auto* var = dynamic_cast<const TVarExpr*>(AArgs[i].get());
-            if (!var)
+            const TExpr* arg = AArgs[i].get();
+            if (auto* item = dynamic_cast<const TStaticIndexExpr*>(arg); item && item->IsLValue())
+                arg = item; // an item of a static array
+            else if (!dynamic_cast<const TVarExpr*>(arg))
+                arg = nullptr;
+            if (!arg)
                 FailAt(QStringLiteral("Variable required for parameter '%1' of '%2'").arg(p.Name, AName),
                        AArgs[i]->Line, AArgs[i]->Column);
-            if (var->ReadOnly)
+            if (arg->Type.Shape) // a whole static array keeps its storage: it is never passed by reference
+                FailAt(QStringLiteral("Types of actual and formal var parameters must be identical"), AArgs[i]->Line,
+                       AArgs[i]->Column);
+            const TTypeRef& argType = arg->Type;
+            if (auto* var = dynamic_cast<const TVarExpr*>(arg); var && var->ReadOnly)
                 FailAt(QStringLiteral("Constant object cannot be passed as var parameter"), AArgs[i]->Line,
                        AArgs[i]->Column);
-            if (p.Type.Base != TBaseType::Variant && var->Type.Base != TBaseType::Variant && !(p.Type == var->Type)
-                && !(IsTextType(p.Type) && IsTextType(var->Type)))
+            if (p.Type.Base != TBaseType::Variant && argType.Base != TBaseType::Variant && !(p.Type == argType)
+                && !(IsTextType(p.Type) && IsTextType(argType)))
                 FailAt(QStringLiteral("Types of actual and formal var parameters must be identical"), AArgs[i]->Line,
                        AArgs[i]->Column);
         }
@@ -1244,12 +1426,16 @@ private:
                     Checked(std::make_unique<THostCallExpr>(host, std::move(self), std::move(args), t.Line, t.Column)));
             }
         TSymbol sym;
-        if (!Lookup(name, sym, t))
+        if (!Lookup(name, sym, t)) {
+            if (name.compare(QLatin1String("low"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("high"), Qt::CaseInsensitive) == 0)
+                return ParseSuffixes(ParseBoundOf(t));
             FailAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), t);
+        }
         TExprPtr e;
         switch (sym.Kind) {
         case TSymbol::Var: {
-            auto v = std::make_unique<TVarExpr>(sym.Where, sym.Slot, sym.ReadOnly, t.Line, t.Column);
+            auto v = std::make_unique<TVarExpr>(sym.Where, sym.Slot, sym.ReadOnly, t.Line, t.Column, sym.Up);
             v->Type = sym.Type;
             e = std::move(v);
             break;
@@ -1263,7 +1449,8 @@ private:
         case TSymbol::Routine: {
             auto args = ParseArgs();
             CheckArgs(name, sym.RoutinePtr->Params, sym.RoutinePtr->MinArgs, args, t);
-            e = std::make_unique<TRoutineCallExpr>(sym.RoutinePtr, std::move(args), t.Line, t.Column);
+            e = std::make_unique<TRoutineCallExpr>(sym.RoutinePtr, CurrentLevel() - (sym.RoutinePtr->Level - 1),
+                                                   std::move(args), t.Line, t.Column);
             break;
         }
         case TSymbol::Host: {
@@ -1305,6 +1492,24 @@ private:
         return ParseSuffixes(Checked(std::move(e)));
     }
 
+    // Low(a) and High(a) of a static array: constants.
+    TExprPtr ParseBoundOf(const TScriptToken& AName)
+    {
+        Expect(TScriptTok::LParen);
+        const TScriptToken at = Tok();
+        if (at.Kind != TScriptTok::Identifier)
+            FailAt(QStringLiteral("Static array expected"), at);
+        const TExprPtr array = ParseDesignator();
+        Expect(TScriptTok::RParen);
+        if (!array->Type.Shape)
+            FailAt(QStringLiteral("Static array expected"), at);
+        const bool low = AName.Text.compare(QLatin1String("low"), Qt::CaseInsensitive) == 0;
+        auto e = std::make_unique<TConstExpr>(TScriptVariant(low ? array->Type.Shape->Low : array->Type.Shape->High),
+                                              AName.Line, AName.Column);
+        e->Type.Base = TBaseType::Integer;
+        return e;
+    }
+
     TExprPtr ParseSuffixes(TExprPtr AExpr)
     {
         TExprPtr e = std::move(AExpr);
@@ -1327,6 +1532,21 @@ private:
                 } else {
                     FailAt(QStringLiteral("Record, object or class type required"), t);
                 }
+            } else if (t.Kind == TScriptTok::LBracket && e->Type.Shape) {
+                // a[i], a[i, j], a[i][j]
+                Advance();
+                for (;;) {
+                    if (!e->Type.Shape)
+                        Fail(QStringLiteral("Too many indexes for the array"));
+                    TExprPtr index = ParseExpression();
+                    const TArrayShape* shape = e->Type.Shape;
+                    e = Checked(
+                        std::make_unique<TStaticIndexExpr>(std::move(e), std::move(index), shape, t.Line, t.Column));
+                    if (!Accept(TScriptTok::Comma))
+                        break;
+                }
+                Expect(TScriptTok::RBracket);
+                continue;
             } else if (t.Kind == TScriptTok::LBracket) {
                 Advance();
                 TExprPtr index = ParseExpression();
@@ -1354,6 +1574,13 @@ private:
     TScope FGlobals;
     TScope FLocals;
     TRoutine* FRoutine = nullptr;
+    // The routines around the one being compiled, outermost first, with their scopes.
+    struct TOuterRoutine
+    {
+        TRoutine* Routine;
+        TScope Locals;
+    };
+    std::vector<TOuterRoutine> FOuter;
     std::vector<QHash<QString, TSymbol>> FBlockScopes;
     struct TWithScope
     {
@@ -1363,6 +1590,7 @@ private:
     };
     std::vector<TWithScope> FWithScopes;
     QSet<int> FConstSlots;
+    std::map<std::pair<const TRoutine*, int>, TScriptVariant> FKnownConsts; // by routine (null: global) and slot
     int FLoops = 0;
     int FNesting = 0;
     const char* FStackLimit;

@@ -10,9 +10,11 @@
 namespace {
 
 // Stack the evaluator may use below the frame that starts a run; deeper nesting ends the run. On a
-// thread with a smaller stack the budget shrinks to what the thread has, less a safety margin.
-constexpr std::ptrdiff_t StackBudget = 3 * 1024 * 1024;
-constexpr std::ptrdiff_t StackMargin = 512 * 1024;
+// thread with a smaller stack the budget shrinks to what the thread has, less a safety margin for what
+// runs between two checks (one routine's statements and expressions, a registered function). With the
+// usual 8 MB stack this is thousands of nested calls of the script's own routines.
+constexpr std::ptrdiff_t StackBudget = 6 * 1024 * 1024;
+constexpr std::ptrdiff_t StackMargin = 1024 * 1024;
 constexpr std::ptrdiff_t MinStackBudget = 64 * 1024;
 
 } // namespace
@@ -69,9 +71,21 @@ QString TTypeRef::Name() const
     case TBaseType::Object:
         return Class ? Class->Name() : QStringLiteral("TObject");
     case TBaseType::Array:
+        if (Shape)
+            return QStringLiteral("array[%1..%2] of %3").arg(Shape->Low).arg(Shape->High).arg(Shape->Element.Name());
         return QStringLiteral("Array");
     }
     return {};
+}
+
+bool TArrayShape::SameAs(const TArrayShape& AOther) const
+{
+    if (Low != AOther.Low || High != AOther.High || Element.Base != AOther.Element.Base
+        || Element.Class != AOther.Element.Class)
+        return false;
+    if (!Element.Shape || !AOther.Element.Shape)
+        return Element.Shape == AOther.Element.Shape;
+    return Element.Shape->SameAs(*AOther.Element.Shape);
 }
 
 TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
@@ -82,8 +96,9 @@ TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
     case TBaseType::Double:
         return TScriptVariant(0.0);
     case TBaseType::String:
-    case TBaseType::Char:
         return TScriptVariant(QString());
+    case TBaseType::Char:
+        return TScriptVariant(QString(QChar(u'\0')));
     case TBaseType::Boolean:
         return TScriptVariant(false);
     case TBaseType::Date:
@@ -91,7 +106,7 @@ TScriptVariant ScriptDefaultValue(const TTypeRef& AType)
     case TBaseType::Object:
         return TScriptVariant::Object(nullptr, nullptr);
     case TBaseType::Array:
-        return TScriptVariant::Array({});
+        return TScriptVariant::Array(TScriptArray());
     case TBaseType::Variant:
         break;
     }
@@ -132,6 +147,45 @@ TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AT
 }
 
 // ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Storage of an array whose items count against the run's limit until it is freed.
+TScriptVariant CountedArray(TRunContext& ACtx, qint64 ACount)
+{
+    const std::shared_ptr<std::atomic<qint64>>& items = ACtx.ArrayItems;
+    if (items->load(std::memory_order_relaxed) + ACount > ACtx.MaxArrayItems)
+        ACtx.Abort(QStringLiteral("Arrays too large: more than %1 items").arg(ACtx.MaxArrayItems));
+    items->fetch_add(ACount, std::memory_order_relaxed);
+    auto* storage = new TScriptArray;
+    std::shared_ptr<TScriptArray> owned(storage, [items, ACount](TScriptArray* AStorage) {
+        items->fetch_sub(ACount, std::memory_order_relaxed);
+        delete AStorage;
+    });
+    storage->reserve(static_cast<qsizetype>(ACount));
+    return TScriptVariant::Array(std::move(owned));
+}
+
+} // namespace
+
+TScriptVariant TRunContext::NewArray(const TArrayShape& AShape)
+{
+    TScriptVariant result = CountedArray(*this, AShape.Count());
+    auto& items = const_cast<TScriptArray&>(result.RawArray());
+    for (qint64 i = 0; i < AShape.Count(); ++i)
+        items.push_back(InitialValue(AShape.Element));
+    return result;
+}
+
+TScriptVariant TRunContext::CopyArray(const TScriptVariant& AValue)
+{
+    const TScriptArray& source = AValue.RawArray();
+    TScriptVariant result = CountedArray(*this, source.size());
+    auto& items = const_cast<TScriptArray&>(result.RawArray());
+    for (const TScriptVariant& item : source)
+        items.push_back(item.Type() == TScriptVariant::TType::Array ? CopyArray(item) : item);
+    return result;
+}
 
 void TRunContext::AbortCancelled() { Abort(QStringLiteral("Script cancelled")); }
 
@@ -416,8 +470,10 @@ void TScriptEngine::Execute()
     ctx.Budgeted = FLimits.MaxSteps > 0;
     ctx.StepsLeft = ctx.Budgeted ? FLimits.MaxSteps : std::numeric_limits<qint64>::max();
     ctx.Cancelled = &FCancelled;
-    ctx.MaxDepth = FLimits.MaxCallDepth;
+    ctx.MaxDepth = FLimits.MaxCallDepth > 0 ? FLimits.MaxCallDepth : std::numeric_limits<int>::max();
     ctx.MaxStringLength = FLimits.MaxStringLength;
+    ctx.ArrayItems = std::make_shared<std::atomic<qint64>>(0);
+    ctx.MaxArrayItems = FLimits.MaxArrayItems;
     ctx.StackLimit = ScriptStackLimit();
     ctx.Engine = D.get();
     auto finish = [&]() {
@@ -431,7 +487,7 @@ void TScriptEngine::Execute()
                 ctx.Column = init.Value->Column;
                 globals[static_cast<size_t>(init.Slot)] = ScriptCoerce(init.Value->Eval(ctx), init.Type);
             } else {
-                globals[static_cast<size_t>(init.Slot)] = ScriptDefaultValue(init.Type);
+                globals[static_cast<size_t>(init.Slot)] = ctx.InitialValue(init.Type);
             }
         }
         program.Main->Run(ctx);

@@ -42,9 +42,10 @@ using TScriptHandler = std::function<TScriptVariant(TScriptCall& ACall)>;
 // try/except cannot catch.
 struct TScriptLimits
 {
-    qint64 MaxSteps = 50'000'000;              // statements and loop iterations per run; 0 = no budget
-    int MaxCallDepth = 200;                    // nested calls of the script's own routines
+    qint64 MaxSteps = 50'000'000; // statements and loop iterations per run; 0 = no budget
+    int MaxCallDepth = 0;         // nested calls of the script's own routines; 0 = as deep as the stack guard allows
     qint64 MaxStringLength = 16 * 1024 * 1024; // characters of one string value
+    qint64 MaxArrayItems = 1'000'000;          // items of all static arrays alive at once
 };
 
 // A class that scripts see: its name, its ancestor and its methods. Classes are registered by name with

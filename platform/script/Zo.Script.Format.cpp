@@ -48,6 +48,83 @@ QString FixedText(double AValue, int ADecimals, bool AGroup)
     return out;
 }
 
+// One piece of a FormatFloat section.
+struct TMaskItem
+{
+    enum TKind { Literal, IntDigit, Point, FracDigit } Kind;
+    QString Text; // the literal, or "0" / "#" for a digit placeholder
+};
+
+// Writes the digits of a number into a FormatFloat section: the integer digits fill the placeholders
+// from the right (digits beyond them go before the first one, a "0" with no digit left writes 0), the
+// decimals fill them from the left, and literal text is written where it stands.
+QString FillMask(const std::vector<TMaskItem>& AMask, const QString& AWhole, const QString& AFrac, bool AGroup)
+{
+    const TScriptFormatSettings& fs = TScriptFormatSettings::Global();
+    int intSlots = 0;
+    for (const TMaskItem& m : AMask)
+        if (m.Kind == TMaskItem::IntDigit)
+            ++intSlots;
+    // The integer digits each placeholder writes, left to right.
+    std::vector<QString> ints(static_cast<size_t>(intSlots));
+    int k = 0; // counts the placeholders from the right
+    for (auto it = AMask.rbegin(); it != AMask.rend(); ++it) {
+        if (it->Kind != TMaskItem::IntDigit)
+            continue;
+        const qsizetype at = AWhole.size() - 1 - k;
+        QString& digit = ints[static_cast<size_t>(intSlots - 1 - k)];
+        if (at >= 0)
+            digit = AWhole[at];
+        else if (it->Text == QLatin1String("0"))
+            digit = QStringLiteral("0");
+        ++k;
+    }
+    const QString extra = AWhole.size() > intSlots ? AWhole.left(AWhole.size() - intSlots) : QString();
+    if (intSlots > 0)
+        ints[0].prepend(extra);
+    qsizetype total = 0;
+    for (const QString& d : ints)
+        total += d.size();
+    if (intSlots == 0)
+        total = extra.size();
+    qsizetype written = 0;
+    auto putDigits = [&](QString& AOut, const QString& ADigits) {
+        for (QChar c : ADigits) {
+            AOut += c;
+            const qsizetype left = total - ++written;
+            if (AGroup && left > 0 && left % 3 == 0)
+                AOut += fs.ThousandSeparator;
+        }
+    };
+    QString out;
+    int slot = 0, decimal = 0;
+    bool extraWritten = intSlots > 0;
+    for (const TMaskItem& m : AMask) {
+        switch (m.Kind) {
+        case TMaskItem::Literal:
+            out += m.Text;
+            break;
+        case TMaskItem::IntDigit:
+            putDigits(out, ints[static_cast<size_t>(slot++)]);
+            break;
+        case TMaskItem::Point:
+            if (!extraWritten) {
+                putDigits(out, extra);
+                extraWritten = true;
+            }
+            if (!AFrac.isEmpty())
+                out += fs.DecimalSeparator;
+            break;
+        case TMaskItem::FracDigit:
+            if (decimal < AFrac.size())
+                out += AFrac[decimal];
+            ++decimal;
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TScriptFormatSettings& TScriptFormatSettings::Global()
@@ -275,25 +352,38 @@ bool TryTextToDateTime(const QString& AText, TDateTime& AResult)
     return true;
 }
 
-QString FloatToText(double AValue)
+QString FloatToText(double AValue) { return GeneralText(AValue, 15); }
+
+QString GeneralText(double AValue, int APrecision)
 {
     if (std::isnan(AValue))
         return QStringLiteral("NAN");
     if (std::isinf(AValue))
         return AValue > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QString text = QString::number(AValue, 'g', 15);
-    const int e = text.indexOf(QLatin1Char('e'));
-    QString mantissa = e >= 0 ? text.left(e) : text;
-    mantissa.replace(QLatin1Char('.'), TScriptFormatSettings::Global().DecimalSeparator);
-    if (e < 0)
-        return mantissa;
-    QString exp = text.mid(e + 1);
-    bool negative = exp.startsWith(QLatin1Char('-'));
-    if (exp.startsWith(QLatin1Char('+')) || negative)
-        exp.remove(0, 1);
-    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0')))
-        exp.remove(0, 1);
-    return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exp;
+    if (AValue == 0.0)
+        return QStringLiteral("0");
+    const int precision = std::clamp(APrecision, 1, 18);
+    // The significant digits, rounded once, and the decimal exponent of the first one.
+    const QString e = QString::number(std::fabs(AValue), 'e', precision - 1);
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    const int exponent = e.mid(at + 1).toInt();
+    QString digits = e.left(at);
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    const QChar separator = TScriptFormatSettings::Global().DecimalSeparator;
+    QString out = AValue < 0 ? QStringLiteral("-") : QString();
+    if (exponent >= precision || exponent < -5) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += separator + digits.mid(1);
+        return out + QLatin1Char('E') + QString::number(exponent);
+    }
+    if (exponent < 0)
+        return out + QLatin1Char('0') + separator + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    if (digits.size() <= exponent + 1)
+        return out + digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    return out + digits.left(exponent + 1) + separator + digits.mid(exponent + 1);
 }
 
 QString DateToText(double AValue) { return FormatDateTime(TScriptFormatSettings::Global().ShortDateFormat, AValue); }
@@ -482,20 +572,28 @@ QString FormatFloat(const QString& AFormat, double AValue)
     QString prefix, suffix;
     int intZeros = 0, intHashes = 0, decZeros = 0, decHashes = 0, expDigits = 0;
     bool point = false, group = false, seenDigit = false, scientific = false, expPlus = false;
+    // The section in order, for fixed notation: literal text stays where it stands between the digits.
+    std::vector<TMaskItem> mask;
+    auto literal = [&](const QString& AText) {
+        (seenDigit ? suffix : prefix) += AText;
+        if (!mask.empty() && mask.back().Kind == TMaskItem::Literal)
+            mask.back().Text += AText;
+        else
+            mask.push_back({TMaskItem::Literal, AText});
+    };
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const int end = section.indexOf(c, i + 1);
-            const QString lit = section.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            (seenDigit ? suffix : prefix) += lit;
+            literal(section.mid(i + 1, end < 0 ? -1 : end - i - 1));
             i = end < 0 ? section.size() : end;
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
             if (scientific) {
                 ++expDigits;
             } else {
                 seenDigit = true;
-                if (!suffix.isEmpty()) // digits after a literal: keep the literal in place of nothing
-                    suffix.clear();
+                suffix.clear();
+                mask.push_back({point ? TMaskItem::FracDigit : TMaskItem::IntDigit, QString(c)});
                 if (point)
                     (c == QLatin1Char('0') ? decZeros : decHashes)++;
                 else
@@ -504,6 +602,8 @@ QString FormatFloat(const QString& AFormat, double AValue)
         } else if (c == QLatin1Char('.') && !point && !scientific) {
             point = true;
             seenDigit = true;
+            suffix.clear();
+            mask.push_back({TMaskItem::Point, {}});
         } else if (c == QLatin1Char(',') && !point && !scientific) {
             group = true;
         } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && seenDigit && i + 1 < section.size()
@@ -513,7 +613,7 @@ QString FormatFloat(const QString& AFormat, double AValue)
             expPlus = section[i + 1] == QLatin1Char('+');
             ++i;
         } else {
-            (seenDigit ? suffix : prefix) += c;
+            literal(QString(c));
         }
     }
     if (!seenDigit)
@@ -552,11 +652,9 @@ QString FormatFloat(const QString& AFormat, double AValue)
             frac.chop(1);
         if (whole == QLatin1String("0") && intZeros == 0)
             whole.clear();
-        while (whole.size() < intZeros)
-            whole.prepend(QLatin1Char('0'));
-        if (group)
-            whole = GroupDigits(whole);
-        body = whole + (frac.isEmpty() ? QString() : TScriptFormatSettings::Global().DecimalSeparator + frac);
+        body = FillMask(mask, whole, frac, group);
+        prefix.clear();
+        suffix.clear();
         bool nonZero = false;
         for (QChar c : body)
             if (c.isDigit() && c != QLatin1Char('0'))
@@ -593,9 +691,13 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
             out += QLatin1Char('%');
             continue;
         }
+        // A number, or "*" for the next argument (an integer).
         auto readNumber = [&](int& AValue) -> bool {
             if (i < n && AFormat[i] == QLatin1Char('*')) {
-                AValue = static_cast<int>(nextArg().AsInteger());
+                const TScriptVariant& arg = nextArg();
+                if (arg.Type() != TScriptVariant::TType::Integer)
+                    throw fail();
+                AValue = static_cast<int>(std::clamp<qint64>(arg.RawInteger(), -4096, 4096));
                 ++i;
                 return true;
             }
@@ -608,14 +710,17 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
             }
             return any;
         };
-        int number = 0;
+        // "%1:d" picks the argument by its index.
         const int start = i;
-        if (readNumber(number) && i < n && AFormat[i] == QLatin1Char(':')) {
-            argIndex = number;
+        int number = 0;
+        while (i < n && AFormat[i].isDigit())
+            number = std::min(number * 10 + AFormat[i++].digitValue(), 4096);
+        if (i > start && i < n && AFormat[i] == QLatin1Char(':'))
             ++i;
-        } else {
-            i = start;
-        }
+        else
+            i = start, number = -1;
+        if (number >= 0)
+            argIndex = number;
         bool left = false;
         if (i < n && AFormat[i] == QLatin1Char('-')) {
             left = true;
@@ -623,9 +728,16 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
         }
         int width = 0, precision = -1;
         readNumber(width);
+        if (width < 0) { // a negative width from "*" aligns to the left
+            left = true;
+            width = -width;
+        }
         if (i < n && AFormat[i] == QLatin1Char('.')) {
             ++i;
-            readNumber(precision);
+            if (!readNumber(precision))
+                precision = 0;
+            if (precision < 0)
+                precision = -1;
         }
         if (i >= n)
             throw fail();
@@ -672,9 +784,7 @@ QString Format(const QString& AFormat, const TScriptArray& AArgs)
         } else if (type == QLatin1Char('g')) {
             if (!arg.IsNumeric())
                 throw fail();
-            text = precision < 0 ? FloatToText(arg.AsDouble())
-                                 : QString::number(arg.AsDouble(), 'g', std::clamp(precision, 1, 18))
-                                       .replace(QLatin1Char('.'), TScriptFormatSettings::Global().DecimalSeparator);
+            text = GeneralText(arg.AsDouble(), precision < 0 ? 15 : precision);
         } else {
             throw fail();
         }

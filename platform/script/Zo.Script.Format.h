@@ -39,7 +39,11 @@ bool TryTextToTime(const QString& AText, TDateTime& AResult);
 // A day count that a calendar can show: years 1 to 9999; raises a run-time script error otherwise.
 double CheckedDate(double AValue);
 
-QString FloatToText(double AValue);    // 15 significant digits, regional decimal separator
+// A real as FloatToStr writes it: 15 significant digits, fixed notation from 1E-5 up to 15 digits before
+// the decimal separator, otherwise "1,5E20" / "1E-6". GeneralText is the same with other precisions
+// (Format's %g).
+QString FloatToText(double AValue);
+QString GeneralText(double AValue, int APrecision);
 QString DateToText(double AValue);     // short date format
 QString TimeToText(double AValue);     // long time format
 QString DateTimeToText(double AValue); // date, then the time unless it is midnight

@@ -80,23 +80,27 @@ TScriptVariant TRoutineCallExpr::Eval(TRunContext& ACtx) const
         TRunContext& C;
         TScriptVariant* L;
         TScriptVariant** R;
+        TFrame* F;
         ~TRestore()
         {
             C.Locals = L;
             C.Refs = R;
+            C.Frame = F;
             --C.Depth;
         }
-    } restore{ACtx, ACtx.Locals, ACtx.Refs};
+    } restore{ACtx, ACtx.Locals, ACtx.Refs, ACtx.Frame};
     const int line = ACtx.Line, col = ACtx.Column;
+    TFrame frame{locals.data(), refs.data(), r.Level > 1 ? ACtx.OuterFrame(FHops) : nullptr};
     ACtx.Locals = locals.data();
     ACtx.Refs = refs.data();
+    ACtx.Frame = &frame;
     for (const TInit& init : r.Locals) {
         if (init.Value) {
             ACtx.Line = init.Value->Line;
             ACtx.Column = init.Value->Column;
             locals[init.Slot] = ScriptCoerce(init.Value->Eval(ACtx), init.Type);
         } else {
-            locals[init.Slot] = ScriptDefaultValue(init.Type);
+            locals[init.Slot] = ACtx.InitialValue(init.Type);
         }
     }
     r.Body->Exec(ACtx);

@@ -37,8 +37,10 @@ public:
 class TRoutineCallExpr : public TCallBase
 {
 public:
-    TRoutineCallExpr(const TRoutine* ARoutine, std::vector<TExprPtr> AArgs, int ALine, int ACol)
-        : TCallBase(ALine, ACol), FRoutine(ARoutine), FArgs(std::move(AArgs))
+    // AHops: how many frames out from the caller's the routine's declaring routine runs (0 when the
+    // caller declares it).
+    TRoutineCallExpr(const TRoutine* ARoutine, int AHops, std::vector<TExprPtr> AArgs, int ALine, int ACol)
+        : TCallBase(ALine, ACol), FRoutine(ARoutine), FHops(AHops), FArgs(std::move(AArgs))
     {
         Type = ARoutine->Result;
         ReturnsValue = ARoutine->IsFunction;
@@ -49,6 +51,7 @@ public:
 
 private:
     const TRoutine* FRoutine;
+    int FHops;
     std::vector<TExprPtr> FArgs;
 };
 

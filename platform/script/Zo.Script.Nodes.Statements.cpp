@@ -14,6 +14,34 @@ QString MessageOf(const TScriptVariant& AValue)
 
 } // namespace
 
+namespace {
+
+void CopyItems(TScriptVariant& ATarget, const TScriptVariant& AValue, const TArrayShape& AShape)
+{
+    if (AValue.Type() != TScriptVariant::TType::Array || AValue.RawArray().size() != AShape.Count())
+        throw ScriptRuntimeError(QStringLiteral("Incompatible types: '%1' and '%2'")
+                                     .arg(TTypeRef{TBaseType::Array, nullptr, &AShape}.Name(), AValue.TypeName()));
+    if (AValue.Owner() == ATarget.Owner())
+        return;
+    auto* items = const_cast<TScriptVariant*>(ATarget.RawArray().constData());
+    const TScriptArray& source = AValue.RawArray();
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (AShape.Element.Shape)
+            CopyItems(items[i], source[i], *AShape.Element.Shape);
+        else
+            items[i] = ScriptCoerce(TScriptVariant(source[i]), AShape.Element);
+    }
+}
+
+} // namespace
+
+TFlow TArrayAssignStmt::Exec(TRunContext& ACtx) const
+{
+    const TScriptVariant value = FValue->Eval(ACtx);
+    CopyItems(*FTarget->Address(ACtx), value, *FTarget->Type.Shape);
+    return TFlow::Normal;
+}
+
 TFlow TCharAssignStmt::Exec(TRunContext& ACtx) const
 {
     const QString c = FValue->Eval(ACtx).AsString();

@@ -43,6 +43,20 @@ private:
     TExprPtr FTarget, FValue;
 };
 
+// a := b for static arrays: the items of the value are copied into the array's own storage, converted
+// to its item type; the value must have the same bounds.
+class TArrayAssignStmt : public TStmt
+{
+public:
+    TArrayAssignStmt(TExprPtr ATarget, TExprPtr AValue, int ALine, int ACol)
+        : TStmt(ALine, ACol), FTarget(std::move(ATarget)), FValue(std::move(AValue))
+    {}
+    TFlow Exec(TRunContext& ACtx) const override;
+
+private:
+    TExprPtr FTarget, FValue;
+};
+
 // s[i] := c
 class TCharAssignStmt : public TStmt
 {

@@ -25,9 +25,11 @@ private:
 class TVarExpr : public TExpr
 {
 public:
-    enum TWhere : quint8 { Global, Local, Ref };
-    TVarExpr(TWhere AWhere, int ASlot, bool AReadOnly, int ALine, int ACol)
-        : TExpr(ALine, ACol), Where(AWhere), Slot(ASlot), ReadOnly(AReadOnly)
+    // Outer and OuterRef: a local or by-reference parameter of a routine around the running one, Up
+    // levels out.
+    enum TWhere : quint8 { Global, Local, Ref, Outer, OuterRef };
+    TVarExpr(TWhere AWhere, int ASlot, bool AReadOnly, int ALine, int ACol, int AUp = 0)
+        : TExpr(ALine, ACol), Where(AWhere), Slot(ASlot), ReadOnly(AReadOnly), Up(AUp)
     {}
     TScriptVariant Eval(TRunContext& ACtx) const override { return *Address(ACtx); }
     TScriptVariant* Address(TRunContext& ACtx) const override
@@ -39,6 +41,10 @@ public:
             return &ACtx.Locals[Slot];
         case Ref:
             break;
+        case Outer:
+            return &ACtx.OuterFrame(Up)->Locals[Slot];
+        case OuterRef:
+            return ACtx.OuterFrame(Up)->Refs[Slot];
         }
         return ACtx.Refs[Slot];
     }
@@ -46,6 +52,7 @@ public:
     TWhere Where;
     int Slot;
     bool ReadOnly;
+    int Up;
 };
 
 // ---- operators ----
@@ -65,6 +72,8 @@ public:
         const TScriptVariant b = FRight->Eval(ACtx);
         return TOp::Apply(ACtx, a, b);
     }
+    const TExprPtr& Left() const { return FLeft; }
+    const TExprPtr& Right() const { return FRight; }
 
 private:
     TExprPtr FLeft, FRight;
@@ -293,6 +302,69 @@ public:
 
 private:
     TExprPtr FBase, FIndex;
+};
+
+// a[i] of a static array: an item, or a row of a multi-dimensional array. The index is checked against
+// the bounds. Its base is the array's variable (or the row holding it), so an item can be assigned and
+// passed as a var parameter; the array's storage stays where it is while its variable lives.
+class TStaticIndexExpr : public TExpr
+{
+public:
+    TStaticIndexExpr(TExprPtr ABase, TExprPtr AIndex, const TArrayShape* AShape, int ALine, int ACol)
+        : TExpr(ALine, ACol), FBase(std::move(ABase)), FIndex(std::move(AIndex)), FShape(AShape)
+    {
+        Type = AShape->Element;
+        Depth = 1 + std::max(FBase->Depth, FIndex->Depth);
+    }
+    TScriptVariant Eval(TRunContext& ACtx) const override
+    {
+        if (const TScriptVariant* item = Address(ACtx))
+            return *item;
+        const TScriptVariant base = FBase->Eval(ACtx);
+        return base.RawArray()[Offset(ACtx, base)];
+    }
+    TScriptVariant* Address(TRunContext& ACtx) const override
+    {
+        TScriptVariant* base = FBase->Address(ACtx);
+        if (!base)
+            return nullptr;
+        // Written in place, never detached: the storage belongs to the array's variable alone.
+        return const_cast<TScriptVariant*>(base->RawArray().constData()) + Offset(ACtx, *base);
+    }
+    bool IsLValue() const override { return FBase->IsLValue(); }
+
+private:
+    qsizetype Offset(TRunContext& ACtx, const TScriptVariant& ABase) const
+    {
+        const qint64 i = FIndex->Eval(ACtx).AsInteger();
+        if (i < FShape->Low || i > FShape->High)
+            throw ScriptRuntimeError(QStringLiteral("Array index out of bounds: %1 is not in %2..%3")
+                                         .arg(i)
+                                         .arg(FShape->Low)
+                                         .arg(FShape->High));
+        if (ABase.RawArray().size() != FShape->Count())
+            throw ScriptRuntimeError(QStringLiteral("Static array expected"));
+        return static_cast<qsizetype>(i - FShape->Low);
+    }
+    TExprPtr FBase, FIndex;
+    const TArrayShape* FShape;
+};
+
+// A static array read as a whole value (passed to a routine, stored in a Variant): a copy, so that
+// later changes of the array do not show through it.
+class TArrayValueExpr : public TExpr
+{
+public:
+    explicit TArrayValueExpr(TExprPtr AArray) : TExpr(AArray->Line, AArray->Column), FArray(std::move(AArray))
+    {
+        Type = FArray->Type;
+        Depth = FArray->Depth + 1;
+    }
+    TScriptVariant Eval(TRunContext& ACtx) const override { return ACtx.CopyArray(FArray->Eval(ACtx)); }
+    TExprPtr TakeArray() { return std::move(FArray); }
+
+private:
+    TExprPtr FArray;
 };
 
 } // namespace ScriptNodes

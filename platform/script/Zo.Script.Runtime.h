@@ -11,12 +11,27 @@
 
 enum class TBaseType : quint8 { Variant, Integer, Double, String, Char, Boolean, Date, Object, Array };
 
+struct TArrayShape;
+
 struct TTypeRef
 {
     TBaseType Base = TBaseType::Variant;
     const TScriptClass* Class = nullptr;
-    bool operator==(const TTypeRef& O) const { return Base == O.Base && Class == O.Class; }
+    const TArrayShape* Shape = nullptr; // a static array (Base is Array)
+    bool operator==(const TTypeRef& O) const { return Base == O.Base && Class == O.Class && Shape == O.Shape; }
     QString Name() const;
+};
+
+// A static array: array[Low..High] of Element; "array[0..2, 0..2] of Real" is an array of rows. Its
+// value is an Array of High - Low + 1 items that belongs to its variable alone: assignment copies the
+// items into it, and reading it as a whole value gives a copy.
+struct TArrayShape
+{
+    qint64 Low = 0;
+    qint64 High = 0;
+    TTypeRef Element;
+    qint64 Count() const { return High - Low + 1; }
+    bool SameAs(const TArrayShape& AOther) const;
 };
 
 struct TRunContext;
@@ -168,16 +183,31 @@ inline TScriptVariant ScriptCoerce(TScriptVariant&& AValue, const TTypeRef& ATyp
 
 // ---------------------------------------------------------------------------------------------------------
 
+// The locals and by-reference parameters of one running routine, and the frame of the routine it is
+// declared in (null for a routine declared at the top of the script), through which a nested routine
+// reaches the variables of the routines around it.
+struct TFrame
+{
+    TScriptVariant* Locals = nullptr;
+    TScriptVariant** Refs = nullptr;
+    TFrame* Outer = nullptr;
+};
+
 struct TRunContext
 {
     TScriptVariant* Globals = nullptr;
-    TScriptVariant* Locals = nullptr;
+    TScriptVariant* Locals = nullptr; // of the running routine, as its frame holds them
     TScriptVariant** Refs = nullptr;
+    TFrame* Frame = nullptr; // null in the main block
     qint64 StepsLeft = 0;
     const std::atomic<bool>* Cancelled = nullptr;
     int Depth = 0;
     int MaxDepth = 0;
     qint64 MaxStringLength = 0;
+    // Items of the static arrays alive, shared with the arrays' storage so that an array freed after
+    // the run still counts down.
+    std::shared_ptr<std::atomic<qint64>> ArrayItems;
+    qint64 MaxArrayItems = 0;
     const char* StackLimit = nullptr;
     int Line = 0;
     int Column = 0;
@@ -204,6 +234,22 @@ struct TRunContext
     }
     [[noreturn]] void AbortString();
     void CheckStack();
+    // A static array of its type's zero values, and a copy of an array value (items and rows).
+    TScriptVariant NewArray(const TArrayShape& AShape);
+    TScriptVariant CopyArray(const TScriptVariant& AValue);
+    // The zero value of a variable's type: a static array is allocated for the variable.
+    TScriptVariant InitialValue(const TTypeRef& AType)
+    {
+        return AType.Shape ? NewArray(*AType.Shape) : ScriptDefaultValue(AType);
+    }
+    // The frame AUp levels out from the running routine's.
+    TFrame* OuterFrame(int AUp) const
+    {
+        TFrame* f = Frame;
+        for (int i = 0; i < AUp; ++i)
+            f = f->Outer;
+        return f;
+    }
 };
 
 class TExpr
@@ -256,6 +302,7 @@ struct TRoutine
     TTypeRef Result;
     int MinArgs = 0;
     int ResultSlot = -1;
+    int Level = 1; // 1 for a routine declared at the top of the script, 2 inside one, ...
     int LocalCount = 0;
     std::vector<TInit> Locals; // every non-parameter slot, initialised on each call
     TStmtPtr Body;
@@ -263,6 +310,7 @@ struct TRoutine
 
 struct TProgram
 {
+    std::vector<std::unique_ptr<TArrayShape>> Shapes;
     int GlobalCount = 0;
     std::vector<TInit> Globals;
     std::vector<std::unique_ptr<TRoutine>> Routines;

@@ -120,6 +120,14 @@ TScriptVariant TScriptVariant::Array(TScriptArray AItems)
     return v;
 }
 
+TScriptVariant TScriptVariant::Array(std::shared_ptr<TScriptArray> AItems)
+{
+    TScriptVariant v;
+    v.FType = TType::Array;
+    v.FHeap = std::move(AItems);
+    return v;
+}
+
 const TScriptArray& TScriptVariant::RawArray() const
 {
     static const TScriptArray empty;

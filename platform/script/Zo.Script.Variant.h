@@ -37,6 +37,7 @@ public:
     // An object of a registered class; AOwner keeps an object alive that the script itself created.
     static TScriptVariant Object(void* AInstance, const TScriptClass* AClass, std::shared_ptr<void> AOwner = {});
     static TScriptVariant Array(TScriptArray AItems);
+    static TScriptVariant Array(std::shared_ptr<TScriptArray> AItems);
 
     TType Type() const { return FType; }
     bool IsUnassigned() const { return FType == TType::Unassigned; }

@@ -183,8 +183,10 @@ TNumberFormatKind BuiltInNumberFormatKind(int ANumFmtId)
     if ((ANumFmtId >= 14 && ANumFmtId <= 17) || (ANumFmtId >= 27 && ANumFmtId <= 36)
         || (ANumFmtId >= 50 && ANumFmtId <= 58))
         return TNumberFormatKind::Date;
-    if ((ANumFmtId >= 18 && ANumFmtId <= 21) || (ANumFmtId >= 45 && ANumFmtId <= 47))
+    if ((ANumFmtId >= 18 && ANumFmtId <= 21) || ANumFmtId == 45 || ANumFmtId == 47)
         return TNumberFormatKind::Time;
+    if (ANumFmtId == 46)
+        return TNumberFormatKind::Duration; // [h]:mm:ss
     if (ANumFmtId == 22)
         return TNumberFormatKind::DateTime;
     return TNumberFormatKind::Number;
@@ -192,9 +194,15 @@ TNumberFormatKind BuiltInNumberFormatKind(int ANumFmtId)
 
 TNumberFormatKind NumberFormatCodeKind(const QString& AFormatCode)
 {
-    bool date = false;
-    bool time = false;
-    const QString code = AFormatCode;
+    // The date and time fields of the first section in order, one letter a field ("dd" is one d),
+    // upper case for an elapsed field ([h]); then an m is minutes beside an hour or before seconds.
+    QString fields;
+    bool amPm = false;
+    const QString& code = AFormatCode;
+    const auto add = [&](QChar AField) {
+        if (fields.isEmpty() || fields.back() != AField)
+            fields += AField;
+    };
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
         if (c == u';')
@@ -211,28 +219,52 @@ TNumberFormatKind NumberFormatCodeKind(const QString& AFormatCode)
             if (close < 0)
                 break;
             const QString inner = code.mid(i + 1, close - i - 1).toLower();
-            if (!inner.isEmpty()
-                && (inner.count(u'h') == inner.size() || inner.count(u'm') == inner.size()
-                    || inner.count(u's') == inner.size()))
-                time = true; // elapsed time, [h]:mm
+            if (!inner.isEmpty() && inner.count(inner.front()) == inner.size()
+                && (inner.front() == u'h' || inner.front() == u'm' || inner.front() == u's'))
+                add(inner.front().toUpper()); // elapsed time; colours, locales and conditions are skipped
             i = close;
+        } else if (code.mid(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0) {
+            amPm = true;
+            i += 4;
+        } else if (code.mid(i, 3).compare(u"A/P", Qt::CaseInsensitive) == 0) {
+            amPm = true;
+            i += 2;
         } else {
             const QChar lower = c.toLower();
             if (lower == u'd' || lower == u'y' || lower == u'e')
-                date = true;
-            else if (lower == u'h' || lower == u's')
-                time = true;
-            else if (lower == u'm')
-                date = date || !time; // minutes only follow hours; alone it is a month
-            else if (lower == u'0' || lower == u'#' || lower == u'?')
-                return date || time ? (date && time ? TNumberFormatKind::DateTime
-                                       : date       ? TNumberFormatKind::Date
-                                                    : TNumberFormatKind::Time)
-                                    : TNumberFormatKind::Number;
-            else if (code.mid(i, 7).compare(u"General", Qt::CaseInsensitive) == 0)
+                add(lower == u'e' ? u'y' : lower);
+            else if (lower == u'h' || lower == u'm' || lower == u's')
+                add(lower);
+            else if (lower == u'0' || lower == u'#' || lower == u'?') {
+                if (fields.isEmpty())
+                    return TNumberFormatKind::Number;
+                break; // fractions of a second
+            } else if (code.mid(i, 7).compare(u"General", Qt::CaseInsensitive) == 0 && fields.isEmpty())
                 return TNumberFormatKind::Number;
         }
     }
+    bool date = false;
+    bool time = amPm;
+    bool elapsed = false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QChar field = fields.at(i);
+        if (field.isUpper()) {
+            elapsed = true;
+        } else if (field == u'd' || field == u'y') {
+            date = true;
+        } else if (field == u'h' || field == u's') {
+            time = true;
+        } else {
+            const QChar before = i > 0 ? fields.at(i - 1).toLower() : QChar();
+            const QChar after = i + 1 < fields.size() ? fields.at(i + 1).toLower() : QChar();
+            if (before == u'h' || after == u's')
+                time = true; // minutes
+            else
+                date = true; // a month
+        }
+    }
+    if (elapsed)
+        return TNumberFormatKind::Duration;
     if (date && time)
         return TNumberFormatKind::DateTime;
     if (date)
@@ -376,6 +408,13 @@ TCellTextRenderer::TCellTextRenderer(const QLocale& ALocale)
 
 void TCellTextRenderer::Number(std::string& AOut, double AValue) const
 {
+    // Whole numbers below 2^53 (every one of them a double holds exactly) show all their digits: long
+    // codes typed as numbers come back as typed, not as 1E+15.
+    constexpr double WholeDigitsBelow = 9007199254740992.0;
+    if (!FFastNumbers && std::fabs(AValue) < WholeDigitsBelow && AValue == std::trunc(AValue)) {
+        AOut += FLocale.toString(qint64(AValue)).toStdString();
+        return;
+    }
     if (!FFastNumbers || !std::isfinite(AValue)) {
         AOut += FLocale.toString(AValue, 'g', QLocale::FloatingPointShortest).toStdString();
         return;
@@ -385,7 +424,7 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue) const
     const double magnitude = std::fabs(AValue);
     if (AValue == 0) {
         *end++ = '0';
-    } else if (magnitude < 1e15 && AValue == std::trunc(AValue)) {
+    } else if (magnitude < WholeDigitsBelow && AValue == std::trunc(AValue)) {
         end = std::to_chars(buffer, buffer + sizeof buffer, qint64(AValue)).ptr;
     } else if (magnitude >= 1e-4 && magnitude < 1e15) {
         end = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::fixed).ptr;
@@ -533,6 +572,72 @@ void TCellTextRenderer::Time(std::string& AOut, double ADays) const { Render(AOu
 
 void TCellTextRenderer::DateTime(std::string& AOut, double ADays) const { Render(AOut, FDateTime, ADays); }
 
+void TCellTextRenderer::Duration(std::string& AOut, double ADays) const
+{
+    const double seconds = std::round(std::fabs(ADays) * 86400.0);
+    if (!std::isfinite(seconds) || seconds > 1e15) {
+        Number(AOut, ADays);
+        return;
+    }
+    const qint64 total = qint64(seconds);
+    if (ADays < 0 && total > 0)
+        AOut += FMinus;
+    const qint64 hours = total / 3600;
+    if (hours < 10)
+        AOut += '0';
+    AOut += std::to_string(hours);
+    AOut += ':';
+    AppendDigits(AOut, int(total / 60 % 60), 2);
+    AOut += ':';
+    AppendDigits(AOut, int(total % 60), 2);
+}
+
+void TCellTextRenderer::Cell(std::string& AOut, double AValue, TNumberFormatKind AKind, bool ADate1904,
+                             std::string_view ASource) const
+{
+    if (AKind == TNumberFormatKind::Duration) {
+        Duration(AOut, AValue);
+        return;
+    }
+    double days = 0;
+    if (AKind != TNumberFormatKind::Number && SerialToDays(AValue, ADate1904, days)) {
+        if (AKind == TNumberFormatKind::Date)
+            Date(AOut, days);
+        else if (AKind == TNumberFormatKind::Time)
+            Time(AOut, days);
+        else
+            DateTime(AOut, days);
+    } else if (ASource.empty()) {
+        Number(AOut, AValue);
+    } else {
+        Number(AOut, AValue, ASource);
+    }
+}
+
+const char* BiffErrorText(int ACode)
+{
+    switch (ACode) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    case 0x2B:
+        return "#GETTING_DATA";
+    default:
+        return "";
+    }
+}
+
 void DecodeOoxmlEscapes(std::string& AText)
 {
     if (AText.find("_x") == std::string::npos)
@@ -638,17 +743,7 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             const TNumberFormatKind kind = cellStyle >= 0 && size_t(cellStyle) < FStyles.size()
                                                ? FStyles[size_t(cellStyle)]
                                                : TNumberFormatKind::Number;
-            double days = 0;
-            if (kind != TNumberFormatKind::Number && SerialToDays(serial, FDate1904, days)) {
-                if (kind == TNumberFormatKind::Date)
-                    FRenderer.Date(AText, days);
-                else if (kind == TNumberFormatKind::Time)
-                    FRenderer.Time(AText, days);
-                else
-                    FRenderer.DateTime(AText, days);
-            } else {
-                FRenderer.Number(AText, serial, number);
-            }
+            FRenderer.Cell(AText, serial, kind, FDate1904, number);
         } else {
             return fail(QStringLiteral("Cell %1 has an unknown type \"%2\"")
                             .arg(CellName(cellRow, cellColumn),

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-// How a number format shows its value: as a plain number or as a date, a time or both.
-enum class TNumberFormatKind : std::uint8_t { Number, Date, Time, DateTime };
+// How a number format shows its value: as a plain number, as a date, a time of day or both, or as an
+// elapsed time ([h]:mm:ss, [mm]:ss, [ss]), which counts past a day.
+enum class TNumberFormatKind : std::uint8_t { Number, Date, Time, DateTime, Duration };
 
 TNumberFormatKind BuiltInNumberFormatKind(int ANumFmtId);
 TNumberFormatKind NumberFormatCodeKind(const QString& AFormatCode);
@@ -45,6 +46,11 @@ public:
     void Date(std::string& AOut, double ADays) const;
     void Time(std::string& AOut, double ADays) const;
     void DateTime(std::string& AOut, double ADays) const;
+    // A duration in days as hours, minutes and seconds, however many hours ("36:00:00").
+    void Duration(std::string& AOut, double ADays) const;
+    // A number cell shown by its format: a serial of the workbook's epoch for dates and times.
+    void Cell(std::string& AOut, double AValue, TNumberFormatKind AKind, bool ADate1904,
+              std::string_view ASource = {}) const;
 
 private:
     struct TPiece
@@ -75,6 +81,9 @@ private:
     TFormat FTime;
     TFormat FDateTime;
 };
+
+// The text of a BIFF error code (0x07 is "#DIV/0!"); empty for a code that names no error.
+const char* BiffErrorText(int ACode);
 
 // Reads the cells of a worksheet part (sheetData/row/c). Cells without a value (styled blanks) are
 // left out.

@@ -1,353 +1,982 @@
+#include "Zo.Workbook.Xls.h"
+
 #include "Zo.Workbook.Sheet.h"
-#include "Zo.Workbook.Xlsx.h"
 #include "Zo.Workbook.h"
 
-#include <QDateTime>
-#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
 
-#include <freexl.h>
-
-#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace {
 
-QString FreeXlError(int ACode)
+constexpr quint32 EndOfChain = 0xFFFFFFFE;
+constexpr quint32 MaxRegularSector = 0xFFFFFFFA;
+constexpr quint32 NoStream = 0xFFFFFFFF;
+constexpr qint64 MiniSectorSize = 64;
+
+inline quint16 Get16(const char* AData) { return quint16(uchar(AData[0]) | (uchar(AData[1]) << 8)); }
+inline quint32 Get32(const char* AData) { return quint32(Get16(AData)) | (quint32(Get16(AData + 2)) << 16); }
+inline double GetDouble(const char* AData)
 {
-    switch (ACode) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("The file does not exist or cannot be read");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("Not enough memory to read the workbook");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-        return QStringLiteral("The file is not a valid Excel 97-2003 workbook (its compound file header is broken)");
-    case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR:
-        return QStringLiteral("The workbook cannot be read: the file is truncated or corrupt");
-    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
-    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
-    case FREEXL_INVALID_MINI_STREAM:
-    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
-        return QStringLiteral("The workbook's compound file structure is corrupt");
-    case FREEXL_BIFF_INVALID_BOF:
-        return QStringLiteral("The workbook holds an invalid BIFF record");
-    case FREEXL_BIFF_INVALID_SST:
-        return QStringLiteral("The workbook's shared string table is corrupt");
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
-        return QStringLiteral("A cell refers to a shared string that does not exist");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("The file holds no Excel workbook stream");
-    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
-    case FREEXL_BIFF_UNSELECTED_SHEET:
-        return QStringLiteral("The workbook has no worksheet");
-    case FREEXL_INVALID_CHARACTER:
-        return QStringLiteral("The workbook holds text that is invalid in its code page");
-    case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("The workbook's code page is not supported");
-    case FREEXL_ILLEGAL_CELL_ROW_COL:
-        return QStringLiteral("A cell lies outside the worksheet");
-    case FREEXL_ILLEGAL_RK_VALUE:
-        return QStringLiteral("The workbook holds an invalid number record");
-    case FREEXL_CRAFTED_FILE:
-        return QStringLiteral("The workbook is severely corrupt (possibly crafted)");
-    default:
-        return QStringLiteral("The workbook cannot be read (error %1)").arg(ACode);
-    }
+    const quint64 bits = quint64(Get32(AData)) | (quint64(Get32(AData + 4)) << 32);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
-void RenderIso(std::string& AOut, const QByteArray& AText, int AType, const TCellTextRenderer& ARenderer)
-{
-    const QString iso = QString::fromUtf8(AText);
-    if (AType == FREEXL_CELL_TIME) {
-        const QTime time = QTime::fromString(iso, Qt::ISODate);
-        if (time.isValid())
-            ARenderer.Time(AOut, time.msecsSinceStartOfDay() / 86400000.0);
-        else
-            AOut += AText.toStdString();
-        return;
-    }
-    const QDateTime stamp = QDateTime::fromString(QString(iso).replace(u' ', u'T'), Qt::ISODate);
-    if (!stamp.isValid()) {
-        AOut += AText.toStdString();
-        return;
-    }
-    const double days =
-        double(QDate(1899, 12, 30).daysTo(stamp.date())) + stamp.time().msecsSinceStartOfDay() / 86400000.0;
-    if (AType == FREEXL_CELL_DATE)
-        ARenderer.Date(AOut, days);
-    else
-        ARenderer.DateTime(AOut, days);
-}
+const QString TruncatedMessage = QStringLiteral("The workbook cannot be read: the file is truncated or corrupt");
 
 } // namespace
 
-namespace {
+TCompoundFile::TCompoundFile(const QByteArray& AData) : FData(AData) {}
 
-// freexl is not safe on hostile files (fuzzing finds memory errors in it within seconds), so it runs
-// in a child process of its own. The child only reads: it writes each cell that holds a value to a
-// pipe, and a crash there ends as a clear error here instead of corrupting the program.
-enum TXlsRecord : char { XlsName = 'N', XlsCell = 'C', XlsError = 'E', XlsTooMany = 'M', XlsEnd = 'Z' };
-
-void Put32(std::string& AOut, std::uint32_t AValue) { AOut.append(reinterpret_cast<const char*>(&AValue), 4); }
-
-bool WriteAll(int AFile, const std::string& AData)
+bool TCompoundFile::Fail(const QString& AMessage)
 {
-    size_t done = 0;
-    while (done < AData.size()) {
-        const ssize_t count = ::write(AFile, AData.data() + done, AData.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
+    FError = AMessage;
+    return false;
+}
+
+bool TCompoundFile::Truncated() { return Fail(TruncatedMessage); }
+
+bool TCompoundFile::Corrupt(const QString& AWhat)
+{
+    return Fail(QStringLiteral("The workbook's compound file structure is corrupt: %1").arg(AWhat));
+}
+
+bool TCompoundFile::Open()
+{
+    if (FData.size() < 512)
+        return Truncated();
+    const char* header = FData.constData();
+    if (std::memcmp(header, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
+        return Corrupt(QStringLiteral("no compound file signature"));
+    if (Get16(header + 0x1C) != 0xFFFE)
+        return Corrupt(QStringLiteral("unknown byte order"));
+    const quint16 sectorShift = Get16(header + 0x1E);
+    if (sectorShift != 9 && sectorShift != 12)
+        return Corrupt(QStringLiteral("sector size 2^%1").arg(sectorShift));
+    if (Get16(header + 0x20) != 6)
+        return Corrupt(QStringLiteral("mini sector size 2^%1").arg(Get16(header + 0x20)));
+    FSectorSize = qint64(1) << sectorShift;
+    FMiniCutoff = Get32(header + 0x38);
+    if (FMiniCutoff != 4096)
+        return Corrupt(QStringLiteral("mini stream cut-off %1").arg(FMiniCutoff));
+    if (FData.size() <= FSectorSize)
+        return Truncated();
+    FSectorCount = (FData.size() - FSectorSize + FSectorSize - 1) / FSectorSize;
+
+    // The sectors of the allocation table: 109 in the header, the rest in the chain of DIFAT sectors.
+    const quint32 fatCount = Get32(header + 0x2C);
+    if (fatCount == 0 || qint64(fatCount) > FSectorCount)
+        return fatCount == 0 ? Corrupt(QStringLiteral("no allocation table")) : Truncated();
+    std::vector<quint32> fatSectors;
+    fatSectors.reserve(fatCount);
+    for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+        fatSectors.push_back(Get32(header + 0x4C + 4 * i));
+    quint32 difat = Get32(header + 0x44);
+    const qint64 perDifat = FSectorSize / 4 - 1;
+    qint64 difatSteps = 0;
+    while (fatSectors.size() < fatCount) {
+        if (difat > MaxRegularSector || ++difatSteps > FSectorCount)
+            return Corrupt(QStringLiteral("the DIFAT chain is broken"));
+        if (qint64(difat) >= FSectorCount || (qint64(difat) + 2) * FSectorSize > FData.size())
+            return Truncated();
+        const char* sector = header + (qint64(difat) + 1) * FSectorSize;
+        for (qint64 i = 0; i < perDifat && fatSectors.size() < fatCount; ++i)
+            fatSectors.push_back(Get32(sector + 4 * i));
+        difat = Get32(sector + 4 * perDifat);
+    }
+    FFat.reserve(size_t(fatCount) * size_t(FSectorSize / 4));
+    for (const quint32 sector : fatSectors) {
+        if (sector > MaxRegularSector)
+            return Corrupt(QStringLiteral("an allocation table sector is missing"));
+        if (qint64(sector) >= FSectorCount || (qint64(sector) + 2) * FSectorSize > FData.size())
+            return Truncated();
+        const char* data = header + (qint64(sector) + 1) * FSectorSize;
+        for (qint64 i = 0; i < FSectorSize / 4; ++i)
+            FFat.push_back(Get32(data + 4 * i));
+    }
+
+    QByteArray directory;
+    if (!ReadChain(Get32(header + 0x30), -1, false, directory))
+        return false;
+    const qsizetype entryCount = directory.size() / 128;
+    FEntries.reserve(size_t(entryCount));
+    for (qsizetype i = 0; i < entryCount; ++i) {
+        const char* entry = directory.constData() + i * 128;
+        TEntry item;
+        const int nameBytes = std::min<int>(Get16(entry + 64), 64);
+        for (int c = 0; c + 1 < nameBytes; c += 2) {
+            const char16_t unit = Get16(entry + c);
+            if (unit == 0)
+                break;
+            item.Name += QChar(unit);
+        }
+        item.Type = quint8(entry[66]);
+        item.Left = Get32(entry + 68);
+        item.Right = Get32(entry + 72);
+        item.Child = Get32(entry + 76);
+        item.Start = Get32(entry + 116);
+        item.Size = Get32(entry + 120);
+        if (sectorShift == 12)
+            item.Size |= quint64(Get32(entry + 124)) << 32; // version 3 files leave the high half undefined
+        FEntries.push_back(item);
+    }
+    if (FEntries.empty() || FEntries.front().Type != 5)
+        return Corrupt(QStringLiteral("no root entry"));
+
+    // The mini stream is the root's stream; its table is a chain of regular sectors.
+    const TEntry& root = FEntries.front();
+    if (root.Size > 0) {
+        if (root.Size > quint64(FSectorCount * FSectorSize))
+            return Truncated();
+        if (!ReadChain(root.Start, qint64(root.Size), false, FMiniStream))
             return false;
-        done += size_t(count);
+        const quint32 miniFatStart = Get32(header + 0x3C);
+        QByteArray miniFat;
+        if (miniFatStart != EndOfChain && !ReadChain(miniFatStart, -1, false, miniFat))
+            return false;
+        FMiniFat.reserve(size_t(miniFat.size() / 4));
+        for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4)
+            FMiniFat.push_back(Get32(miniFat.constData() + i));
     }
     return true;
 }
 
-// Runs in the child: no Qt, nothing but freexl, memory and the pipe.
-void ReadInChild(const char* APath, qint64 AMaxCells, int AOut)
+bool TCompoundFile::ReadChain(quint32 AStart, qint64 ASize, bool AMini, QByteArray& AContent)
 {
-    std::string out;
-    const auto error = [&](int ACode) {
-        out += XlsError;
-        Put32(out, std::uint32_t(ACode));
-        WriteAll(AOut, out);
-    };
-    const void* handle = nullptr;
-    int status = freexl_open(APath, &handle);
-    if (status != FREEXL_OK)
-        return error(status);
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        return error(1);
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return error(FREEXL_BIFF_ILLEGAL_SHEET_INDEX);
-    status = freexl_select_active_worksheet(handle, 0);
-    if (status != FREEXL_OK)
-        return error(status);
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name) {
-        out += XlsName;
-        Put32(out, std::uint32_t(std::strlen(name)));
-        out += name;
-    }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    status = freexl_worksheet_dimensions(handle, &rows, &columns);
-    if (status != FREEXL_OK)
-        return error(status);
-    qint64 count = 0;
-    for (unsigned int row = 0; row < rows; ++row) {
-        for (unsigned short column = 0; column < columns; ++column) {
-            FreeXL_CellValue cell;
-            status = freexl_get_cell_value(handle, row, column, &cell);
-            if (status != FREEXL_OK)
-                return error(status);
-            std::string payload;
-            switch (cell.type) {
-            case FREEXL_CELL_INT: {
-                const double value = cell.value.int_value;
-                payload.assign(reinterpret_cast<const char*>(&value), sizeof value);
+    AContent.clear();
+    const std::vector<quint32>& table = AMini ? FMiniFat : FFat;
+    const qint64 unit = AMini ? MiniSectorSize : FSectorSize;
+    const qint64 available = AMini ? (FMiniStream.size() + unit - 1) / unit : FSectorCount;
+    const char* source = AMini ? FMiniStream.constData() : FData.constData() + FSectorSize;
+    const qint64 sourceSize = AMini ? FMiniStream.size() : FData.size() - FSectorSize;
+    if (ASize > available * unit)
+        return Truncated();
+    // The chain first, checked; then its bytes, in place when its sectors follow one another.
+    std::vector<quint32> sectors;
+    std::vector<bool> seen(size_t(available), false);
+    quint32 sector = AStart;
+    qint64 length = 0;
+    bool contiguous = true;
+    while (ASize < 0 || length < ASize) {
+        if (sector == EndOfChain) {
+            if (ASize < 0)
                 break;
-            }
-            case FREEXL_CELL_DOUBLE:
-                payload.assign(reinterpret_cast<const char*>(&cell.value.double_value), sizeof(double));
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                payload = cell.value.text_value ? cell.value.text_value : "";
-                break;
-            default:
-                continue;
-            }
-            if (++count > AMaxCells) {
-                out += XlsTooMany;
-                WriteAll(AOut, out);
-                return;
-            }
-            out += XlsCell;
-            out += char(cell.type == FREEXL_CELL_INT ? FREEXL_CELL_DOUBLE : cell.type);
-            Put32(out, row + 1);
-            Put32(out, std::uint32_t(column) + 1);
-            Put32(out, std::uint32_t(payload.size()));
-            out += payload;
-            if (out.size() > (1 << 20)) {
-                if (!WriteAll(AOut, out))
-                    return;
-                out.clear();
-            }
+            return Corrupt(QStringLiteral("a stream ends before its size"));
         }
+        if (sector > MaxRegularSector)
+            return Corrupt(QStringLiteral("a sector chain holds a reserved sector"));
+        if (qint64(sector) >= available)
+            return Truncated();
+        if (seen[sector])
+            return Corrupt(QStringLiteral("a sector chain runs in a circle"));
+        seen[sector] = true;
+        const qint64 wanted = ASize < 0 ? unit : std::min(unit, ASize - length);
+        if (qint64(sector) * unit + wanted > sourceSize)
+            return Truncated();
+        contiguous = contiguous && (sectors.empty() || sector == sectors.back() + 1);
+        sectors.push_back(sector);
+        length += wanted;
+        if (sector >= table.size())
+            return Corrupt(QStringLiteral("a sector lies outside the allocation table"));
+        sector = table[sector];
     }
-    freexl_close(handle);
-    out += XlsEnd;
-    WriteAll(AOut, out);
+    if (sectors.empty())
+        return true;
+    if (contiguous && !AMini) {
+        // FData outlives every stream read from it.
+        AContent = QByteArray::fromRawData(source + qint64(sectors.front()) * unit, qsizetype(length));
+        return true;
+    }
+    AContent.reserve(qsizetype(length));
+    for (const quint32 item : sectors)
+        AContent.append(source + qint64(item) * unit, qsizetype(std::min(unit, length - AContent.size())));
+    return true;
 }
 
-class TXlsReply
+int TCompoundFile::FindStream(const QString& AName) const
+{
+    if (FEntries.empty())
+        return -1;
+    // The children of the root form a tree by the left and right links; walk it once, whatever its shape.
+    std::vector<bool> seen(FEntries.size(), false);
+    std::vector<quint32> pending{FEntries.front().Child};
+    while (!pending.empty()) {
+        const quint32 index = pending.back();
+        pending.pop_back();
+        if (index == NoStream || index >= FEntries.size() || seen[index])
+            continue;
+        seen[index] = true;
+        const TEntry& entry = FEntries[index];
+        if (entry.Type == 2 && entry.Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return int(index);
+        pending.push_back(entry.Left);
+        pending.push_back(entry.Right);
+    }
+    return -1;
+}
+
+bool TCompoundFile::HasStream(const QString& AName) const { return FindStream(AName) >= 0; }
+
+bool TCompoundFile::ReadStream(const QString& AName, QByteArray& AContent)
+{
+    const int index = FindStream(AName);
+    if (index < 0)
+        return Fail(QStringLiteral("The compound file has no stream \"%1\"").arg(AName));
+    const TEntry& entry = FEntries[size_t(index)];
+    const bool mini = entry.Size < FMiniCutoff;
+    if (entry.Size > quint64(std::numeric_limits<qsizetype>::max() / 2))
+        return Truncated();
+    return ReadChain(entry.Start, qint64(entry.Size), mini, AContent);
+}
+
+namespace {
+
+// BIFF record types read here.
+enum : quint16 {
+    RecFormula = 0x0006,
+    RecEof = 0x000A,
+    RecFilePass = 0x002F,
+    RecDateMode = 0x0022,
+    RecContinue = 0x003C,
+    RecCodePage = 0x0042,
+    RecBoundSheet = 0x0085,
+    RecMulRk = 0x00BD,
+    RecRString = 0x00D6,
+    RecXf = 0x00E0,
+    RecSst = 0x00FC,
+    RecLabelSst = 0x00FD,
+    RecNumber = 0x0203,
+    RecLabel = 0x0204,
+    RecBoolErr = 0x0205,
+    RecString = 0x0207,
+    RecRk = 0x027E,
+    RecFormat = 0x041E,
+    RecBof = 0x0809,
+};
+
+struct TRecord
+{
+    quint16 Type = 0;
+    const char* Data = nullptr;
+    qsizetype Size = 0;
+};
+
+// The records of the workbook stream, one after the other.
+class TRecordReader
 {
 public:
-    explicit TXlsReply(const QByteArray& AData) : FData(AData) {}
-    bool AtEnd() const { return FPosition >= FData.size(); }
-    bool Byte(char& AValue)
+    explicit TRecordReader(const QByteArray& AStream) : FStream(AStream) {}
+
+    bool Seek(qint64 APosition)
     {
-        if (FPosition + 1 > FData.size())
+        if (APosition < 0 || APosition > FStream.size())
             return false;
-        AValue = FData.at(FPosition++);
+        FPosition = qsizetype(APosition);
         return true;
     }
-    bool U32(std::uint32_t& AValue)
+    // False at the end of the stream; ATruncated says whether a record was cut off there.
+    bool Next(TRecord& ARecord, bool& ATruncated)
     {
-        if (FPosition + 4 > FData.size())
+        ATruncated = false;
+        if (FPosition + 4 > FStream.size()) {
+            ATruncated = FPosition < FStream.size();
             return false;
-        std::memcpy(&AValue, FData.constData() + FPosition, 4);
-        FPosition += 4;
+        }
+        const char* head = FStream.constData() + FPosition;
+        const qsizetype size = Get16(head + 2);
+        if (FPosition + 4 + size > FStream.size()) {
+            ATruncated = true;
+            return false;
+        }
+        ARecord = {Get16(head), head + 4, size};
+        FPosition += 4 + size;
         return true;
     }
-    bool Bytes(std::uint32_t ASize, QByteArray& AValue)
+    // The record after the current one, without moving.
+    quint16 PeekType() const
     {
-        if (FPosition + qint64(ASize) > FData.size())
-            return false;
-        AValue = FData.mid(FPosition, ASize);
-        FPosition += ASize;
-        return true;
+        return FPosition + 4 <= FStream.size() ? Get16(FStream.constData() + FPosition) : quint16(0);
     }
 
 private:
-    const QByteArray& FData;
+    const QByteArray& FStream;
     qsizetype FPosition = 0;
 };
 
-constexpr int ReaderTimeoutMs = 120000;
+// UTF-8 of text in the workbook's encodings.
+void AppendLatin1(std::string& AOut, const char* AData, qsizetype ACount)
+{
+    for (qsizetype i = 0; i < ACount; ++i) {
+        const uchar c = uchar(AData[i]);
+        if (c < 0x80) {
+            AOut += char(c);
+        } else {
+            AOut += char(0xC0 | (c >> 6));
+            AOut += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+void AppendCodePoint(std::string& AOut, char32_t ACode)
+{
+    if (ACode < 0x80) {
+        AOut += char(ACode);
+    } else if (ACode < 0x800) {
+        AOut += char(0xC0 | (ACode >> 6));
+        AOut += char(0x80 | (ACode & 0x3F));
+    } else if (ACode < 0x10000) {
+        AOut += char(0xE0 | (ACode >> 12));
+        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
+        AOut += char(0x80 | (ACode & 0x3F));
+    } else {
+        AOut += char(0xF0 | (ACode >> 18));
+        AOut += char(0x80 | ((ACode >> 12) & 0x3F));
+        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
+        AOut += char(0x80 | (ACode & 0x3F));
+    }
+}
+
+// UTF-16 little-endian code units; a surrogate left open at the end of one piece pairs with the next.
+void AppendUtf16(std::string& AOut, const char* AData, qsizetype ACount, char16_t& AHigh)
+{
+    for (qsizetype i = 0; i < ACount; ++i) {
+        const char16_t unit = Get16(AData + 2 * i);
+        if (AHigh) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                AppendCodePoint(AOut, 0x10000 + ((char32_t(AHigh) - 0xD800) << 10) + (unit - 0xDC00));
+                AHigh = 0;
+                continue;
+            }
+            AppendCodePoint(AOut, 0xFFFD);
+            AHigh = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            AHigh = unit;
+        else if (unit >= 0xDC00 && unit <= 0xDFFF)
+            AppendCodePoint(AOut, 0xFFFD);
+        else
+            AppendCodePoint(AOut, unit);
+    }
+}
+
+// Byte strings of BIFF5/7 workbooks are in the workbook's code page.
+class TCodePage
+{
+public:
+    bool Set(int ACodePage)
+    {
+        FCodePage = ACodePage;
+        switch (ACodePage) {
+        case 1252:
+        case 0x8001: // "Windows 1252" as Excel 5 writes it
+        case 367:    // ASCII
+        case 1200:   // UTF-16 (BIFF8 keeps it in BIFF5 records' place)
+        case 0:
+            FKind = Windows1252;
+            return true;
+        case 28591:
+            FKind = Latin1;
+            return true;
+        case 65001:
+            FKind = Utf8;
+            return true;
+        default:
+            break;
+        }
+        const QByteArray number = QByteArray::number(ACodePage);
+        for (const QByteArray& name : {"windows-" + number, "cp" + number, "IBM" + number}) {
+            QStringDecoder decoder(name.constData());
+            if (decoder.isValid()) {
+                FName = name;
+                FKind = Named;
+                return true;
+            }
+        }
+        return false;
+    }
+    int CodePage() const { return FCodePage; }
+
+    void Append(std::string& AOut, const char* AData, qsizetype ACount) const
+    {
+        switch (FKind) {
+        case Latin1:
+            AppendLatin1(AOut, AData, ACount);
+            return;
+        case Utf8:
+            AOut += QString::fromUtf8(AData, ACount).toStdString(); // invalid bytes become U+FFFD
+            return;
+        case Named: {
+            QStringDecoder decoder(FName.constData());
+            AOut += QString(decoder.decode(QByteArrayView(AData, ACount))).toStdString();
+            return;
+        }
+        case Windows1252:
+            break;
+        }
+        // Windows-1252: Latin-1 with printable characters in 0x80..0x9F.
+        static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                          0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+        for (qsizetype i = 0; i < ACount; ++i) {
+            const uchar c = uchar(AData[i]);
+            AppendCodePoint(AOut, c >= 0x80 && c < 0xA0 ? char32_t(high[c - 0x80]) : char32_t(c));
+        }
+    }
+
+private:
+    enum { Windows1252, Latin1, Utf8, Named } FKind = Windows1252;
+    int FCodePage = 1252;
+    QByteArray FName;
+};
+
+// A record with its CONTINUE records, read as one: texts split across them carry, at the start of each
+// continuation, the option byte that says how their characters are stored.
+class TContinuedReader
+{
+public:
+    void Add(const char* AData, qsizetype ASize) { FPieces.push_back({AData, ASize}); }
+    bool AtEnd()
+    {
+        while (FPiece < FPieces.size() && FOffset >= FPieces[FPiece].Size)
+            NextPiece();
+        return FPiece >= FPieces.size();
+    }
+    bool Bytes(void* AOut, qsizetype ACount)
+    {
+        auto* out = static_cast<char*>(AOut);
+        while (ACount > 0) {
+            if (AtEnd())
+                return false;
+            const TPiece& piece = FPieces[FPiece];
+            const qsizetype count = std::min(ACount, piece.Size - FOffset);
+            if (out) {
+                std::memcpy(out, piece.Data + FOffset, size_t(count));
+                out += count;
+            }
+            FOffset += count;
+            ACount -= count;
+        }
+        return true;
+    }
+    bool U8(quint8& AValue) { return Bytes(&AValue, 1); }
+    bool U16(quint16& AValue)
+    {
+        char raw[2];
+        if (!Bytes(raw, 2))
+            return false;
+        AValue = Get16(raw);
+        return true;
+    }
+    bool U32(quint32& AValue)
+    {
+        char raw[4];
+        if (!Bytes(raw, 4))
+            return false;
+        AValue = Get32(raw);
+        return true;
+    }
+    bool Skip(qint64 ACount) { return Bytes(nullptr, qsizetype(ACount)); }
+
+    // ACount characters, 16-bit when AWide and otherwise 8-bit (the high bytes of UTF-16 left out).
+    bool Characters(qint64 ACount, bool AWide, std::string& AOut)
+    {
+        char16_t high = 0;
+        while (ACount > 0) {
+            if (FPiece < FPieces.size() && FOffset >= FPieces[FPiece].Size) {
+                // The characters go on in the next record, after an option byte of their own.
+                NextPiece();
+                quint8 options = 0;
+                if (!U8(options))
+                    return false;
+                AWide = options & 1;
+            }
+            if (FPiece >= FPieces.size())
+                return false;
+            const TPiece& piece = FPieces[FPiece];
+            const qsizetype width = AWide ? 2 : 1;
+            const qsizetype count = qsizetype(std::min<qint64>(ACount, (piece.Size - FOffset) / width));
+            if (count <= 0)
+                return false; // half a character before the record's end
+            if (AWide)
+                AppendUtf16(AOut, piece.Data + FOffset, count, high);
+            else
+                AppendLatin1(AOut, piece.Data + FOffset, count);
+            FOffset += count * width;
+            ACount -= count;
+        }
+        if (high)
+            AppendCodePoint(AOut, 0xFFFD);
+        return true;
+    }
+
+    // An XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count); with ARich, the rich-text
+    // runs and the phonetic block of a shared string are skipped.
+    bool UnicodeString(bool AShortCount, bool ARich, std::string& AOut)
+    {
+        quint16 count = 0;
+        quint8 count8 = 0;
+        quint8 options = 0;
+        if (AShortCount ? !U8(count8) : !U16(count))
+            return false;
+        if (AShortCount)
+            count = count8;
+        if (!U8(options))
+            return false;
+        quint16 runs = 0;
+        quint32 extension = 0;
+        if (ARich && (options & 0x08) && !U16(runs))
+            return false;
+        if (ARich && (options & 0x04) && !U32(extension))
+            return false;
+        if (!Characters(count, options & 1, AOut))
+            return false;
+        return Skip(qint64(runs) * 4) && Skip(extension);
+    }
+
+private:
+    struct TPiece
+    {
+        const char* Data;
+        qsizetype Size;
+    };
+    void NextPiece()
+    {
+        ++FPiece;
+        FOffset = 0;
+    }
+
+    std::vector<TPiece> FPieces;
+    size_t FPiece = 0;
+    qsizetype FOffset = 0;
+};
+
+struct TSheetEntry
+{
+    quint32 Position;
+    quint8 Type;
+    QString Name;
+};
+
+class TXlsReader
+{
+public:
+    TXlsReader(const TWorkbookLimits& ALimits, const QLocale& ALocale, QStringList& AErrors)
+        : FLimits(ALimits), FRenderer(ALocale), FErrors(AErrors)
+    {}
+
+    bool Read(const QByteArray& AData, TWorksheet& ASheet);
+
+private:
+    bool Fail(const QString& AMessage)
+    {
+        FErrors << AMessage;
+        return false;
+    }
+    bool ReadGlobals(TRecordReader& AReader);
+    bool ReadSharedStrings(TContinuedReader& AReader);
+    bool ReadSheet(TRecordReader& AReader);
+    // A string of a BIFF5 record: an 8- or 16-bit count, then bytes in the code page.
+    bool ByteString(const char* AData, qsizetype ASize, bool AShortCount, std::string& AOut) const;
+    // The text of a LABEL or RSTRING record's string (from offset 6).
+    bool LabelText(const TRecord& ARecord, std::string& AOut) const;
+    TNumberFormatKind KindOfXf(quint16 AXf) const
+    {
+        return AXf < FXfKinds.size() ? FXfKinds[AXf] : TNumberFormatKind::Number;
+    }
+    bool AddCell(int ARow, int AColumn, size_t AStart);
+    bool AddNumber(int ARow, int AColumn, quint16 AXf, double AValue);
+    bool AddSharedString(int ARow, int AColumn, quint32 AIndex);
+
+    const TWorkbookLimits& FLimits;
+    TCellTextRenderer FRenderer;
+    QStringList& FErrors;
+    bool FBiff8 = true;
+    bool FDate1904 = false;
+    TCodePage FCodePage;
+    QHash<int, QString> FFormats;
+    std::vector<quint16> FXfFormats;
+    std::vector<TNumberFormatKind> FXfKinds;
+    std::vector<TSheetEntry> FSheets;
+    std::string FText; // the shared strings, then the other cell texts
+    std::vector<TWorksheet::TSpan> FStrings;
+    std::vector<TSheetCell> FCells;
+};
+
+QString CellName(int ARow, int AColumn) { return ColumnLetters(AColumn) + QString::number(ARow); }
+
+bool TXlsReader::ByteString(const char* AData, qsizetype ASize, bool AShortCount, std::string& AOut) const
+{
+    const qsizetype head = AShortCount ? 1 : 2;
+    if (ASize < head)
+        return false;
+    const qsizetype count = AShortCount ? uchar(AData[0]) : Get16(AData);
+    if (head + count > ASize)
+        return false;
+    FCodePage.Append(AOut, AData + head, count);
+    return true;
+}
+
+bool TXlsReader::LabelText(const TRecord& ARecord, std::string& AOut) const
+{
+    if (ARecord.Size < 8)
+        return false;
+    if (!FBiff8)
+        return ByteString(ARecord.Data + 6, ARecord.Size - 6, false, AOut);
+    TContinuedReader reader;
+    reader.Add(ARecord.Data + 6, ARecord.Size - 6);
+    return reader.UnicodeString(false, false, AOut);
+}
+
+bool TXlsReader::ReadGlobals(TRecordReader& AReader)
+{
+    TRecord record;
+    bool truncated = false;
+    if (!AReader.Next(record, truncated) || record.Type != RecBof || record.Size < 4)
+        return Fail(QStringLiteral("The workbook stream does not begin with a BIFF header (not an Excel 5 to 2003 "
+                                   "workbook)"));
+    const quint16 version = Get16(record.Data);
+    if (version != 0x0600 && version != 0x0500)
+        return Fail(QStringLiteral("The workbook is in an unsupported BIFF version (0x%1)")
+                        .arg(uint(version), 4, 16, QLatin1Char('0')));
+    FBiff8 = version == 0x0600;
+    if (Get16(record.Data + 2) != 0x0005)
+        return Fail(QStringLiteral("The workbook stream does not begin with the workbook globals"));
+
+    bool sharedStrings = false;
+    TContinuedReader strings;
+    while (AReader.Next(record, truncated)) {
+        switch (record.Type) {
+        case RecEof:
+            if (sharedStrings && !ReadSharedStrings(strings))
+                return false;
+            return true;
+        case RecFilePass:
+            return Fail(QStringLiteral("The workbook is encrypted"));
+        case RecDateMode:
+            if (record.Size >= 2)
+                FDate1904 = Get16(record.Data) != 0;
+            break;
+        case RecCodePage:
+            if (record.Size >= 2 && !FCodePage.Set(Get16(record.Data)))
+                return Fail(QStringLiteral("The workbook's code page %1 is not supported").arg(Get16(record.Data)));
+            break;
+        case RecFormat: {
+            if (record.Size < 3)
+                break;
+            std::string code;
+            bool ok = false;
+            if (FBiff8) {
+                TContinuedReader reader;
+                reader.Add(record.Data + 2, record.Size - 2);
+                ok = reader.UnicodeString(false, false, code);
+            } else {
+                ok = ByteString(record.Data + 2, record.Size - 2, true, code);
+            }
+            if (ok)
+                FFormats.insert(Get16(record.Data), QString::fromStdString(code));
+            break;
+        }
+        case RecXf:
+            if (record.Size >= 4)
+                FXfFormats.push_back(Get16(record.Data + 2));
+            break;
+        case RecBoundSheet: {
+            if (record.Size < 7)
+                break;
+            TSheetEntry sheet{Get32(record.Data), quint8(record.Data[5]), {}};
+            std::string name;
+            bool ok = false;
+            if (FBiff8) {
+                TContinuedReader reader;
+                reader.Add(record.Data + 6, record.Size - 6);
+                ok = reader.UnicodeString(true, false, name);
+            } else {
+                ok = ByteString(record.Data + 6, record.Size - 6, true, name);
+            }
+            if (!ok)
+                return Fail(QStringLiteral("The workbook's sheet list is corrupt"));
+            sheet.Name = QString::fromStdString(name);
+            FSheets.push_back(sheet);
+            break;
+        }
+        case RecSst:
+            if (record.Size < 8 || sharedStrings)
+                return Fail(QStringLiteral("The workbook's shared string table is corrupt"));
+            sharedStrings = true;
+            strings.Add(record.Data + 8, record.Size - 8);
+            while (AReader.PeekType() == RecContinue && AReader.Next(record, truncated))
+                strings.Add(record.Data, record.Size);
+            break;
+        default:
+            break;
+        }
+    }
+    return Fail(TruncatedMessage);
+}
+
+bool TXlsReader::ReadSharedStrings(TContinuedReader& AReader)
+{
+    std::string text;
+    while (!AReader.AtEnd()) {
+        text.clear();
+        if (!AReader.UnicodeString(false, true, text))
+            return Fail(QStringLiteral("The workbook's shared string table is corrupt"));
+        TWorksheet::TSpan span;
+        if (!AppendSpan(FText, text, span))
+            return Fail(QStringLiteral("The workbook holds more text than can be read"));
+        FStrings.push_back(span);
+    }
+    return true;
+}
+
+bool TXlsReader::AddCell(int ARow, int AColumn, size_t AStart)
+{
+    if (qint64(FCells.size()) >= FLimits.MaxCells)
+        return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FLimits.MaxCells));
+    if (FText.size() > 0xFFFFFFFFu)
+        return Fail(QStringLiteral("The worksheet holds more text than can be read"));
+    FCells.push_back({ARow, AColumn, {quint32(AStart), quint32(FText.size() - AStart)}});
+    return true;
+}
+
+bool TXlsReader::AddNumber(int ARow, int AColumn, quint16 AXf, double AValue)
+{
+    if (!std::isfinite(AValue))
+        return Fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(ARow, AColumn)));
+    const size_t start = FText.size();
+    FRenderer.Cell(FText, AValue, KindOfXf(AXf), FDate1904);
+    return AddCell(ARow, AColumn, start);
+}
+
+bool TXlsReader::AddSharedString(int ARow, int AColumn, quint32 AIndex)
+{
+    if (AIndex >= FStrings.size())
+        return Fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
+                        .arg(CellName(ARow, AColumn))
+                        .arg(AIndex));
+    if (qint64(FCells.size()) >= FLimits.MaxCells)
+        return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FLimits.MaxCells));
+    FCells.push_back({ARow, AColumn, FStrings[AIndex]});
+    return true;
+}
+
+double RkValue(quint32 ARk)
+{
+    double value = 0;
+    if (ARk & 2) {
+        value = double(qint32(ARk) >> 2);
+    } else {
+        const quint64 bits = quint64(ARk & 0xFFFFFFFC) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return ARk & 1 ? value / 100 : value;
+}
+
+bool TXlsReader::ReadSheet(TRecordReader& AReader)
+{
+    TRecord record;
+    bool truncated = false;
+    int depth = 1;      // the sheet's own BOF is read; embedded charts open and close substreams of their own
+    int pendingRow = 0; // the formula cell whose string result the next STRING record holds
+    int pendingColumn = 0;
+    const auto corrupt = [&](int ARow, int AColumn) {
+        return Fail(QStringLiteral("The record of cell %1 is corrupt").arg(CellName(ARow, AColumn)));
+    };
+    while (AReader.Next(record, truncated)) {
+        if (record.Type == RecBof) {
+            ++depth;
+            continue;
+        }
+        if (record.Type == RecEof) {
+            if (--depth == 0)
+                return true;
+            continue;
+        }
+        if (depth > 1)
+            continue;
+        if (record.Type == RecString) {
+            if (pendingRow == 0)
+                continue;
+            const size_t start = FText.size();
+            bool ok = false;
+            if (FBiff8) {
+                TContinuedReader reader;
+                reader.Add(record.Data, record.Size);
+                while (AReader.PeekType() == RecContinue && AReader.Next(record, truncated))
+                    reader.Add(record.Data, record.Size);
+                ok = reader.UnicodeString(false, false, FText);
+            } else {
+                ok = ByteString(record.Data, record.Size, false, FText);
+            }
+            if (!ok)
+                return corrupt(pendingRow, pendingColumn);
+            if (!AddCell(pendingRow, pendingColumn, start))
+                return false;
+            pendingRow = 0;
+            continue;
+        }
+        const bool cellRecord = record.Type == RecFormula || record.Type == RecNumber || record.Type == RecRk
+                                || record.Type == RecMulRk || record.Type == RecLabel || record.Type == RecLabelSst
+                                || record.Type == RecRString || record.Type == RecBoolErr;
+        if (!cellRecord)
+            continue;
+        if (record.Size < 6)
+            return Fail(QStringLiteral("The worksheet holds a corrupt cell record"));
+        pendingRow = 0;
+        const int row = Get16(record.Data) + 1;
+        const int column = Get16(record.Data + 2) + 1;
+        const quint16 xf = Get16(record.Data + 4);
+        if (column > 16384)
+            return Fail(QStringLiteral("A cell lies outside the worksheet (column %1)").arg(column));
+        switch (record.Type) {
+        case RecNumber:
+            if (record.Size < 14)
+                return corrupt(row, column);
+            if (!AddNumber(row, column, xf, GetDouble(record.Data + 6)))
+                return false;
+            break;
+        case RecRk:
+            if (record.Size < 10)
+                return corrupt(row, column);
+            if (!AddNumber(row, column, xf, RkValue(Get32(record.Data + 6))))
+                return false;
+            break;
+        case RecMulRk: {
+            const qsizetype count = (record.Size - 6) / 6;
+            if (count < 1 || column + count - 1 > 16384)
+                return corrupt(row, column);
+            for (qsizetype i = 0; i < count; ++i) {
+                const char* item = record.Data + 4 + 6 * i;
+                if (!AddNumber(row, column + int(i), Get16(item), RkValue(Get32(item + 2))))
+                    return false;
+            }
+            break;
+        }
+        case RecLabelSst:
+            if (record.Size < 10)
+                return corrupt(row, column);
+            if (!AddSharedString(row, column, Get32(record.Data + 6)))
+                return false;
+            break;
+        case RecLabel:
+        case RecRString: {
+            const size_t start = FText.size();
+            if (!LabelText(record, FText))
+                return corrupt(row, column);
+            if (!AddCell(row, column, start))
+                return false;
+            break;
+        }
+        case RecBoolErr: {
+            if (record.Size < 8)
+                return corrupt(row, column);
+            const size_t start = FText.size();
+            const quint8 value = quint8(record.Data[6]);
+            if (record.Data[7])
+                FText += BiffErrorText(value);
+            else
+                FText += value ? "TRUE" : "FALSE";
+            if (!AddCell(row, column, start))
+                return false;
+            break;
+        }
+        case RecFormula: {
+            if (record.Size < 20)
+                return corrupt(row, column);
+            const char* result = record.Data + 6;
+            if (Get16(result + 6) != 0xFFFF) {
+                if (!AddNumber(row, column, xf, GetDouble(result)))
+                    return false;
+                break;
+            }
+            const size_t start = FText.size();
+            switch (quint8(result[0])) {
+            case 0: // a text, in the STRING record that follows
+                pendingRow = row;
+                pendingColumn = column;
+                continue;
+            case 1:
+                FText += result[2] ? "TRUE" : "FALSE";
+                break;
+            case 2:
+                FText += BiffErrorText(quint8(result[2]));
+                break;
+            case 3: // the empty text
+                break;
+            default:
+                return corrupt(row, column);
+            }
+            if (!AddCell(row, column, start))
+                return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return Fail(TruncatedMessage);
+}
+
+bool TXlsReader::Read(const QByteArray& AData, TWorksheet& ASheet)
+{
+    TCompoundFile file(AData);
+    if (!file.Open())
+        return Fail(file.Error());
+    QByteArray stream;
+    const QString name = file.HasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
+                         : file.HasStream(QStringLiteral("Book"))   ? QStringLiteral("Book")
+                                                                    : QString();
+    if (name.isEmpty())
+        return Fail(QStringLiteral("The file holds no Excel workbook stream"));
+    if (!file.ReadStream(name, stream))
+        return Fail(file.Error());
+
+    TRecordReader reader(stream);
+    // Cell records take 10 to 18 bytes each: room for the cells and their texts up front.
+    FCells.reserve(size_t(std::min<qint64>(stream.size() / 12, FLimits.MaxCells)));
+    FText.reserve(size_t(stream.size() / 2));
+    if (!ReadGlobals(reader))
+        return false;
+    FXfKinds.reserve(FXfFormats.size());
+    for (const quint16 format : FXfFormats) {
+        const auto custom = FFormats.constFind(format);
+        FXfKinds.push_back(custom != FFormats.cend() ? NumberFormatCodeKind(*custom) : BuiltInNumberFormatKind(format));
+    }
+
+    // The first worksheet in workbook order; chart, macro and module sheets are not worksheets.
+    for (const TSheetEntry& sheet : FSheets) {
+        if (sheet.Type != 0)
+            continue;
+        TRecord record;
+        bool truncated = false;
+        if (!reader.Seek(sheet.Position) || !reader.Next(record, truncated) || record.Type != RecBof || record.Size < 4)
+            return Fail(QStringLiteral("The sheet \"%1\" does not begin where the workbook says").arg(sheet.Name));
+        if (Get16(record.Data + 2) != 0x0010)
+            continue;
+        ASheet.Name = sheet.Name;
+        if (!ReadSheet(reader))
+            return false;
+        QString error;
+        if (!FillWorksheet(FCells, std::move(FText), FLimits.MaxCells, ASheet, error))
+            return Fail(error);
+        return true;
+    }
+    return Fail(QStringLiteral("The workbook has no worksheet"));
+}
 
 } // namespace
 
-bool ReadXlsWorkbook(const QString& AFileName, const TWorkbookLimits& ALimits, const QLocale& ALocale,
+bool ReadXlsWorkbook(const QByteArray& AData, const TWorkbookLimits& ALimits, const QLocale& ALocale,
                      TWorksheet& ASheet, QStringList& AErrors)
 {
-    const QByteArray path = QFile::encodeName(AFileName);
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        AErrors << QStringLiteral("The .xls reader cannot start: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        AErrors << QStringLiteral("The .xls reader cannot start: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        ReadInChild(path.constData(), ALimits.MaxCells, pipeEnds[1]);
-        ::close(pipeEnds[1]);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-
-    QByteArray reply;
-    bool timedOut = false;
-    bool tooLarge = false;
-    char buffer[65536];
-    for (;;) {
-        pollfd waiting{pipeEnds[0], POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, ReaderTimeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            timedOut = true;
-            break;
-        }
-        const ssize_t count = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        if (reply.size() + count > ALimits.MaxInflatedSize) {
-            tooLarge = true;
-            break;
-        }
-        reply.append(buffer, qsizetype(count));
-    }
-    ::close(pipeEnds[0]);
-    if (timedOut || tooLarge)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) {
-        AErrors << QStringLiteral("The workbook takes too long to read (possibly corrupt)");
-        return false;
-    }
-    if (tooLarge) {
-        AErrors << QStringLiteral("The workbook holds more data than the limit of %1 MiB")
-                       .arg(ALimits.MaxInflatedSize >> 20);
-        return false;
-    }
-
-    std::vector<TSheetCell> cells;
-    std::string texts;
-    const TCellTextRenderer renderer(ALocale);
-    TXlsReply data(reply);
-    bool ended = false;
-    while (!data.AtEnd() && !ended) {
-        char kind = 0;
-        data.Byte(kind);
-        std::uint32_t value = 0;
-        QByteArray text;
-        if (kind == XlsError && data.U32(value)) {
-            AErrors << (value == 1 ? QStringLiteral("The workbook is encrypted") : FreeXlError(int(value)));
-            return false;
-        }
-        if (kind == XlsTooMany) {
-            AErrors << QStringLiteral("The worksheet holds more than %1 cells").arg(ALimits.MaxCells);
-            return false;
-        }
-        if (kind == XlsEnd) {
-            ended = true;
-        } else if (kind == XlsName && data.U32(value) && data.Bytes(value, text)) {
-            ASheet.Name = QString::fromUtf8(text);
-        } else if (kind == XlsCell) {
-            char type = 0;
-            std::uint32_t row = 0, column = 0, size = 0;
-            if (!data.Byte(type) || !data.U32(row) || !data.U32(column) || !data.U32(size) || !data.Bytes(size, text)
-                || row < 1 || row > 65536 || column < 1 || column > 256)
-                break;
-            const size_t start = texts.size();
-            if (type == FREEXL_CELL_DOUBLE && text.size() == sizeof(double)) {
-                double number = 0;
-                std::memcpy(&number, text.constData(), sizeof number);
-                renderer.Number(texts, number);
-            } else if (type == FREEXL_CELL_DATE || type == FREEXL_CELL_DATETIME || type == FREEXL_CELL_TIME) {
-                RenderIso(texts, text, type, renderer);
-            } else {
-                texts.append(text.constData(), size_t(text.size()));
-            }
-            cells.push_back({int(row), int(column), {quint32(start), quint32(texts.size() - start)}});
-        } else {
-            break;
-        }
-    }
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        AErrors << QStringLiteral("The workbook is corrupt: the .xls reader stopped on it");
-        return false;
-    }
-    QString error;
-    if (!FillWorksheet(cells, std::move(texts), ALimits.MaxCells, ASheet, error)) {
-        AErrors << error;
-        return false;
-    }
-    return true;
+    TXlsReader reader(ALimits, ALocale, AErrors);
+    return reader.Read(AData, ASheet);
 }

@@ -10,7 +10,3 @@ struct TWorkbookLimits;
 // The first worksheet of an Office Open XML workbook held in memory.
 bool ReadXlsxWorkbook(const QByteArray& AData, const TWorkbookLimits& ALimits, const QLocale& ALocale,
                       TWorksheet& ASheet, QStringList& AErrors);
-
-// The first worksheet of a BIFF workbook (.xls) file, through freexl.
-bool ReadXlsWorkbook(const QString& AFileName, const TWorkbookLimits& ALimits, const QLocale& ALocale,
-                     TWorksheet& ASheet, QStringList& AErrors);

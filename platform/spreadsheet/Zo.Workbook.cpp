@@ -1,11 +1,11 @@
 #include "Zo.Workbook.h"
 
 #include "Zo.Workbook.Sheet.h"
+#include "Zo.Workbook.Xls.h"
 #include "Zo.Workbook.Xlsx.h"
 
 #include <QDate>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QTime>
 
 #include <charconv>
@@ -168,11 +168,6 @@ bool TWorkbookReader::ReadFile(const QString& AFileName, TWorksheet& ASheet)
         FErrors << QStringLiteral("The file is larger than the limit of %1 MiB").arg(FLimits.MaxFileSize >> 20);
         return false;
     }
-    const QByteArray head = file.peek(8);
-    if (head.startsWith(QByteArray(OleMagic, 8))) {
-        file.close();
-        return ReadXlsFile(AFileName, ASheet);
-    }
     const QByteArray data = file.readAll();
     if (data.size() != file.size()) {
         FErrors << QStringLiteral("The file \"%1\" cannot be read: %2").arg(AFileName, file.errorString());
@@ -196,25 +191,14 @@ bool TWorkbookReader::ReadBytes(const QByteArray& AData, TWorksheet& ASheet)
         return ok;
     }
     if (AData.startsWith(QByteArray(OleMagic, 8))) {
-        // freexl reads files only.
-        QTemporaryFile file;
-        if (!file.open() || file.write(AData) != AData.size() || !file.flush()) {
-            FErrors << QStringLiteral("The workbook cannot be staged in a temporary file: %1").arg(file.errorString());
-            return false;
-        }
-        return ReadXlsFile(file.fileName(), ASheet);
+        const bool ok = ReadXlsWorkbook(AData, FLimits, FLocale, ASheet, FErrors);
+        if (!ok)
+            ASheet = TWorksheet();
+        return ok;
     }
     if (AData.isEmpty())
         FErrors << QStringLiteral("The file is empty");
     else
         FErrors << QStringLiteral("The file is not an Excel workbook (neither .xlsx nor .xls)");
     return false;
-}
-
-bool TWorkbookReader::ReadXlsFile(const QString& AFileName, TWorksheet& ASheet)
-{
-    const bool ok = ReadXlsWorkbook(AFileName, FLimits, FLocale, ASheet, FErrors);
-    if (!ok)
-        ASheet = TWorksheet();
-    return ok;
 }

@@ -11,16 +11,23 @@
 #include <vector>
 
 // Reading the first worksheet of a workbook. The format is chosen by content, never by file name:
-// an OLE2 compound file is a BIFF workbook (.xls, read through freexl), a zip archive an Office Open
-// XML workbook (.xlsx, read by our own reader). The result is the sheet's used range, the rectangle
-// spanned by every cell that holds a value, with every cell rendered as text.
+// an OLE2 compound file is a BIFF workbook (.xls: BIFF8, and BIFF5/7 with its code page), a zip archive
+// an Office Open XML workbook (.xlsx); both readers are our own. The result is the sheet's used range,
+// the rectangle spanned by every cell that holds a value (a formula's cached result counts, an empty
+// text result included; styled blanks and the file's own dimensions do not), every cell rendered as
+// text the same way for both formats.
+//
+// What a script importing the sheet gets is the value, not its look, and these stay as they are on
+// purpose: a percent or currency cell gives its raw number (0,25, not 25% or R$ 0,25); the first sheet
+// in workbook order is read even when it is hidden; a merged range holds its value in its top-left
+// cell only, the others read empty.
 
 // Bounds against hostile or runaway files. Each ends the read with an error, never with exhaustion.
 struct TWorkbookLimits
 {
     qint64 MaxFileSize = qint64(512) << 20;     // bytes of the workbook file
-    qint64 MaxMemberSize = qint64(256) << 20;   // inflated bytes of one archive member
-    qint64 MaxInflatedSize = qint64(512) << 20; // inflated bytes of every member read, together
+    qint64 MaxMemberSize = qint64(256) << 20;   // inflated bytes of one archive member (.xlsx)
+    qint64 MaxInflatedSize = qint64(512) << 20; // inflated bytes of every member read, together (.xlsx)
     qint64 MaxCells = 5000000;                  // cells of the used range (rows x columns)
 };
 
@@ -64,9 +71,10 @@ private:
 };
 
 // How cell values become text, so that a locale-aware reader of the text gets the value back:
-// numbers in their shortest round-trip form with the locale's decimal separator and no grouping,
-// dates, times and date-times in the locale's short forms (four-digit years, seconds shown),
-// booleans as "TRUE" and "FALSE", error cells as their code.
+// whole numbers below 2^53 as their digits, other numbers in their shortest round-trip form, with the
+// locale's decimal separator and no grouping; dates, times and date-times in the locale's short forms
+// (four-digit years, seconds shown); elapsed times ([h]:mm:ss) as hours, minutes and seconds however
+// many hours ("36:00:00"); booleans as "TRUE" and "FALSE", error cells as their code ("#DIV/0!").
 class TWorkbookText
 {
 public:
@@ -94,8 +102,6 @@ public:
     const QStringList& Errors() const { return FErrors; }
 
 private:
-    bool ReadXlsFile(const QString& AFileName, TWorksheet& ASheet);
-
     QLocale FLocale;
     TWorkbookLimits FLimits;
     QStringList FErrors;

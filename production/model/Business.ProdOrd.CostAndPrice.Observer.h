@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <memory>
 #include <vector>
 
+class TCostAndPriceObserver;
+
 // Listeners of the cost and price of an order being edited. A listener registers once, as an
-// ICostAndPriceListener, and receives each kind of change that it implements an interface for.
+// ICostAndPriceListener, and receives each kind of change that it implements an interface for. A listener
+// that is destroyed leaves every hub it was registered with: no entry outlives its listener, in whichever
+// order the two go.
 class ICostAndPriceListener
 {
 public:
-    virtual ~ICostAndPriceListener() = default;
+    virtual ~ICostAndPriceListener();
+
+private:
+    friend class TCostAndPriceObserver;
+    struct THub;
+    // The hubs this listener was added to; a hub that is gone has expired here.
+    std::vector<std::weak_ptr<THub>> FHubs;
 };
 
 class ICostAndPriceQuantityListener : public virtual ICostAndPriceListener
@@ -48,11 +61,14 @@ public:
 
 // The hub through which the order editor tells its cost and price panels what changed. It holds its
 // listeners without owning them, in insertion order. A notification raised while a delivery runs (a
-// listener writing a value back into the order) is dropped. UI thread only.
+// listener writing a value back into the order) is dropped. A delivery goes to the listeners registered
+// when it started, skipping those removed (or destroyed) meanwhile; one added meanwhile waits for the next
+// notification. UI thread only.
 class TCostAndPriceObserver
 {
 public:
-    TCostAndPriceObserver() = default;
+    TCostAndPriceObserver();
+    ~TCostAndPriceObserver();
     TCostAndPriceObserver(const TCostAndPriceObserver&) = delete;
     TCostAndPriceObserver& operator=(const TCostAndPriceObserver&) = delete;
 
@@ -69,12 +85,12 @@ public:
     void NotifyVariableExpensePercentListeners(double AValue);
 
     bool IsNotifying() const { return FIsNotifying; }
-    int ListenerCount() const { return static_cast<int>(FListeners.size()); }
+    int ListenerCount() const;
 
 private:
     template <class TListener, class TDeliver>
     void Notify(TDeliver ADeliver);
 
-    std::vector<ICostAndPriceListener*> FListeners;
+    std::shared_ptr<ICostAndPriceListener::THub> FHub; // the entries, shared with the listeners' weak links
     bool FIsNotifying = false;
 };

@@ -15,7 +15,8 @@ class TTimesheetOpenedDowntimeDto : public TTimesheetOpenedDto
     Q_PROPERTY(QString ElapsedTimeFormatted READ ElapsedTimeFormatted)
 
 public:
-    // Whole seconds between the clock's now (to the second) and the start, never negative.
+    // Whole seconds between the clock's now (to the second) and the start, never negative; 0 without a start,
+    // and at most the largest 32-bit count (never an error).
     int ElapsedTimeInSeconds() const;
     QString ElapsedTimeFormatted() const;
 

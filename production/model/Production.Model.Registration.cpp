@@ -21,10 +21,20 @@
 #include "Business.TimesheetProduction.Start.Dto.h"
 #include "Business.TimesheetSetup.Start.Dto.h"
 #include "Business.TimesheetTerminal.Dto.h"
+#include "Business.ProdOrd.Enums.h"
+#include "Business.Timesheet.Enums.h"
+#include "Zo.JSon.Serializers.h"
 #include "Zo.Model.Classes.h"
 
 void RegisterProductionModelClasses()
 {
+    // The statuses with a parse rule read by it: an odd name in one row does not fail a whole list.
+    TJsonSerializer::RegisterEnumParser(QMetaEnum::fromType<TProdOrdStatusEnum>(), [](const QString& AName) {
+        return static_cast<int>(TProdOrdStatusEnumHelper::Parse(AName));
+    });
+    TJsonSerializer::RegisterEnumParser(QMetaEnum::fromType<TTimesheetStatusEnum>(), [](const QString& AName) {
+        return static_cast<int>(TTimesheetStatusEnumHelper::Parse(AName));
+    });
     TModel::RegisterDto<TProdOrdDto>();
     TModel::RegisterDto<TProdOrdItemDto>();
     TModel::RegisterDto<TProdOrdItemOperationDto>();

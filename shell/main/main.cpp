@@ -1,3 +1,4 @@
+#include "Business.System.StartupForm.h"
 #include "Frontend.Application.h"
 #include "Frontend.Consts.h"
 #include "VorlanWin.Registration.h"
@@ -7,6 +8,7 @@
 #include "Zo.Async.Thread.h"
 #include "Zo.Exception.h"
 #include "Zo.Http.Request.h"
+#include "Zo.RestClient.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -42,9 +44,14 @@ int main(int argc, char* argv[])
         QCoreApplication::setApplicationName(TAppUtils::AppName());
         // The title of every window and dialog that sets none of its own.
         QApplication::setApplicationDisplayName(TFrontendConsts::AppTitle());
-        const auto startup = TVorlanWinStartup::New({}, TSkinPaletteEnum::Yale);
-        if (startup->Start())
-            exitCode = 0; // the main window and its message loop come here
+        const auto startup = TVorlanWinStartup::New(
+            [] { return std::unique_ptr<TBaseForm>(TBaseForm::Create<TSystemStartupForm>()); }, TSkinPaletteEnum::Yale);
+        if (startup->Start()) {
+            // The main window and its message loop come here; until then the session ends at once.
+            std::fprintf(stderr, "%s: logged in to tenant \"%s\"; there is no main window yet.\n",
+                         qPrintable(TAppUtils::AppName()),
+                         qPrintable(TRestClient::GetRestClientConfig()->GetSubDomain()));
+        }
     } catch (const std::exception& e) {
         ReportFatal(ExceptionMessage(e));
         exitCode = 1;

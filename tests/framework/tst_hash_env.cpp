@@ -3,17 +3,25 @@
 #include "Zo.Hash.Base64.h"
 #include "Zo.Hash.Md5.h"
 #include "Zo.Hash.Random.h"
+#include "Zo.Json.Utils.h"
+#include "Business.User.Credentials.Dto.h"
 #include "Zo.ResourceUtils.h"
 #include "VwResources.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -247,6 +255,56 @@ private slots:
         QVERIFY(!TResourceUtils::ResourceExists(""));
     }
 
+    // Every picture name that the program's code spells out is a compiled resource that decodes, of the size
+    // its name ends with; a name ending with "_" is completed at run time (a size), so each resource with
+    // that start must decode and at least one must exist.
+    void pictureNamesOfTheCodeLoad()
+    {
+        const QDir root(QStringLiteral(VW_SOURCE_DIR));
+        const QRegularExpression literal(QStringLiteral(R"re("(IM_[A-Z0-9_]+)")re"));
+        QSet<QString> names;
+        QDirIterator files(root.path(), {"*.cpp", "*.h", "*.ui"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.startsWith("tests/") || relative.startsWith("build") || relative.startsWith("bench/")
+                || relative.startsWith("."))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch& match : literal.globalMatch(text))
+                names.insert(match.captured(1));
+        }
+        QVERIFY(names.contains("IM_EMPTY_EMPLOYEE_88"));
+        const QStringList resources = QDir(":/rc").entryList(QDir::Files);
+        QStringList failures;
+        for (const QString& name : std::as_const(names)) {
+            QStringList candidates{name};
+            if (name.endsWith('_')) {
+                candidates = resources.filter(QRegularExpression('^' + QRegularExpression::escape(name)));
+                if (candidates.isEmpty())
+                    failures << name + " (no resource)";
+            }
+            for (const QString& candidate : std::as_const(candidates)) {
+                if (!TResourceUtils::ResourceExists(candidate)) {
+                    failures << candidate + " (missing)";
+                    continue;
+                }
+                QImage picture;
+                if (!picture.loadFromData(TResourceUtils::ReadResource(candidate))) {
+                    failures << candidate + " (not a picture)";
+                    continue;
+                }
+                const QRegularExpressionMatch size = QRegularExpression("_(\\d+)$").match(candidate);
+                const int side = size.hasMatch() ? size.captured(1).toInt() : 0;
+                if (side > 0 && picture.size() != QSize(side, side))
+                    failures << candidate + " (wrong size)";
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
+    }
+
     void missingResource()
     {
         QVERIFY_THROWS_EXCEPTION(EResNotFound, TResourceUtils::SaveResourceToStream("NO_SUCH_RESOURCE"));
@@ -412,6 +470,42 @@ private slots:
         marker.close();
         TAppUtils::Fill();
         QVERIFY(QFileInfo::exists(dataDir + "/marker"));
+    }
+
+    // The per-user folder is closed to others also when it exists already; what the program writes into it is
+    // its owner's only, whatever the file it replaces allowed; files elsewhere keep the usual mode.
+    void perUserFolderAndFilesArePrivate()
+    {
+        TEnvGuard guard("XDG_CONFIG_HOME");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const mode_t previousMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        const auto mode = [](const QString& APath) { return QFileInfo(APath).permissions() & 0x7077; };
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto shared = owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QDir(home.path()).mkpath("config/VorlanWin"));
+        QVERIFY(QFile::setPermissions(home.filePath("config/VorlanWin"),
+                                      shared | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QFile older(home.filePath("config/VorlanWin/VorlanWin.cfg"));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("{}");
+        older.close();
+        QVERIFY(QFile::setPermissions(older.fileName(), shared));
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+        TAppUtils::Fill();
+        QCOMPARE(mode(TAppUtils::DataDir()), owner | QFileDevice::ExeOwner);
+
+        const TCredentialsDto credentials("acme", "ana", "");
+        for (const QString& file : {TAppUtils::ConfigFile(), TAppUtils::CredentialsFile()}) {
+            QVERIFY(TAppUtils::IsPrivateFile(file));
+            TJsonUtils::SaveObjectToFile(credentials, file);
+            QCOMPARE(mode(file), owner);
+        }
+        const QString elsewhere = home.filePath("export.json");
+        QVERIFY(!TAppUtils::IsPrivateFile(elsewhere));
+        TJsonUtils::SaveObjectToFile(credentials, elsewhere);
+        QCOMPARE(mode(elsewhere), shared);
     }
 
     void fillWithoutConfigHome()

@@ -2,6 +2,7 @@
 
 #include "Zo.Framework.Registration.h"
 #include "Zo.Hash.Random.h"
+#include "Zo.JSon.Serializers.h"
 #include "Zo.Json.Exceptions.h"
 #include "Zo.Json.Helpers.h"
 #include "Zo.Json.Utils.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,91 @@ private slots:
         QCOMPARE(loaded.Children()->Items(1)->FName, QStringLiteral("b"));
         QCOMPARE(loaded.FParent, QString()); // never travels, not even when read
         QCOMPARE(loaded.SaveToString(), QString::fromLatin1(FixtureJson()));
+    }
+
+    // The reader fills members through moc's property call where that path is verified, through the public
+    // property API elsewhere: both give the same record, every kind of member included.
+    void bothMemberPathsFillTheSameRecord_data()
+    {
+        QTest::addColumn<bool>("direct");
+        if (TJsonMemberAccess::DirectVerified)
+            QTest::newRow("direct") << true;
+        QTest::newRow("public") << false;
+    }
+    void bothMemberPathsFillTheSameRecord()
+    {
+        QFETCH(bool, direct);
+        const bool before = TJsonMemberAccess::Direct();
+        TJsonMemberAccess::SetDirect(direct);
+        const auto restore = qScopeGuard([&] { TJsonMemberAccess::SetDirect(before); });
+        QCOMPARE(TJsonMemberAccess::Direct(), direct);
+        TFixtureDto loaded;
+        loaded.LoadFromString(QString::fromLatin1(FixtureJson()));
+        QCOMPARE(loaded.FColor, FixtureEnums::TColorEnum::Green);
+        QCOMPARE(loaded.FPassword.Value(), QStringLiteral("s3cr3t"));
+        QCOMPARE(loaded.Children()->Count(), 2);
+        QCOMPARE(loaded.SaveToString(), QString::fromLatin1(FixtureJson()));
+        QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization, loaded.LoadFromString(R"({"Count":1.5})"));
+    }
+
+    // The reader's syntax: each text is an accepted value of Text (a JSON string member) or a message with
+    // the offset where it stops.
+    void readerSyntax_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");    // the member's value when accepted
+        QTest::addColumn<QString>("message"); // the start of the error message otherwise
+        const auto ok = [](const char* AName, const QByteArray& AJson, const QString& AText) {
+            QTest::newRow(AName) << AJson << AText << QString();
+        };
+        const auto bad = [](const char* AName, const QByteArray& AJson, const char* AMessage) {
+            QTest::newRow(AName) << AJson << QString() << QString::fromLatin1(AMessage);
+        };
+        ok("escapes", "{\"Text\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"}", QStringLiteral("\"\\/\b\f\n\r\t"));
+        ok("BMP escape", R"({"Text":"\u00e7\u00C3"})", QStringLiteral("çÃ"));
+        ok("surrogate pair", R"({"Text":"\ud83d\ude00"})", QString::fromUtf8("\xf0\x9f\x98\x80"));
+        ok("raw UTF-8", "{\"Text\":\"a\xc3\xa7\xf0\x9f\x98\x80\"}", QString::fromUtf8("a\xc3\xa7\xf0\x9f\x98\x80"));
+        ok("blanks around", " \r\n\t{ \"Text\" : \"x\" } \n", QStringLiteral("x"));
+        ok("duplicate key: the last wins", R"({"Text":"a","Text":"b"})", QStringLiteral("b"));
+        ok("unknown key of any shape", R"({"X":[1,{"y":null}],"Text":"t"})", QStringLiteral("t"));
+        ok("lone high surrogate: the replacement character", R"({"Text":"\ud83d"})", QString(QChar(0xFFFD)));
+        ok("lone low surrogate: the replacement character", R"({"Text":"\ude00x"})",
+           QString(QChar(0xFFFD)) + QLatin1Char('x'));
+        bad("high surrogate before another escape", R"({"Text":"\ud83d\u0041"})",
+            "Error deserializing object \"TFixtureDto\": invalid surrogate pair at offset");
+        bad("invalid UTF-8", "{\"Text\":\"\xc3\x28\"}", "Error deserializing object \"TFixtureDto\": ");
+        bad("bad escape", R"({"Text":"\x"})", "Error deserializing object \"TFixtureDto\": ");
+        bad("control character in a string", "{\"Text\":\"a\x01\"}", "Error deserializing object \"TFixtureDto\": ");
+        bad("trailing text", R"({"Text":"a"} x)",
+            "Error deserializing object \"TFixtureDto\": garbage at the end of the document at offset 13");
+        bad("unterminated string", "{\"Text\":\"a", "Error deserializing object \"TFixtureDto\": ");
+        bad("missing colon", R"({"Text" "a"})", "Error deserializing object \"TFixtureDto\": ");
+        bad("trailing comma", R"({"Text":"a",})", "Error deserializing object \"TFixtureDto\": ");
+        bad("number out of range", R"({"Amount":1e999})", "Error deserializing object \"TFixtureDto\": ");
+        bad("not an object", R"(["Text"])", "Error deserializing object \"TFixtureDto\": JSON object expected");
+        QByteArray deep = R"({"X":)";
+        for (int i = 0; i < 300; ++i)
+            deep += '[';
+        bad("nesting past the depth limit", deep, "Error deserializing object \"TFixtureDto\": ");
+    }
+    void readerSyntax()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TFixtureDto loaded;
+        try {
+            TJsonUtils::LoadObjectFromUtf8(loaded, json);
+            QVERIFY2(message.isEmpty(), "accepted");
+            QCOMPARE(loaded.FText, text);
+        } catch (const EJsonExceptionInvalidDeserialization& e) {
+            QVERIFY2(!message.isEmpty(), qPrintable(e.Message()));
+            QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
+            // Every syntax error names where it stopped.
+            if (!message.endsWith(QLatin1String("expected"))
+                && !QByteArray(QTest::currentDataTag()).startsWith("number"))
+                QVERIFY2(e.Message().contains(QLatin1String("offset")), qPrintable(e.Message()));
+        }
     }
 
     void keepsMembersThatTheTextDoesNotGive_data()
@@ -136,9 +223,16 @@ private slots:
 
     void encodedStringsFallBackToTheScramble()
     {
-        for (const QString& secret : {QStringLiteral("s3cr3t"), QStringLiteral("ab"), QStringLiteral("Senha çé 123")}) {
+        // Fixed scrambles (a random one is valid Base64 of valid UTF-8 now and then, and is then read as such):
+        // each is strict Base64 whose bytes are not UTF-8, so the rule takes it for the scramble.
+        const QList<std::pair<QString, QString>> cases{
+            {"s3cr3t", "Uc8zJNZjpcDjEN00"},
+            {"ab", "UY8WRIf="},
+            {"Senha çé 123", "MUc2NVOuJaVGmEjgDwb6OfLDWqtSYAmxbMWjHMF="},
+        };
+        for (const auto& [secret, scrambled] : cases) {
+            QCOMPARE(THashRandom::Decode(scrambled), secret);
             TFixtureDto fixture;
-            const QString scrambled = THashRandom::Encode(secret);
             fixture.LoadFromString(QStringLiteral(R"({"Password":"%1"})").arg(scrambled));
             QCOMPARE(fixture.FPassword.Value(), secret);
         }

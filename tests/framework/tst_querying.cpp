@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+// Before its first use in a table of cases.
+Q_DECLARE_METATYPE(std::shared_ptr<IQuerying>)
+
 namespace {
 // Percent-decoding and Base64, done here independently of the code under test.
 QString DecodeWire(const QString& AValue)
@@ -380,6 +383,15 @@ private slots:
     {
         QCOMPARE(TQueryingParser::TextToValue("7", "ftInteger").typeId(), int(QMetaType::Int));
         QCOMPARE(TQueryingParser::TextToValue("7", "ftInteger").toInt(), 7);
+        // A 64-bit criterion reads back as what was written (found by the query fuzz target).
+        QCOMPARE(TQueryingParser::TextToValue("-5000000000", "ftInteger").toLongLong(), qint64(-5000000000));
+        QCOMPARE(TQueryingParser::TextToValue("2147483648", "ftInteger").typeId(), int(QMetaType::LongLong));
+        QCOMPARE(TQueryingParser::TextToValue("-2147483648", "ftInteger").typeId(), int(QMetaType::Int));
+        auto wide = TQuerying::New();
+        wide->GetCondition()->AddEqualCriteria("Total", qint64(-2147483648000));
+        const auto readBack = TQuerying::New(wide->ToParams());
+        QCOMPARE(readBack->GetCondition()->GetItems().first()->GetValue().toLongLong(), qint64(-2147483648000));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, TQueryingParser::TextToValue("99999999999999999999", "ftInteger"));
         QCOMPARE(TQueryingParser::TextToValue(" t ", "ftBoolean").toBool(), true);
         QCOMPARE(TQueryingParser::TextToValue("yes", "ftBoolean").toBool(), false);
         QCOMPARE(TQueryingParser::TextToValue("(variant)", "ftString").toString(), QStringLiteral("(variant)"));
@@ -433,8 +445,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, TQuerying::New(value, {}, {}, {}));
     }
 };
-
-Q_DECLARE_METATYPE(std::shared_ptr<IQuerying>)
 
 QTEST_GUILESS_MAIN(TestQuerying)
 #include "tst_querying.moc"

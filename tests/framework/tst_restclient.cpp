@@ -151,9 +151,43 @@ private slots:
         QFETCH(QString, server);
         QFETCH(int, port);
         QFETCH(QString, message);
+        // Refused by the setter or, for what only a whole configuration can tell, by the container.
+        QString refused;
+        try {
+            auto config = TRestClientConfigFactory::New();
+            config->SetProtocol(THttpProtocolEnum::Https)->SetServer(server)->SetPort(port);
+            refused = InvalidConfigMessage(config);
+        } catch (const ERestClientInvalidConfigException& e) {
+            refused = e.Message();
+        }
+        QCOMPARE(refused, message);
+    }
+
+    // A live configuration (the container's, changed after start-up) checks every change as the start-up
+    // does: the refused value leaves the configuration and its base address as they were.
+    void settersOfALiveConfiguration_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("port");
+        QTest::newRow("query and path in the server") << "evil.example/x?a=" << 8080;
+        QTest::newRow("user and host in the server") << "me@evil.example" << 8080;
+        QTest::newRow("scheme in the server") << "http://evil.example" << 8080;
+        QTest::newRow("negative port") << "api.example" << -5;
+        QTest::newRow("port above 65535") << "api.example" << 65536;
+    }
+    void settersOfALiveConfiguration()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, port);
         auto config = TRestClientConfigFactory::New();
-        config->SetProtocol(THttpProtocolEnum::Https)->SetServer(server)->SetPort(port);
-        QCOMPARE(InvalidConfigMessage(config), message);
+        config->SetProtocol(THttpProtocolEnum::Https)->SetServer("api.example")->SetSubDomain("acme")->SetPort(8080);
+        TRestClientContainerFactory::New(config, {}, {});
+        const QString before = config->GetBaseUrl();
+        QCOMPARE(before, QStringLiteral("https://acme.api.example:8080"));
+        QVERIFY_THROWS_EXCEPTION(ERestClientInvalidConfigException, config->SetServer(server)->SetPort(port));
+        QCOMPARE(config->GetBaseUrl(), before);
+        QCOMPARE(config->GetServer(), QStringLiteral("api.example"));
+        QCOMPARE(config->GetPort(), 8080);
     }
 
     // The tenant becomes the first label of the host: anything but one DNS label is refused before any

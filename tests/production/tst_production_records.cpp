@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 QStringList KeysOf(const QString& AJson)
@@ -184,8 +186,47 @@ private slots:
         QCOMPARE(order.Items()->First()->QualifiedTitle(), QStringLiteral("5/003 - Bucha"));
         QCOMPARE(order.Items()->First()->Costs()->First()->FTotalCost, 12.5);
         QVERIFY(order.Items()->First()->Operations()->IsEmpty());
+    }
+
+    // An order status reads by its parse rule: one odd row does not fail the search list.
+    void orderStatusReadsByItsParseRule_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<TProdOrdStatusEnum>("expected");
+        QTest::newRow("empty") << "" << TProdOrdStatusEnum::Draft;
+        QTest::newRow("unknown name") << "Suspended" << TProdOrdStatusEnum::Draft;
+        QTest::newRow("display text") << "Aprovado" << TProdOrdStatusEnum::Draft;
+        QTest::newRow("spaces and case") << " approved " << TProdOrdStatusEnum::Approved;
+        QTest::newRow("Canceled") << "Canceled" << TProdOrdStatusEnum::Canceled;
+    }
+    void orderStatusReadsByItsParseRule()
+    {
+        QFETCH(QString, status);
+        QFETCH(TProdOrdStatusEnum, expected);
+        auto rows = TJsonUtils::LoadObjectFromString<TObjectList<TProdOrdSearchDto>>(
+            QStringLiteral(R"([{"Id":1,"Status":"Completed"},{"Id":2,"Status":"%1"},{"Id":3}])").arg(status));
+        QCOMPARE(rows->Count(), 3);
+        QCOMPARE(rows->First()->FStatus, TProdOrdStatusEnum::Completed);
+        QCOMPARE((*rows)[1]->FStatus, expected);
+        TProdOrdItemManagementDto item;
+        item.LoadFromString(QStringLiteral(R"({"ProdOrdStatus":"%1"})").arg(status));
+        QCOMPARE(item.FProdOrdStatus, expected);
+    }
+
+    // The timesheet status reads an empty text as Idle; other names, and every other enumeration, stay strict.
+    void otherEnumerationsStayStrict()
+    {
+        auto employees = TJsonUtils::LoadObjectFromString<TObjectList<TTimesheetEmployeeDto>>(
+            QStringLiteral(R"([{"Id":3,"TimesheetStatus":"Setup"},{"Id":4,"TimesheetStatus":""}])"));
+        QCOMPARE(employees->Last()->FTimesheetStatus, TTimesheetStatusEnum::Idle);
         QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
-                                 order.LoadFromString(QStringLiteral(R"({"Status":"Aprovado"})")));
+                                 TJsonUtils::LoadObjectFromString<TTimesheetJobResourceDto>(
+                                     QStringLiteral(R"({"Id":5,"TimesheetStatus":"Paused"})")));
+        TSetupStartDto setup;
+        QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
+                                 setup.LoadFromString(QStringLiteral(R"({"Origin":""})")));
+        QVERIFY_THROWS_EXCEPTION(EJsonExceptionInvalidDeserialization,
+                                 setup.LoadFromString(QStringLiteral(R"({"Origin":"Eletrônica"})")));
     }
 
     void searchRowsAndQuantifiers()
@@ -247,22 +288,49 @@ private slots:
 
     void openedDowntimeElapsedTime_data()
     {
-        QTest::addColumn<int>("offset");
+        const TDateTime start = TDateTime::Encode(2025, 4, 4, 10, 0, 0, 0);
+        QTest::addColumn<TDateTime>("startAt");
         QTest::addColumn<int>("milliseconds");
-        QTest::newRow("90 s behind") << -90 << 0;
-        QTest::newRow("90 s ahead") << 90 << 0;
-        QTest::newRow("clock milliseconds are dropped") << -90 << 900;
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("90 s behind") << start.AddSeconds(-90) << 0 << 90 << "00:01:30";
+        QTest::newRow("90 s ahead") << start.AddSeconds(90) << 0 << 90 << "00:01:30";
+        QTest::newRow("clock milliseconds are dropped") << start.AddSeconds(-90) << 900 << 90 << "00:01:30";
+        // An empty start is an empty elapsed time; a start past the 32-bit range of seconds stops at its top.
+        QTest::newRow("empty start") << TDateTime() << 0 << 0 << "00:00:00";
+        QTest::newRow("start 100 years back")
+            << TDateTime::Encode(1925, 4, 4, 10, 0, 0, 0) << 0 << std::numeric_limits<int>::max() << "596523:14:07";
     }
     void openedDowntimeElapsedTime()
     {
-        QFETCH(int, offset);
+        QFETCH(TDateTime, startAt);
         QFETCH(int, milliseconds);
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
         const TDateTime now = TDateTime::Encode(2025, 4, 4, 10, 0, 0, milliseconds);
         TClock::SetNowFunction([now] { return now; });
         TTimesheetOpenedDowntimeDto downtime;
-        downtime.FStartDatetime = TDateTime::Encode(2025, 4, 4, 10, 0, 0, 0).AddSeconds(offset);
-        QCOMPARE(downtime.ElapsedTimeInSeconds(), 90);
-        QCOMPARE(downtime.ElapsedTimeFormatted(), QStringLiteral("00:01:30"));
+        downtime.FStartDatetime = startAt;
+        QCOMPARE(downtime.ElapsedTimeInSeconds(), seconds);
+        QCOMPARE(downtime.ElapsedTimeFormatted(), text);
+    }
+
+    // A list with a downtime without start loads, and every read-only value of it reads (as a grid does).
+    void openedDowntimeWithoutStartKeepsItsList()
+    {
+        TClock::SetNowFunction([] { return TDateTime::Encode(2025, 4, 4, 10, 0, 0, 0); });
+        auto list = TJsonUtils::LoadObjectFromString<TObjectList<TTimesheetOpenedDowntimeDto>>(QStringLiteral(
+            R"([{"JobDowntimeId":2,"JobDowntimeTitle":"Setup","StartDatetime":""},)"
+            R"({"JobDowntimeId":3,"JobDowntimeTitle":"Falta de material","StartDatetime":"2025-04-04T09:59:00.000Z"}])"));
+        QCOMPARE(list->Count(), 2);
+        QStringList elapsed;
+        for (const TTimesheetOpenedDowntimeDto* row : *list) {
+            const QMetaObject* meta = row->metaObject();
+            for (int i = 0; i < meta->propertyCount(); ++i)
+                QVERIFY(meta->property(i).readOnGadget(row).isValid());
+            elapsed << row->ElapsedTimeFormatted();
+        }
+        QCOMPARE(elapsed, (QStringList{"00:00:00", "00:01:00"}));
     }
 
     void openedDowntimeRereadsTheClock()

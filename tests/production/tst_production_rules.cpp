@@ -507,6 +507,52 @@ private slots:
         QCOMPARE(log, QStringList{"b realized 3"});
     }
 
+    void observerDeliversToTheListenersOfItsStart()
+    {
+        QStringList log;
+        TRecordingListener first(log, QStringLiteral("a"));
+        TRecordingListener second(log, QStringLiteral("b"));
+        TRecordingListener late(log, QStringLiteral("c"));
+        auto doomed = std::make_unique<TRecordingListener>(log, QStringLiteral("d"));
+        TCostAndPriceObserver observer;
+        observer.AddListener(&first);
+        observer.AddListener(&second);
+        observer.AddListener(doomed.get());
+        // The first one leaves and adds another, the second one destroys a later one.
+        first.OnDelivery = [&] {
+            observer.RemoveListener(&first);
+            observer.AddListener(&late);
+        };
+        second.OnDelivery = [&] { doomed.reset(); };
+        observer.NotifyExpectedCostValueListeners(10);
+        QCOMPARE(log, (QStringList{"a expected 10", "b expected 10"}));
+        QCOMPARE(observer.ListenerCount(), 2);
+        log.clear();
+        second.OnDelivery = nullptr;
+        observer.NotifyExpectedCostValueListeners(11);
+        QCOMPARE(log, (QStringList{"b expected 11", "c expected 11"}));
+    }
+
+    void listenersAndHubsOutliveEachOther()
+    {
+        QStringList log;
+        TRecordingListener kept(log, QStringLiteral("a"));
+        TCostAndPriceObserver observer;
+        observer.AddListener(&kept);
+        {
+            TRecordingListener gone(log, QStringLiteral("b"));
+            observer.AddListener(&gone);
+            observer.AddListener(&gone);
+            auto other = std::make_unique<TCostAndPriceObserver>();
+            other->AddListener(&gone);
+            other.reset(); // the listener's link to it expires
+            QCOMPARE(observer.ListenerCount(), 3);
+        }
+        QCOMPARE(observer.ListenerCount(), 1); // every entry of the destroyed listener left
+        observer.NotifyRealizedCostValueListeners(5);
+        QCOMPARE(log, QStringList{"a realized 5"});
+    }
+
     void timesheetDateTimes_data()
     {
         QTest::addColumn<TDateTime>("value");

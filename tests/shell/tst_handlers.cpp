@@ -1,21 +1,29 @@
 #include "Frontend.Application.h"
 #include "Frontend.Msgs.h"
 #include "Handlers.ExceptionHandler.h"
+#include "Business.JobType.Dto.h"
+#include "Controller.Auth.h"
+#include "Controller.MainDto.h"
 #include "Handlers.RequestHandler.h"
 #include "TestSupport.DialogRecorder.h"
 #include "TestSupport.TestServer.h"
 #include "TestSupport.UiEnvironment.h"
+#include "VorlanWin.Registration.h"
 #include "VwResources.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Http.Exceptions.h"
 #include "Zo.Http.Request.h"
+#include "Zo.Model.Change.Dto.h"
 #include "Zo.RestClient.Exceptions.h"
+#include "Zo.RestClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -74,13 +82,18 @@ private slots:
     void initTestCase();
     void serverErrors_data();
     void serverErrors();
+    void redirectsAreFailures_data();
+    void redirectsAreFailures();
+    void redirectOnEachVerbEndsInAnErrorDialog_data();
+    void redirectOnEachVerbEndsInAnErrorDialog();
+    void oversizedAnswerEndsInAnErrorDialog();
     void notFoundKeepsTheStatus();
     void longBodyIsCapped();
     void connectionFailures();
     void otherExceptions_data();
     void otherExceptions();
     void handlerShowsOneErrorDialog();
-    void reentryFallsBackToStandardError();
+    void errorsDuringAnErrorDialogWaitTheirTurn();
     void workerThreadCallIsPosted();
     void notifyBackstop();
 
@@ -94,6 +107,13 @@ void THandlersTest::initTestCase()
     QVERIFY(FServer.Start());
     FServer.AddUser(QStringLiteral("acme"), QStringLiteral("ana"), QStringLiteral("segredo"));
     FToken = FServer.IssueToken(QStringLiteral("acme"), QStringLiteral("ana"));
+    RegisterVorlanWinClasses();
+    // The program's REST client with its hooks, for the controllers.
+    auto config = TRestClientBuilder::NewConfig();
+    config->SetProtocol(THttpProtocolEnum::Http)->SetServer(TTestServer::HostName())->SetPort(FServer.Port());
+    config->SetSubDomain(QStringLiteral("acme"));
+    TRestClientBuilder::Build(config, &TRequestHandler::OnBeforeExecute, &TRequestHandler::OnAfterExecute);
+    TRestClient::SetAuthToken(FToken);
 }
 
 void THandlersTest::serverErrors_data()
@@ -145,8 +165,8 @@ void THandlersTest::serverErrors_data()
                                     << QStringLiteral("Server response: [1,2]");
     QTest::newRow("400 empty body") << 400 << QByteArray() << "EDialogException"
                                     << TFrontendMsgs::InvalidServerResponse() << QStringLiteral("Server response: ");
-    QTest::newRow("399 with an error body")
-        << 399 << ErrorBody("EBusinessException", "x", {{"A", "b"}}, "r") << "none" << QString() << QString();
+    QTest::newRow("299 with an error body")
+        << 299 << ErrorBody("EBusinessException", "x", {{"A", "b"}}, "r") << "none" << QString() << QString();
     QTest::newRow("200") << 200 << QByteArray("{}") << "none" << QString() << QString();
 }
 
@@ -190,6 +210,160 @@ void THandlersTest::serverErrors()
     });
     QCOMPARE(shownContent, content);
     QCOMPARE(shownDetails, details);
+}
+
+// The HTTP layer follows no redirect, so any 3xx means the request did not happen where it was sent: the
+// hook raises the request exception with the status and the host it was sent to.
+void THandlersTest::redirectsAreFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("details");
+    const QString refused =
+        QStringLiteral("EHttpRedirectException: The server answered %1 %2; redirects are not followed.");
+    const QString evil = QStringLiteral("to the host evil.example");
+    for (const int status : {301, 302, 303, 307, 308})
+        QTest::addRow("%d to another host", status)
+            << status << QByteArray("https://evil.example/dtos/tpartnerdto?token=x") << refused.arg(status).arg(evil);
+    QTest::newRow("302 to a path") << 302 << QByteArray("/login")
+                                   << refused.arg(302).arg(u"to another address on the same host"_s);
+    QTest::newRow("304 without Location")
+        << 304 << QByteArray() << refused.arg(304).arg(u"without a Location header"_s);
+    QTest::newRow("399") << 399 << QByteArray("http://evil.example:99/") << refused.arg(399).arg(evil);
+}
+
+void THandlersTest::redirectsAreFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, details);
+    FServer.ClearRequests();
+    TScriptedAnswer answer;
+    answer.Status = status;
+    if (!location.isEmpty())
+        answer.Headers = {{"Location", location}};
+    FServer.ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"), answer);
+    THttpRequest request;
+    request.BaseURL(FServer.BaseUrl(QStringLiteral("acme")))
+        .Resource(QStringLiteral("/dtos/tpartnerdto"))
+        .TokenBearer(FToken);
+    const std::exception_ptr failure = RunRequest(request);
+
+    QCOMPARE(FServer.Requests().size(), 1); // the redirect was not followed
+    QCOMPARE(FServer.LastRequest().Status, status);
+    QCOMPARE(KindOf(failure), QStringLiteral("ERestClientRequestException"));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ERestClientRequestException& e) {
+        QCOMPARE(e.RestMessage().HttpStatus(), status);
+        QCOMPARE(e.RestMessage().HttpMethod(), QStringLiteral("GET"));
+        QCOMPARE(e.RestMessage().HttpResource(), QStringLiteral("/dtos/tpartnerdto"));
+        QVERIFY(!e.IsNotFound());
+    }
+    QString content;
+    QString shown;
+    TExceptionHandler::Classify(failure, content, shown);
+    QCOMPARE(content, TFrontendMsgs::UnexpectedError());
+    QCOMPARE(shown, details);
+}
+
+// Each verb of the record calls, through the program's REST client: a redirect is an error dialog, never
+// a save, a delete or a read that seems to have happened.
+void THandlersTest::redirectOnEachVerbEndsInAnErrorDialog_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("verb");
+    QTest::newRow("GET first") << "GET"
+                               << "/dtos/tjobtypedto/first" << 0;
+    QTest::newRow("POST insert") << "POST"
+                                 << "/dtos/tjobtypedto" << 1;
+    QTest::newRow("PUT update") << "PUT"
+                                << "/dtos/tjobtypedto/s1" << 2;
+    QTest::newRow("DELETE") << "DELETE"
+                            << "/dtos/tjobtypedto/s1" << 3;
+    QTest::newRow("POST logout") << "POST"
+                                 << "/auth/logout" << 4;
+}
+
+void THandlersTest::redirectOnEachVerbEndsInAnErrorDialog()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(int, verb);
+    FServer.ClearRequests();
+    TScriptedAnswer answer;
+    answer.Status = 308;
+    answer.Headers = {{"Location", "https://secure.example" + path.toUtf8()}};
+    FServer.ScriptNext(method, path, answer);
+
+    std::exception_ptr failure;
+    try {
+        TChangeDto change;
+        switch (verb) {
+        case 0:
+            TMainDtoController::SelectFirst(&TJobTypeDto::staticMetaObject);
+            break;
+        case 1:
+            change.SetChangeObj(std::make_unique<TJobTypeDto>());
+            TMainDtoController::Insert(&TJobTypeDto::staticMetaObject, change);
+            break;
+        case 2:
+            change.SetChangeObj(std::make_unique<TJobTypeDto>());
+            TMainDtoController::Update(&TJobTypeDto::staticMetaObject, change, QStringLiteral("s1"));
+            break;
+        case 3:
+            TMainDtoController::Delete(&TJobTypeDto::staticMetaObject, QStringLiteral("s1"));
+            break;
+        default:
+            TAuthController::Logout();
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QCOMPARE(FServer.Requests().size(), 1);
+    const TReceivedRequest sent = FServer.LastRequest();
+    QCOMPARE(sent.Method, method);
+    QCOMPARE(sent.Path, path);
+    QCOMPARE(sent.Header("Authorization"), "Bearer " + FToken.toUtf8());
+    QCOMPARE(sent.Status, 308);
+    QCOMPARE(KindOf(failure), QStringLiteral("ERestClientRequestException"));
+
+    TDialogRecorder recorder;
+    TExceptionHandler::OnHandleException(failure);
+    QCOMPARE(recorder.Count(), 1);
+    QCOMPARE(recorder.Last().Kind, TDialogsKindEnum::Error);
+    QCOMPARE(recorder.Last().Content, TFrontendMsgs::UnexpectedError());
+    QCOMPARE(recorder.Last().Details,
+             QStringLiteral("EHttpRedirectException: The server answered 308 to the host secure.example; redirects are "
+                            "not followed."));
+}
+
+// An answer past the size limit stops the transfer and ends in the invalid-response dialog, with the
+// layer's text as details.
+void THandlersTest::oversizedAnswerEndsInAnErrorDialog()
+{
+    FServer.ClearRequests();
+    TScriptedAnswer endless;
+    endless.Status = 200;
+    endless.EndlessBody = true;
+    FServer.ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"), endless);
+    THttpRequest request;
+    request.BaseURL(FServer.BaseUrl(QStringLiteral("acme")))
+        .Resource(QStringLiteral("/dtos/tpartnerdto"))
+        .TokenBearer(FToken)
+        .MaxResponseSize(1024 * 1024);
+    const std::exception_ptr failure = RunRequest(request);
+    QCOMPARE(FServer.LastRequest().Path, QStringLiteral("/dtos/tpartnerdto"));
+    QCOMPARE(KindOf(failure), QStringLiteral("EHttpConnectionException"));
+
+    TDialogRecorder recorder;
+    TExceptionHandler::OnHandleException(failure);
+    QCOMPARE(recorder.Count(), 1);
+    QCOMPARE(recorder.Last().Content, TFrontendMsgs::InvalidServerResponse());
+    QCOMPARE(recorder.Last().Details,
+             QStringLiteral("The server's answer exceeds the maximum size allowed (1048576 bytes)."));
 }
 
 void THandlersTest::notFoundKeepsTheStatus()
@@ -363,21 +537,41 @@ void THandlersTest::handlerShowsOneErrorDialog()
     QCOMPARE(recorder.Dialogs()[1].Buttons, QStringList{QStringLiteral("&Ok")});
 }
 
-void THandlersTest::reentryFallsBackToStandardError()
+void THandlersTest::errorsDuringAnErrorDialogWaitTheirTurn()
 {
-    int shown = 0;
-    TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&shown](TTaskDialog&) {
-        ++shown;
-        // An exception handled while the error dialog shows does not open a second one.
-        TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Segunda"))));
+    QStringList shown;
+    int shownWhileOpen = 0;
+    int extra = 0;
+    TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&](TTaskDialog& ADialog) {
+        shown << ADialog.Text();
+        const auto raise = [](const QString& AText) {
+            TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(AText)));
+        };
+        // Errors handled while an error dialog shows open no second dialog: each waits for its turn.
+        if (ADialog.Text() == u"Primeira") {
+            raise(QStringLiteral("Segunda"));
+            raise(QStringLiteral("Terceira"));
+            shownWhileOpen = static_cast<int>(shown.size());
+        } else if (ADialog.Text() == u"Segunda") {
+            raise(QStringLiteral("Quarta"));
+        } else if (ADialog.Text() == u"Tempestade") {
+            // More than the queue holds: the first ones wait, the rest go to standard error.
+            for (int i = 0; i < TExceptionHandler::MaxPendingErrors + 5; ++i)
+                raise(QStringLiteral("Erro %1").arg(++extra));
+        }
         return int(mrOk);
     });
     TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Primeira"))));
+    QCOMPARE(shownWhileOpen, 1);
+    QCOMPARE(shown, (QStringList{"Primeira", "Segunda", "Terceira", "Quarta"}));
+    shown.clear();
+    TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Tempestade"))));
     TDialogsBackend::SetModalRunner(previous);
-    QCOMPARE(shown, 1);
-    // The guard is released after the dialog.
+    QCOMPARE(shown.size(), 1 + TExceptionHandler::MaxPendingErrors);
+    QCOMPARE(shown.last(), QStringLiteral("Erro %1").arg(TExceptionHandler::MaxPendingErrors));
+    // Once the dialogs closed, the next error shows at once.
     TDialogRecorder recorder;
-    TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Terceira"))));
+    TExceptionHandler::OnHandleException(std::make_exception_ptr(EDialogException(QStringLiteral("Depois"))));
     QCOMPARE(recorder.Count(), 1);
 }
 

@@ -1,3 +1,5 @@
+#include "Base.Form.h"
+#include "Frontend.Application.h"
 #include "Frontend.CmdLine.h"
 #include "Frontend.Config.h"
 #include "Frontend.Consts.h"
@@ -7,6 +9,7 @@
 #include "VwResources.h"
 #include "Zo.AppUtils.h"
 #include "Zo.Dependencies.h"
+#include "Zo.Dialogs.Progress.Impl.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Json.Exceptions.h"
 #include "Zo.Model.h"
@@ -19,17 +22,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
 // A start-up window that closes by itself with the given result as soon as it is shown.
-class TFakeStartupForm : public QDialog
+class TFakeStartupForm : public TBaseForm
 {
 public:
-    explicit TFakeStartupForm(bool AAccept)
+    explicit TFakeStartupForm(bool AAccept, bool ATerminate = false)
     {
-        QTimer::singleShot(0, this, [this, AAccept] { AAccept ? accept() : reject(); });
+        QTimer::singleShot(0, this, [this, AAccept, ATerminate] {
+            if (ATerminate)
+                TFrontendApplication::RequestTerminate();
+            AAccept ? SetModalResult(mrOk) : (void)close();
+        });
     }
 };
 
@@ -55,6 +65,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", (FConfigHome.path() + QStringLiteral("/cache")).toUtf8());
         TAppUtils::Fill();
         QVERIFY(TAppUtils::ConfigFile().startsWith(FConfigHome.path()));
+        TDialogsProgress::SetLingerTime(0);
     }
 
     void cleanup()
@@ -96,6 +107,10 @@ private slots:
             << QStringLiteral("http://acme.h.example:9010");
         QTest::newRow("every key") << QByteArray(R"({"RestProtocol":"Https","RestServer":"h.example","RestPort":8443})")
                                    << QStringLiteral("https://acme.h.example:8443");
+        QTest::newRow("byte-order mark of an editor")
+            << QByteArray("\xEF\xBB\xBF"
+                          R"({"RestProtocol":"Http","RestServer":"h.example","RestPort":8080})")
+            << QStringLiteral("http://acme.h.example:8080");
     }
     void configuration()
     {
@@ -118,6 +133,10 @@ private slots:
                                       << QStringLiteral("Rest client error: no server address specified.");
         QTest::newRow("negative port") << QByteArray(R"({"RestServer":"h.example","RestPort":-1})")
                                        << QStringLiteral("Rest client error: no port specified.");
+        QTest::newRow("path in the server") << QByteArray(R"({"RestServer":"evil.example/x?a="})")
+                                            << QStringLiteral("Rest client error: invalid server address");
+        QTest::newRow("port above 65535") << QByteArray(R"({"RestServer":"h.example","RestPort":70000})")
+                                          << QStringLiteral("Rest client error: invalid port 70000");
         QTest::newRow("not json") << QByteArray("{")
                                   << QStringLiteral("Error deserializing object \"TFrontendConfig\": ");
         QTest::newRow("wrong member type") << QByteArray(R"({"RestPort":"443"})")
@@ -136,15 +155,48 @@ private slots:
         }
     }
 
+    // A configuration path that is no regular file ends start-up at once with a clear message; a FIFO
+    // must not block it waiting for a writer.
+    void configurationPathThatIsNotAFile_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("FIFO") << true;
+    }
+    void configurationPathThatIsNotAFile()
+    {
+        QFETCH(bool, fifo);
+        const QString path = TAppUtils::ConfigFile();
+        if (fifo)
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        const auto removePath = qScopeGuard([&] { fifo ? QFile::remove(path) : QDir().rmdir(path); });
+        try {
+            TVorlanWinStartup::New({}, TSkinPaletteEnum::Yale)->Start();
+            QFAIL("start-up went on");
+        } catch (const EJsonExceptionInvalidDeserialization& e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("Error deserializing object \"TFrontendConfig\": ")),
+                     qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("not a regular file")), qPrintable(e.Message()));
+        }
+    }
+
     void theStartupWindowDecides_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<bool>("terminate");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("confirmed: the upgrade check follows") << true << false << true;
+        QTest::newRow("cancelled") << false << false << false;
+        QTest::newRow("confirmed, but the program is to end") << true << true << false;
     }
     void theStartupWindowDecides()
     {
         QFETCH(bool, accept);
+        QFETCH(bool, terminate);
+        QFETCH(bool, started);
+        TFrontendApplication::ResetTerminateRequest();
         TTestServer server;
         QVERIFY(server.Start());
         WriteConfig(QStringLiteral(R"({"RestProtocol":"Http","RestServer":"localhost","RestPort":%1})")
@@ -154,13 +206,22 @@ private slots:
         const auto startup = TVorlanWinStartup::New(
             [&] {
                 shown = true;
-                return std::make_unique<TFakeStartupForm>(accept);
+                return std::make_unique<TFakeStartupForm>(accept, terminate);
             },
             TSkinPaletteEnum::Yale);
-        QCOMPARE(startup->Start(), accept);
+        QCOMPARE(startup->Start(), started);
         QVERIFY(shown);
         QCOMPARE(TRestClient::New().GetHeader(QStringLiteral("User-Agent")), QStringLiteral("VorlanWin"));
-        QVERIFY(server.Requests().isEmpty()); // start-up itself asks the server nothing
+        // Start-up itself asks the server nothing but, after a confirmed login, whether a newer version
+        // exists; without a token the answer is no, and start-up goes on.
+        const QList<TReceivedRequest> sent = server.Requests();
+        QCOMPARE(sent.size(), started ? 1 : 0);
+        if (started) {
+            QCOMPARE(sent.first().Method, QStringLiteral("POST"));
+            QCOMPARE(sent.first().Path, QStringLiteral("/upgrader"));
+            QCOMPARE(sent.first().QueryValue("version"), TAppUtils::VersionNo().toUtf8());
+        }
+        TFrontendApplication::ResetTerminateRequest();
     }
 
     void noDependencyListLeavesEverythingAlone()

@@ -94,6 +94,7 @@ public:
     //     server.ScriptNext("GET", "/releases", {.DelayMs = 2000});      // late, then the route's answer
     //     server.ScriptNext("", "/dtos/.*", {.CloseConnection = true});   // no answer at all
     //     server.ScriptNext("GET", "/releases", {.TruncateBody = true});  // the route's body, cut in half
+    //     server.ScriptNext("GET", "/releases", {.Status = 200, .EndlessBody = true}); // zeros without end
     //     server.ScriptNext("PUT", "/users/me/profile", {.Status = 500, .Body = "<html>oops</html>",
     //                       .Headers = {{"Content-Type", "text/html"}}});
     void ScriptNext(const QString& AMethod, const QString& APathPattern, const TScriptedAnswer& AAnswer);

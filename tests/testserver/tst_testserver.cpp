@@ -11,6 +11,16 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 namespace {
@@ -717,6 +727,117 @@ private slots:
             socket.abort();
         }
         QCOMPARE(HttpRequest("GET", FServer->ServerUrl() + "/healthcheck").Status, 200L);
+    }
+
+    // Clients that send a request a byte at a time hold no worker for long, and never all of them: twenty
+    // stalled connections leave the health check answering, and a connection past the read deadline is
+    // closed even while it keeps trickling bytes.
+    void slowClientsCannotStallIt()
+    {
+        // Twenty connections that keep sending their headers a byte now and then, from a thread of their own.
+        std::vector<int> sockets;
+        for (int i = 0; i < 20; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(FServer->Port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+            const char start[] = "GET /healthcheck HTTP/1.1\r\nHost: localhost\r\nX-Slow: ";
+            QVERIFY(::send(fd, start, sizeof(start) - 1, MSG_NOSIGNAL) > 0);
+            sockets.push_back(fd);
+        }
+        std::atomic<bool> stop{false};
+        std::thread dripping([&] {
+            while (!stop) {
+                for (const int fd : sockets)
+                    ::send(fd, "x", 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+        const THttpResult health = HttpRequest("GET", FServer->ServerUrl() + "/healthcheck", {}, {}, 30000);
+        stop = true;
+        dripping.join();
+        for (const int fd : sockets)
+            ::close(fd);
+        QCOMPARE(health.Code, CURLE_OK);
+        QCOMPARE(health.Status, 200L);
+
+        FServer->Server().SetRequestReadTimeout(300);
+        QTcpSocket trickling;
+        trickling.connectToHost("127.0.0.1", quint16(FServer->Port()));
+        QVERIFY(trickling.waitForConnected(5000));
+        trickling.write("GET /healthcheck HTTP/1.1\r\n");
+        QTimer drip;
+        QObject::connect(&drip, &QTimer::timeout, &trickling, [&] { trickling.write("X"); });
+        drip.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(trickling.state() == QAbstractSocket::UnconnectedState, 20000);
+        drip.stop();
+        QVERIFY(!trickling.readAll().contains("200 OK"));
+    }
+
+    // Paths are routed as sent: an encoded "/" stays inside its segment, and a slug that no route could
+    // address is refused when the record is created, with nothing of the refused request stored.
+    void pathSegmentsAreDecodedAfterSplitting()
+    {
+        const THttpResult next = Get("/dtos/tpartnerdto/a%2Fb/next");
+        VerifyRestMessage(next, 404, "GET", "/dtos/tpartnerdto/a/b/next");
+        QVERIFY2(next.Object().value("ErrorDetails").toString().contains(u"\"a/b\""_s), next.Body.constData());
+        QCOMPARE(FServer->LastRequest().Target, QByteArray("/dtos/tpartnerdto/a%2Fb/next"));
+        VerifyRestMessage(Get("/dtos/tpartnerdto/a%2/next"), 400, "GET", "/dtos/tpartnerdto/a%2/next");
+    }
+
+    void unaddressableSlugsAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        const auto changeSet = [](const QJsonObject& ARecord) {
+            return TTestServerWire::Compact({{"ChangeObj", ARecord}});
+        };
+        QTest::newRow("slash") << "/dtos/tpartnerdto" << changeSet({{"Slug", "a/b"}, {"Name", "x"}});
+        QTest::newRow("backslash") << "/dtos/tpartnerdto" << changeSet({{"Slug", "a\\b"}, {"Name", "x"}});
+        QTest::newRow("dot") << "/dtos/tpartnerdto" << changeSet({{"Slug", "."}, {"Name", "x"}});
+        QTest::newRow("dot dot, whole object")
+            << "/dtos/obj/tpartnerdto" << TTestServerWire::Compact({{"Slug", ".."}, {"Name", "x"}});
+        QTest::newRow("nested row") << "/dtos/tprodorddto"
+                                    << changeSet({{"Code", "1"},
+                                                  {"Items", QJsonArray{QJsonObject{{"Id", 0}, {"Slug", "item-1"}},
+                                                                       QJsonObject{{"Id", 0}, {"Slug", "i/2"}}}}});
+    }
+    void unaddressableSlugsAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const THttpResult refused = Send("POST", path, body);
+        VerifyRestMessage(refused, 400, "POST", path);
+        QVERIFY2(refused.Object().value("ErrorDetails").toString().contains(u"cannot be addressed"_s),
+                 refused.Body.constData());
+        // One transaction per request: neither the record nor the ids it took are left behind.
+        const QString cls = path.section('/', -1);
+        QVERIFY(FServer->Records("acme", cls).isEmpty());
+        const THttpResult stored =
+            Send("POST", "/dtos/" + cls, TTestServerWire::Compact({{"ChangeObj", QJsonObject{{"Name", "ok"}}}}));
+        QCOMPARE(stored.Status, 201L);
+        QCOMPARE(stored.Object().value("Id").toInt(), 1);
+    }
+
+    // A request cannot forge lines of the request log: control characters of the decoded path are escaped.
+    void logLinesEscapeControlCharacters()
+    {
+        QStringList lines;
+        std::mutex lock;
+        FServer->Server().SetLogSink([&](const QString& ALine) {
+            std::lock_guard guard(lock);
+            lines.append(ALine);
+        });
+        const THttpResult result = Get("/dtos/tpartnerdto/x%0AGET%20%2Fforged%20200/next");
+        QCOMPARE(result.Status, 400L); // a slug with a control character
+        FServer->Server().SetLogSink({});
+        std::lock_guard guard(lock);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(!lines.first().contains(QLatin1Char('\n')), qPrintable(lines.first()));
+        QCOMPARE(lines.first(), u"GET /dtos/tpartnerdto/x\\x0aGET /forged 200/next 400"_s);
     }
 
     void scriptedFaults_data()

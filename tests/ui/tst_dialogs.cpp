@@ -1,12 +1,16 @@
 #include "TestSupport.DialogRecorder.h"
 #include "TestSupport.UiEnvironment.h"
 #include "TestSupport.UiTestMain.h"
+#include "Zo.Dialogs.Backend.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Dialogs.Message.Impl.h"
+#include "Zo.Dialogs.Utils.h"
 #include "Zo.Exception.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -16,6 +20,8 @@ class TDialogsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void formatText_data();
+    void formatText();
     void buttonsAndResults_data();
     void buttonsAndResults();
     void captionFallsBackToApplicationTitle();
@@ -28,8 +34,38 @@ private slots:
     void missingIconResourceRaises();
     void dialogExceptionKeepsBothTexts();
     void realDialogClosesOnlyThroughItsButtons();
+    void messageDialogOutlivesTheWindowItShowedOver();
     void protectRoutesExceptions();
 };
+
+void TDialogsTest::formatText_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in order") << "Registro %s de %d" << QVariantList{"salvo", 3} << "Registro salvo de 3";
+    QTest::newRow("percent") << "100%% de %d" << QVariantList{7} << "100% de 7";
+    QTest::newRow("decimals") << "Total: %.2f" << QVariantList{1234.5} << "Total: 1234,50";
+    QTest::newRow("thousands") << "%n" << QVariantList{1234567.891} << "1.234.567,89";
+    QTest::newRow("width and digits") << "[%5d][%-4s][%.3d]" << QVariantList{42, "ab", 7} << "[   42][ab  ][007]";
+    QTest::newRow("index") << "%1:s, %0:s, %s" << QVariantList{"a", "b"} << "b, a, b";
+    QTest::newRow("star") << "[%*d]" << QVariantList{4, 9} << "[   9]";
+    QTest::newRow("hex and negative") << "%x %d %.1f" << QVariantList{255, -12, -0.26} << "FF -12 -0,3";
+    QTest::newRow("missing argument") << "%s e %d" << QVariantList{"um"} << "um e 0";
+    QTest::newRow("numbered is not a specifier") << "%1 de %2" << QVariantList{"a"} << "%1 de %2";
+}
+
+void TDialogsTest::formatText()
+{
+    QFETCH(QString, format);
+    QFETCH(QVariantList, args);
+    QFETCH(QString, expected);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QString text = TDialogsUtils::FormatText(format, args);
+    QLocale::setDefault(previous);
+    QCOMPARE(text, expected);
+}
 
 void TDialogsTest::buttonsAndResults_data()
 {
@@ -262,6 +298,39 @@ void TDialogsTest::realDialogClosesOnlyThroughItsButtons()
     QCOMPARE(message.ModalResult(), int(mrNo));
     QVERIFY(message.IsNegativeResult());
     QVERIFY_THROWS_EXCEPTION(Exception, message.ShowModal());
+}
+
+void TDialogsTest::messageDialogOutlivesTheWindowItShowedOver()
+{
+    for (const bool ownerGoesWhileShown : {false, true}) {
+        auto* owner = new QWidget;
+        owner->show();
+        owner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(owner));
+        QPointer<QWidget> ownerGuard(owner);
+        const QWidget* const ownerAddress = owner;
+        QPointer<TTaskDialog> dialog;
+        QWidget* parentWhileShown = nullptr;
+        {
+            TDialogsMessage message(TUiTestEnvironment::DialogsConfig(), TDialogsKindEnum::Warning);
+            dialog = &message.Dialog();
+            const TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&](TTaskDialog& AShown) {
+                parentWhileShown = AShown.parentWidget();
+                if (ownerGoesWhileShown)
+                    delete owner;
+                return int(mrOk);
+            });
+            message.ShowModal();
+            TDialogsBackend::SetModalRunner(previous);
+            QVERIFY(parentWhileShown == ownerAddress); // shown over the active window
+            QVERIFY(dialog);                           // still the message's, whatever became of the window
+            QCOMPARE(message.Dialog().parentWidget(), nullptr);
+            QCOMPARE(message.ModalResult(), int(mrOk));
+        }
+        QVERIFY(!dialog); // freed with the message
+        QCOMPARE(ownerGuard.isNull(), ownerGoesWhileShown);
+        delete ownerGuard.data();
+    }
 }
 
 void TDialogsTest::protectRoutesExceptions()

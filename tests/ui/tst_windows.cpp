@@ -122,10 +122,21 @@ public:
     VW_CLASS_NAME("TProbeDialog")
     TProbeDialog()
     {
+        auto* layout = new QVBoxLayout(LayoutGroupContent());
         FEdit = new QLineEdit(LayoutGroupContent());
-        ActionList()->Connect(acOk(), [this] { SetModalResult(mrOk); });
+        FOther = new QPushButton(QStringLiteral("Outro"), LayoutGroupContent());
+        layout->addWidget(FEdit);
+        layout->addWidget(FOther);
+        ActionList()->Connect(acOk(), [this] {
+            ++FOkCount;
+            SetModalResult(mrOk);
+        });
+        connect(FOther, &QPushButton::clicked, this, [this] { ++FOtherCount; });
     }
     QLineEdit* FEdit = nullptr;
+    QPushButton* FOther = nullptr;
+    int FOkCount = 0;
+    int FOtherCount = 0;
 };
 
 class TProbeFrame : public TBaseLayoutFrame
@@ -164,6 +175,7 @@ class TWindowsTest : public TWindowTestBase
 private slots:
     void constructionOrder();
     void showCallsSkinChangedEachTime();
+    void ownedFormIsAWindowOfItsOwn();
     void lockTable_data();
     void lockTable();
     void destroyWhileOverlayShown();
@@ -174,6 +186,8 @@ private slots:
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
     void dialogFormKeysAndButtons();
+    void dialogFormEnterPressesTheFocusedButton_data();
+    void dialogFormEnterPressesTheFocusedButton();
     void mdiChildInArea();
     void frames();
     void actionExceptionsReachTheHandler();
@@ -206,6 +220,24 @@ void TWindowsTest::showCallsSkinChangedEachTime()
     TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
     QCOMPARE(form->FSkinCalls, 3);
     TSkin::SetCurrentSkin(TSkinNameEnum::White);
+}
+
+void TWindowsTest::ownedFormIsAWindowOfItsOwn()
+{
+    auto* owner = OpenWindow<TPlainForm>();
+    owner->setGeometry(100, 80, 900, 700);
+    QPointer<TPlainForm> form = TBaseForm::Create<TPlainForm>(owner);
+    QVERIFY(form->isWindow());
+    QCOMPARE(form->parentWidget(), owner);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Not painted inside the owner: a top-level window of its own, centred over the owner.
+    QCOMPARE(form->window(), form.data());
+    QVERIFY(form->windowHandle());
+    // Centred to within the window frame's border (unknown before the first show).
+    QVERIFY((form->frameGeometry().center() - owner->frameGeometry().center()).manhattanLength() <= 8);
+    delete owner; // the owner frees it
+    QVERIFY(!form);
 }
 
 void TWindowsTest::lockTable_data()
@@ -435,6 +467,42 @@ void TWindowsTest::dialogFormKeysAndButtons()
     // A close request ends the modal loop with Cancel.
     QTimer::singleShot(20, dialog, [dialog] { dialog->close(); });
     QCOMPARE(dialog->ShowModal(), int(mrCancel));
+}
+
+void TWindowsTest::dialogFormEnterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("okCount");
+    QTest::addColumn<int>("otherCount");
+    QTest::newRow("editor") << QStringLiteral("edit") << int(mrOk) << 1 << 0;
+    QTest::newRow("Cancelar") << QStringLiteral("btCancel") << int(mrCancel) << 0 << 0;
+    QTest::newRow("Ok") << QStringLiteral("btOk") << int(mrOk) << 1 << 0;
+    QTest::newRow("another button") << QStringLiteral("other") << int(mrNone) << 0 << 1;
+}
+
+void TWindowsTest::dialogFormEnterPressesTheFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, result);
+    QFETCH(int, okCount);
+    QFETCH(int, otherCount);
+    auto* dialog = OpenWindow<TProbeDialog>();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QWidget* target = focus == u"edit"       ? static_cast<QWidget*>(dialog->FEdit)
+                      : focus == u"btCancel" ? static_cast<QWidget*>(dialog->btCancel())
+                      : focus == u"btOk"     ? static_cast<QWidget*>(dialog->btOk())
+                                             : static_cast<QWidget*>(dialog->FOther);
+    target->setFocus();
+    QCOMPARE(dialog->focusWidget(), target);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        dialog->SetModalResult(mrNone);
+        QTest::keyClick(target, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(dialog->ModalResult(), result);
+    }
+    QCOMPARE(dialog->FOkCount, 2 * okCount);
+    QCOMPARE(dialog->FOtherCount, 2 * otherCount);
 }
 
 void TWindowsTest::mdiChildInArea()

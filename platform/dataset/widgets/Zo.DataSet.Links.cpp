@@ -15,6 +15,9 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextCursor>
+
+#include <algorithm>
 
 TFieldLink::TFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFieldName)
     : QObject(AWidget), FWidget(AWidget), FDataSet(ADataSet), FFieldName(AFieldName)
@@ -141,13 +144,61 @@ void TFieldLink::ReportError(const std::exception& AError)
 
 namespace {
 
+// The width of a text field in code points; 0 when the field takes any length.
+int TextWidth(const TField* AField)
+{
+    return AField && TField::IsTextType(AField->DataType()) ? std::max(AField->Size(), 0) : 0;
+}
+
+// The UTF-16 index APoints code points before AIndex (never before 0 nor inside a surrogate pair).
+qsizetype UnitsBack(QStringView AText, qsizetype AIndex, qsizetype APoints)
+{
+    while (APoints > 0 && AIndex > 0) {
+        --AIndex;
+        if (AIndex > 0 && AText.at(AIndex).isLowSurrogate() && AText.at(AIndex - 1).isHighSurrogate())
+            --AIndex;
+        --APoints;
+    }
+    return AIndex;
+}
+
+// What an editor holds past the field's width: the code points typed or pasted just before the cursor
+// (AFrom..ACursor), then, when those do not suffice, what follows the first AWidth code points (ATail..end).
+struct TExcess
+{
+    qsizetype From = 0;
+    qsizetype Cursor = 0;
+    qsizetype Tail = -1; // -1: nothing to cut at the end
+    bool Any() const { return From < Cursor || Tail >= 0; }
+};
+
+TExcess ExcessOf(const QString& AText, qsizetype ACursor, int AWidth)
+{
+    TExcess result;
+    result.From = result.Cursor = ACursor;
+    if (AWidth <= 0 || AText.size() <= AWidth)
+        return result;
+    const qsizetype points = QStringView(AText).toUcs4().size();
+    if (points <= AWidth)
+        return result;
+    result.From = UnitsBack(AText, ACursor, points - AWidth);
+    const QString rest = AText.left(result.From) + AText.mid(ACursor);
+    const QString kept = TField::CutToWidth(rest, AWidth);
+    if (kept.size() < rest.size())
+        result.Tail = kept.size() - result.From + ACursor; // in the text before the first cut
+    return result;
+}
+
 class TLineEditLink : public TFieldLink
 {
 public:
     TLineEditLink(QLineEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName)
         : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
     {
-        connect(AEdit, &QLineEdit::textEdited, this, [this] { UserEdited(); });
+        connect(AEdit, &QLineEdit::textEdited, this, [this] {
+            LimitToWidth();
+            UserEdited();
+        });
         connect(AEdit, &QLineEdit::editingFinished, this, [this] { UserCommitted(); });
         Refresh();
     }
@@ -155,9 +206,23 @@ public:
 protected:
     void ReadValue(TField* AField) override
     {
-        FEdit->setText(AField ? AField->Text() : QString());
-        if (AField && TField::IsTextType(AField->DataType()) && AField->Size() > 0)
-            FEdit->setMaxLength(AField->Size());
+        // The width counts code points; the editor's own limit counts UTF-16 units, so it only bounds.
+        const int width = TextWidth(AField);
+        FEdit->setMaxLength(width > 0 ? 2 * width : 32767);
+        FEdit->setText(AField ? TField::CutToWidth(AField->Text(), width) : QString());
+    }
+    // Typing and pasting stop at the width: what went past it is taken back from what was just entered.
+    void LimitToWidth()
+    {
+        const QString text = FEdit->text();
+        const TExcess excess = ExcessOf(text, FEdit->cursorPosition(), TextWidth(Field()));
+        if (!excess.Any())
+            return;
+        QString kept = text.left(excess.From) + text.mid(excess.Cursor);
+        if (excess.Tail >= 0)
+            kept.truncate(excess.Tail - (excess.Cursor - excess.From));
+        FEdit->setText(kept);
+        FEdit->setCursorPosition(static_cast<int>(std::min(excess.From, kept.size())));
     }
     void WriteValue(TField& AField) override { AField.SetText(FEdit->text()); }
     void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
@@ -172,7 +237,12 @@ public:
     TPlainTextLink(QPlainTextEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName)
         : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
     {
-        connect(AEdit, &QPlainTextEdit::textChanged, this, [this] { UserEdited(); });
+        connect(AEdit, &QPlainTextEdit::textChanged, this, [this] {
+            if (FLimiting)
+                return;
+            LimitToWidth();
+            UserEdited();
+        });
         AEdit->installEventFilter(this);
         Refresh();
     }
@@ -184,16 +254,45 @@ protected:
             UserCommitted();
         return TFieldLink::eventFilter(AObject, AEvent);
     }
-    void ReadValue(TField* AField) override { FEdit->setPlainText(AField ? AField->Text() : QString()); }
-    void WriteValue(TField& AField) override
+    void ReadValue(TField* AField) override
     {
-        // Typing is limited by the width; what was pasted beyond it is cut by the field.
-        AField.SetText(FEdit->toPlainText());
+        FEdit->setPlainText(AField ? TField::CutToWidth(AField->Text(), TextWidth(AField)) : QString());
     }
+    void WriteValue(TField& AField) override { AField.SetText(FEdit->toPlainText()); }
     void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
+
+    // As a line edit: typing and pasting stop at the width (in code points), so what is saved is what the
+    // user sees.
+    void LimitToWidth()
+    {
+        const QString text = FEdit->toPlainText();
+        const TExcess excess = ExcessOf(text, FEdit->textCursor().position(), TextWidth(Field()));
+        if (!excess.Any())
+            return;
+        FLimiting = true;
+        struct TGuard
+        {
+            bool& Flag;
+            ~TGuard() { Flag = false; }
+        } guard{FLimiting};
+        QTextCursor cursor(FEdit->document());
+        cursor.beginEditBlock();
+        if (excess.Tail >= 0) {
+            cursor.setPosition(static_cast<int>(excess.Tail));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        if (excess.From < excess.Cursor) {
+            cursor.setPosition(static_cast<int>(excess.From));
+            cursor.setPosition(static_cast<int>(excess.Cursor), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        cursor.endEditBlock();
+    }
 
 private:
     QPlainTextEdit* FEdit;
+    bool FLimiting = false;
 };
 
 class TSpinLink : public TFieldLink

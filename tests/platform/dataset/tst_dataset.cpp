@@ -646,6 +646,32 @@ private slots:
         QCOMPARE(cursor->RecordCount(), 2);
     }
 
+    void aCursorGoesOutOfDateOnlyWithItsOwnStore()
+    {
+        // Rows freed in another dataset leave the cursor usable.
+        QObject owner;
+        TDataSet& list = *MakeList(&owner, {{1, "a"}, {2, "b"}});
+        TDataSet& other = *MakeList(&owner, {{7, "x"}, {8, "y"}});
+        auto cursor = list.CreateCursor();
+        cursor->Next();
+        other.Delete();
+        other.MergeChangeLog();
+        other.Close();
+        QCOMPARE(cursor->Row().AsString(QStringLiteral("Name")), QStringLiteral("b"));
+
+        // A nested dataset's rows live in its master's rows: freeing a master row reaches the nested cursor,
+        // and a fresh start sees the rows of the new current master row.
+        TOrderFixture f;
+        f.Load();
+        auto operations = f.Operations.CreateCursor();
+        QCOMPARE(operations->RecordCount(), 2);
+        f.Orders.Delete();
+        f.Orders.MergeChangeLog();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, operations->Row());
+        operations->First();
+        QCOMPARE(operations->Row().AsInteger(QStringLiteral("Id")), 211);
+    }
+
     void disabledControlsSendOneReset()
     {
         QObject owner;

@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTest>
 
 namespace {
@@ -226,7 +228,6 @@ private slots:
         TFieldLink* link = CreateFieldLink(&edit, &f.Master, QStringLiteral("Name"));
         QVERIFY(link);
         QCOMPARE(edit.text(), QStringLiteral("n1"));
-        QCOMPARE(edit.maxLength(), 5);
         f.Master.Next();
         QCOMPARE(edit.text(), QStringLiteral("n2"));
         edit.setFocus();
@@ -250,6 +251,62 @@ private slots:
         QCOMPARE(edit.toolTip(), QString());
         QVERIFY(!link->Validate(true));
         QCOMPARE(edit.toolTip(), QStringLiteral("Informe outro nome"));
+    }
+
+    // Line and memo editors stop typing at the field's width, in code points: what is saved is what shows.
+    void textEditorsStopAtTheWidth_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("shown");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // one code point, two UTF-16 units
+        const QStringList sixSmiles(6, smile);
+        const QString fiveSmiles = QStringList(5, smile).join(QString());
+        for (const bool memo : {false, true}) {
+            const QByteArray kind = memo ? "memo: " : "line: ";
+            QTest::newRow(kind + "typing past the width")
+                << memo << QString() << 0 << QStringList{"a", "b", "c", "d", "e", "f", "g"} << "abcde";
+            QTest::newRow(kind + "typing in the middle of a full text")
+                << memo << QStringLiteral("ab") << 1 << QStringList{"x", "y", "z", "w"} << "axyzb";
+            QTest::newRow(kind + "pairs count as one") << memo << QString() << 0 << sixSmiles << fiveSmiles;
+            QTest::newRow(kind + "pairs after plain text")
+                << memo << QStringLiteral("abc") << 3 << sixSmiles << QStringLiteral("abc") + smile + smile;
+        }
+    }
+
+    void textEditorsStopAtTheWidth()
+    {
+        QFETCH(bool, memo);
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, shown);
+        TFixture f;
+        f.Master.Edit();
+        f.Master.FieldByName(QStringLiteral("Name")).SetAsString(start);
+        f.Master.Post();
+        QLineEdit line;
+        QPlainTextEdit plain;
+        QWidget* editor = memo ? static_cast<QWidget*>(&plain) : static_cast<QWidget*>(&line);
+        TFieldLink* link = CreateFieldLink(editor, &f.Master, QStringLiteral("Name"));
+        QVERIFY(link);
+        if (memo) {
+            QTextCursor at = plain.textCursor();
+            at.setPosition(cursor);
+            plain.setTextCursor(at);
+        } else {
+            line.setCursorPosition(cursor);
+        }
+        for (const QString& key : typed) {
+            QTest::sendKeyEvent(QTest::Press, editor, Qt::Key_unknown, key, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, editor, Qt::Key_unknown, key, Qt::NoModifier);
+        }
+        const QString text = memo ? plain.toPlainText() : line.text();
+        QCOMPARE(text, shown);
+        link->Commit();
+        QCOMPARE(f.Master.FieldByName(QStringLiteral("Name")).AsString(), shown);
     }
 
     void checkComboDateAndBinder()

@@ -88,6 +88,11 @@ private slots:
         request.TokenBearer("tok").UserAgent("VorlanWin");
         QCOMPARE(request.GetHeader("authorization"), QStringLiteral("Bearer tok"));
         QCOMPARE(request.GetHeader("User-Agent"), QStringLiteral("VorlanWin"));
+        request.RemoveHeader(" AUTHORIZATION ").RemoveHeader("X-Missing");
+        QCOMPARE(request.GetHeader("Authorization"), QString());
+        const QList<THttpRequest::TNameValue> left{
+            {"Accept", "application/json"}, {"X-Name", "b"}, {"User-Agent", "VorlanWin"}};
+        QCOMPARE(request.GetHeaders(), left);
     }
 
     void headerInjectionIsRefused_data()

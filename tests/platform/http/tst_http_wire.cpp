@@ -9,11 +9,30 @@
 
 #include <thread>
 
+#include <zlib.h>
+
 // The request layer against the in-process test server: what goes on the wire, byte for byte where it
 // matters, and how answers and failures come back.
 class TestHttpWire : public QObject
 {
     Q_OBJECT
+
+    // The bytes as a gzip stream (what "Content-Encoding: gzip" carries).
+    static QByteArray Gzip(const QByteArray& AData)
+    {
+        z_stream stream{};
+        if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return {};
+        QByteArray out(int(deflateBound(&stream, uLong(AData.size()))), Qt::Uninitialized);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.constData()));
+        stream.avail_in = uInt(AData.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(qsizetype(stream.total_out));
+        deflateEnd(&stream);
+        return out;
+    }
 
     std::unique_ptr<TTestServer> FServer;
     QString FToken;
@@ -265,6 +284,68 @@ private slots:
         THttpRequest request;
         QVERIFY_THROWS_EXCEPTION(EHttpConnectionException,
                                  request.BaseURL(url).Resource("/healthcheck").Timeout(2000).Get());
+    }
+
+    // The answer's size is limited in decoded bytes, counted as they arrive: an endless body and a small
+    // gzip bomb both stop at the limit with the layer's transport exception, and an answer at the limit
+    // comes whole.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("gzip");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("tooLarge");
+        constexpr int limit = 64 * 1024;
+        QTest::newRow("at the limit") << 200 << QByteArray(limit, 'a') << false << false << false;
+        QTest::newRow("one byte past") << 200 << QByteArray(limit + 1, 'a') << false << false << true;
+        QTest::newRow("error status past the limit") << 500 << QByteArray(limit * 4, 'a') << false << false << true;
+        QTest::newRow("endless body") << 200 << QByteArray() << false << true << true;
+        QTest::newRow("gzip at the limit") << 200 << QByteArray(limit, '\0') << true << false << false;
+        QTest::newRow("gzip bomb: 32 MiB of zeros in a few KiB")
+            << 200 << QByteArray(32 * 1024 * 1024, '\0') << true << false << true;
+    }
+    void answerSizeLimit()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, gzip);
+        QFETCH(bool, endless);
+        QFETCH(bool, tooLarge);
+        TScriptedAnswer answer{.Status = status, .Body = body, .EndlessBody = endless};
+        answer.Headers = {{"Content-Type", "application/octet-stream"}};
+        if (gzip) {
+            answer.Body = Gzip(body);
+            QVERIFY(answer.Body.size() < 64 * 1024);
+            answer.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        }
+        FServer->ScriptNext("GET", "/releases", answer);
+        THttpRequest request = Request("/releases");
+        request.TokenBearer(FToken).MaxResponseSize(64 * 1024);
+        QCOMPARE(request.GetMaxResponseSize(), qint64(64 * 1024));
+        try {
+            const THttpResponse response = request.Get();
+            QVERIFY2(!tooLarge, "the answer past the limit was accepted");
+            QCOMPARE(response.StatusCode(), status);
+            QCOMPARE(response.RawBytes(), body);
+        } catch (const EHttpConnectionException& e) {
+            QVERIFY2(tooLarge, qPrintable(e.Message()));
+            QVERIFY(e.IsAnswerTooLarge());
+            QVERIFY(!e.IsTimeout());
+            QCOMPARE(e.Message(),
+                     QStringLiteral("The server's answer exceeds the maximum size allowed (65536 bytes)."));
+        }
+        const TReceivedRequest sent = FServer->LastRequest();
+        QCOMPARE(sent.Path, QStringLiteral("/releases"));
+        QCOMPARE(sent.Header("Accept-Encoding"), QByteArray("gzip"));
+        QCOMPARE(sent.Header("Authorization"), "Bearer " + FToken.toUtf8());
+    }
+
+    void answerSizeLimitDefault()
+    {
+        THttpRequest request;
+        QCOMPARE(request.GetMaxResponseSize(), qint64(256) * 1024 * 1024);
+        QCOMPARE(request.MaxResponseSize(0).GetMaxResponseSize(), THttpRequest::DefaultMaxResponseSize);
     }
 
     // A large body goes out whole, without waiting for "100 Continue".

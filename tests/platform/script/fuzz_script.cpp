@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize)
     engine.Limits().MaxSteps = 20000;
     engine.Limits().MaxCallDepth = 64;
     engine.Limits().MaxStringLength = 20000;
+    engine.Limits().MaxArrayItems = 20000;
     QStringList log;
     TFakeSheet sheet;
     sheet.Rows = {{TScriptVariant("a"), TScriptVariant(1)}, {TScriptVariant::Null(), TScriptVariant(2.5)}};

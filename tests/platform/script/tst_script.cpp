@@ -366,8 +366,28 @@ private slots:
         QTest::newRow("illegal character")
             << "begin\n  Log('a') ?\nend." << 2 << 12 << "Illegal character in input: '?' (#63)";
         QTest::newRow("statements without main block") << "Log('a');" << 1 << 1 << "'begin' expected but 'Log' found";
-        QTest::newRow("nested routines") << "procedure A;\n  procedure B;\n  begin end;\nbegin end;\nbegin end." << 2
-                                         << 3 << "Nested procedures and functions are not supported";
+        QTest::newRow("locals of a nested routine stay inside it")
+            << "procedure A;\n  procedure B;\n  var x: Integer;\n  begin end;\nbegin\n  x := 1;\nend;\nbegin end." << 6
+            << 3 << "Undeclared identifier: 'x'";
+        QTest::newRow("nested routine redeclared")
+            << "procedure A;\n  procedure B; begin end;\n  procedure b; begin end;\nbegin end;\nbegin end." << 3 << 13
+            << "Identifier redeclared: 'b'";
+        QTest::newRow("array bound not constant") << "var n: Integer;\n    a: array[1..n] of Integer;\nbegin\nend." << 2
+                                                  << 17 << "Constant integer expected for an array bound";
+        QTest::newRow("array bounds reversed")
+            << "var a: array[3..1] of Integer;\nbegin\nend." << 1 << 17 << "Low bound exceeds high bound";
+        QTest::newRow("array too large") << "var a: array[1..5000, 1..5000] of Integer;\nbegin\nend." << 1 << 13
+                                         << "Array too large: more than 16777216 items";
+        QTest::newRow("static array as parameter")
+            << "procedure P(a: array[1..3] of Integer);\nbegin end;\nbegin\nend." << 1 << 21
+            << "Static arrays are allowed only in variable declarations";
+        QTest::newRow("too many indexes") << "var a: array[1..3] of Integer;\nbegin\n  a[1, 2] := 0;\nend." << 3 << 8
+                                          << "Too many indexes for the array";
+        QTest::newRow("arrays of other bounds")
+            << "var a: array[1..3] of Integer;\n    b: array[0..2] of Integer;\nbegin\n  a := b;\nend." << 4 << 5
+            << "Incompatible types: 'array[1..3] of Integer' and 'array[0..2] of Integer'";
+        QTest::newRow("whole array as var parameter") << "var a: array[1..3] of Integer;\nbegin\n  Inc(a);\nend." << 3
+                                                      << 7 << "Variable required for parameter 'X' of 'Inc'";
         QTest::newRow("missing then") << "begin\n  if True Log('a');\nend." << 2 << 11
                                       << "'then' expected but 'Log' found";
         QTest::newRow("type cast of unknown class")
@@ -455,6 +475,10 @@ private slots:
         QTest::newRow("string length by replace") << "var s: string;\nbegin\n  s := StringOfChar('a', 900);\n  s := "
                                                      "StringReplace(s, 'a', 'bb', [rfReplaceAll]);\nend."
                                                   << "String too long: more than 1000 characters" << 4;
+        QTest::newRow("static arrays alive") << "procedure P;\nvar a: array[1..100] of Integer;\nbegin\n  "
+                                                "P;\nend;\nbegin\n  try P; except Log('caught'); "
+                                                "end;\nend."
+                                             << "Arrays too large: more than 1000 items" << 4;
         QTest::newRow("finally does not run on abort")
             << "begin\n  try\n    while true do ;\n  finally\n    Log('finally');\n  end;\nend."
             << "Script stopped after 10000 steps: endless loop?" << 3;
@@ -468,6 +492,7 @@ private slots:
         world.Engine.Limits().MaxSteps = 10000;
         world.Engine.Limits().MaxCallDepth = 50;
         world.Engine.Limits().MaxStringLength = 1000;
+        world.Engine.Limits().MaxArrayItems = 1000;
         QVERIFY2(world.Engine.Compile(source), Why(world.Engine));
         try {
             world.Engine.Execute();

@@ -1,3 +1,4 @@
+#include "XlsFixtures.h"
 #include "XlsxFixtures.h"
 #include "Zo.Workbook.h"
 
@@ -92,6 +93,10 @@ private slots:
     void sameTableFromXlsAndXlsx();
     void xlsFixtures_data();
     void xlsFixtures();
+    void officeSuiteXls();
+    void builtXls_data();
+    void builtXls();
+    void largeCompoundFile();
     void openedByContentNotByName();
     void corruptFiles_data();
     void corruptFiles();
@@ -156,7 +161,27 @@ void TestWorkbook::handBuiltCells_data()
                "<c r=\"L1\" s=\"1\"><v>-1</v></c><c r=\"M1\" s=\"2\"><v>45285.99999999</v></c></row>")
         << QByteArray() << styles << false
         << "A1:M1; A1=25/12/2023; B1=25/12/2023 18:00:00; C1=12:00:00; D1=28/02/1900; E1=01/03/1900; F1=01/01/1900; "
-           "G1=06:00:00; H1=3; I1=0,5; J1=25/12/2023 12:00:00; K1=2,5; L1=-1; M1=26/12/2023 00:00:00";
+           "G1=30:00:00; H1=3; I1=0,5; J1=25/12/2023 12:00:00; K1=2,5; L1=-1; M1=26/12/2023 00:00:00";
+    const QByteArray timeStyles = StylesXml(
+        "<numFmt numFmtId=\"164\" formatCode=\"mm:ss\"/><numFmt numFmtId=\"165\" formatCode=\"[mm]:ss\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"h:mm\"/><numFmt numFmtId=\"167\" formatCode=\"mm:ss.0\"/>"
+        "<numFmt numFmtId=\"168\" formatCode=\"[ss]\"/><numFmt numFmtId=\"169\" formatCode=\"m/d/yyyy\"/>"
+        "<numFmt numFmtId=\"170\" formatCode=\"[h]:mm:ss;@\"/><numFmt numFmtId=\"171\" formatCode=\"mmm\\ yy\"/>"
+        "<numFmt numFmtId=\"172\" formatCode=\"hh:mm AM/PM\"/>",
+        "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf "
+        "numFmtId=\"167\"/><xf numFmtId=\"168\"/><xf numFmtId=\"169\"/><xf numFmtId=\"170\"/><xf "
+        "numFmtId=\"171\"/><xf numFmtId=\"45\"/><xf numFmtId=\"46\"/><xf numFmtId=\"172\"/>");
+    QTest::newRow("minutes beside hours or seconds, elapsed times in whole")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.00237268518518519</v></c><c r=\"B1\" "
+                      "s=\"2\"><v>1.5</v></c><c r=\"C1\" s=\"3\"><v>0.5</v></c><c r=\"D1\" "
+                      "s=\"4\"><v>0.25</v></c><c r=\"E1\" s=\"5\"><v>1.5</v></c><c r=\"F1\" "
+                      "s=\"6\"><v>45285</v></c><c r=\"G1\" s=\"7\"><v>100.0000115740741</v></c><c r=\"H1\" "
+                      "s=\"8\"><v>45285</v></c><c r=\"I1\" s=\"9\"><v>0.00237268518518519</v></c><c r=\"J1\" "
+                      "s=\"10\"><v>2.75</v></c><c r=\"K1\" s=\"11\"><v>0.75</v></c><c r=\"L1\" "
+                      "s=\"10\"><v>-0.5</v></c></row>")
+        << QByteArray() << timeStyles << false
+        << "A1:L1; A1=00:03:25; B1=36:00:00; C1=12:00:00; D1=06:00:00; E1=36:00:00; F1=25/12/2023; "
+           "G1=2400:00:01; H1=25/12/2023; I1=00:03:25; J1=66:00:00; K1=18:00:00; L1=-12:00:00";
     QTest::newRow("dates in the 1904 system")
         << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>43823</v></c><c r=\"C1\" "
                       "s=\"3\"><v>0.75</v></c></row>")
@@ -178,6 +203,13 @@ void TestWorkbook::handBuiltCells_data()
                "<c r=\"G1\"><v>1234567.891</v></c><c r=\"H1\"><v>1e-7</v></c></row>")
         << QByteArray() << QByteArray() << false
         << "A1:H1; A1=12,5; B1=-3; C1=1E+20; D1=0,1; E1=1,0000000000000002; F1=7; G1=1234567,891; H1=1E-07";
+    QTest::newRow("whole numbers below 2^53 keep their digits")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1E15</v></c><c r=\"B1\"><v>1234567890123456</v></c>"
+                      "<c r=\"C1\"><v>9007199254740991</v></c><c r=\"D1\"><v>-9007199254740991</v></c>"
+                      "<c r=\"E1\"><v>9007199254740992</v></c><c r=\"F1\"><v>1000000000000000.5</v></c></row>")
+        << QByteArray() << QByteArray() << false
+        << "A1:F1; A1=1000000000000000; B1=1234567890123456; C1=9007199254740991; D1=-9007199254740991; "
+           "E1=9,007199254740992E+15; F1=1,0000000000000005E+15";
     QTest::newRow("entities, character references, escapes and CDATA")
         << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; &#233;&#x4E2D; "
                       "&quot;q&apos; x_x0041_</t></is></c>"
@@ -329,6 +361,61 @@ void TestWorkbook::xlsFixtures()
     QCOMPARE(Read(FileBytes(Fixture(file))), expected);
 }
 
+void TestWorkbook::officeSuiteXls()
+{
+    // Written by an office suite (make_office_fixtures.py): a hidden first sheet, formulas of each
+    // result kind, booleans, time formats, texts long enough to be split across records.
+    TWorkbookReader reader(PtBr);
+    TWorksheet sheet;
+    QVERIFY2(reader.ReadFile(Fixture(QStringLiteral("office-kinds.xls")), sheet),
+             qPrintable(reader.Errors().join(u'\n')));
+    QCOMPARE(sheet.Name, QStringLiteral("Oculta"));
+    const QString longEast(9000, QChar(u'東'));
+    const QString longLatin(20000, QChar(u'é'));
+    QCOMPARE(sheet.Text(4, 1).size(), longEast.size());
+    QCOMPARE(sheet.Text(4, 1), longEast);
+    QCOMPARE(sheet.Text(4, 2), QStringLiteral("x"));
+    QCOMPARE(sheet.Text(5, 1), longLatin);
+    QCOMPARE(
+        Dump(sheet).replace(longEast, QStringLiteral("<東 x 9000>")).replace(longLatin, QStringLiteral("<é x 20000>")),
+        QStringLiteral("A1:J6; A1=Código; B1=12,5; C1=25/12/2023; D1=3; E1=ab; F1=#DIV/0!; G1=TRUE; H1=TRUE; "
+                       "I1=FALSE; A2=1; B2=2; C2=3,25; D2=-7; E2=1234567890123456; F2=0,01; G2=123456789; "
+                       "A3=00:03:25; B3=36:00:00; C3=25/12/2023 18:30:00; D3=26/12/2023; E3=#N/A; "
+                       "A4=<東 x 9000>; B4=x; A5=<é x 20000>; B6=fim"));
+
+    QVERIFY2(reader.ReadFile(Fixture(QStringLiteral("office-dates1904.xls")), sheet),
+             qPrintable(reader.Errors().join(u'\n')));
+    QCOMPARE(Dump(sheet), QStringLiteral("A1:D1; A1=01/01/1904; B1=01/01/1904 12:00:00; C1=25/12/2023; D1=18:00:00"));
+}
+
+void TestWorkbook::builtXls_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("expected");
+    for (const TBuiltXls& book : BuiltXlsWorkbooks())
+        QTest::newRow(book.Name) << book.Data << book.Expected;
+}
+
+void TestWorkbook::builtXls()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, expected);
+    QCOMPARE(Read(data), expected);
+}
+
+void TestWorkbook::largeCompoundFile()
+{
+    // A stream of 7.4 MB needs more allocation-table sectors than the header lists: the rest are found
+    // through the DIFAT chain.
+    QList<QByteArray> records{BiffRecord(0x0203, CellHead(0, 0) + Le64(1))};
+    for (int i = 0; i < 900; ++i)
+        records << BiffRecord(0x00EF, QByteArray(8200, char(i)));
+    records << BiffRecord(0x0203, CellHead(1, 1) + Le64(2));
+    const QByteArray data = CompoundFile(BiffWorkbook(BiffFormatGlobals(), {{QStringLiteral("S"), records}}));
+    QVERIFY(data.size() > 109 * 128 * 512);
+    QCOMPARE(Read(data), QStringLiteral("A1:B2; A1=1; B2=2"));
+}
+
 void TestWorkbook::openedByContentNotByName()
 {
     QTemporaryDir folder;
@@ -419,9 +506,44 @@ void TestWorkbook::corruptFiles_data()
     QByteArray brokenFat = xls;
     brokenFat.replace(brokenFat.size() - 512, 512, QByteArray(512, '\x07'));
     QTest::newRow("xls allocation table broken") << brokenFat << "corrupt";
-    // Found by fuzzing: freexl overruns a buffer on it, which its child process contains.
-    QTest::newRow("xls that breaks the .xls library")
-        << FileBytes(Fixture(QStringLiteral("crashes-freexl.xls"))) << "the .xls reader stopped on it";
+    // Found by fuzzing the .xls library this reader replaced, which overran a buffer on it.
+    QTest::newRow("xls crafted against an earlier reader")
+        << FileBytes(Fixture(QStringLiteral("crashes-freexl.xls"))) << "compound file structure is corrupt";
+
+    const QList<QByteArray> formats = BiffFormatGlobals();
+    const QByteArray oneCell = BiffRecord(0x0203, CellHead(0, 0) + Le64(1));
+    QTest::newRow("xls encrypted") << CompoundFile(
+        BiffWorkbook(QList<QByteArray>{BiffRecord(0x002F, Le16(0))}, {{QStringLiteral("S"), {oneCell}}}))
+                                   << "The workbook is encrypted";
+    QTest::newRow("xls shared string out of range")
+        << CompoundFile(BiffWorkbook({BiffRecord(0x00FC, Le32(1) + Le32(1) + BiffString(QStringLiteral("a"), false))},
+                                     {{QStringLiteral("S"), {BiffRecord(0x00FD, CellHead(0, 0) + Le32(5))}}}))
+        << "Cell A1 refers to shared string 5, which does not exist";
+    QTest::newRow("xls shared string cut short") << CompoundFile(BiffWorkbook(
+        {BiffRecord(0x00FC, Le32(1) + Le32(1) + Le16(10) + char(0) + "abc")}, {{QStringLiteral("S"), {oneCell}}}))
+                                                 << "shared string table is corrupt";
+    QTest::newRow("xls with a chart sheet only")
+        << CompoundFile(BiffWorkbook(formats, {{QStringLiteral("G"), {oneCell}, 2, 0x0020}}))
+        << "The workbook has no worksheet";
+    QTest::newRow("xls without workbook stream")
+        << CompoundFile(BiffWorkbook(formats, {{QStringLiteral("S"), {oneCell}}}), QStringLiteral("Other"))
+        << "The file holds no Excel workbook stream";
+    QTest::newRow("xls of an older Excel")
+        << CompoundFile(BiffRecord(0x0809, Le16(0x0400) + Le16(0x0005))) << "unsupported BIFF version (0x0400)";
+    QByteArray cutSheet = BiffWorkbook(formats, {{QStringLiteral("S"), {oneCell, oneCell}}});
+    cutSheet.chop(12);
+    QTest::newRow("xls sheet cut short") << CompoundFile(cutSheet) << "truncated or corrupt";
+    QTest::newRow("xls cell record cut short")
+        << CompoundFile(BiffWorkbook(formats, {{QStringLiteral("S"), {BiffRecord(0x0203, CellHead(0, 0) + "1234")}}}))
+        << "The record of cell A1 is corrupt";
+    // The stream's fourth sector points back to its second: the chain runs in a circle.
+    QByteArray circle = CompoundFile(BiffWorkbook(formats, {{QStringLiteral("S"), {oneCell}}}));
+    const int streamSectors = int(circle.size() / 512) - 3; // header, stream, directory, allocation table
+    circle.replace(512 + streamSectors * 512 + 4 * 3, 4, Le32(1));
+    QTest::newRow("xls sector chain in a circle") << circle << "runs in a circle";
+    QByteArray outside = CompoundFile(BiffWorkbook(formats, {{QStringLiteral("S"), {oneCell}}}));
+    outside.replace(512 + streamSectors * 512, 4, Le32(5000));
+    QTest::newRow("xls sector beyond the file") << outside << "truncated or corrupt";
 }
 
 void TestWorkbook::corruptFiles()

@@ -1,4 +1,4 @@
-// libFuzzer target: opening a workbook from bytes, and the worksheet scanner on its own (inside a real
+// libFuzzer target: opening a workbook (.xlsx or .xls) from bytes, and the worksheet scanner on its own (inside a real
 // archive the members' checksums stop most mutations before any XML is read).
 #include "Zo.Workbook.Sheet.h"
 #include "Zo.Workbook.h"
@@ -16,12 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, size_t ASize)
     limits.MaxCells = 200000;
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(AData), qsizetype(ASize));
 
-    // BIFF workbooks go to freexl, which runs in a child process of its own (its failures are contained
-    // there, and a fork per input would only slow the search): the rest is ours.
-    const bool biff = data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     TWorkbookReader reader(locale, limits);
     TWorksheet sheet;
-    if (!biff && reader.ReadBytes(data, sheet)) {
+    if (reader.ReadBytes(data, sheet)) {
         for (int row = sheet.FirstRow(); row <= sheet.LastRow(); ++row)
             (void)sheet.Text(row, sheet.FirstColumn());
     }

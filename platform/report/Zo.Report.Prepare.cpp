@@ -1,0 +1,431 @@
+// Preparation: runs the band stack over the datasets and lays out pages of primitives. Two passes when
+// an expression reads TotalPages (the first counts the pages). Bands are never split: a band that does
+// not fit below the last one starts a new page, with the page header and footer on every page.
+
+#include "Zo.Report.Engine.h"
+
+#include "Zo.DataSet.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImageReader>
+#include <QTextLayout>
+
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double GapX = 0.5; // mm between a text's frame and its lines
+constexpr double GapY = 0.3;
+constexpr double Epsilon = 1e-6;
+constexpr int MaxLinesPerText = 5000;
+
+struct TFontInfo
+{
+    QFont Font;
+    QFontMetricsF Metrics;
+    double LineHeight; // mm
+};
+
+class TPreparer
+{
+public:
+    TPreparer(const TReportTemplate& ATemplate, const std::vector<TReportDataSource>& ASources,
+              const TReportLimits& ALimits, TReportDocument& ADocument)
+        : FTemplate(ATemplate),
+          FLimits(ALimits),
+          FDocument(ADocument),
+          FEval(ASources, FValues, ALimits.MaxExpressionSteps)
+    {}
+
+    void Run()
+    {
+        FTemplate.ForEachBand([&](TReportBand& ABand, int) {
+            for (const auto& o : ABand.Objects) {
+                if (o->Type == TReportObjectType::Text)
+                    FHandles[o.get()] = FEval.Add(o->Text, false, o->Name);
+                else if (o->Type == TReportObjectType::CheckBox)
+                    FHandles[o.get()] = FEval.Add(o->Text, true, o->Name);
+            }
+        });
+        FEval.Compile();
+        Pass();
+        if (FEval.UsesTotalPages()) {
+            FValues.TotalPages = FDocument.PageCount();
+            Pass();
+        }
+    }
+
+private:
+    void Pass()
+    {
+        FDocument.Clear();
+        FValues.Page = 0;
+        FValues.Line = 0;
+        FHeader = FTemplate.FindBand(TReportBandType::PageHeader);
+        FFooter = FTemplate.FindBand(TReportBandType::PageFooter);
+        const TReportPageSettings& p = FTemplate.Page;
+        FBottom = p.PageHeight() - p.BottomMargin - (FFooter ? FFooter->Height : 0.0);
+        StartPage();
+        for (const auto& b : FTemplate.Bands) {
+            switch (b->Type) {
+            case TReportBandType::ReportTitle:
+            case TReportBandType::ReportSummary:
+                EmitBand(*b);
+                break;
+            case TReportBandType::MasterData:
+            case TReportBandType::DetailData:
+                RunData(*b, 1);
+                break;
+            case TReportBandType::PageHeader:
+            case TReportBandType::PageFooter:
+                break;
+            }
+        }
+        FinishPage();
+    }
+
+    void StartPage()
+    {
+        if (FDocument.PageCount() >= FLimits.MaxPages)
+            throw EReportError(u"O relatório excede o limite de %1 páginas."_s.arg(FLimits.MaxPages));
+        const TReportPageSettings& p = FTemplate.Page;
+        FDocument.Pages.push_back({QSizeF(p.PageWidth(), p.PageHeight()), {}});
+        FValues.Page = FDocument.PageCount();
+        FY = p.TopMargin;
+        FBandsOnPage = 0;
+        if (FHeader)
+            Place(*FHeader, Layout(*FHeader, FBottom - FY));
+    }
+
+    void FinishPage()
+    {
+        if (!FFooter)
+            return;
+        FY = FTemplate.Page.PageHeight() - FTemplate.Page.BottomMargin - FFooter->Height;
+        Place(*FFooter, Layout(*FFooter, FFooter->Height, false));
+    }
+
+    void RunData(const TReportBand& ABand, int ALevel)
+    {
+        if (ALevel > FLimits.Template.MaxNesting)
+            throw EReportError(u"O modelo de relatório aninha bandas de dados em mais de %1 níveis."_s.arg(
+                FLimits.Template.MaxNesting));
+        TDataSet* ds = nullptr;
+        if (!ABand.DataSet.trimmed().isEmpty()) {
+            ds = FEval.FindDataSet(ABand.DataSet.trimmed());
+            if (!ds)
+                throw EReportError(u"Conjunto de dados \"%1\" da banda %2 não foi informado ao relatório."_s.arg(
+                    ABand.DataSet, ABand.Name));
+            if (!ds->Active())
+                throw EReportError(
+                    u"Conjunto de dados \"%1\" da banda %2 não está aberto."_s.arg(ABand.DataSet, ABand.Name));
+        }
+        const int savedLine = FValues.Line;
+        auto one = [&](int ALine) {
+            FValues.Line = ALine;
+            EmitBand(ABand);
+            for (const auto& c : ABand.Children) {
+                RunData(*c, ALevel + 1);
+                FValues.Line = ALine;
+            }
+        };
+        if (!ds) {
+            one(1);
+        } else {
+            ds->First();
+            for (int line = 1; !ds->Eof(); ++line) {
+                one(line);
+                ds->Next();
+            }
+        }
+        FValues.Line = savedLine;
+    }
+
+    struct TBandLayout
+    {
+        double Height = 0;
+        std::vector<TReportPrimitive> Items;
+    };
+
+    void EmitBand(const TReportBand& ABand)
+    {
+        const double available = FBottom - FTemplate.Page.TopMargin - (FHeader ? FHeader->Height : 0.0);
+        TBandLayout layout = Layout(ABand, std::max(1.0, available));
+        if (FY + layout.Height > FBottom + Epsilon && FBandsOnPage > 0) {
+            FinishPage();
+            StartPage();
+        }
+        Place(ABand, std::move(layout));
+        ++FBandsOnPage;
+    }
+
+    void Place(const TReportBand& ABand, TBandLayout ALayout)
+    {
+        TReportPage& page = FDocument.Pages.back();
+        const int section = static_cast<int>(FDocument.Sections.size());
+        FDocument.Sections.push_back({FDocument.PageCount() - 1, FY, ALayout.Height, ABand.Type});
+        const QPointF offset(FTemplate.Page.LeftMargin, FY);
+        for (TReportPrimitive& i : ALayout.Items) {
+            i.Rect.translate(offset);
+            for (TReportTextLine& l : i.Lines)
+                l.Position += offset;
+            i.Section = section;
+            page.Items.push_back(std::move(i));
+        }
+        FY += ALayout.Height;
+    }
+
+    const TFontInfo& FontOf(const TReportFont& AFont)
+    {
+        const QString key = u"%1|%2|%3%4%5"_s.arg(AFont.Family)
+                                .arg(AFont.Size)
+                                .arg(int(AFont.Bold))
+                                .arg(int(AFont.Italic))
+                                .arg(int(AFont.Underline));
+        auto it = FFonts.find(key);
+        if (it == FFonts.end()) {
+            const QFont f = TReportRenderer::Font(AFont);
+            const QFontMetricsF m(f);
+            it = FFonts.emplace(key, TFontInfo{f, m, TReportRenderer::RefToMm(m.lineSpacing())}).first;
+        }
+        return it->second;
+    }
+
+    // Breaks a text into the lines of a box AWidth mm wide; each line with its natural width in mm.
+    std::vector<std::pair<QString, double>> BreakLines(const QString& AText, const TFontInfo& AFont, double AWidth,
+                                                       bool AWordWrap)
+    {
+        std::vector<std::pair<QString, double>> lines;
+        if (AText.isEmpty())
+            return lines;
+        const double widthRef = TReportRenderer::MmToRef(std::max(0.0, AWidth));
+        if (!AText.contains(u'\n') && !AText.contains(u'\r')) {
+            const double w = AFont.Metrics.horizontalAdvance(AText);
+            if (!AWordWrap || w <= widthRef) {
+                lines.emplace_back(AText, TReportRenderer::RefToMm(w));
+                return lines;
+            }
+        }
+        QString text = AText;
+        text.replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(text, AFont.Font);
+        QTextOption option;
+        option.setWrapMode(AWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (static_cast<int>(lines.size()) < MaxLinesPerText) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(widthRef);
+            QString part = text.mid(line.textStart(), line.textLength());
+            while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
+                part.chop(1);
+            lines.emplace_back(part, TReportRenderer::RefToMm(AFont.Metrics.horizontalAdvance(part)));
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    QImage Decode(const QByteArray& ABytes, const QString& AObject)
+    {
+        if (ABytes.isEmpty())
+            return QImage();
+        if (ABytes.size() > FLimits.MaxPictureBytes)
+            throw EReportError(
+                u"A imagem do objeto %1 excede %2 MB."_s.arg(AObject).arg(FLimits.MaxPictureBytes >> 20));
+        QBuffer buffer;
+        buffer.setData(ABytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAllocationLimit(static_cast<int>(std::min<qint64>(FLimits.MaxImagePixels * 4 / (1 << 20) + 1, 4096)));
+        const QSize size = reader.size();
+        if (size.isValid()
+            && (size.width() > FLimits.MaxImageSide || size.height() > FLimits.MaxImageSide
+                || qint64(size.width()) * size.height() > FLimits.MaxImagePixels))
+            throw EReportError(
+                u"A imagem do objeto %1 excede %2 x %2 pixels."_s.arg(AObject).arg(FLimits.MaxImageSide));
+        QImage image;
+        if (!reader.read(&image))
+            return QImage(); // not a picture: drawn empty
+        return image;
+    }
+
+    TBandLayout Layout(const TReportBand& ABand, double AMaxHeight, bool AGrow = true)
+    {
+        TBandLayout out;
+        out.Height = ABand.Height;
+        double lowest = 0;
+        for (const auto& ptr : ABand.Objects) {
+            const TReportObject& o = *ptr;
+            TReportPrimitive p;
+            p.Name = o.Name;
+            p.Rect = o.Bounds;
+            p.Color = o.Color;
+            p.Fill = o.Fill;
+            p.LineWidth = o.LineWidth;
+            switch (o.Type) {
+            case TReportObjectType::Text: {
+                p.Kind = TReportPrimitive::TKind::Text;
+                auto r = FEval.EvaluateText(FHandles.at(&o), o.DisplayFormat);
+                p.Text = r.Text;
+                p.Value = r.Value;
+                p.DisplayFormat = o.DisplayFormat;
+                p.Font = o.Font;
+                p.HAlign = o.HAlign;
+                p.Frame = o.Frame;
+                const TFontInfo& font = FontOf(o.Font);
+                const double inner = o.Bounds.width() - 2 * GapX;
+                auto lines = BreakLines(p.Text, font, inner, o.WordWrap);
+                const double needed = lines.size() * font.LineHeight + 2 * GapY;
+                if (o.CanGrow && AGrow && ABand.CanGrow && needed > p.Rect.height())
+                    p.Rect.setHeight(std::min(needed, std::max(o.Bounds.height(), AMaxHeight - o.Bounds.top())));
+                const int fit = std::max(1, static_cast<int>((p.Rect.height() - 2 * GapY + Epsilon) / font.LineHeight));
+                if (static_cast<int>(lines.size()) > fit)
+                    lines.resize(static_cast<size_t>(fit));
+                const double block = lines.size() * font.LineHeight;
+                double y = p.Rect.top() + GapY;
+                if (o.VAlign == TReportVAlign::Center)
+                    y = p.Rect.top() + (p.Rect.height() - block) / 2;
+                else if (o.VAlign == TReportVAlign::Bottom)
+                    y = p.Rect.bottom() - GapY - block;
+                for (const auto& [text, width] : lines) {
+                    double x = p.Rect.left() + GapX;
+                    if (o.HAlign == TReportHAlign::Center)
+                        x = p.Rect.left() + (p.Rect.width() - width) / 2;
+                    else if (o.HAlign == TReportHAlign::Right)
+                        x = p.Rect.right() - GapX - width;
+                    p.Lines.push_back({QPointF(x, y), text});
+                    y += font.LineHeight;
+                }
+                break;
+            }
+            case TReportObjectType::Picture: {
+                p.Kind = TReportPrimitive::TKind::Image;
+                QImage image;
+                if (!o.DataField.trimmed().isEmpty()) {
+                    TField* f = FEval.FindField(o.DataField);
+                    if (!f)
+                        throw EReportError(u"Campo \"%1\" do objeto %2 não encontrado."_s.arg(o.DataField, o.Name));
+                    image = Decode(f->AsBytes(), o.Name);
+                } else {
+                    auto cached = FPictures.find(&o);
+                    if (cached == FPictures.end())
+                        cached = FPictures.emplace(&o, Decode(o.Picture, o.Name)).first;
+                    image = cached->second;
+                }
+                if (!image.isNull()) {
+                    QSizeF size = o.Bounds.size();
+                    const double aspect = double(image.width()) / image.height();
+                    if (o.Fit == TReportPictureFit::KeepAspect) {
+                        size = size.width() / size.height() > aspect ? QSizeF(size.height() * aspect, size.height())
+                                                                     : QSizeF(size.width(), size.width() / aspect);
+                    } else if (o.Fit == TReportPictureFit::Center) {
+                        size = QSizeF(std::min(size.width(), image.width() * 25.4 / 96.0),
+                                      std::min(size.height(), image.height() * 25.4 / 96.0));
+                    }
+                    p.Rect = QRectF(o.Bounds.center().x() - size.width() / 2, o.Bounds.center().y() - size.height() / 2,
+                                    size.width(), size.height());
+                    if (o.Fit != TReportPictureFit::Stretch && o.Fit != TReportPictureFit::KeepAspect)
+                        p.Rect.moveTopLeft(o.Bounds.topLeft());
+                }
+                p.Image = image;
+                break;
+            }
+            case TReportObjectType::Line:
+                p.Kind = TReportPrimitive::TKind::Line;
+                break;
+            case TReportObjectType::Rectangle:
+                p.Kind = TReportPrimitive::TKind::Rectangle;
+                break;
+            case TReportObjectType::CheckBox: {
+                p.Kind = TReportPrimitive::TKind::CheckBox;
+                const TScriptVariant v = FEval.EvaluateValue(FHandles.at(&o));
+                try {
+                    p.Checked = !v.IsNull() && !v.IsUnassigned() && v.AsBoolean();
+                } catch (const EScriptError&) {
+                    throw EReportError(u"A expressão da caixa de seleção %1 não é um valor lógico."_s.arg(o.Name));
+                }
+                break;
+            }
+            }
+            lowest = std::max(lowest, p.Rect.bottom());
+            out.Items.push_back(std::move(p));
+        }
+        if (AGrow && ABand.CanGrow)
+            out.Height = std::max(out.Height, lowest);
+        if (ABand.CanShrink)
+            out.Height = std::min(out.Height, lowest);
+        out.Height = std::min(out.Height, std::max(AMaxHeight, 0.0));
+        return out;
+    }
+
+    const TReportTemplate& FTemplate;
+    const TReportLimits& FLimits;
+    TReportDocument& FDocument;
+    TReportSystemValues FValues;
+    TReportEvaluator FEval;
+    std::unordered_map<const TReportObject*, int> FHandles;
+    std::unordered_map<const TReportObject*, QImage> FPictures;
+    std::unordered_map<QString, TFontInfo> FFonts;
+    const TReportBand* FHeader = nullptr;
+    const TReportBand* FFooter = nullptr;
+    double FY = 0;
+    double FBottom = 0;
+    int FBandsOnPage = 0;
+};
+
+int Depth(TDataSet* ADataSet)
+{
+    int depth = 0;
+    for (TDataSet* m = ADataSet->Master(); m && depth < 100; m = m->Master())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+void TReportEngine::PrepareReport()
+{
+    FDocument.Clear();
+    // The cursors move while the bands run; every dataset is back on its row afterwards, masters first.
+    struct TSaved
+    {
+        TDataSet* DataSet;
+        TBookmark Bookmark;
+        int Depth;
+    };
+    std::vector<TSaved> saved;
+    for (const TReportDataSource& s : FDataSets) {
+        if (!s.DataSet || !s.DataSet->Active())
+            continue;
+        bool seen = false;
+        for (const TSaved& x : saved)
+            seen = seen || x.DataSet == s.DataSet;
+        if (seen)
+            continue;
+        saved.push_back({s.DataSet, s.DataSet->GetBookmark(), Depth(s.DataSet)});
+        s.DataSet->DisableControls();
+    }
+    std::stable_sort(saved.begin(), saved.end(), [](const TSaved& A, const TSaved& B) { return A.Depth < B.Depth; });
+    auto restore = [&] {
+        for (const TSaved& x : saved) {
+            if (x.DataSet->Active() && x.Bookmark && x.DataSet->BookmarkValid(x.Bookmark))
+                x.DataSet->GotoBookmark(x.Bookmark);
+            x.DataSet->EnableControls();
+        }
+    };
+    try {
+        TReportDocument document;
+        TPreparer(FTemplate, FDataSets, FLimits, document).Run();
+        FDocument = std::move(document);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}

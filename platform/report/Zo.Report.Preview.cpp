@@ -1,0 +1,168 @@
+#include "Zo.Report.Preview.h"
+
+#include "Zo.Report.Engine.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+// Draws one prepared page at the preview's zoom, on a grey desk.
+class TReportPageView : public QWidget
+{
+public:
+    TReportPageView(const TReportDocument& ADocument, QWidget* AParent) : QWidget(AParent), FDocument(ADocument) {}
+
+    void Show(int APage, double AZoom)
+    {
+        FPage = APage;
+        FZoom = AZoom;
+        QSizeF mm = FDocument.Pages.empty() ? QSizeF(210, 297) : FDocument.Pages[static_cast<size_t>(APage)].Size;
+        setFixedSize(static_cast<int>(mm.width() * DotsPerMm()) + 2 * Margin,
+                     static_cast<int>(mm.height() * DotsPerMm()) + 2 * Margin);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        const QRect paper(Margin, Margin, width() - 2 * Margin, height() - 2 * Margin);
+        p.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        p.fillRect(paper, Qt::white);
+        if (!FDocument.Pages.empty())
+            TReportRenderer::PaintPage(p, FDocument.Pages[static_cast<size_t>(FPage)], DotsPerMm(), paper.topLeft());
+    }
+
+private:
+    static constexpr int Margin = 16;
+    double DotsPerMm() const { return FZoom * logicalDpiX() / 25.4; }
+
+    const TReportDocument& FDocument;
+    int FPage = 0;
+    double FZoom = 1.0;
+};
+
+std::function<QString(const QString&, const QString&)>& TReportPreviewForm::SaveFileNameHook()
+{
+    static std::function<QString(const QString&, const QString&)> hook;
+    return hook;
+}
+
+TReportPreviewForm::TReportPreviewForm(TReportEngine& AEngine, QWidget* AParent) : QDialog(AParent), FEngine(AEngine)
+{
+    setWindowTitle(u"Visualização do relatório"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(bar);
+    auto add = [&](const QString& AText, QStyle::StandardPixmap AIcon, auto AFunc) {
+        QAction* a = bar->addAction(style()->standardIcon(AIcon), AText);
+        connect(a, &QAction::triggered, this, AFunc);
+        return a;
+    };
+    auto iconOnly = [bar](QAction* AAction) {
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(AAction)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return AAction;
+    };
+    add(u"Imprimir"_s, QStyle::SP_DialogYesButton, [this] { PrintReport(); })->setObjectName(u"acPrint"_s);
+    bar->addSeparator();
+    add(u"PDF"_s, QStyle::SP_DialogSaveButton, [this] {
+        ExportTo(u"Documento PDF (*.pdf)"_s, u"pdf"_s, [this](const QString& F) { FEngine.ExportToPdf(F); });
+    })->setObjectName(u"acExportPdf"_s);
+    add(u"PNG"_s, QStyle::SP_DialogSaveButton, [this] {
+        ExportTo(u"Imagem PNG (*.png)"_s, u"png"_s, [this](const QString& F) { FEngine.ExportToPng(F); });
+    })->setObjectName(u"acExportPng"_s);
+    add(u"XLSX"_s, QStyle::SP_DialogSaveButton, [this] {
+        ExportTo(u"Pasta de trabalho do Excel (*.xlsx)"_s, u"xlsx"_s,
+                 [this](const QString& F) { FEngine.ExportToXlsx(F); });
+    })->setObjectName(u"acExportXlsx"_s);
+    bar->addSeparator();
+    iconOnly(add(u"Diminuir zoom"_s, QStyle::SP_ArrowDown, [this] { SetZoom(FZoom / 1.25); }));
+    iconOnly(add(u"Aumentar zoom"_s, QStyle::SP_ArrowUp, [this] { SetZoom(FZoom * 1.25); }));
+    bar->addSeparator();
+    iconOnly(add(u"Primeira"_s, QStyle::SP_MediaSkipBackward, [this] { SetPage(0); }));
+    iconOnly(add(u"Anterior"_s, QStyle::SP_MediaSeekBackward, [this] { SetPage(FPage - 1); }));
+    FPageLabel = new QLabel(this);
+    FPageLabel->setContentsMargins(8, 0, 8, 0);
+    bar->addWidget(FPageLabel);
+    iconOnly(add(u"Próxima"_s, QStyle::SP_MediaSeekForward, [this] { SetPage(FPage + 1); }));
+    iconOnly(add(u"Última"_s, QStyle::SP_MediaSkipForward, [this] { SetPage(FEngine.Document().PageCount() - 1); }));
+
+    FScroll = new QScrollArea(this);
+    FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    FScroll->setBackgroundRole(QPalette::Dark);
+    FView = new TReportPageView(FEngine.Document(), FScroll);
+    FScroll->setWidget(FView);
+    layout->addWidget(FScroll, 1);
+    resize(900, 700);
+    UpdateView();
+}
+
+void TReportPreviewForm::SetPage(int APage)
+{
+    FPage = std::clamp(APage, 0, std::max(0, FEngine.Document().PageCount() - 1));
+    UpdateView();
+}
+
+void TReportPreviewForm::SetZoom(double AZoom)
+{
+    FZoom = std::clamp(AZoom, 0.25, 4.0);
+    UpdateView();
+}
+
+void TReportPreviewForm::UpdateView()
+{
+    FView->Show(FPage, FZoom);
+    FPageLabel->setText(u"Página %1 de %2"_s.arg(FPage + 1).arg(std::max(1, FEngine.Document().PageCount())));
+}
+
+void TReportPreviewForm::ExportTo(const QString& AFilter, const QString& ASuffix,
+                                  const std::function<void(const QString&)>& AExport)
+{
+    QString name;
+    if (SaveFileNameHook()) {
+        name = SaveFileNameHook()(AFilter, ASuffix);
+    } else {
+        QFileDialog dialog(this, u"Exportar relatório"_s, QString(), AFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(ASuffix);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            name = dialog.selectedFiles().constFirst();
+    }
+    if (!name.isEmpty())
+        AExport(name);
+}
+
+void TReportPreviewForm::PrintReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, FEngine.Document().PageCount()));
+    if (dialog.exec() == QDialog::Accepted)
+        FEngine.Print(printer);
+}
+
+void TReportEngine::ShowPreview(QWidget* AParent, QSize ASize)
+{
+    PrepareReport();
+    TReportPreviewForm preview(*this, AParent);
+    if (ASize.isValid() && !ASize.isEmpty())
+        preview.resize(ASize);
+    if (ModalRunner())
+        ModalRunner()(preview);
+    else
+        preview.exec();
+}

@@ -1,0 +1,480 @@
+#include "ReportFixtures.h"
+#include "Zo.Report.Designer.h"
+#include "Zo.Report.Engine.h"
+#include "Zo.Report.Preview.h"
+#include "Zo.Workbook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QString CaseDir(const QString& AName) { return QStringLiteral(VW_REPORT_CASES_DIR) + u'/' + AName; }
+
+// An engine over one case folder's template and datasets.
+struct TCase
+{
+    TReportFixture Fixture;
+    TReportEngine Engine;
+
+    explicit TCase(const QString& AName)
+    {
+        Fixture.LoadFile(CaseDir(AName) + "/datasets.json");
+        for (const auto& e : Fixture.DataSets())
+            Engine.AddDataSet(e.Alias, e.DataSet);
+        Engine.LoadFromFile(CaseDir(AName) + "/template.rep");
+        Engine.DocumentInfo() = {"Vorlan", "Vorlan", "Vorlan", "Vorlan"};
+    }
+};
+
+QString Run(const QString& AProgram, const QStringList& AArgs)
+{
+    QProcess p;
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray MinimalTemplate(const QByteArray& ABands)
+{
+    return "{\"format\":\"vorlan-report\",\"version\":1,\"bands\":" + ABands + "}";
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TClock::SetNowFunction([] { return TDateTime::Encode(2026, 1, 15, 10, 30, 0); });
+        TReportEngine::ModalRunner() = [](QWidget&) { return int(QDialog::Accepted); };
+    }
+
+    // Each case folder: a template, its datasets and the prepared pages expected, as text.
+    void goldenCases_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : QDir(CaseDir(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QTest::newRow(name.toUtf8().constData()) << name;
+    }
+    void goldenCases()
+    {
+        QFETCH(QString, name);
+        TCase c(name);
+        c.Engine.PrepareReport();
+        const QString dump = c.Engine.Document().Dump();
+        const QString expectedFile = CaseDir(name) + "/expected.txt";
+        if (qEnvironmentVariableIsSet("VW_REPORT_GOLDEN_UPDATE")) {
+            QFile out(expectedFile);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(dump.toUtf8());
+        }
+        QCOMPARE(dump, QString::fromUtf8(ReadFixtureFile(expectedFile)));
+        // A second preparation gives the same pages (nothing accumulates between runs).
+        c.Engine.PrepareReport();
+        QCOMPARE(c.Engine.Document().Dump(), dump);
+    }
+
+    void templateRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : QDir(CaseDir(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QTest::newRow(name.toUtf8().constData()) << name;
+    }
+    void templateRoundTrip()
+    {
+        QFETCH(QString, name);
+        TReportEngine a;
+        a.LoadFromFile(CaseDir(name) + "/template.rep");
+        const QByteArray saved = a.SaveToBytes();
+        TReportEngine b;
+        b.LoadFromBytes(saved);
+        QCOMPARE(b.SaveToBytes(), saved);
+        int bands = 0, objects = 0;
+        b.Template().ForEachBand([&](TReportBand& B, int) {
+            ++bands;
+            objects += int(B.Objects.size());
+        });
+        QVERIFY(bands > 0 && objects > 0);
+    }
+
+    void foreignTemplateRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        const QString foreign = TReportTemplateFormat::UnsupportedFormatMessage();
+        QTest::newRow("earlier engine's xml") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.9\"><TfrxReportPage/></TfrxReport>")
+                                              << foreign;
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02PK\x03\x04", 8) << foreign;
+        QTest::newRow("json without our tag") << QByteArray("{\"bands\":[]}") << foreign;
+        QTest::newRow("a newer version") << QByteArray("{\"format\":\"vorlan-report\",\"version\":2,\"bands\":[]}")
+                                         << foreign;
+        QTest::newRow("json array") << QByteArray("[1,2]") << foreign;
+        QTest::newRow("unknown band type")
+            << MinimalTemplate("[{\"type\":\"CrossTab\",\"height\":5}]")
+            << QStringLiteral("Modelo de relatório inválido: valor \"CrossTab\" desconhecido em \"type\".");
+        QTest::newRow("detail band at the top")
+            << MinimalTemplate("[{\"type\":\"DetailData\",\"height\":5}]")
+            << QStringLiteral("Modelo de relatório inválido: banda de detalhe fora de uma banda de dados.");
+        QTest::newRow("negative width")
+            << MinimalTemplate("[{\"type\":\"MasterData\",\"objects\":[{\"type\":\"Text\",\"width\":-4}]}]")
+            << QStringLiteral("Modelo de relatório inválido: número fora do intervalo em \"width\".");
+        QTest::newRow("bad picture") << MinimalTemplate(
+            "[{\"type\":\"MasterData\",\"objects\":[{\"type\":\"Picture\",\"picture\":\"@@@\"}]}]")
+                                     << QStringLiteral("Modelo de relatório inválido: imagem com Base64 inválido.");
+    }
+    void foreignTemplateRefused()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        TReportEngine engine;
+        engine.LoadFromBytes(MinimalTemplate("[{\"type\":\"MasterData\",\"name\":\"Kept\"}]"));
+        try {
+            engine.LoadFromBytes(data);
+            QFAIL("the template was accepted");
+        } catch (const EReportError& e) {
+            QCOMPARE(e.Message(), message);
+        }
+        // A refused template leaves the loaded one as it was.
+        QCOMPARE(int(engine.Template().Bands.size()), 1);
+        QCOMPARE(engine.Template().Bands[0]->Name, QStringLiteral("Kept"));
+    }
+
+    void displayFormats_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("percent is a literal") << QVariant(12.5) << ",0.00%"
+                                              << "12,50%";
+        QTest::newRow("grouping") << QVariant(1234567.891) << "#,##0.00"
+                                  << "1.234.567,89";
+        QTest::newRow("leading comma groups") << QVariant(1234.5) << ",0.00"
+                                              << "1.234,50";
+        QTest::newRow("negative") << QVariant(-7) << "#,##0.00"
+                                  << "-7,00";
+        QTest::newRow("no format") << QVariant(0.125) << ""
+                                   << "0,125";
+        QTest::newRow("integer") << QVariant(42) << ""
+                                 << "42";
+        QTest::newRow("date") << QVariant::fromValue(TDateTime::Encode(2026, 3, 5, 8, 30)) << "dd/mm/yyyy hh:nn"
+                              << "05/03/2026 08:30";
+        QTest::newRow("boolean texts") << QVariant(false) << "Sim,Não"
+                                       << "Não";
+        QTest::newRow("null") << QVariant() << ",0.00"
+                              << "";
+    }
+    void displayFormats()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(TReportEvaluator::FormatValue(TScriptVariant::FromQVariant(value), format), text);
+    }
+
+    void expressionErrorsNameTheObject_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("unknown dataset") << "[cdsNobody.Name]"
+                                         << "do objeto Broken: ";
+        QTest::newRow("syntax") << "[1 +* 2]"
+                                << "Erro na expressão \"1 +* 2\" do objeto Broken";
+        QTest::newRow("division by zero at run time") << "[1 div (Line - Line)]"
+                                                      << "do objeto Broken";
+        QTest::newRow("no file access") << "[LoadFromFile('/etc/passwd')]"
+                                        << "Undeclared identifier";
+    }
+    void expressionErrorsNameTheObject()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fragment);
+        TReportEngine engine;
+        engine.LoadFromBytes(MinimalTemplate("[{\"type\":\"MasterData\",\"objects\":[{\"type\":\"Text\",\"name\":"
+                                             "\"Broken\",\"width\":50,\"height\":5,\"text\":"
+                                             + QJsonValue(text).toString().prepend('"').append('"').toUtf8() + "}]}]"));
+        try {
+            engine.PrepareReport();
+            QFAIL("the expression ran");
+        } catch (const EReportError& e) {
+            QVERIFY2(e.Message().contains(fragment), qPrintable(e.Message()));
+        }
+    }
+
+    // Downloaded templates are bounded: each limit ends the preparation with its own error.
+    void limitsEndWithClearErrors()
+    {
+        TCase pages("page_overflow");
+        pages.Engine.Limits().MaxPages = 2;
+        QVERIFY_THROWS_EXCEPTION(EReportError, pages.Engine.PrepareReport());
+        try {
+            pages.Engine.PrepareReport();
+        } catch (const EReportError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("O relatório excede o limite de 2 páginas."));
+        }
+        QCOMPARE(pages.Engine.Document().PageCount(), 0);
+
+        TCase image("formats_growth");
+        image.Engine.Limits().MaxImageSide = 30; // the embedded logo is 40 x 20
+        try {
+            image.Engine.PrepareReport();
+            QFAIL("the picture was decoded");
+        } catch (const EReportError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("A imagem do objeto Logo excede 30 x 30 pixels."));
+        }
+
+        QByteArray nested = "{\"type\":\"DetailData\",\"height\":5}";
+        for (int i = 0; i < 9; ++i)
+            nested =
+                "{\"type\":\"" + QByteArray(i == 8 ? "MasterData" : "DetailData") + "\",\"bands\":[" + nested + "]}";
+        TReportEngine deep;
+        try {
+            deep.LoadFromBytes(MinimalTemplate("[" + nested + "]"));
+            QFAIL("the nesting was accepted");
+        } catch (const EReportError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("O modelo de relatório aninha bandas de dados em mais de 8 níveis."));
+        }
+    }
+
+    // The bands move the cursors; afterwards every dataset is back on its row.
+    void preparationRestoresCursors()
+    {
+        TCase c("master_detail");
+        TDataSet* orders = c.Fixture.Find("cdsProdOrd");
+        TDataSet* items = c.Fixture.Find("cdsProdOrdItem");
+        orders->SetRecNo(3);
+        items->Last();
+        const int item = items->RecNo();
+        c.Engine.PrepareReport();
+        QCOMPARE(orders->RecNo(), 3);
+        QCOMPARE(items->RecNo(), item);
+        QCOMPARE(items->FieldByName("Code").AsString(), QStringLiteral("3.2"));
+    }
+
+    void pdfExportReadBack()
+    {
+        TCase c("page_overflow");
+        c.Engine.PrepareReport();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("lista.pdf");
+        c.Engine.ExportToPdf(file);
+        QCOMPARE(ReadFixtureFile(file).left(4), QByteArray("%PDF"));
+        const QString text = Run("pdftotext", {"-layout", file, "-"});
+        QVERIFY2(text.contains("Lista - página 1 de 3"), qPrintable(text.left(400)));
+        QVERIFY(text.contains("Lista - página 3 de 3"));
+        QVERIFY(text.contains("Recurso 50"));
+        QVERIFY(text.contains("3/3"));
+        QCOMPARE(text.count(u'\f'), 3);
+        const QString info = Run("pdfinfo", {file});
+        QVERIFY2(info.contains(QRegularExpression("Title:\\s+Vorlan\\n")), qPrintable(info));
+        QVERIFY(info.contains(QRegularExpression("Creator:\\s+Vorlan\\n")));
+        QVERIFY(info.contains(QRegularExpression("Pages:\\s+3\\n")));
+        const QString meta = Run("pdfinfo", {"-meta", file});
+        QVERIFY2(meta.contains("<dc:creator><rdf:Seq><rdf:li>Vorlan</rdf:li>"), qPrintable(meta));
+        QVERIFY(meta.contains("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Vorlan</rdf:li>"));
+        const QString fonts = Run("pdffonts", {file});
+        QVERIFY2(fonts.contains(" yes "), qPrintable(fonts)); // embedded
+        QVERIFY2(!fonts.contains(QRegularExpression(" no +(yes|no) +(yes|no) ")), qPrintable(fonts));
+    }
+
+    void pngExportOnePerPage()
+    {
+        TCase c("page_overflow");
+        c.Engine.PrepareReport();
+        QTemporaryDir dir;
+        const QStringList files = c.Engine.ExportToPng(dir.filePath("lista.png"), 100);
+        QCOMPARE(files,
+                 QStringList({dir.filePath("lista_1.png"), dir.filePath("lista_2.png"), dir.filePath("lista_3.png")}));
+        for (const QString& f : files) {
+            QImage image(f);
+            QVERIFY(!image.isNull());
+            QCOMPARE(image.size(), QSize(583, 827)); // A5 at 100 dpi
+            int dark = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            QVERIFY(dark > 100);
+        }
+        TCase single("formats_growth");
+        single.Engine.PrepareReport();
+        QCOMPARE(single.Engine.ExportToPng(dir.filePath("one.png")), QStringList{dir.filePath("one.png")});
+        QVERIFY(!QImage(dir.filePath("one.png")).isNull());
+    }
+
+    // Read back with the project's own spreadsheet reader: a cross-check of both.
+    void xlsxExportReadBack()
+    {
+        TCase c("master_detail");
+        c.Engine.PrepareReport();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ordens.xlsx");
+        c.Engine.ExportToXlsx(file);
+        TWorkbookReader reader(QLocale::c());
+        TWorksheet sheet;
+        QVERIFY2(reader.ReadFile(file, sheet), qPrintable(reader.Errors().join('\n')));
+        auto find = [&](const QString& AText, int& ARow, int& AColumn) {
+            for (int r = sheet.FirstRow(); r <= sheet.LastRow(); ++r)
+                for (int col = sheet.FirstColumn(); col <= sheet.LastColumn(); ++col)
+                    if (sheet.Text(r, col) == AText) {
+                        ARow = r;
+                        AColumn = col;
+                        return true;
+                    }
+            return false;
+        };
+        int row = 0, col = 0;
+        QVERIFY(find("Ordens de produção", row, col));
+        QCOMPARE(col, 1);
+        QVERIFY(find("OP-001", row, col));
+        QCOMPARE(sheet.Text(row, col + 3), QStringLiteral("Ordem 1")); // columns at 10, 15, 20 and 50 mm
+        QVERIFY(find("1. 1.1", row, col));
+        // The quantity is a number in the sheet, not its formatted text.
+        QCOMPARE(sheet.Text(row, col + 3), QStringLiteral("1000.25"));
+        // Page header once (first page), footer once (last page); summary after the last order.
+        int header = 0, summary = 0, footer = 0, x = 0;
+        QVERIFY(find("Página 1 de 1", header, x));
+        QVERIFY(find("Fim do relatório", summary, x));
+        QVERIFY(find("Vorlan", footer, x));
+        QVERIFY(header < row && row < summary && summary < footer);
+    }
+
+    // Designed through the widget, saved, loaded into a new engine: the same template.
+    void designerRoundTrip()
+    {
+        TReportFixture fixture;
+        fixture.LoadFile(CaseDir("master_detail") + "/datasets.json");
+        TReportEngine engine;
+        for (const auto& e : fixture.DataSets())
+            engine.AddDataSet(e.Alias, e.DataSet);
+        QWidget panel;
+        panel.resize(1100, 700);
+        TReportDesigner* designer = engine.DesignInPanel(&panel);
+        panel.show();
+        QVERIFY(!engine.IsModified());
+
+        TReportBand* master = designer->AddBand(TReportBandType::MasterData);
+        QVERIFY(master);
+        master->DataSet = "cdsProdOrd";
+        QVERIFY(engine.IsModified());
+        QVERIFY(designer->AddBand(TReportBandType::PageHeader));
+        QVERIFY(!designer->AddBand(TReportBandType::PageHeader)); // one of each
+        designer->Select(master, nullptr);
+        TReportBand* detail = designer->AddBand(TReportBandType::DetailData);
+        QVERIFY(detail);
+        QCOMPARE(master->Children.size(), size_t(1));
+        detail->DataSet = "cdsProdOrdItem";
+
+        // A field dragged from the data tree drops a text naming it.
+        QTreeWidget* tree = designer->DataTree();
+        QTreeWidgetItem* orders = tree->topLevelItem(0);
+        QCOMPARE(orders->text(0), QStringLiteral("cdsProdOrd"));
+        std::unique_ptr<QMimeData> mime(
+            tree->model()->mimeData({tree->model()->index(0, 0, tree->model()->index(0, 0))}));
+        QVERIFY(mime);
+        QCOMPARE(mime->text(), QStringLiteral("[cdsProdOrd.Code]"));
+        TReportObject* code = designer->AddObject(TReportObjectType::Text, master, {3.3, 1.2}, mime->text());
+        QCOMPARE(code->Bounds.topLeft(), QPointF(3, 1)); // snapped to the 1 mm grid
+        QCOMPARE(code->Text, QStringLiteral("[cdsProdOrd.Code]"));
+
+        // Keys move by the grid and resize with Shift.
+        designer->Canvas()->setFocus();
+        QTest::keyClick(designer->Canvas(), Qt::Key_Right);
+        QTest::keyClick(designer->Canvas(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(code->Bounds, QRectF(4, 1, 40, 6));
+
+        // The mouse drags with snapping.
+        QWidget* canvas = designer->Canvas();
+        const double k = designer->CanvasPixelsPerMm();
+        const QPointF start = designer->CanvasRect(code).center();
+        sendMouse(canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(canvas, QEvent::MouseMove, start + QPointF(5.6 * k, 0.4 * k), Qt::LeftButton);
+        sendMouse(canvas, QEvent::MouseButtonRelease, start + QPointF(5.6 * k, 0.4 * k), Qt::NoButton);
+        QCOMPARE(code->Bounds.topLeft(), QPointF(10, 1));
+
+        TReportObject* box = designer->AddObject(TReportObjectType::CheckBox, detail, {150, 0}, "cdsProdOrd.Finished");
+        QVERIFY(box);
+        const QByteArray saved = engine.SaveToBytes();
+        TReportEngine other;
+        other.LoadFromBytes(saved);
+        QCOMPARE(other.SaveToBytes(), saved);
+        QCOMPARE(other.Template().Bands.size(), size_t(2));
+        QCOMPARE(other.Template().Bands[0]->Type, TReportBandType::PageHeader);
+        QCOMPARE(other.Template().Bands[1]->Children[0]->Objects[0]->Type, TReportObjectType::CheckBox);
+
+        // Loading while the designer is open shows the loaded template and marks it modified.
+        designer->SetModified(false);
+        engine.LoadFromBytes(ReadFixtureFile(CaseDir("master_detail") + "/template.rep"));
+        QVERIFY(engine.IsModified());
+        QCOMPARE(designer->SelectedObject(), nullptr);
+        engine.CloseDesign();
+        QVERIFY(!engine.Designer());
+        QCOMPARE(panel.findChildren<TReportDesigner*>().size(), 0);
+    }
+
+    void previewNavigatesAndExports()
+    {
+        TCase c("page_overflow");
+        QSize shown;
+        int pages = 0;
+        TReportEngine::ModalRunner() = [&](QWidget& AWidget) {
+            auto* preview = qobject_cast<TReportPreviewForm*>(&AWidget);
+            if (!preview)
+                return 0;
+            shown = preview->size();
+            preview->SetPage(99);
+            pages = preview->CurrentPage() + 1;
+            return 0;
+        };
+        c.Engine.ShowPreview(nullptr, QSize(1000, 640));
+        TReportEngine::ModalRunner() = [](QWidget&) { return int(QDialog::Accepted); };
+        QCOMPARE(shown, QSize(1000, 640));
+        QCOMPARE(pages, 3);
+    }
+
+    // Screenshots of the designer over the three-level order template and of its preview.
+    void screenshots()
+    {
+        TCase c("master_detail");
+        QDir().mkpath(VW_SCREENSHOT_DIR);
+        QWidget panel;
+        panel.resize(1280, 800);
+        TReportDesigner* designer = c.Engine.DesignInPanel(&panel);
+        panel.show();
+        designer->Select(c.Engine.Template().Bands[2].get(), c.Engine.Template().Bands[2]->Objects[0].get());
+        QApplication::processEvents();
+        QVERIFY(panel.grab().save(VW_SCREENSHOT_DIR "/report_designer.png"));
+        c.Engine.CloseDesign();
+        c.Engine.PrepareReport();
+        TReportPreviewForm preview(c.Engine);
+        preview.resize(1000, 800);
+        preview.show();
+        QApplication::processEvents();
+        QVERIFY(preview.grab().save(VW_SCREENSHOT_DIR "/report_preview.png"));
+    }
+
+private:
+    static void sendMouse(QWidget* AWidget, QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons)
+    {
+        QMouseEvent e(AType, APos, AWidget->mapToGlobal(APos),
+                      AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

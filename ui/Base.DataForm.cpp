@@ -1,0 +1,262 @@
+#include "Base.DataForm.h"
+
+#include "Base.DataForm.Services.h"
+#include "Zo.Components.Functions.h"
+#include "Zo.Dialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
+{
+    FMaster = new TObjectDataSet(this);
+    FMaster->setObjectName(QStringLiteral("odsMaster"));
+
+    FNew = AddRecordAction(QStringLiteral("Novo"), QStringLiteral("acNew"), Qt::Key_F2, &TBaseDataForm::acNewExecute,
+                           QStringLiteral("btNew"), QStyle::SP_FileIcon);
+    FEdit = AddRecordAction(QStringLiteral("Editar"), QStringLiteral("acEdit"), Qt::Key_F3,
+                            &TBaseDataForm::acEditExecute, QStringLiteral("btEdit"), QStyle::SP_FileDialogDetailedView);
+    FDelete = AddRecordAction(QStringLiteral("Excluir"), QStringLiteral("acDelete"), Qt::Key_F4,
+                              &TBaseDataForm::acDeleteExecute, QStringLiteral("btDelete"), QStyle::SP_TrashIcon);
+    FClone = AddRecordAction(QStringLiteral("Clonar"), QStringLiteral("acClone"), Qt::Key_F6,
+                             &TBaseDataForm::acCloneExecute, QStringLiteral("btClone"), QStyle::SP_FileDialogNewFolder);
+    FAttachment =
+        AddRecordAction(QStringLiteral("Anexos"), QStringLiteral("acAttachment"), QKeySequence(),
+                        &TBaseDataForm::acAttachmentExecute, QStringLiteral("btAttachment"), QStyle::SP_DirOpenIcon);
+    // The buttons keep their historical names: btRefresh carries the search and btPrior the refresh.
+    FSearch = AddRecordAction(QStringLiteral("Buscar"), QStringLiteral("acSearch"), Qt::Key_F7,
+                              &TBaseDataForm::acSearchExecute, QStringLiteral("btRefresh"),
+                              QStyle::SP_FileDialogContentsView);
+    FRefresh = AddRecordAction(QStringLiteral("Atualizar"), QStringLiteral("acRefresh"), Qt::Key_F5,
+                               &TBaseDataForm::acRefreshExecute, QStringLiteral("btPrior"), QStyle::SP_BrowserReload);
+    FLast = AddRecordAction(QString::fromUtf8("Último"), QStringLiteral("acLast"), Qt::Key_F8,
+                            &TBaseDataForm::acLastExecute, QStringLiteral("btLast"), QStyle::SP_MediaSkipForward);
+
+    FPopPrint = new QMenu(this);
+    FPopPrint->setObjectName(QStringLiteral("popPrint"));
+    FPrintButton = new QToolButton(this);
+    FPrintButton->setObjectName(QStringLiteral("btPrint"));
+    FPrintButton->setText(QStringLiteral("Imprimir"));
+    FPrintButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    FPrintButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FPrintButton->setPopupMode(QToolButton::InstantPopup);
+    FPrintButton->setMenu(FPopPrint);
+    FPrintButton->setFocusPolicy(Qt::NoFocus);
+    FPrintButton->setAutoRaise(true);
+    FPrintAction = AddToolbarWidget(FPrintButton);
+
+    FPopImport = new QMenu(this);
+    FPopImport->setObjectName(QStringLiteral("popImport"));
+    FExecuteImport = ActionList()->AddAction(
+        QString::fromUtf8("Executar importação"), [this] { acExecuteImportExecute(); },
+        QStringLiteral("acExecuteImport"));
+    FDesignImport = ActionList()->AddAction(
+        QString::fromUtf8("Esquema de importação"), [this] { acDesignImportExecute(); },
+        QStringLiteral("acDesignImport"));
+    FPopImport->addAction(FExecuteImport);
+    FPopImport->addAction(FDesignImport);
+    FImportButton = new QToolButton(this);
+    FImportButton->setObjectName(QStringLiteral("btImport"));
+    FImportButton->setText(QStringLiteral("Importar"));
+    FImportButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    FImportButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FImportButton->setPopupMode(QToolButton::InstantPopup);
+    FImportButton->setMenu(FPopImport);
+    FImportButton->setFocusPolicy(Qt::NoFocus);
+    FImportButton->setAutoRaise(true);
+    FImportAction = AddToolbarWidget(FImportButton);
+
+    FSave = AddRecordAction(QStringLiteral("Gravar"), QStringLiteral("acSave"), Qt::Key_F10,
+                            &TBaseDataForm::acSaveExecute, QStringLiteral("btSave"), QStyle::SP_DialogApplyButton);
+    FCancel =
+        AddRecordAction(QStringLiteral("Cancelar"), QStringLiteral("acCancel"), Qt::Key_F11,
+                        &TBaseDataForm::acCancelExecute, QStringLiteral("btCancel"), QStyle::SP_DialogCancelButton);
+}
+
+TBaseDataForm::~TBaseDataForm()
+{
+    DetachStateLink();
+    FMaster->OnSetObjectProgess = nullptr;
+}
+
+QAction* TBaseDataForm::AddRecordAction(const QString& AText, const QString& AName, const QKeySequence& AShortcut,
+                                        void (TBaseDataForm::*AHandler)(), const QString& AButtonName, int AIcon)
+{
+    QAction* action = ActionList()->AddAction(
+        AText, [this, AHandler] { (this->*AHandler)(); }, AName);
+    action->setShortcut(AShortcut);
+    action->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(AIcon)));
+    AddToolbarAction(action);
+    if (QWidget* button = ToolbarPanel()->widgetForAction(action))
+        button->setObjectName(AButtonName);
+    return action;
+}
+
+void TBaseDataForm::ConstructSteps()
+{
+    TBaseToolbarMdiChildForm::ConstructSteps();
+    FMaster->OnSetObjectProgess = [this](int ARecordCount, int ARecordPosition) {
+        DoOnSetObjectProgess(ARecordCount, ARecordPosition);
+    };
+    AttachStateLink();
+    FCanDoNew = true;
+    FCanDoEdit = true;
+    FCanDoDelete = true;
+    FCanDoClone = true;
+    FCanDoAttachment = true;
+    FCanDoRefresh = true;
+    FCanDoLast = true;
+    FCanDoSearch = true;
+    FCanDoSave = true;
+    FCanDoCancel = true;
+    FCanDoPrint = false;
+    FCanDoImport = false;
+}
+
+void TBaseDataForm::AfterConstruction()
+{
+    TBaseToolbarMdiChildForm::AfterConstruction();
+    DoOnStateChange();
+}
+
+void TBaseDataForm::AttachStateLink()
+{
+    if (FStateLink)
+        return;
+    FStateLink = connect(FMaster, &TDataSet::StateChanged, this,
+                         [this](TDataSetState) { TDialogs::Protect([this] { DoOnStateChange(); }); });
+}
+
+void TBaseDataForm::DetachStateLink()
+{
+    if (FStateLink)
+        disconnect(FStateLink);
+    FStateLink = {};
+}
+
+bool TBaseDataForm::IsEditing() const
+{
+    const TDataSetState state = FMaster->State();
+    return state == dsEdit || state == dsInsert;
+}
+
+bool TBaseDataForm::IsBrowsing() const { return FMaster->State() == dsBrowse; }
+
+void TBaseDataForm::DoOnStateChange()
+{
+    QToolBar* toolbar = ToolbarPanel();
+    toolbar->setUpdatesEnabled(false);
+    struct TReflow
+    {
+        QToolBar* T;
+        ~TReflow() { T->setUpdatesEnabled(true); }
+    } reflow{toolbar};
+    UpdateActionsState(FMaster->State());
+}
+
+void TBaseDataForm::UpdateActionsState(TDataSetState AState)
+{
+    const bool browse = AState == dsBrowse;
+    const bool editing = AState == dsEdit || AState == dsInsert;
+    const auto apply = [](QAction* AAction, bool ACondition) {
+        AAction->setEnabled(ACondition);
+        AAction->setVisible(ACondition);
+    };
+    apply(acExit(), browse);
+    apply(FNew, browse && FCanDoNew);
+    apply(FEdit, browse && FCanDoEdit);
+    apply(FDelete, browse && FCanDoDelete);
+    apply(FClone, browse && FCanDoClone);
+    apply(FAttachment, browse && FCanDoAttachment && TDataFormServices::AttachmentWindow() != nullptr);
+    apply(FRefresh, browse && FCanDoRefresh);
+    apply(FLast, browse && FCanDoLast);
+    apply(FSearch, browse && FCanDoSearch);
+    apply(FSave, editing && FCanDoSave);
+    apply(FCancel, editing && FCanDoCancel);
+    const bool print = browse && FCanDoPrint && TDataFormServices::ReportDialog() != nullptr;
+    FPrintButton->setEnabled(print);
+    FPrintAction->setVisible(print);
+    const bool import = browse && FCanDoImport && TDataFormServices::DataImport() != nullptr;
+    FImportButton->setEnabled(import);
+    FImportAction->setVisible(import);
+    FExecuteImport->setEnabled(import);
+    FDesignImport->setEnabled(import);
+    if (editing)
+        ShowValidationErrors();
+    else
+        HideValidationErrors();
+}
+
+void TBaseDataForm::BeginOperation()
+{
+    if (UseWaitDialog())
+        LockWaitForm();
+    else
+        LockForm();
+}
+
+void TBaseDataForm::EndOperation() { UnlockWaitForm(); }
+
+void TBaseDataForm::LockForm()
+{
+    TBaseToolbarMdiChildForm::LockForm();
+    DetachStateLink();
+}
+
+void TBaseDataForm::UnlockForm()
+{
+    TBaseToolbarMdiChildForm::UnlockForm();
+    AttachStateLink();
+    DoOnStateChange();
+}
+
+void TBaseDataForm::DoOnSetObjectProgess(int ARecordCount, int ARecordPosition)
+{
+    Q_UNUSED(ARecordCount);
+    if (ARecordPosition > 0 && ARecordPosition % 50 == 0)
+        ProcessPendingMessages();
+}
+
+void TBaseDataForm::ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void TBaseDataForm::acSaveExecute() { TComponentFunctions::PerformCtrlLostFocus(); }
+
+void TBaseDataForm::acCancelExecute() { TComponentFunctions::PerformCtrlLostFocus(); }
+
+void TBaseDataForm::acAttachmentExecute()
+{
+    if (IsEditing() || FMaster->State() != dsBrowse || FMaster->IsEmpty())
+        return;
+    const std::shared_ptr<IAttachmentWindowService> service = TDataFormServices::AttachmentWindow();
+    if (!service)
+        return;
+    service->Show(this, FMaster->FieldByName(QStringLiteral("Slug")).AsString(), windowTitle());
+}
+
+void TBaseDataForm::DiscardChanges()
+{
+    if (IsEditing())
+        FMaster->Cancel();
+    FMaster->CancelUpdates();
+}
+
+bool TBaseDataForm::CanCloseForm()
+{
+    if (!TBaseToolbarMdiChildForm::CanCloseForm())
+        return false;
+    if (!FMaster->Active() || (!IsEditing() && FMaster->ChangeCount() == 0))
+        return true;
+    const bool discard = TDialogs::NewQuestion()
+                             ->SetContent(QString::fromUtf8("O registro possui alterações que não foram gravadas. "
+                                                            "Deseja fechar a janela e descartá-las?"))
+                             .ShowModal()
+                             .IsPositiveResult();
+    if (!discard)
+        return false;
+    DiscardChanges();
+    return true;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Base.ToolbarMdiChildForm.h"
+#include "Zo.Components.ObjectDataSet.h"
+
+#include <QMetaObject>
+
+class QMenu;
+class QToolButton;
+
+// The tabbed child window over one master object dataset (odsMaster) with the record toolbar: the record
+// actions and their shortcuts, twelve permission flags, the rule that enables and shows each action from
+// the dataset's state and the flags, the lock around background operations and the attachments action.
+//
+// Rules that are easy to miss:
+// - The flags are set in the data-form construction step, after Initialize(): a descendant sets its flags
+//   in FormCreate() or later.
+// - While the window is locked the toolbar does not follow the dataset's state (the state link is
+//   detached); unlocking re-attaches it and brings the toolbar up to date once.
+// - The print and import buttons show only when their flag is set and a service is installed
+//   (TDataFormServices); the attachments action needs the attachments window service.
+// - The window cannot close while locked; with unsaved edits it asks before discarding them.
+// - While a record with long nested lists loads, paint events (never user input) are processed at every
+//   50th row of each list directly under the master.
+class TBaseDataForm : public TBaseToolbarMdiChildForm
+{
+    Q_OBJECT
+
+public:
+    explicit TBaseDataForm(QWidget* AOwner = nullptr);
+    ~TBaseDataForm() override;
+    QString ClassName() const override { return QStringLiteral("TBaseDataForm"); }
+
+    TObjectDataSet* odsMaster() const { return FMaster; }
+
+    QAction* acNew() const { return FNew; }
+    QAction* acEdit() const { return FEdit; }
+    QAction* acDelete() const { return FDelete; }
+    QAction* acClone() const { return FClone; }
+    QAction* acAttachment() const { return FAttachment; }
+    QAction* acSearch() const { return FSearch; }
+    QAction* acRefresh() const { return FRefresh; }
+    QAction* acLast() const { return FLast; }
+    QAction* acSave() const { return FSave; }
+    QAction* acCancel() const { return FCancel; }
+    QAction* acExecuteImport() const { return FExecuteImport; }
+    QAction* acDesignImport() const { return FDesignImport; }
+    QToolButton* btPrint() const { return FPrintButton; }
+    QToolButton* btImport() const { return FImportButton; }
+    // The toolbar entries of the print and import buttons (show and hide them through these).
+    QAction* btPrintAction() const { return FPrintAction; }
+    QAction* btImportAction() const { return FImportAction; }
+    QMenu* popPrint() const { return FPopPrint; }
+    QMenu* popImport() const { return FPopImport; }
+
+    // Locks with the wait overlay when UseWaitDialog, else without; EndOperation ends every lock.
+    void BeginOperation();
+    void EndOperation();
+
+    void LockForm() override;
+    void UnlockForm() override;
+
+    // Permission flags (True after construction except print and import).
+    bool FCanDoNew = true;
+    bool FCanDoEdit = true;
+    bool FCanDoDelete = true;
+    bool FCanDoClone = true;
+    bool FCanDoAttachment = true;
+    bool FCanDoRefresh = true;
+    bool FCanDoLast = true;
+    bool FCanDoSearch = true;
+    bool FCanDoSave = true;
+    bool FCanDoCancel = true;
+    bool FCanDoPrint = false;
+    bool FCanDoImport = false;
+
+    // True when odsMaster is in edit or insert state.
+    bool IsEditing() const;
+    bool IsBrowsing() const;
+
+protected:
+    void ConstructSteps() override;
+    void AfterConstruction() override;
+    bool CanCloseForm() override;
+
+    // Enables and shows each action from the state and the flags; descendants add their own actions after
+    // calling the inherited one.
+    virtual void UpdateActionsState(TDataSetState AState);
+    virtual bool UseWaitDialog() { return false; }
+
+    // The toolbar follows the dataset state (reflowed once).
+    void DoOnStateChange();
+    void DoOnSetObjectProgess(int ARecordCount, int ARecordPosition);
+    // Lets the window repaint during a long load: paint and posted events only, never user input.
+    virtual void ProcessPendingMessages();
+
+    // The action handlers; the base save and cancel commit the focused editor's pending value.
+    virtual void acNewExecute() {}
+    virtual void acEditExecute() {}
+    virtual void acDeleteExecute() {}
+    virtual void acCloneExecute() {}
+    virtual void acSearchExecute() {}
+    virtual void acRefreshExecute() {}
+    virtual void acLastExecute() {}
+    virtual void acSaveExecute();
+    virtual void acCancelExecute();
+    virtual void acAttachmentExecute();
+    virtual void acExecuteImportExecute() {}
+    virtual void acDesignImportExecute() {}
+    // Throws unsaved edits away when the user agreed to close the window (the record windows roll back).
+    virtual void DiscardChanges();
+
+private:
+    QAction* AddRecordAction(const QString& AText, const QString& AName, const QKeySequence& AShortcut,
+                             void (TBaseDataForm::*AHandler)(), const QString& AButtonName, int AIcon);
+    void AttachStateLink();
+    void DetachStateLink();
+
+    TObjectDataSet* FMaster = nullptr;
+    QMetaObject::Connection FStateLink;
+    QAction* FNew = nullptr;
+    QAction* FEdit = nullptr;
+    QAction* FDelete = nullptr;
+    QAction* FClone = nullptr;
+    QAction* FAttachment = nullptr;
+    QAction* FSearch = nullptr;
+    QAction* FRefresh = nullptr;
+    QAction* FLast = nullptr;
+    QAction* FSave = nullptr;
+    QAction* FCancel = nullptr;
+    QAction* FExecuteImport = nullptr;
+    QAction* FDesignImport = nullptr;
+    QToolButton* FPrintButton = nullptr;
+    QToolButton* FImportButton = nullptr;
+    QAction* FPrintAction = nullptr;
+    QAction* FImportAction = nullptr;
+    QMenu* FPopPrint = nullptr;
+    QMenu* FPopImport = nullptr;
+};

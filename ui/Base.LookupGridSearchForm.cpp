@@ -1,0 +1,57 @@
+#include "Base.LookupGridSearchForm.h"
+
+#include "Zo.DataSet.Model.h"
+#include "Zo.Dialogs.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TBaseLookupGridSearchForm::TBaseLookupGridSearchForm(QWidget* AOwner) : TBaseLookupSearchForm(AOwner)
+{
+    FFindPanel = new QLineEdit(LayoutGroupContent());
+    FFindPanel->setObjectName(QStringLiteral("FindPanel"));
+    FFindPanel->setPlaceholderText(QStringLiteral("Pesquisar..."));
+    FFindPanel->setClearButtonEnabled(true);
+    FGrid = new QTableView(LayoutGroupContent());
+    FGrid->setObjectName(QStringLiteral("grdRecords"));
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FGrid->verticalHeader()->setDefaultSectionSize(22);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(LayoutGroupContent()->layout())) {
+        layout->addWidget(FFindPanel);
+        layout->addWidget(FGrid, 1);
+    }
+    connect(FGrid, &QTableView::doubleClicked, this, [this] { acOk()->trigger(); });
+}
+
+void TBaseLookupGridSearchForm::PrepareSearch()
+{
+    TBaseLookupSearchForm::PrepareSearch();
+    QList<TDataSetColumn> columns;
+    for (int i = 0; i < odsRecords()->FieldCount(); ++i)
+        columns.append({odsRecords()->Fields(i)->FieldName(), {}, true});
+    FModel = new TDataSetTableModel(odsRecords(), this);
+    FModel->SetColumns(columns);
+    FModel->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
+    FFind = new QSortFilterProxyModel(this);
+    FFind->setSourceModel(FModel);
+    FFind->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    FFind->setFilterKeyColumn(-1);
+    FGrid->setModel(FFind);
+    auto* sync = new TDataSetCursorSync(FModel, FGrid->selectionModel(), this);
+    sync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
+    connect(FFindPanel, &QLineEdit::textChanged, FFind, &QSortFilterProxyModel::setFilterFixedString);
+    FGrid->resizeColumnsToContents();
+    for (int column = 0; column < columns.size(); ++column) {
+        const TField* field = odsRecords()->Fields(column);
+        if (field->FieldName().compare(QLatin1String("Inactive"), Qt::CaseInsensitive) == 0 || !field->Visible())
+            FGrid->setColumnHidden(column, true);
+        else if (field->FieldName().endsWith(QLatin1String("Id"), Qt::CaseInsensitive)
+                 && FGrid->columnWidth(column) > 35)
+            FGrid->setColumnWidth(column, 35);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Base.LookupSearchForm.h"
+
+class QLineEdit;
+class QSortFilterProxyModel;
+class QTableView;
+class TDataSetTableModel;
+
+// The chooser with a read-only grid: a find panel (plain "contains", case ignored), one column per field,
+// fitted to its contents; "Inactive" hidden, fields ending in "Id" at most 35 pixels wide; a double click
+// chooses.
+class TBaseLookupGridSearchForm : public TBaseLookupSearchForm
+{
+    Q_OBJECT
+
+public:
+    explicit TBaseLookupGridSearchForm(QWidget* AOwner = nullptr);
+    VW_CLASS_NAME("TBaseLookupGridSearchForm")
+
+    QTableView* grdRecords() const { return FGrid; }
+    QLineEdit* FindPanel() const { return FFindPanel; }
+    TDataSetTableModel* GridModel() const { return FModel; }
+
+protected:
+    void PrepareSearch() override;
+
+private:
+    QTableView* FGrid = nullptr;
+    QLineEdit* FFindPanel = nullptr;
+    TDataSetTableModel* FModel = nullptr;
+    QSortFilterProxyModel* FFind = nullptr;
+};

@@ -1,0 +1,33 @@
+#include "Business.MainDto.SearchRecordWithFilter.BaseForm.h"
+
+#include "Zo.Components.Functions.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TMainDtoSearchRecordWithFilterBaseForm::TMainDtoSearchRecordWithFilterBaseForm(QWidget* AOwner)
+    : TMainDtoSearchRecordBaseForm(AOwner)
+{
+    FFilter = new QGroupBox(QStringLiteral("Filtros de pesquisa"), LayoutGroupContent());
+    FFilter->setObjectName(QStringLiteral("LayoutGroupFilter"));
+    auto* layout = new QVBoxLayout(FFilter);
+    FFilterContent = new QWidget(FFilter);
+    FFilterContent->setObjectName(QStringLiteral("LayoutGroupFilterContent"));
+    layout->addWidget(FFilterContent);
+    auto* footer = new QWidget(FFilter);
+    footer->setObjectName(QStringLiteral("LayoutGroupFilterFooter"));
+    auto* footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->addStretch();
+    FSearch = ActionList()->AddAction(
+        QStringLiteral("Pesquisar"), [this] { SearchRecords(); }, QStringLiteral("acSearch"));
+    auto* button = new QPushButton(footer);
+    button->setObjectName(QStringLiteral("btSearch"));
+    TComponentFunctions::BindButtonToAction(button, FSearch);
+    footerLayout->addWidget(button);
+    layout->addWidget(footer);
+    if (auto* content = qobject_cast<QVBoxLayout*>(LayoutGroupContent()->layout()))
+        content->insertWidget(0, FFilter);
+}

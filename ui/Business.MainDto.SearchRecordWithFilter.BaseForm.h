@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Business.MainDto.SearchRecord.BaseForm.h"
+
+class QGroupBox;
+
+// The search window with the group "Filtros de pesquisa": a descendant puts its filter editors into
+// LayoutGroupFilterContent; "Pesquisar" searches again.
+class TMainDtoSearchRecordWithFilterBaseForm : public TMainDtoSearchRecordBaseForm
+{
+    Q_OBJECT
+
+public:
+    explicit TMainDtoSearchRecordWithFilterBaseForm(QWidget* AOwner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TMainDtoSearchRecordWithFilterBaseForm"); }
+
+    QGroupBox* LayoutGroupFilter() const { return FFilter; }
+    QWidget* LayoutGroupFilterContent() const { return FFilterContent; }
+    QAction* acSearch() const { return FSearch; }
+
+private:
+    QGroupBox* FFilter = nullptr;
+    QWidget* FFilterContent = nullptr;
+    QAction* FSearch = nullptr;
+};
