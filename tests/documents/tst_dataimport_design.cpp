@@ -3,7 +3,9 @@
 #include "Business.DataImport.Engine.h"
 #include "Business.DataImport.ScriptText.h"
 #include "Controller.DataImport.h"
+#include "Base.DataForm.Services.h"
 #include "Documents.Model.Registration.h"
+#include "Documents.Windows.Registration.h"
 #include "TestSupport.DomainClient.h"
 #include "TestSupport.UiEnvironment.h"
 #include "TestSupport.UiTestMain.h"
@@ -359,6 +361,32 @@ private slots:
         QCOMPARE(e1, e0);
         QCOMPARE(c1, c0);
         QCOMPARE(FDialog->SchemeSlug(), QString()); // nothing of the file but its scripts
+    }
+
+    // The record windows' import menu: the scheme read by the window's class name (none for a 404) and
+    // run into the window's master dataset.
+    void importServiceOfTheRecordWindows()
+    {
+        RegisterDocumentsWindows();
+        const std::shared_ptr<IDataImportService> service = TDataFormServices::DataImport();
+        QVERIFY(service);
+        QVERIFY(!service->ReadScheme(Identifier));
+        SeedScheme(
+            QByteArray(),
+            QByteArray(
+                "begin\r\n  odsMaster.Insert;\r\n  odsMaster.SetFieldValue('Title', "
+                "XLS.GetValueAsString('A') + ' ' + XLS.GetValueAsString('B'));\r\n  odsMaster.Post;\r\nend.\r\n"),
+            QByteArray());
+        const std::unique_ptr<TDataImportScripts> scripts = service->ReadScheme(Identifier);
+        QVERIFY(scripts);
+        QCOMPARE(FClient.Server().LastRequest().Path, QStringLiteral("/dataimports/") + Identifier);
+        service->Run(FDataSets->Master, *scripts, FWorkbook);
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+        QCOMPARE(FDataSets->Master.RecordCount(), 3);
+        QVERIFY(FDataSets->Master.Locate(QStringLiteral("Title"), QStringLiteral("lote b l3"), loCaseInsensitive));
+        FClient.Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/dataimports/.*"),
+                                    TScriptedAnswer::Error(500));
+        QVERIFY_THROWS_EXCEPTION(ERestClientRequestException, service->ReadScheme(Identifier));
     }
 
     // Pictures of the editor and of a test run in progress, for review.
