@@ -367,7 +367,7 @@ private slots:
     // run into the window's master dataset.
     void importServiceOfTheRecordWindows()
     {
-        RegisterDocumentsWindows();
+        RegisterDocumentsWindowsClasses();
         const std::shared_ptr<IDataImportService> service = TDataFormServices::DataImport();
         QVERIFY(service);
         QVERIFY(!service->ReadScheme(Identifier));
