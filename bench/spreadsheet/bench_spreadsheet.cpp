@@ -147,6 +147,11 @@ QByteArray WriteXlsWorkbook(int ARows)
 
 // The least any .xls reader does: read the file, gather the workbook stream's sectors through the
 // allocation table, and walk its records.
+// GCC's optimiser takes the empty QByteArray's one-byte buffer for the only possible target of the reads
+// below and warns; the file is checked to be a whole compound file before anything is read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 double RawStreamSeconds(const QString& APath, qint64& AStreamBytes)
 {
     QElapsedTimer timer;
@@ -155,6 +160,8 @@ double RawStreamSeconds(const QString& APath, qint64& AStreamBytes)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray data = file.readAll();
+    if (data.size() < 1024)
+        return -1;
     const auto u32 = [&](qsizetype AAt) {
         quint32 value;
         std::memcpy(&value, data.constData() + AAt, 4);
@@ -193,6 +200,7 @@ double RawStreamSeconds(const QString& APath, qint64& AStreamBytes)
     AStreamBytes = stream.size() + qint64(check % 2);
     return timer.nsecsElapsed() / 1e9;
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 
