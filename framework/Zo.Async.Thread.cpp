@@ -19,12 +19,17 @@ QSet<TAsyncThread*> GRunning;
 // goes, so that a task ending just before the last event loop returns does not leak its thread.
 QSet<TAsyncThread*> GEnded;
 
+// When the application object goes: the threads whose end steps ran but whose deferred deletion did not,
+// and the threads whose worker finished but whose end steps never got their turn.
 void DeleteEndedThreads()
 {
     QSet<TAsyncThread*> ended;
     {
         QMutexLocker lock(&GRunningMutex);
         ended.swap(GEnded);
+        for (TAsyncThread* thread : std::as_const(GRunning))
+            if (thread->isFinished())
+                ended.insert(thread);
     }
     qDeleteAll(ended);
 }
@@ -72,6 +77,11 @@ TAsyncThread::~TAsyncThread()
 void TAsyncThread::StartWork(bool AAutoDelete)
 {
     FAutoDelete = AAutoDelete;
+    static const bool cleanupInstalled = [] {
+        qAddPostRoutine(DeleteEndedThreads);
+        return true;
+    }();
+    Q_UNUSED(cleanupInstalled);
     {
         QMutexLocker lock(&GRunningMutex);
         GRunning.insert(this);
@@ -125,11 +135,6 @@ void TAsyncThread::RunEndSteps()
     FFatalException = nullptr;
     emit Ended();
     if (FAutoDelete) {
-        static const bool cleanupInstalled = [] {
-            qAddPostRoutine(DeleteEndedThreads);
-            return true;
-        }();
-        Q_UNUSED(cleanupInstalled);
         {
             QMutexLocker lock(&GRunningMutex);
             GEnded.insert(this);
