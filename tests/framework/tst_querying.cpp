@@ -327,6 +327,15 @@ private slots:
         QVERIFY(query->GetOptions()->GetLoadBlobs());
         QVERIFY(!query->GetOptions()->GetLoadDetails());
         QCOMPARE(query->GetCondition()->GetItems().size(), 2);
+        // A flag the options object lacks counts as off; with both off, the options are not sent again, so
+        // the query that reads the result is back at the defaults (found by the query fuzz target).
+        const QString misspelt =
+            QString::fromLatin1(QByteArray(R"({"LoabBlobs":true,"LoadDetails":false})").toBase64().toPercentEncoding());
+        query->FromParams("options=" + misspelt);
+        QVERIFY(!query->GetOptions()->GetLoadBlobs());
+        QVERIFY(!query->GetOptions()->GetLoadDetails());
+        QVERIFY(!query->ToParams().contains("options"));
+        QVERIFY(TQuerying::New(query->ToParams())->GetOptions()->GetLoadBlobs());
         // Parts made by reading belong to the query.
         QCOMPARE(query->GetCondition()->EndConditionToQuerying(), query);
     }

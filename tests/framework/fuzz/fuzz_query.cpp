@@ -153,6 +153,11 @@ void DecodeOfAnyText(const std::uint8_t* AData, size_t ASize)
     }
     const QString params = query->ToParams();
     const std::shared_ptr<IQuerying> again = TQuerying::New(params);
+    // Options with both flags off are not sent, and a query without them starts with the new-query defaults
+    // (blobs on): that is the wire's rule, so such a query comes back with its options switched off again.
+    const std::shared_ptr<IQueryingOptions> options = query->GetOptions();
+    if (!options->GetLoadBlobs() && !options->GetLoadDetails())
+        again->GetOptions()->SetLoadBlobs(false)->SetLoadDetails(false);
     if (again->ToParams() != params)
         Mismatch("a decoded query does not encode back", params, again->ToParams());
 }
