@@ -3,7 +3,9 @@
 #include "Documents.Model.Registration.h"
 #include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
+#include "MasterData.Windows.Registration.h"
 #include "Production.Model.Registration.h"
+#include "Production.Windows.Registration.h"
 #include "Shell.Model.Registration.h"
 #include "Ui.Registration.h"
 #include "Zo.Framework.Registration.h"
@@ -17,4 +19,6 @@ void RegisterVorlanWinClasses()
     RegisterDocumentsModelClasses();
     RegisterUiClasses();
     RegisterDocumentsWindowsClasses();
+    RegisterMasterDataWindowsClasses();
+    RegisterProductionWindowsClasses();
 }

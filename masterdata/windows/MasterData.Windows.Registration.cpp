@@ -1,0 +1,3 @@
+#include "MasterData.Windows.Registration.h"
+
+void RegisterMasterDataWindowsClasses() {}

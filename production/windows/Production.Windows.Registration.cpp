@@ -1,0 +1,3 @@
+#include "Production.Windows.Registration.h"
+
+void RegisterProductionWindowsClasses() {}
