@@ -3,7 +3,9 @@
 #include "Business.GlobalData.h"
 #include "Business.Report.Designer.Dialog.h"
 #include "Business.Report.Dialog.h"
+#include "Base.DataForm.h"
 #include "Business.Report.Info.Dialog.h"
+#include "Business.Report.PrintMenu.h"
 #include "Business.UserProfile.Dto.h"
 #include "Controller.Report.h"
 #include "Documents.Model.Registration.h"
@@ -59,6 +61,26 @@ void SaveShot(QWidget& AWidget, const QString& AName)
     AWidget.grab().save(QStringLiteral(VW_SCREENSHOT_DIR "/%1.png").arg(AName));
 }
 } // namespace
+
+// A record window that prints a list of orders.
+class TPrintingFixtureForm : public TBaseDataForm
+{
+    Q_OBJECT
+
+public:
+    TPrintingFixtureForm(QWidget* AOwner, TReportDataFunc AData) : TBaseDataForm(AOwner), FData(std::move(AData)) {}
+    QAction* FPrintList = nullptr;
+
+protected:
+    void FormCreate() override
+    {
+        TBaseDataForm::FormCreate();
+        FPrintList = AddPrintListAction(*this, TBaseReportModuleClass::Of<TOrderFixtureReportModule>(), FData);
+    }
+
+private:
+    TReportDataFunc FData;
+};
 
 class TReportWindowsTest : public TWindowTestBase
 {
@@ -446,6 +468,33 @@ private slots:
         QVERIFY(FPdfText.contains("Ordem 7"));
     }
 
+    void brokenTemplateShowsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another format") << QByteArray("<?xml version=\"1.0\"?><TfrxReport/>")
+                                        << QString::fromUtf8("Modelo de relatório em formato não suportado.");
+        QTest::newRow("broken document") << QByteArray("{\"format\":\"vorlan-report\",\"version\":1,\"bands\":7}")
+                                         << QString::fromUtf8("Modelo de relatório inválido");
+    }
+
+    void brokenTemplateShowsAnError()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        SeedTemplate("Estragado", false, bytes);
+        TReportDialog* dialog = OpenDialog(OrderData());
+        QVERIFY(Run(dialog, dialog->acShow()));
+        QVERIFY(Settle([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QVERIFY2(TUiTestEnvironment::HandledExceptions().first().contains(message),
+                 qPrintable(TUiTestEnvironment::HandledExceptions().first()));
+        QCOMPARE(FPreviews, 0);
+        // The module stays; the dialog goes on working.
+        QVERIFY(dialog->ReportModule());
+        QVERIFY(!dialog->IsLocked());
+        QVERIFY(dialog->acShow()->isEnabled());
+    }
+
     void failureLeavesDialogUsable_data()
     {
         QTest::addColumn<bool>("failModule");
@@ -624,6 +673,30 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(ReportRequests("GET").first().Path, "/reports/" + Identifier);
         QVERIFY_THROWS_EXCEPTION(Exception, service->Show("TNoSuchReportModule", OrderData()));
+    }
+
+    void printListOpensTheDialogOfTheModule()
+    {
+        SeedTemplate("Ordem");
+        auto* form = OpenWindow<TPrintingFixtureForm>(nullptr, OrderData());
+        QVERIFY(form->FCanDoPrint);
+        QCOMPARE(form->popPrint()->actions(), QList<QAction*>({form->FPrintList}));
+        QCOMPARE(form->FPrintList->text(), QStringLiteral("Imprimir listagem"));
+        QCOMPARE(form->FPrintList->objectName(), QStringLiteral("acPrintList"));
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<TReportDialog*>(window); dialog && dialog->isVisible()) {
+                    shown = dialog->ReportModuleClass().ClassName() == Identifier
+                            && Settle([&] { return dialog->ListModel()->rowCount() == 1 && !dialog->IsLocked(); });
+                    if (shown && Run(dialog, dialog->acShow()))
+                        dialog->close();
+                }
+        });
+        form->FPrintList->trigger();
+        QVERIFY(shown);
+        QCOMPARE(FPreviews, 1);
+        QVERIFY(FPdfText.contains("Ordem 7"));
     }
 
     // ---- the designer window
