@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -304,7 +305,9 @@ TReportDialog::TReportDialog(QWidget* AOwner, const TBaseReportModuleClass& ARep
             FShow->trigger();
         });
     });
-    connect(FList, &QListView::clicked, this, [this](const QModelIndex& AIndex) { SelectRow(AIndex.row()); });
+    // The current row of the list (mouse or keyboard) is the current template.
+    connect(FList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& AIndex) { SelectRow(AIndex.row()); });
 
     OnDesignNew = [](IReport& AReport, const QString& AIdentifier) {
         return TReportDesignerDialog::Insert(AReport, AIdentifier);

@@ -239,7 +239,8 @@ private slots:
         TReportEngine::ModalRunner() = [this](QWidget& AWidget) {
             ++FPreviews;
             if (FPreviews == 1)
-                SaveShot(AWidget, "report-preview");
+                SaveShot(AWidget,
+                         QStringLiteral("report-preview-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
             const QString file = FDir.filePath(QStringLiteral("preview%1.pdf").arg(FPreviews));
             TReportPreviewForm::SaveFileNameHook() = [file](const QString&, const QString&) { return file; };
             if (QAction* pdf = AWidget.findChild<QAction*>("acExportPdf"))
@@ -495,6 +496,28 @@ private slots:
         QVERIFY(dialog->acShow()->isEnabled());
     }
 
+    void standardEmployeeListRuns()
+    {
+        // The server's standard template of the employee list, over datasets of that shape.
+        TEnterpriseDto enterprise;
+        enterprise.FName = QString::fromUtf8("Metalúrgica Demonstração Ltda");
+        EnterpriseGlobalData().SetData(&enterprise);
+        SetUser("gerente@demo.example");
+        TBaseReportModuleClass moduleClass("TEmployeeReportModule", [] {
+            return std::unique_ptr<TBaseReportModule>(std::make_unique<TEmployeeListFixtureModule>());
+        });
+        TReportDialog* dialog = OpenDialog(OrderData(), moduleClass);
+        QCOMPARE(dialog->ListModel()->rowCount(), 1);
+        QVERIFY(dialog->ListModel()->index(0).data(TReportListModel::StandardRole).toBool());
+        QVERIFY(Run(dialog, dialog->acShow()));
+        QVERIFY2(TUiTestEnvironment::HandledExceptions().isEmpty(),
+                 qPrintable(TUiTestEnvironment::HandledExceptions().join("\n")));
+        QCOMPARE(FPreviews, 1);
+        for (const char* text : {"Listagem de colaboradores", "Metalúrgica Demonstração Ltda", "EMP001",
+                                 "Mariana Costa", "rafael@demo.example", "supervisor", "Página 1 de 1"})
+            QVERIFY2(FPdfText.contains(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + "\n" + FPdfText));
+    }
+
     void failureLeavesDialogUsable_data()
     {
         QTest::addColumn<bool>("failModule");
@@ -555,7 +578,9 @@ private slots:
         TReportDialog* dialog = OpenDialog(OrderData());
         QCOMPARE(dialog->ListModel()->rowCount(), 3);
         QCOMPARE(dialog->cdsTemplate()->FieldByName("Id").AsInteger(), a["Id"].toInt());
-        dialog->SelectRow(1);
+        // The list's current row (mouse or keyboard) is the current template.
+        dialog->TemplateList()->setCurrentIndex(dialog->ListModel()->index(1));
+        QCOMPARE(dialog->cdsTemplate()->FieldByName("Id").AsInteger(), b["Id"].toInt());
         dialog->ListTemplates();
         QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
         QCOMPARE(ReportRequests("GET").size(), 2);
