@@ -220,18 +220,7 @@ TReportDialog::TReportDialog(QWidget* AOwner, const TBaseReportModuleClass& ARep
 
     FTemplates = new TDataSet(this);
     FTemplates->setObjectName(QStringLiteral("cdsTemplate"));
-    FTemplates->AddFieldDef(IdField, ftInteger);
-    FTemplates->AddFieldDef(QStringLiteral("Slug"), ftString, 33);
-    FTemplates->AddFieldDef(QStringLiteral("Version"), ftInteger);
-    FTemplates->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FTemplates->AddFieldDef(QStringLiteral("Identifier"), ftString, 50);
-    FTemplates->AddFieldDef(TitleField, ftString, 75);
-    FTemplates->AddFieldDef(DescriptionField, ftString, 250);
-    FTemplates->AddFieldDef(QStringLiteral("TemplateMd5"), ftString, 33);
-    FTemplates->AddFieldDef(TemplateFileField, ftBlob);
-    FTemplates->AddFieldDef(StandardField, ftBoolean);
-    FTemplates->CreateDataSet();
-    FTemplates->SetLogChanges(false);
+    TReportDesignerDialog::CreateTemplateDataSet(*FTemplates);
     FTemplates->SetIndexFieldNames(IdField);
 
     FModel = new TReportListModel(FTemplates, this);

@@ -197,17 +197,7 @@ class TReportWindowsTest : public TWindowTestBase
     static std::unique_ptr<TDataSet> TemplateRow(const QJsonObject& ARecord)
     {
         auto dataSet = std::make_unique<TDataSet>();
-        dataSet->AddFieldDef("Id", ftInteger);
-        dataSet->AddFieldDef("Slug", ftString, 33);
-        dataSet->AddFieldDef("Version", ftInteger);
-        dataSet->AddFieldDef("Inactive", ftBoolean);
-        dataSet->AddFieldDef("Identifier", ftString, 50);
-        dataSet->AddFieldDef("Title", ftString, 75);
-        dataSet->AddFieldDef("Description", ftString, 250);
-        dataSet->AddFieldDef("TemplateMd5", ftString, 33);
-        dataSet->AddFieldDef("TemplateFile", ftBlob);
-        dataSet->AddFieldDef("Standard", ftBoolean);
-        dataSet->CreateDataSet();
+        TReportDesignerDialog::CreateTemplateDataSet(*dataSet);
         TReportDto record;
         TJsonUtils::LoadObjectFromUtf8(record, QJsonDocument(ARecord).toJson(QJsonDocument::Compact));
         AppendFromObject(*dataSet, record);
@@ -671,7 +661,11 @@ private slots:
         });
         timer.start();
         QVERIFY(Run(dialog, dialog->acNew()));
-        QVERIFY(Settle([&] { return dialog->ListModel()->rowCount() == 1 && !dialog->IsLocked(); }));
+        QVERIFY2(Settle([&] { return dialog->ListModel()->rowCount() == 1 && !dialog->IsLocked(); }),
+                 qPrintable(QStringLiteral("designer shown %1, posts %2, errors: %3")
+                                .arg(shot)
+                                .arg(ReportRequests("POST").size())
+                                .arg(TUiTestEnvironment::HandledExceptions().join("; "))));
         timer.stop();
         QVERIFY(shot);
         QCOMPARE(ReportRequests("POST").size(), 1);
@@ -755,6 +749,9 @@ private slots:
         QCOMPARE(body["TemplateMd5"].toString(), Md5(bytes));
         QCOMPARE(JsonOf(bytes)["metadata"].toObject()["author"].toString(), TAppUtils::CompanyName());
         QCOMPARE(StoredTemplates().size(), 1);
+        // Once stored, the window saves nothing more (it is closing with OK).
+        designer->acSaveInsert()->trigger();
+        QCOMPARE(ReportRequests("POST").size(), 1);
     }
 
     void copyPostsANewTemplateWithTheSourceBytes()
