@@ -1,0 +1,3 @@
+#include "Shell.Windows.Registration.h"
+
+void RegisterShellWindowsClasses() {}
