@@ -1,3 +1,6 @@
 #include "Shell.Windows.Registration.h"
 
-void RegisterShellWindowsClasses() {}
+#include "Base.FormRegistry.h"
+#include "Business.System.ReleaseForm.h"
+
+void RegisterShellWindowsClasses() { TFormRegistry::Register<TSystemReleaseForm>(); }

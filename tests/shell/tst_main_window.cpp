@@ -3,15 +3,22 @@
 #include "Base.MdiChildForm.h"
 #include "Business.GlobalData.h"
 #include "Business.System.MainMenu.h"
+#include "Business.System.ReleaseForm.h"
+#include "Zo.Components.FormattedText.h"
+#include "Zo.Async.Thread.h"
+#include "Zo.Json.Utils.h"
 #include "Frontend.Application.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
+#include "Shell.Windows.Registration.h"
 #include "VorlanWin.Registration.h"
 #include "Zo.AppUtils.h"
 #include "Zo.Skin.h"
 #include "Zo.Widgets.NavBar.h"
 #include "shell_fixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -93,10 +100,13 @@ void RegisterStandIn(const TSystemMainMenuEntry& AEntry)
             name, [name](QWidget* AOwner) -> TBaseForm* { return TBaseForm::Create<TStandInChildForm>(AOwner, name); });
 }
 
-// Every class of the menu stands in, except those listed.
+// Every class of the menu stands in, except the program's own windows and those listed (unregistered).
 void RegisterStandIns(const QStringList& AExcept = {})
 {
+    RegisterShellWindowsClasses();
     for (const TSystemMainMenuEntry& entry : TSystemMainMenuEntries::Entries()) {
+        if (entry.ClassName == "TSystemReleaseForm")
+            continue;
         if (AExcept.contains(entry.ClassName))
             TFormRegistry::Unregister(entry.ClassName);
         else
@@ -123,6 +133,26 @@ QStringList ChildClasses(const TSystemMainMenu* AMain)
         if (auto* form = qobject_cast<TBaseForm*>(sub->widget()))
             names.append(form->ClassName());
     return names;
+}
+
+QJsonArray Releases(int ACount)
+{
+    QJsonArray releases;
+    for (int i = ACount; i >= 1; --i)
+        releases.append(
+            QJsonObject{{"Version", QString("1.0.%1").arg(i)},
+                        {"Date", QString("2024-01-%1").arg(i % 28 + 1, 2, 10, QChar('0'))},
+                        {"Items", QJsonArray{QJsonObject{{"Id", QString("VW-%1").arg(i)}, {"Description", "Item"}}}}});
+    return releases;
+}
+
+QByteArray Json(const QJsonArray& AArray) { return QJsonDocument(AArray).toJson(QJsonDocument::Compact); }
+
+std::unique_ptr<TReleaseList> ReleaseList(const QByteArray& AJson)
+{
+    auto list = std::make_unique<TReleaseList>();
+    TJsonUtils::LoadObjectFromUtf8(*list, AJson);
+    return list;
 }
 
 } // namespace
@@ -306,6 +336,147 @@ private slots:
         QCOMPARE(main->NavBar()->width(), 250);
         main->acMenu()->trigger();
         QCOMPARE(main->NavBar()->width(), 54);
+    }
+
+    void renderReleases_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<QString>("expected"); // "*": only the count of blocks is checked
+        QTest::newRow("none") << QByteArray("[]") << 0 << "";
+        QTest::newRow("one with two items")
+            << Json(QJsonArray{QJsonObject{
+                   {"Version", "2.1.0"},
+                   {"Date", "2024-01-05"},
+                   {"Items", QJsonArray{QJsonObject{{"Id", "VW-7"}, {"Description", "Novo filtro"}},
+                                        QJsonObject{{"Id", "VW-9"}, {"Description", QString::fromUtf8("Correção")}}}}}})
+            << 1
+            << QString::fromUtf8("[COLOR=#112233][FONT=Segoe UI]\n"
+                                 "[SIZE=16]Versão 2.1.0[/SIZE]\n"
+                                 "[SIZE=10][COLOR=#AABBCC]05 de janeiro de 2024[/COLOR][/SIZE]\n"
+                                 "\n"
+                                 "      [SIZE=10][FONT=Segoe UI Semibold]VW-7[/FONT] - Novo filtro[/SIZE]\n"
+                                 "      [SIZE=10][FONT=Segoe UI Semibold]VW-9[/FONT] - Correção[/SIZE]\n"
+                                 "\n"
+                                 "[/FONT][/COLOR]");
+        QTest::newRow("fifteen show ten") << Json(Releases(15)) << 10 << "*";
+        QTest::newRow("server text with markup")
+            << Json(QJsonArray{QJsonObject{
+                   {"Version", "<i>9</i>"},
+                   {"Date", "2024-12-31"},
+                   {"Items",
+                    QJsonArray{QJsonObject{
+                        {"Id", "[SIZE=40]"},
+                        {"Description", "<b>x</b> <img src=\"http://h/p.png\"> <a href=\"http://h\">l</a>"}}}}}})
+            << 1
+            << QString::fromUtf8("[COLOR=#112233][FONT=Segoe UI]\n"
+                                 "[SIZE=16]Versão <i>9</i>[/SIZE]\n"
+                                 "[SIZE=10][COLOR=#AABBCC]31 de dezembro de 2024[/COLOR][/SIZE]\n"
+                                 "\n"
+                                 "      [SIZE=10][FONT=Segoe UI Semibold][[SIZE=40][/FONT] - <b>x</b> "
+                                 "<img src=\"http://h/p.png\"> <a href=\"http://h\">l</a>[/SIZE]\n"
+                                 "\n"
+                                 "[/FONT][/COLOR]");
+    }
+
+    void renderReleases()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, blocks);
+        QFETCH(QString, expected);
+        const std::unique_ptr<TReleaseList> list = ReleaseList(json);
+        const QString text = TSystemReleaseForm::RenderReleases(list.get(), 10, "112233", "AABBCC");
+        QCOMPARE(text.count(QString::fromUtf8("[SIZE=16]Versão ")), blocks);
+        if (expected != "*")
+            QCOMPARE(text, expected);
+        if (blocks == 10)
+            QVERIFY(text.contains("1.0.15") && text.contains("1.0.6") && !text.contains("1.0.5["));
+        // As rich text, no server text becomes markup.
+        const QString html = TFormattedText::ToHtml(text);
+        QVERIFY(!html.contains("<b>") && !html.contains("<img") && !html.contains("<a ") && !html.contains("<i>"));
+        if (json.contains("<b>")) {
+            QVERIFY(html.contains("&lt;b&gt;x&lt;/b&gt;"));
+            QVERIFY(html.contains("[SIZE=40]"));
+            QVERIFY(!html.contains("font-size:40pt"));
+        }
+        QVERIFY(TSystemReleaseForm::RenderReleases(nullptr, 10, "112233", "AABBCC").isEmpty());
+    }
+
+    void formattedTextToHtml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        const QString pre = "<div style=\"white-space:pre-wrap\">";
+        QTest::newRow("tags")
+            << "[COLOR=#ff0000]a[SIZE=10]b[/SIZE][/COLOR]"
+            << pre + "<span style=\"color:#ff0000\">a<span style=\"font-size:10pt\">b</span></span></div>";
+        QTest::newRow("unclosed tags are closed") << "[B]a" << pre + "<b>a</b></div>";
+        QTest::newRow("a close without its open is text") << "a[/B]" << pre + "a[/B]</div>";
+        QTest::newRow("unknown and malformed tags are text")
+            << "[X=1][COLOR=nocolor][SIZE=9999][FONT=a'b]" << pre + "[X=1][COLOR=nocolor][SIZE=9999][FONT=a'b]</div>";
+        QTest::newRow("doubled bracket") << "[[B]<" << pre + "[B]&lt;</div>";
+        QTest::newRow("semibold face") << "[FONT=Segoe UI Semibold]x[/FONT]"
+                                       << pre
+                                              + "<span style=\"font-family:'Segoe UI Semibold','Segoe UI'; "
+                                                "font-weight:600\">x</span></div>";
+        QTest::newRow("a bracket without end") << "a[b" << pre + "a[b</div>";
+    }
+
+    void formattedTextToHtml()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(TFormattedText::ToHtml(text), html);
+    }
+
+    // "Sobre" opens the release notes as a tab, which load the list from the server.
+    void releaseNotesLoad()
+    {
+        FServer->Server().SetReleases(Releases(12));
+        SetEmployee(0);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->MenuAction("nbgAbout")->trigger();
+        auto* form = qobject_cast<TSystemReleaseForm*>(main->MdiArea()->activeSubWindow()->widget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QString::fromUtf8("Notas da versão"));
+        QCOMPARE(main->windowTitle(), QString::fromUtf8("Vorlan Win - Notas da versão"));
+        QVERIFY(WaitUntil([form] { return !form->ReleaseText().isEmpty(); }, WaitMs));
+        QVERIFY(WaitUntil([form] { return !form->IsLocked(); }, WaitMs));
+        QCOMPARE(form->ReleaseText().count(QString::fromUtf8("Versão ")), 10);
+        QVERIFY(form->ctRelease()->text().contains("VW-12"));
+        QVERIFY(!form->ctRelease()->openExternalLinks());
+        const QList<TReceivedRequest> sent = FServer->Requests("GET", "/releases");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().Header("Authorization").startsWith("Bearer "));
+        QCOMPARE(sent.first().UserName, "ana");
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+    }
+
+    void releaseNotesFailure()
+    {
+        FServer->ScriptNext("GET", "/releases", TScriptedAnswer::Error(500));
+        auto* form = OpenWindow<TSystemReleaseForm>();
+        QVERIFY(WaitUntil([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }, WaitMs));
+        QVERIFY(form->ReleaseText().isEmpty());
+        QVERIFY(form->ctRelease()->text().isEmpty());
+        QVERIFY(!form->IsLocked());
+        QVERIFY(form->isVisible());
+    }
+
+    // A window closed while its list is on the way: the late answer touches nothing.
+    void releaseNotesClosedWhileLoading()
+    {
+        FServer->ScriptNext("GET", "/releases", {.DelayMs = 300});
+        QPointer<TSystemReleaseForm> form = TBaseForm::Create<TSystemReleaseForm>();
+        form->show();
+        QVERIFY(WaitUntil([this] { return !FServer->Requests("GET", "/releases").isEmpty(); }, WaitMs));
+        form->UnlockWaitForm();
+        delete form.data();
+        QVERIFY(WaitUntil([this] { return FServer->Requests("GET", "/releases").first().Status == 200; }, WaitMs));
+        // Its task ends (its steps skipped) without touching the window.
+        QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
+        QCoreApplication::processEvents();
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
     }
 };
 
