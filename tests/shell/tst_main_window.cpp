@@ -2,7 +2,9 @@
 #include "Base.FormRegistry.h"
 #include "Base.MdiChildForm.h"
 #include "Business.GlobalData.h"
+#include "Base.LoginFrame.h"
 #include "Business.System.MainMenu.h"
+#include "Business.System.StartupForm.h"
 #include "Business.System.ReleaseForm.h"
 #include "Zo.Components.FormattedText.h"
 #include "Zo.Async.Thread.h"
@@ -19,7 +21,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -180,6 +184,69 @@ class TMainWindowTest : public TWindowTestBase
         return AMain;
     }
 
+    // What the start-up window of a logout saw when it showed.
+    struct TStartupSeen
+    {
+        int Shown = 0;
+        bool LoadCredentials = true;
+        QString Tenant;
+        QString Login;
+        bool CredentialsFileLeft = true;
+        QStringList OpenChildren;
+        QString Token;
+        bool ProfileHeld = true;
+        TSkinNameEnum Skin = TSkinNameEnum::Dark;
+        bool MainVisible = true;
+    };
+
+    // Start-up windows for the logout that record what they saw and then end with AResult; AOnShow runs
+    // before they end (a new login fills the cache there).
+    void UseStartup(TSystemMainMenu* AMain, std::shared_ptr<TStartupSeen> ASeen, int AResult,
+                    std::function<void()> AOnShow = {})
+    {
+        AMain->SetStartupFormFactory([this, AMain, ASeen, AResult, AOnShow] {
+            auto form = std::unique_ptr<TBaseStartupForm>(TBaseForm::Create<TSystemStartupForm>());
+            QPointer<TBaseStartupForm> self(form.get());
+            QPointer<TSystemMainMenu> main(AMain);
+            QTimer::singleShot(0, form.get(), [self, main, ASeen, AResult, AOnShow] {
+                QCoreApplication::processEvents(); // the deferred part of the show
+                ++ASeen->Shown;
+                ASeen->LoadCredentials = self->LoadCredentials();
+                ASeen->Tenant = self->LoginFrame()->edTenantId()->text();
+                ASeen->Login = self->LoginFrame()->edEmailOrUsername()->text();
+                ASeen->CredentialsFileLeft = QFile::exists(TAppUtils::CredentialsFile());
+                ASeen->OpenChildren = ChildClasses(main);
+                for (const QPointer<QWidget>& window : Opened().Windows)
+                    if (window && window->isVisible())
+                        ASeen->OpenChildren.append(QStringLiteral("visible"));
+                ASeen->Token = TRestClientContainerSingleton::GetInstance()->GetAuthToken();
+                ASeen->ProfileHeld = UserProfileGlobalData().HasData();
+                ASeen->Skin = TSkin::GetCurrentSkin();
+                ASeen->MainVisible = main->isVisible();
+                if (AOnShow)
+                    AOnShow();
+                self->SetModalResult(AResult);
+            });
+            return form;
+        });
+    }
+
+    static void WriteCredentials()
+    {
+        QFile file(TAppUtils::CredentialsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"TenantId":"acme","EmailOrUsername":"ana","RawPassword":"","RememberMe":true})");
+    }
+
+    static void FillCache(bool AManagesCosts)
+    {
+        TUserProfileDto profile;
+        profile.FFirstName = QStringLiteral("Ana");
+        profile.FSkinName = QStringLiteral("Dark");
+        UserProfileGlobalData().SetData(&profile);
+        SetEmployee(AManagesCosts ? 1 : 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -336,6 +403,113 @@ private slots:
         QCOMPARE(main->NavBar()->width(), 250);
         main->acMenu()->trigger();
         QCOMPARE(main->NavBar()->width(), 54);
+    }
+
+    void logoutAnsweredNoChangesNothing()
+    {
+        FillCache(false);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->MenuAction("acProductionManagement")->trigger();
+        auto seen = std::make_shared<TStartupSeen>();
+        UseStartup(main, seen, mrOk);
+        const QString token = TRestClientContainerSingleton::GetInstance()->GetAuthToken();
+        Dialogs().AnswerNext(QStringLiteral("&Não"));
+        main->ConfirmLogout();
+        QCOMPARE(Dialogs().Count(), 1);
+        QCOMPARE(Dialogs().Last().Content, "Deseja realmente realizar o logout?");
+        QCOMPARE(Dialogs().Last().Footer, QString::fromUtf8("Todo o trabalho não salvo será perdido."));
+        QVERIFY(Dialogs().Last().FooterIcon != TTaskDialogIcon::None);
+        QCOMPARE(seen->Shown, 0);
+        QVERIFY(main->isVisible());
+        QCOMPARE(ChildClasses(main), QStringList{"TProductionManagementMainForm"});
+        QCOMPARE(TRestClientContainerSingleton::GetInstance()->GetAuthToken(), token);
+        QVERIFY(UserProfileGlobalData().HasData());
+        QCOMPARE(TSkin::GetCurrentSkin(), TSkinNameEnum::Dark);
+    }
+
+    // Yes: the children close (the last first) before the start-up window shows with the tenant only; the
+    // token and the cache are gone, nothing was sent; a new login shows the main window for the new user.
+    void logoutAndLoginAgain()
+    {
+        FillCache(false);
+        WriteCredentials();
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow({"VorlanWin", "-Upgraded"}));
+        QCOMPARE(ChildClasses(main), QStringList{"TSystemReleaseForm"}); // "upgraded": the notes at the show
+        main->MenuAction("acProductionManagement")->trigger();
+        main->MenuAction("acTimesheetManagement")->trigger();
+        auto* notes =
+            qobject_cast<TBaseForm*>(main->MdiArea()->subWindowList(QMdiArea::CreationOrder).first()->widget());
+        QVERIFY(WaitUntil([notes] { return !notes->IsLocked(); }, WaitMs)); // a window that loads cannot close
+        QSignalSpy ended(main, &TSystemMainMenu::ApplicationEndRequested);
+        FServer->ClearRequests();
+        auto seen = std::make_shared<TStartupSeen>();
+        UseStartup(main, seen, mrOk, [this] {
+            SignIn(*FServer, "acme", "ana");
+            FillCache(true);
+        });
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        main->ConfirmLogout();
+        QCOMPARE(seen->Shown, 1);
+        QVERIFY(!seen->MainVisible);
+        QCOMPARE(seen->OpenChildren, QStringList{});
+        QVERIFY(!seen->LoadCredentials);
+        QCOMPARE(seen->Tenant, "acme");
+        QCOMPARE(seen->Login, "");
+        QVERIFY(!seen->CredentialsFileLeft);
+        QCOMPARE(seen->Token, "");
+        QVERIFY(!seen->ProfileHeld);
+        QCOMPARE(seen->Skin, TSkinNameEnum::White);
+        QVERIFY(FServer->Requests().isEmpty()); // nothing sent at logout
+        // The new login: shown again, with the new user's rights, the dashboard and the notes again.
+        QVERIFY(main->isVisible());
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(main->MenuAction("acEmployees")->isVisible());
+        QCOMPARE(ChildClasses(main), (QStringList{"TDashboardMainForm", "TSystemReleaseForm"}));
+    }
+
+    void logoutCancelledEndsTheProgram()
+    {
+        FillCache(false);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        QSignalSpy ended(main, &TSystemMainMenu::ApplicationEndRequested);
+        auto seen = std::make_shared<TStartupSeen>();
+        UseStartup(main, seen, mrCancel);
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        main->ConfirmLogout();
+        QCOMPARE(seen->Shown, 1);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!main->isVisible());
+    }
+
+    // A child window that refuses to close ends the logout: the main window shows again, the session stays.
+    void logoutStopsWhenAChildRefusesToClose()
+    {
+        FillCache(false);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->MenuAction("acProductionManagement")->trigger();
+        main->MenuAction("acTimesheetManagement")->trigger();
+        static_cast<TStandInChildForm*>(main->MdiArea()->subWindowList(QMdiArea::CreationOrder).first()->widget())
+            ->FRefuseClose = true;
+        const QString token = TRestClientContainerSingleton::GetInstance()->GetAuthToken();
+        auto seen = std::make_shared<TStartupSeen>();
+        UseStartup(main, seen, mrOk);
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        main->ConfirmLogout();
+        QCOMPARE(seen->Shown, 0);
+        QVERIFY(main->isVisible());
+        QCOMPARE(ChildClasses(main), QStringList{"TProductionManagementMainForm"}); // the last closed first
+        QCOMPARE(TRestClientContainerSingleton::GetInstance()->GetAuthToken(), token);
+        QVERIFY(UserProfileGlobalData().HasData());
+    }
+
+    void closingTheMainWindowEndsTheProgram()
+    {
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->MenuAction("acProductionManagement")->trigger();
+        QSignalSpy ended(main, &TSystemMainMenu::ApplicationEndRequested);
+        QVERIFY(main->close());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(ChildClasses(main).isEmpty() || !main->MdiArea()->subWindowList().first()->isVisible());
     }
 
     void renderReleases_data()
