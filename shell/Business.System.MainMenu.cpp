@@ -4,6 +4,7 @@
 #include "Base.MdiChildForm.h"
 #include "Business.GlobalData.h"
 #include "Business.System.StartupForm.h"
+#include "Business.UserProfile.MainFrame.h"
 #include "Frontend.Application.h"
 #include "Frontend.CmdLine.h"
 #include "Frontend.Consts.h"
@@ -234,7 +235,11 @@ void TSystemMainMenu::SetupTabbedMdi()
     connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCaption(); });
 }
 
-void TSystemMainMenu::LoadFrames() {}
+void TSystemMainMenu::LoadFrames()
+{
+    FUserProfileFrame = TBaseFrame::Create<TUserProfileMainFrame>(
+        FCurrentUserPanel, [this] { ShowUserProfile(); }, [this] { ConfirmLogout(); });
+}
 
 void TSystemMainMenu::UpdateCaption()
 {

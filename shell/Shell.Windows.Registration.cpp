@@ -2,5 +2,10 @@
 
 #include "Base.FormRegistry.h"
 #include "Business.System.ReleaseForm.h"
+#include "Business.UserProfile.MainForm.h"
 
-void RegisterShellWindowsClasses() { TFormRegistry::Register<TSystemReleaseForm>(); }
+void RegisterShellWindowsClasses()
+{
+    TFormRegistry::Register<TSystemReleaseForm>();
+    TFormRegistry::Register<TUserProfileMainForm>();
+}
