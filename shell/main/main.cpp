@@ -1,4 +1,5 @@
 #include "Business.System.MainMenu.h"
+#include "Business.System.MainModule.h"
 #include "Business.System.StartupForm.h"
 #include "Frontend.Application.h"
 #include "Frontend.Consts.h"
@@ -47,9 +48,12 @@ int main(int argc, char* argv[])
         QCoreApplication::setApplicationName(TAppUtils::AppName());
         // The title of every window and dialog that sets none of its own.
         QApplication::setApplicationDisplayName(TFrontendConsts::AppTitle());
+        // Before the start-up window: the toolkit's texts in Brazilian Portuguese.
+        TSystemMainModule mainModule;
         const auto startup = TVorlanWinStartup::New(
             [] { return std::unique_ptr<TBaseForm>(TBaseForm::Create<TSystemStartupForm>()); }, TSkinPaletteEnum::Yale);
         if (startup->Start()) {
+            mainModule.UpdateEditStyle();
             // The main window runs until it is closed or a logout is not followed by a new login.
             const std::unique_ptr<TSystemMainMenu> mainWindow(TBaseForm::Create<TSystemMainMenu>());
             QObject::connect(mainWindow.get(), &TSystemMainMenu::ApplicationEndRequested, &app, &QCoreApplication::quit,

@@ -4,6 +4,7 @@
 #include "Business.GlobalData.h"
 #include "Base.LoginFrame.h"
 #include "Business.System.MainMenu.h"
+#include "Business.System.MainModule.h"
 #include "Business.System.StartupForm.h"
 #include "Business.System.ReleaseForm.h"
 #include "Zo.Components.FormattedText.h"
@@ -510,6 +511,33 @@ private slots:
         QVERIFY(main->close());
         QCOMPARE(ended.count(), 1);
         QVERIFY(ChildClasses(main).isEmpty() || !main->MdiArea()->subWindowList().first()->isVisible());
+    }
+
+    // The main data module: the toolkit's texts in Brazilian Portuguese and the focused editors' style.
+    void mainModule()
+    {
+        const QLocale previous;
+        {
+            TSystemMainModule module;
+            QVERIFY(module.IsLocalized());
+            QCOMPARE(QLocale().name(), "pt_BR");
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+            module.UpdateEditStyle();
+            const QString rule = TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                                                       TSkinColors::GetSelectionColor());
+            QVERIFY(qApp->styleSheet().contains(rule));
+            QVERIFY(rule.contains("QLineEdit:focus")
+                    && rule.contains(TSkinColors::GetSpreadSheetSelectionColor().name()));
+            // A palette change replaces the rule; it is never repeated.
+            TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
+            const QString dark = TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                                                       TSkinColors::GetSelectionColor());
+            QVERIFY(qApp->styleSheet().contains(dark));
+            QCOMPARE(qApp->styleSheet().count("QLineEdit:focus"), 1);
+        }
+        QVERIFY(!qApp->styleSheet().contains("QLineEdit:focus"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+        QLocale::setDefault(previous);
     }
 
     void renderReleases_data()
