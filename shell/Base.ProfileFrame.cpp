@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -144,6 +145,14 @@ void TBaseProfileFrame::SkinChanged(TSkinNameEnum ASkin)
 {
     TBaseFrame::SkinChanged(ASkin);
     TFrontendFunctions::SetCircledImageMask(FAvatar, FAvatarMask, ASkin, AvatarSize);
+    // The panel takes the colour of the mask's corners, so the avatar shows as a circle on it.
+    const QColor corner = FAvatarMask->pixmap().toImage().pixelColor(0, 0);
+    if (corner.isValid() && corner.alpha() == 255) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, corner);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
 }
 
 void TBaseProfileFrame::SetProfile(const QString& AFullName, const QString& AEmail, const QString& AUsername,

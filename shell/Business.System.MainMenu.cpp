@@ -324,7 +324,8 @@ void TSystemMainMenu::SkinChanged(TSkinNameEnum ASkin)
 {
     TBaseForm::SkinChanged(ASkin);
     const QColor background = TSkinColors::GetHamburgerMenuBackgroundColor();
-    const QColor text = TSkinColors::GetContentTextColor();
+    // The glyphs of the title bar in white or black, whichever stands out on it.
+    const QColor text = background.lightness() < 140 ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
     FTitleBar->setStyleSheet(QStringLiteral("#TitleBar { background: %1; }").arg(background.name()));
     FNavBar->SetBackgroundColor(background);
     FMenu->setIcon(HamburgerIcon(text));

@@ -184,9 +184,14 @@ void TNavBar::UpdateStyle()
 {
     QString style = QStringLiteral("QPushButton { text-align: left; border: none; padding-left: 15px; }"
                                    "QPushButton:hover { background: palette(midlight); }"
-                                   "QPushButton[navItem=\"true\"] { padding-left: 54px; font-weight: normal; }");
-    if (FBackground.isValid())
-        style += QStringLiteral("#NavBar { background: %1; }").arg(FBackground.name());
+                                   "QPushButton[navItem=\"true\"] { padding-left: 40px; font-weight: normal; }");
+    if (FBackground.isValid()) {
+        // The captions in white or black, whichever stands out on the background.
+        const QString text = FBackground.lightness() < 140 ? QStringLiteral("#ffffff") : QStringLiteral("#202020");
+        style += QStringLiteral("#NavBar { background: %1; } QPushButton { color: %2; }"
+                                "QPushButton:hover { background: rgba(255, 255, 255, 40); }")
+                     .arg(FBackground.name(), text);
+    }
     setStyleSheet(style);
 }
 

@@ -59,7 +59,7 @@ public:
     void ClosePopup();
     QMenu* Popup() const { return FPopup; }
 
-    // The colour behind the groups (the skin's).
+    // The colour behind the groups (the skin's); the captions take white or black to stand out on it.
     void SetBackgroundColor(const QColor& AColor);
 
     int BarWidth() const { return width(); }

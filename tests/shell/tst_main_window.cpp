@@ -6,7 +6,12 @@
 #include "Business.System.MainMenu.h"
 #include "Business.System.MainModule.h"
 #include "Business.System.StartupForm.h"
+#include "Business.UserProfile.PasswordForm.h"
 #include "Business.System.ReleaseForm.h"
+#include "Business.UserProfile.MainForm.h"
+#include "Business.UserProfile.MainFrame.h"
+#include "Controller.UserProfile.h"
+#include "Zo.Widgets.Callout.h"
 #include "Zo.Components.FormattedText.h"
 #include "Zo.Async.Thread.h"
 #include "Zo.Json.Utils.h"
@@ -22,6 +27,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -679,6 +686,67 @@ private slots:
         QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
         QCoreApplication::processEvents();
         QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+    }
+
+    // The main window with two tabs, the navigation collapsed and expanded, the current-user panel, the
+    // profile window and the release notes, in both skins, against the demo data.
+    void screenshots()
+    {
+        FServer->SeedDemo();
+        SignIn(*FServer, "demo", "gerente");
+        QDir().mkpath(QStringLiteral(VW_SCREENSHOT_DIR));
+        const QDir dir(QStringLiteral(VW_SCREENSHOT_DIR));
+        for (const TSkinNameEnum skin : {TSkinNameEnum::White, TSkinNameEnum::Dark}) {
+            const QString suffix = QLatin1String(skin == TSkinNameEnum::Dark ? "_dark" : "_white");
+            std::unique_ptr<TUserProfileDto> profile = TUserProfileController::GetUserProfile();
+            profile->FSkinName = TSkinNameEnumHelper::ToSkinTitle(skin);
+            UserProfileGlobalData().SetData(profile.get());
+            QCOMPARE(TSkin::GetCurrentSkin(), skin);
+            SetEmployee(1);
+            TSystemMainMenu* main = NewMainWindow();
+            main->setWindowState(Qt::WindowNoState);
+            main->resize(1152, 720);
+            main->NavBar()->SetAnimationTime(0);
+            ShowMainWindow(main);
+            QCursor::setPos(main->mapToGlobal(QPoint(main->width() - 5, main->height() - 5))); // hovering nothing
+            // The dashboard of the cost right is a stand-in here: closed, and the real windows opened.
+            for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+                sub->close();
+            main->MenuAction("nbgAbout")->trigger();
+            main->ShowUserProfile();
+            auto* profileForm = qobject_cast<TUserProfileMainForm*>(main->MdiArea()->activeSubWindow()->widget());
+            QVERIFY(profileForm);
+            QVERIFY(WaitUntil([profileForm] { return !profileForm->odsMaster()->IsEmpty(); }, WaitMs));
+            QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
+            QCoreApplication::processEvents();
+            QCOMPARE(main->MdiArea()->subWindowList().size(), 2);
+            QVERIFY(main->grab().save(dir.filePath("main_window_collapsed" + suffix + ".png")));
+            main->acMenu()->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(main->grab().save(dir.filePath("main_window_expanded" + suffix + ".png")));
+            main->acCurrentUser()->trigger();
+            QVERIFY(main->CurrentUserPopup()->IsPopped());
+            QCoreApplication::processEvents();
+            QVERIFY(main->grab().save(dir.filePath("main_window_current_user" + suffix + ".png")));
+            main->acCurrentUser()->trigger();
+            QVERIFY(!main->CurrentUserPopup()->IsPopped());
+            QVERIFY(profileForm->grab().save(dir.filePath("user_profile" + suffix + ".png")));
+            main->MdiArea()->setActiveSubWindow(main->MdiArea()->subWindowList(QMdiArea::CreationOrder).first());
+            QCoreApplication::processEvents();
+            QVERIFY(main->MdiArea()->activeSubWindow()->widget()->grab().save(
+                dir.filePath("release_notes" + suffix + ".png")));
+            auto* password = TBaseForm::Create<TUserProfilePasswordForm>();
+            TrackWindow(password);
+            password->show();
+            password->ctNewPassword()->setText("Secret1");
+            password->ctNewPasswordConfirm()->setText("secret1");
+            password->ValidateEdits();
+            QCoreApplication::processEvents();
+            QVERIFY(password->grab().save(dir.filePath("user_password" + suffix + ".png")));
+            delete password;
+            profileForm->acCancel()->trigger();
+            delete main;
+        }
     }
 };
 
