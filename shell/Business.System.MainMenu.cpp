@@ -86,7 +86,7 @@ QIcon GroupIcon(const QStyle* AStyle, int AIndex)
 {
     static const QStyle::StandardPixmap icons[] = {
         QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogInfoView, QStyle::SP_MediaPlay,
+        QStyle::SP_FileDialogInfoView, QStyle::SP_DriveNetIcon,
         QStyle::SP_DirHomeIcon,        QStyle::SP_MessageBoxInformation,
     };
     return AStyle->standardIcon(icons[AIndex % std::size(icons)]);
