@@ -148,6 +148,8 @@ TSystemMainMenu::TSystemMainMenu(QWidget* AOwner) : TBaseForm(AOwner)
 
 TSystemMainMenu::~TSystemMainMenu()
 {
+    // The children are destroyed after this window: their signals must not reach it any more.
+    FMdiArea->disconnect(this);
     if (TBaseMdiChildForm::MdiArea() == FMdiArea)
         TBaseMdiChildForm::SetMdiArea(nullptr);
 }
