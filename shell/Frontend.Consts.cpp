@@ -1,5 +1,6 @@
 #include "Frontend.Consts.h"
 
+#include "Frontend.Functions.h"
 #include "Zo.AppUtils.h"
 #include "Zo.RestClient.h"
 
@@ -24,9 +25,7 @@ TDialogsConfig TFrontendConsts::ConfigDialogs()
 
 QString TFrontendConsts::CircleImageMaskResName(TSkinNameEnum ASkin, int ASize)
 {
-    return (ASkin == TSkinNameEnum::Dark ? QStringLiteral("IM_CIRCLE_MASK_DARK_")
-                                         : QStringLiteral("IM_CIRCLE_MASK_WHITE_"))
-           + QString::number(ASize);
+    return TFrontendFunctions::CircleImageMaskResName(ASkin, ASize);
 }
 
 QString TFrontendConsts::GetConnectionInfo()

@@ -7,6 +7,7 @@
 #include "Production.Model.Registration.h"
 #include "Production.Windows.Registration.h"
 #include "Shell.Model.Registration.h"
+#include "Shell.Windows.Registration.h"
 #include "Ui.Registration.h"
 #include "Zo.Framework.Registration.h"
 
@@ -21,4 +22,5 @@ void RegisterVorlanWinClasses()
     RegisterDocumentsWindowsClasses();
     RegisterMasterDataWindowsClasses();
     RegisterProductionWindowsClasses();
+    RegisterShellWindowsClasses();
 }

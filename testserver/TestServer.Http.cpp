@@ -2,9 +2,10 @@
 
 #include "TestServer.Attachments.h"
 #include "TestServer.DataImports.h"
-#include "TestServer.Reports.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
+#include "TestServer.Releases.h"
+#include "TestServer.Reports.h"
 #include "TestServer.Wire.h"
 
 #include <httplib.h>
@@ -772,7 +773,6 @@ const QList<TVorlanTestServer::TRoute>& TVorlanTestServer::Routes()
             route("PUT", "/users/me/profile", &S::PutProfile),
             route("PUT", "/users/me/password", &S::PutPassword),
             route("GET", "/employees/me", &S::GetEmployeeMe),
-            route("GET", "/releases", &S::GetReleases),
             route("POST", "/upgrader", &S::CheckUpgrade),
             route("GET", "/upgrader", &S::DownloadUpgrade),
             route("POST", "/dtos/obj/*", &S::InsertDtoObject),
@@ -885,6 +885,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerAttachments::Route,
         &TTestServerDataImports::Route,
         &TTestServerReports::Route,
+        &TTestServerReleases::Route,
     };
 
     TAnswer answer;
@@ -1066,15 +1067,6 @@ TVorlanTestServer::TAnswer TVorlanTestServer::GetEmployeeMe(const TCall& ACall)
                 return TAnswer::Json(employee);
     }
     ThrowNotFound(QStringLiteral("No employee record for user %1").arg(user.Username));
-}
-
-TVorlanTestServer::TAnswer TVorlanTestServer::GetReleases(const TCall&)
-{
-    TAnswer answer;
-    answer.Body = FStore.Setting(QStringLiteral("releases"));
-    if (answer.Body.isEmpty())
-        answer.Body = "[]";
-    return answer;
 }
 
 TVorlanTestServer::TAnswer TVorlanTestServer::CheckUpgrade(const TCall& ACall)
@@ -1440,7 +1432,7 @@ QList<QJsonObject> TVorlanTestServer::Records(const QString& ATenant, const QStr
 void TVorlanTestServer::SetReleases(const QJsonArray& AReleases)
 {
     std::lock_guard lock(FDataLock);
-    FStore.SetSetting(QStringLiteral("releases"), QJsonDocument(AReleases).toJson(QJsonDocument::Compact));
+    FStore.SetSetting(TTestServerReleases::SettingKey(), QJsonDocument(AReleases).toJson(QJsonDocument::Compact));
 }
 
 void TVorlanTestServer::SetUpgrade(const QString& ANewestVersion, const QString& AFileName, const QByteArray& AContent)

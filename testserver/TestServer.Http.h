@@ -120,7 +120,6 @@ private:
     TAnswer PutProfile(const TCall& ACall);
     TAnswer PutPassword(const TCall& ACall);
     TAnswer GetEmployeeMe(const TCall& ACall);
-    TAnswer GetReleases(const TCall& ACall);
     TAnswer CheckUpgrade(const TCall& ACall);
     TAnswer DownloadUpgrade(const TCall& ACall);
     TAnswer ListDtos(const TCall& ACall);

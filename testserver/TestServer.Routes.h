@@ -11,7 +11,7 @@
 
 // The extension point of the test server: route modules.
 //
-// The server answers its own routes (health check, login, profile, releases, upgrader, /dtos/) through the
+// The server answers its own routes (health check, login, profile, upgrader, /dtos/) through the
 // table in TestServer.Http.cpp. Every other group of routes is a module: a class in a file of its own
 // (TestServer.Domain.cpp is the model) with one static function
 //

@@ -25,6 +25,8 @@ void TFormRegistry::RegisterFactory(const QString& AClassName, TFactory AFactory
     Entries().insert(AClassName.trimmed().toLower(), {AClassName.trimmed(), std::move(AFactory)});
 }
 
+void TFormRegistry::Unregister(const QString& AClassName) { Entries().remove(AClassName.trimmed().toLower()); }
+
 bool TFormRegistry::IsRegistered(const QString& AClassName)
 {
     return Entries().contains(AClassName.trimmed().toLower());

@@ -25,6 +25,8 @@ public:
     }
     // A later registration of the same name (compared without regard to case) replaces the earlier one.
     static void RegisterFactory(const QString& AClassName, TFactory AFactory);
+    // Forgets a class (tests that need a class to be absent); nothing when it is not registered.
+    static void Unregister(const QString& AClassName);
     static bool IsRegistered(const QString& AClassName);
     static QStringList ClassNames();
     // A new window of that class, constructed; raises when no class of that name is registered.

@@ -1,3 +1,5 @@
+#include "Business.System.MainMenu.h"
+#include "Business.System.MainModule.h"
 #include "Business.System.StartupForm.h"
 #include "Frontend.Application.h"
 #include "Frontend.Consts.h"
@@ -8,7 +10,6 @@
 #include "Zo.Async.Thread.h"
 #include "Zo.Exception.h"
 #include "Zo.Http.Request.h"
-#include "Zo.RestClient.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -36,6 +37,9 @@ int main(int argc, char* argv[])
     RegisterVorlanWinClasses();
 
     TFrontendApplication app(argc, argv);
+    // Windows come and go during a logout (the main window hides while the start-up window runs): the
+    // program ends when the main window says so, not when no window is left.
+    app.setQuitOnLastWindowClosed(false);
     // Numbers written by C routines stay in the C format; what users see goes through QLocale.
     std::setlocale(LC_NUMERIC, "C");
     int exitCode = 0;
@@ -44,13 +48,18 @@ int main(int argc, char* argv[])
         QCoreApplication::setApplicationName(TAppUtils::AppName());
         // The title of every window and dialog that sets none of its own.
         QApplication::setApplicationDisplayName(TFrontendConsts::AppTitle());
+        // Before the start-up window: the toolkit's texts in Brazilian Portuguese.
+        TSystemMainModule mainModule;
         const auto startup = TVorlanWinStartup::New(
             [] { return std::unique_ptr<TBaseForm>(TBaseForm::Create<TSystemStartupForm>()); }, TSkinPaletteEnum::Yale);
         if (startup->Start()) {
-            // The main window and its message loop come here; until then the session ends at once.
-            std::fprintf(stderr, "%s: logged in to tenant \"%s\"; there is no main window yet.\n",
-                         qPrintable(TAppUtils::AppName()),
-                         qPrintable(TRestClient::GetRestClientConfig()->GetSubDomain()));
+            mainModule.UpdateEditStyle();
+            // The main window runs until it is closed or a logout is not followed by a new login.
+            const std::unique_ptr<TSystemMainMenu> mainWindow(TBaseForm::Create<TSystemMainMenu>());
+            QObject::connect(mainWindow.get(), &TSystemMainMenu::ApplicationEndRequested, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            mainWindow->show();
+            exitCode = app.exec();
         }
     } catch (const std::exception& e) {
         ReportFatal(ExceptionMessage(e));

@@ -1,6 +1,7 @@
 #include "Shell.Model.Registration.h"
 
 #include "Business.Healthcheck.Dto.h"
+#include "Business.Release.Dto.h"
 #include "Business.TenantUser.Dto.h"
 #include "Business.User.CredentialsFile.Dto.h"
 #include "Business.User.Dto.h"
@@ -16,4 +17,6 @@ void RegisterShellModelClasses()
     TModel::RegisterDto<TTenantUserDto>();
     TModel::RegisterDto<TUserDto>();
     TModel::RegisterDto<THealthcheckDto>();
+    TModel::RegisterDto<TReleaseDto>();
+    TModel::RegisterDto<TReleaseItemDto>();
 }

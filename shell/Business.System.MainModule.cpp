@@ -1,0 +1,84 @@
+#include "Business.System.MainModule.h"
+
+#include "Frontend.Consts.h"
+#include "Zo.Exception.h"
+#include "Zo.ResourceUtils.h"
+#include "Zo.Skin.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// The marker around our rule inside the application's style sheet, so that it is replaced, not repeated.
+const QString StyleBegin = QStringLiteral("/* focused editor */");
+const QString StyleEnd = QStringLiteral("/* end focused editor */");
+
+} // namespace
+
+TSystemMainModule::TSystemMainModule(QObject* AOwner) : TBaseDataModule(AOwner) { LoadLocalization(); }
+
+namespace {
+
+QString WithoutEditStyle(QString ASheet)
+{
+    const qsizetype begin = ASheet.indexOf(StyleBegin);
+    const qsizetype end = ASheet.indexOf(StyleEnd);
+    if (begin >= 0 && end > begin)
+        ASheet.remove(begin, end + StyleEnd.size() - begin);
+    return ASheet.trimmed();
+}
+
+} // namespace
+
+TSystemMainModule::~TSystemMainModule()
+{
+    if (FLocalizer && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(FLocalizer.get());
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()); application && !FStyle.isEmpty())
+        application->setStyleSheet(WithoutEditStyle(application->styleSheet()));
+}
+
+void TSystemMainModule::LoadLocalization()
+{
+    FLocaleData = TResourceUtils::ReadResource(TFrontendConsts::LocaleResourceName());
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(reinterpret_cast<const uchar*>(FLocaleData.constData()), int(FLocaleData.size())))
+        throw Exception(QStringLiteral("Invalid localization resource %1").arg(TFrontendConsts::LocaleResourceName()));
+    // Locale 1046: Portuguese (Brazil).
+    const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    Q_ASSERT(TFrontendConsts::LocalesCode() == 1046);
+    QLocale::setDefault(locale);
+    QCoreApplication::installTranslator(translator.get());
+    FLocalizer = std::move(translator);
+}
+
+QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor)
+{
+    const QString tint =
+        QStringLiteral("rgba(%1, %2, %3, 40)").arg(AColor.red()).arg(AColor.green()).arg(AColor.blue());
+    return QStringLiteral("%1 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus "
+                          "{ border: 2px solid %2; background-color: %3; } %4")
+        .arg(StyleBegin, ABorder.name(), tint, StyleEnd);
+}
+
+void TSystemMainModule::PaletteChanged(TSkinPaletteEnum APalette)
+{
+    TBaseDataModule::PaletteChanged(APalette);
+    UpdateEditStyle();
+}
+
+void TSystemMainModule::UpdateEditStyle()
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || !TSkinContainerSingleton::Instantiated())
+        return;
+    const QString style =
+        FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(), TSkinColors::GetSelectionColor());
+    if (style == FStyle)
+        return;
+    const QString sheet = WithoutEditStyle(application->styleSheet());
+    FStyle = style;
+    application->setStyleSheet(sheet.isEmpty() ? style : sheet + QLatin1Char(' ') + style);
+}
