@@ -163,8 +163,21 @@ void TDataSetGrid::SortByField(const QString& AFieldName, Qt::SortOrder AOrder)
     ApplyColumnState();
 }
 
+void TDataSetGrid::SetStretchField(const QString& AFieldName)
+{
+    FStretchField = AFieldName;
+    FView->horizontalHeader()->setStretchLastSection(false);
+    ApplyColumnState();
+}
+
 void TDataSetGrid::ApplyColumnState()
 {
+    if (!FStretchField.isEmpty())
+        if (const int column = ColumnOf(FStretchField); column >= 0 && column < FProxy->columnCount()) {
+            QHeaderView* header = FView->horizontalHeader();
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+        }
     for (const QString& field : std::as_const(FHidden))
         if (const int column = ColumnOf(field); column >= 0)
             FView->setColumnHidden(column, true);

@@ -49,6 +49,8 @@ public:
     void SetColumnDelegate(const QString& AFieldName, QAbstractItemDelegate* ADelegate);
     // Rows ordered by a column (hidden or not).
     void SortByField(const QString& AFieldName, Qt::SortOrder AOrder = Qt::AscendingOrder);
+    // The column that takes the room left; the others fit their contents.
+    void SetStretchField(const QString& AFieldName);
     // Rows whose Boolean field is true are drawn struck out.
     void SetStrikeOutField(const QString& AFieldName);
     // A compact find panel is shown only while it holds text or has the focus (Ctrl+F shows it).
@@ -75,6 +77,7 @@ private:
     QStringList FHidden;
     QHash<QString, QAbstractItemDelegate*> FDelegates;
     QString FSortField;
+    QString FStretchField;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     TDataSetTableModel* FModel = nullptr;
     QSortFilterProxyModel* FProxy = nullptr;

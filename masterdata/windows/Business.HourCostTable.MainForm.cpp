@@ -58,6 +58,7 @@ THourCostTableMainForm::THourCostTableMainForm(QWidget* AOwner) : TMainDtoMultiR
     FItemsGrid->setObjectName(QStringLiteral("grdItems"));
     FItemsGrid->SetColumnHidden(QStringLiteral("JobTypeInactive"));
     FItemsGrid->SetStrikeOutField(QStringLiteral("JobTypeInactive"));
+    FItemsGrid->SetStretchField(QStringLiteral("JobTypeName"));
     FItemsGrid->SetColumnDelegate(QStringLiteral("CostPerHour"), new TCurrencyDelegate(this));
     itemsLayout->addWidget(FItemsGrid);
     content->addWidget(itemsGroup, 1);

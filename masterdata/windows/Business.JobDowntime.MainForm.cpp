@@ -14,7 +14,7 @@ TJobDowntimeMainForm::TJobDowntimeMainForm(QWidget* AOwner) : TMainDtoMultiRecor
     resize(640, 420);
     odsMaster()->SetObjectClass(QStringLiteral("TJobDowntimeDto"));
     odsMaster()->AddFieldDef(QStringLiteral("Title"), ftString, 100);
-    odsMaster()->AddFieldDef(QStringLiteral("Description"), ftMemo, 500);
+    odsMaster()->AddFieldDef(QStringLiteral("Description"), ftString, 500);
 
     auto* content = static_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
     FTitle = TMasterDataWindows::AddLineEdit(LayoutGroupContent(), content, QString::fromUtf8("Título"),

@@ -12,7 +12,7 @@ TJobDowntimeReportModule::TJobDowntimeReportModule(QObject* AOwner) : TBaseRepor
     FJobDowntime->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
     FJobDowntime->AddFieldDef(QStringLiteral("Code"), ftString, 150);
     FJobDowntime->AddFieldDef(QStringLiteral("Title"), ftString, 100);
-    FJobDowntime->AddFieldDef(QStringLiteral("Description"), ftMemo, 500);
+    FJobDowntime->AddFieldDef(QStringLiteral("Description"), ftString, 500);
     FJobDowntime->CreateDataSet();
 }
 

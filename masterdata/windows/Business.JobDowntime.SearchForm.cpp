@@ -5,5 +5,5 @@ TJobDowntimeSearchForm::TJobDowntimeSearchForm(QWidget* AOwner) : TMainDtoSearch
     setWindowTitle(QStringLiteral("Pesquisa de motivos de parada"));
     odsRecords()->SetObjectClass(QStringLiteral("TJobDowntimeDto"));
     AddGridField(QStringLiteral("Title"), ftString, 100, QStringLiteral("Motivo de parada"));
-    AddGridField(QStringLiteral("Description"), ftMemo, 500, QString::fromUtf8("Descrição"));
+    AddGridField(QStringLiteral("Description"), ftString, 500, QString::fromUtf8("Descrição"));
 }

@@ -22,7 +22,7 @@
 TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
 {
     setWindowTitle(QStringLiteral("Recursos de trabalho"));
-    resize(820, 600);
+    resize(860, 660);
     odsMaster()->SetObjectClass(QStringLiteral("TJobResourceDto"));
     odsMaster()->AddFieldDef(QStringLiteral("Code"), ftString, 150);
     odsMaster()->AddFieldDef(QStringLiteral("Name"), ftString, 50);
@@ -91,7 +91,7 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
     top->addLayout(nameColumn, 1);
     FPictureGroup = new QGroupBox(QStringLiteral("Foto do recurso"), LayoutGroupContent());
     FPictureGroup->setObjectName(QStringLiteral("LayoutGroupPicture"));
-    FPictureGroup->setFixedSize(180, 190);
+    FPictureGroup->setFixedSize(170, 170);
     new QVBoxLayout(FPictureGroup);
     top->addWidget(FPictureGroup);
     content->addLayout(top);
@@ -122,6 +122,7 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
     shiftsLayout->addWidget(FShiftsGrid);
     linksLayout->addWidget(jobTypesGroup, 3);
     linksLayout->addWidget(shiftsGroup, 2);
+    links->setMinimumHeight(200);
     content->addWidget(links, 1);
 
     FJobTypeDropDown = new TDropDownListDelegate(FJobTypeList, QStringLiteral("Name"), this);
@@ -135,11 +136,13 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
     FJobTypesGrid->SetColumnHidden(QStringLiteral("JobTypeInactive"));
     FJobTypesGrid->SortByField(QStringLiteral("JobTypeId"));
     FJobTypesGrid->SetStrikeOutField(QStringLiteral("JobTypeInactive"));
+    FJobTypesGrid->SetStretchField(QStringLiteral("JobTypeName"));
     FShiftsGrid->SetColumnDelegate(QStringLiteral("ShiftTitle"), FShiftDropDown);
     FShiftsGrid->SetColumnHidden(QStringLiteral("ShiftId"));
     FShiftsGrid->SetColumnHidden(QStringLiteral("ShiftInactive"));
     FShiftsGrid->SortByField(QStringLiteral("ShiftId"));
     FShiftsGrid->SetStrikeOutField(QStringLiteral("ShiftInactive"));
+    FShiftsGrid->SetStretchField(QStringLiteral("ShiftTitle"));
 
     // Timesheets.
     auto* timesheets = new QGroupBox(QStringLiteral("Apontamento de horas"), LayoutGroupContent());

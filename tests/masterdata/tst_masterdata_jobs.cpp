@@ -11,6 +11,8 @@
 #include "Business.HourCostTable.Utils.h"
 #include "Business.JobDowntime.Dto.h"
 #include "Business.JobDowntime.MainForm.h"
+#include "Business.JobDowntime.ReportModule.h"
+#include "Business.JobResource.ReportModule.h"
 #include "Business.JobResource.MainForm.h"
 #include "Business.JobResource.SearchForm.h"
 #include "Business.JobResource.Utils.h"
@@ -36,6 +38,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -493,7 +496,7 @@ private slots:
         QFETCH(bool, blobs);
         Seed("TJobDowntimeDto", {{"Id", 12}, {"Title", "Falta de material"}});
         Seed("TJobDowntimeDto", {{"Id", 13}, {"Title", "Antigo"}, {"Inactive", true}});
-        Seed("TJobResourceDto", {{"Name", "Torno"}});
+        Seed("TJobResourceDto", {{"Name", "Torno"}, {"Picture", QString::fromLatin1(QByteArray("png").toBase64())}});
         auto* form = qobject_cast<TMainDtoMultiRecordBaseForm*>(TFormRegistry::Create(window, nullptr));
         TrackWindow(form);
         form->show();
@@ -508,14 +511,61 @@ private slots:
         QCOMPARE(FReports->Modules, QStringList{module});
         QVERIFY(FReports->Data.List);
         QCOMPARE(FReports->Data.List->Count(), 1);
-        const TReceivedRequest request = Server().LastRequest();
-        QCOMPARE(request.Path, path);
+        // (The window's pick lists may still be loading: only the list request is looked at.)
+        const QList<TReceivedRequest> requests = Server().Requests("GET", path);
+        QCOMPARE(requests.size(), 1);
+        const TReceivedRequest request = requests.first();
         QCOMPARE(Criteria(request), QStringList{"Inactive Equal False"});
         QCOMPARE(request.HasQueryValue("options"), blobs);
         if (blobs)
             QCOMPARE(request.WireParam("options")[QStringLiteral("LoadBlobs")].toBool(), true);
-        if (auto* downtime = dynamic_cast<TJobDowntimeDto*>(FReports->Data.List->ItemAt(0)))
-            QCOMPARE(downtime->Code(), QStringLiteral("JDT012"));
+        // The report module shows the list; a downtime reason with its computed code.
+        const TBaseReportModuleClass moduleClass = TReportModuleRegistry::Find(module);
+        std::unique_ptr<TBaseReportModule> report = moduleClass.Create(FReports->Data, TReportEnvironment{});
+        if (auto* downtimes = dynamic_cast<TJobDowntimeReportModule*>(report.get())) {
+            QCOMPARE(downtimes->cdsJobDowntime()->RecordCount(), 1);
+            QCOMPARE(downtimes->cdsJobDowntime()->RowAt(0).AsString("Code"), QStringLiteral("JDT012"));
+            QCOMPARE(downtimes->cdsJobDowntime()->RowAt(0).AsString("Title"), QStringLiteral("Falta de material"));
+        } else {
+            auto* resources = dynamic_cast<TJobResourceReportModule*>(report.get());
+            QVERIFY(resources);
+            QCOMPARE(resources->cdsJobResource()->RowAt(0).AsString("Name"), QStringLiteral("Torno"));
+            QCOMPARE(resources->cdsJobResource()->RowAt(0).Value("Picture").toByteArray(), QByteArray("png"));
+        }
+    }
+
+    void downtimeReasonIsCreatedChangedAndDeleted()
+    {
+        auto* form = OpenWindow<TJobDowntimeMainForm>();
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
+        form->acNewExecute();
+        form->ctTitle()->setText("Falta de energia");
+        form->odsMaster()->FieldByName("Title").SetAsString("Falta de energia");
+        form->odsMaster()->FieldByName("Description").SetAsString(QString(600, QLatin1Char('x')));
+        form->acSaveExecute();
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QJsonObject stored = FClient.Records("TJobDowntimeDto").first();
+        QCOMPARE(stored["Title"].toString(), QStringLiteral("Falta de energia"));
+        // The description is cut to its width; the computed code never travels.
+        QCOMPARE(stored["Description"].toString().size(), 500);
+        QVERIFY(!Server()
+                     .Requests("POST", "/dtos/tjobdowntimedto")
+                     .first()
+                     .JsonBody()["ChangeObj"]
+                     .toObject()
+                     .contains("Code"));
+
+        form->acEditExecute();
+        form->odsMaster()->FieldByName("Description").SetAsString("Queda da rede");
+        form->acSaveExecute();
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(FClient.Records("TJobDowntimeDto").first()["Description"].toString(), QStringLiteral("Queda da rede"));
+        QCOMPARE(form->ctDescription()->toPlainText(), QStringLiteral("Queda da rede"));
+
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        form->acDeleteExecute();
+        QVERIFY(Settle([&] { return !form->IsLocked() && FClient.Records("TJobDowntimeDto").isEmpty(); }));
     }
 
     // ---- hour-cost tables
@@ -633,12 +683,12 @@ private slots:
     {
         Seed("THourCostTableDto", {{"Id", 1}, {"Name", "Tabela 2025"}});
         Seed("THourCostTableDto", {{"Id", 2}, {"Name", "Tabela 2023"}, {"Inactive", true}});
-        Seed("THourCostTableDto", {{"Id", 3}, {"Name", "Especial"}});
+        Seed("THourCostTableDto", {{"Id", 3}, {"Name", "Avulsa"}});
         Server().ClearRequests();
         auto* form = OpenWindow<TEnterpriseMainForm>();
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsInsert; }));
         QVERIFY(Settle([&] { return form->ctDefHourCostTable()->count() == 2; }));
-        QCOMPARE(form->ctDefHourCostTable()->itemText(0), QStringLiteral("Especial"));
+        QCOMPARE(form->ctDefHourCostTable()->itemText(0), QStringLiteral("Avulsa"));
         QCOMPARE(form->ctDefHourCostTable()->itemText(1), QStringLiteral("Tabela 2025"));
         const TReceivedRequest tables = Server().Requests("GET", "/dtos/thourcosttabledto").first();
         QCOMPARE(Criteria(tables), QStringList{"Inactive Equal False"});
