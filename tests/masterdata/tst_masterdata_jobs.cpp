@@ -241,6 +241,18 @@ private slots:
         const QJsonObject options = request.WireParam("options");
         QCOMPARE(options[QStringLiteral("LoadBlobs")].toBool(true), false);
         QCOMPARE(options[QStringLiteral("LoadDetails")].toBool(false), true);
+
+        // The combo form: every resource's name once, sorted, the same request.
+        QComboBox combo;
+        combo.addItem(QStringLiteral("antigo"));
+        Server().ClearRequests();
+        TJobResourceUtils::DrawJobResourceList(&combo, [&] { ++loaded; });
+        QVERIFY(Settle([&] { return loaded == 2; }));
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items.append(combo.itemText(i));
+        QCOMPARE(items, (QStringList{"Centro 07", "Forno", "Sem tipos"}));
+        QCOMPARE(Server().LastRequest().WireParam("options"), options);
     }
 
     void jobResourcePickListEndsAfterAFailure()
