@@ -2,6 +2,7 @@
 
 #include "Business.MainDto.SingleRecord.BaseForm.h"
 
+class QBoxLayout;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -38,7 +39,7 @@ protected:
     void DoAfterSave() override;
 
 private:
-    QDoubleSpinBox* AddPercent(QWidget* AParent, class QBoxLayout* ALayout, const QString& ACaption,
+    QDoubleSpinBox* AddPercent(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
                                const QString& AFieldName);
 
     QLineEdit* FName = nullptr;

@@ -12,6 +12,8 @@
 #include "Business.JobResource.SearchForm.h"
 #include "Business.JobType.MainForm.h"
 #include "Business.JobType.SearchForm.h"
+#include "Documents.Model.Registration.h"
+#include "Documents.Windows.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "MasterData.Windows.Registration.h"
 #include "TestSupport.DomainClient.h"
@@ -88,6 +90,8 @@ private slots:
         FClient.Start();
         RegisterMasterDataModelClasses();
         RegisterUiClasses();
+        RegisterDocumentsModelClasses();
+        RegisterDocumentsWindowsClasses();
         RegisterMasterDataWindowsClasses();
         QFile file(TTestServer::SourcePath(QStringLiteral("testserver/seed/demo.json")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -130,6 +134,7 @@ private slots:
         QCOMPARE(resource->ctName()->text(), QStringLiteral("Bancada de montagem 01"));
         QCOMPARE(resource->grdJobTypes()->Proxy()->rowCount(), 2);
         QCOMPARE(resource->grdShifts()->Proxy()->rowCount(), 2);
+        QVERIFY(resource->btPrintAction()->isVisible());
         Save(resource, QStringLiteral("jobresource-window"));
         auto* inactive = OpenOn<TJobResourceMainForm>(SlugOf("TJobResourceDto", 5), {860, 620});
         inactive->acEditExecute();
@@ -140,6 +145,7 @@ private slots:
         auto* downtime = OpenOn<TJobDowntimeMainForm>(SlugOf("TJobDowntimeDto", 0), {640, 420});
         QCOMPARE(TUiTestEnvironment::HandledExceptions().join("|"), QString());
         QCOMPARE(downtime->ctTitle()->text(), QStringLiteral("Falta de material"));
+        QVERIFY(downtime->btPrintAction()->isVisible());
         Save(downtime, QStringLiteral("jobdowntime-window"));
 
         auto* table = OpenOn<THourCostTableMainForm>(SlugOf("THourCostTableDto", 0), {700, 520});
