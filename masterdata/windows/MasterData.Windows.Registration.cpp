@@ -1,3 +1,11 @@
 #include "MasterData.Windows.Registration.h"
 
-void RegisterMasterDataWindowsClasses() {}
+#include "Base.FormRegistry.h"
+#include "Business.Partner.MainForm.h"
+#include "Business.Partner.SearchForm.h"
+
+void RegisterMasterDataWindowsClasses()
+{
+    TFormRegistry::Register<TPartnerMainForm>();
+    TFormRegistry::Register<TPartnerSearchForm>();
+}

@@ -1,13 +1,72 @@
 #include "Business.Email.Functions.h"
 #include "Business.Partner.Functions.h"
+#include "Business.Partner.MainForm.h"
+#include "Business.Partner.SearchForm.h"
+#include "Business.Partner.Utils.h"
+#include "Business.Partner.Dto.h"
+#include "Controller.MainDto.h"
+#include "MasterData.Grid.h"
+#include "MasterData.Model.Registration.h"
+#include "MasterData.Windows.Registration.h"
+#include "TestSupport.DomainClient.h"
+#include "TestSupport.UiTestMain.h"
+#include "TestSupport.WindowTest.h"
+#include "Ui.Registration.h"
+#include "Zo.Components.ObjectDataSet.h"
+#include "Zo.Dialogs.Snackbar.Impl.h"
+#include "Zo.Framework.Registration.h"
+#include "../ui/wire_helpers.h"
 
+#include <QComboBox>
+#include <QCompleter>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
-class TestMasterDataPeople : public QObject
+class TestMasterDataPeople : public TWindowTestBase
 {
     Q_OBJECT
 
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
+
+    TDomainClientFixture FClient;
+    TTestServer& Server() { return FClient.Server(); }
+    QString Tenant() const { return QLatin1String(TDomainClientFixture::Tenant); }
+
+    // Every stored record of the class goes (through the client, as a user would delete them).
+    void DeleteAll(const QMetaObject* AClass)
+    {
+        for (const QJsonObject& record : Server().Records(Tenant(), QString::fromLatin1(AClass->className())))
+            TMainDtoController::Delete(AClass, record[QStringLiteral("Slug")].toString());
+    }
+
 private slots:
+    void initTestCase()
+    {
+        FClient.Start();
+        RegisterFrameworkClasses();
+        RegisterMasterDataModelClasses();
+        RegisterUiClasses();
+        RegisterMasterDataWindowsClasses();
+        TDialogsSnackbar::SetTimes(0, 60000);
+        FClient.Seed(QStringLiteral("TCountryDto"), QByteArray(R"({"Id":1,"Name":"Brasil","Code":1058})"));
+        FClient.Seed(QStringLiteral("TStateDto"), QByteArray(R"({"Id":35,"Name":"São Paulo","CountryId":1})"));
+        FClient.Seed(QStringLiteral("TCityDto"), QByteArray(R"({"Id":3509502,"Name":"Campinas","StateId":35})"));
+    }
+
+    void cleanupTestCase() { FClient.Stop(); }
+
+    void init()
+    {
+        TWindowTestBase::init();
+        Server().ClearRequests();
+        Server().ClearScripts();
+        TDialogsSnackbar::HideShared();
+    }
+
     void documentNumbers_data()
     {
         QTest::addColumn<QString>("cnpj");
@@ -90,7 +149,212 @@ private slots:
         QFETCH(bool, valid);
         QCOMPARE(TEmailFunctions::IsValidEmail(email), valid);
     }
+
+    // ---- partners
+
+    void partnerPickListsOfferTheActivePartnersOfOneType()
+    {
+        DeleteAll(&TPartnerDto::staticMetaObject);
+        const auto seed = [&](const char* AName, const char* AType, bool AInactive) {
+            Server().Seed(Tenant(), QStringLiteral("TPartnerDto"),
+                          QJsonObject{{QStringLiteral("Name"), QString::fromUtf8(AName)},
+                                      {QStringLiteral("PartnerType"), QLatin1String(AType)},
+                                      {QStringLiteral("Inactive"), AInactive},
+                                      {QStringLiteral("Document"), QStringLiteral("11222333000181")}});
+        };
+        seed("Zeta Metais", "Customer", false);
+        seed("Alfa Peças", "Customer", false);
+        seed("Beta Inativa", "Customer", true);
+        seed("Alfa Peças", "Customer", false);
+        seed("Gama Fornecedora", "Supplier", false);
+        Server().ClearRequests();
+
+        QComboBox combo;
+        combo.addItem(QStringLiteral("anterior"));
+        TPartnerUtils::DrawPartnerCustomerList(&combo);
+        QCOMPARE(combo.count(), 0); // the start step empties the combo at once
+        QVERIFY(Settle([&] { return combo.count() == 3; }));
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items.append(combo.itemText(i));
+        QCOMPARE(items, (QStringList{QString::fromUtf8("Alfa Peças"), QString::fromUtf8("Alfa Peças"),
+                                     QStringLiteral("Zeta Metais")}));
+        QVERIFY(combo.isEditable());
+        QCOMPARE(combo.completer()->filterMode(), Qt::MatchContains);
+
+        const QList<TReceivedRequest> requests = Server().Requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().Method, QStringLiteral("GET"));
+        QCOMPARE(requests.first().Path, QStringLiteral("/dtos/tpartnerdto"));
+        QCOMPARE(requests.first().WireParam("condition")[QStringLiteral("Logic")].toString(), QStringLiteral("IsAnd"));
+        QCOMPARE(SentCriteria(requests.first()),
+                 (QStringList{QStringLiteral("PartnerType Equal Customer"), QStringLiteral("Inactive Equal False")}));
+        QVERIFY(!requests.first().HasQueryValue("options"));
+        QVERIFY(!requests.first().HasQueryValue("sort"));
+        QVERIFY(!requests.first().HasQueryValue("pagination"));
+
+        // The dataset overloads: one row per partner in the order received, the rows there before gone.
+        for (const bool suppliers : {false, true}) {
+            TDataSet dataSet;
+            dataSet.AddFieldDef(QStringLiteral("Id"), ftInteger);
+            dataSet.AddFieldDef(QStringLiteral("Name"), ftString, 60);
+            dataSet.AddFieldDef(QStringLiteral("PartnerType"), ftString, 15);
+            dataSet.CreateDataSet();
+            dataSet.Append();
+            dataSet.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("anterior"));
+            dataSet.Post();
+            Server().ClearRequests();
+            if (suppliers)
+                TPartnerUtils::DrawPartnerSupplierList(&dataSet);
+            else
+                TPartnerUtils::DrawPartnerCustomerList(&dataSet);
+            QCOMPARE(dataSet.RecordCount(), 0);
+            QVERIFY(Settle([&] { return Server().Requests().size() == 1 && dataSet.RecordCount() > 0; }));
+            QStringList rows;
+            for (int i = 0; i < dataSet.RecordCount(); ++i)
+                rows.append(dataSet.RowAt(i).AsString(QStringLiteral("Name")) + QLatin1Char('/')
+                            + dataSet.RowAt(i).AsString(QStringLiteral("PartnerType")));
+            QCOMPARE(rows, suppliers ? QStringList{QStringLiteral("Gama Fornecedora/Supplier")}
+                                     : (QStringList{QStringLiteral("Zeta Metais/Customer"),
+                                                    QString::fromUtf8("Alfa Peças/Customer"),
+                                                    QString::fromUtf8("Alfa Peças/Customer")}));
+            QCOMPARE(SentCriteria(Server().LastRequest()).first(),
+                     QStringLiteral("PartnerType Equal %1").arg(suppliers ? "Supplier" : "Customer"));
+        }
+    }
+
+    void partnerPickListFailureLeavesTheComboEmpty()
+    {
+        Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"), TScriptedAnswer::Error(500));
+        TUiTestEnvironment::ClearHandledExceptions();
+        QComboBox combo;
+        combo.addItem(QStringLiteral("anterior"));
+        TPartnerUtils::DrawPartnerSupplierList(&combo);
+        QVERIFY(Settle([&] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(combo.count(), 0);
+    }
+
+    void partnerRequiresNameAndDocument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("documentError");
+        const QString nameError = QString::fromUtf8("Necessário informar o nome do parceiro.");
+        const QString documentError = QString::fromUtf8("Necessário informar o documento do parceiro.");
+        QTest::newRow("both blank") << ""
+                                    << "   " << nameError << documentError;
+        QTest::newRow("document blank") << "Usinagem Paulista"
+                                        << "" << QString() << documentError;
+        QTest::newRow("name of blanks") << "  "
+                                        << "123" << nameError << QString();
+        // The number is stored as typed: no check of its digits.
+        QTest::newRow("any document text") << "Usinagem Paulista"
+                                           << "12.345" << QString() << QString();
+    }
+
+    void partnerRequiresNameAndDocument()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, document);
+        QFETCH(QString, nameError);
+        QFETCH(QString, documentError);
+        auto* form = OpenWindow<TPartnerMainForm>();
+        form->acNewExecute();
+        form->odsMaster()->FieldByName(QStringLiteral("Name")).SetAsString(name);
+        form->odsMaster()->FieldByName(QStringLiteral("Document")).SetAsString(document);
+        Server().ClearRequests();
+        form->acSaveExecute();
+        QCOMPARE(form->EditError(form->ctName()), nameError);
+        QCOMPARE(form->EditError(form->ctDocument()), documentError);
+        if (!nameError.isEmpty() || !documentError.isEmpty()) {
+            QCOMPARE(Server().Requests().size(), 0);
+            QCOMPARE(form->odsMaster()->State(), dsInsert);
+            return;
+        }
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
+        QCOMPARE(Server().Requests(QStringLiteral("POST"), QStringLiteral("/dtos/tpartnerdto")).size(), 1);
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Document")).AsString(), document);
+    }
+
+    void partnerIsSavedWithItsTypeAndAddress()
+    {
+        auto* form = OpenWindow<TPartnerMainForm>();
+        QVERIFY(!form->tabLists()->isTabVisible(1)); // e-mails
+        QVERIFY(!form->tabLists()->isTabVisible(2)); // phones
+        form->acNewExecute();
+        form->odsMaster()->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Usinagem Paulista"));
+        form->odsMaster()->FieldByName(QStringLiteral("Document")).SetAsString(QStringLiteral("11222333000181"));
+        form->ctSupplier()->click();
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("PartnerType")).AsString(), QStringLiteral("Supplier"));
+        QVERIFY(!form->ctCustomer()->isChecked());
+
+        // The ZIP code typed through the grid's masked editor keeps its hyphen.
+        form->grdAddress()->InsertRow();
+        QTableView* view = form->grdAddress()->View();
+        const QModelIndex zip = view->model()->index(0, 0);
+        QAbstractItemDelegate* delegate = view->itemDelegateForColumn(0);
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, zip));
+        delegate->setEditorData(editor.get(), zip);
+        editor->show();
+        QTest::keyClicks(editor.get(), QStringLiteral("12345678"));
+        delegate->setModelData(editor.get(), view->model(), zip);
+        QCOMPARE(form->odsAddress()->FieldByName(QStringLiteral("ZipCode")).AsString(), QStringLiteral("12345-678"));
+        QVERIFY(view->model()->setData(view->model()->index(0, 1), QStringLiteral("Rua Barão de Jaguara")));
+        // The city's key fills the city, and its state and country through the related lookups.
+        form->odsAddress()->FieldByName(QStringLiteral("CityId")).SetAsInteger(3509502);
+        QCOMPARE(form->odsAddress()->FieldByName(QStringLiteral("StateName")).AsString(),
+                 QString::fromUtf8("São Paulo"));
+        Server().ClearRequests();
+        form->acSaveExecute();
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
+
+        const QList<TReceivedRequest> posts = Server().Requests(QStringLiteral("POST"), QStringLiteral(".*"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().Path, QStringLiteral("/dtos/tpartnerdto"));
+        const QJsonObject sent = posts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
+        QCOMPARE(sent[QStringLiteral("PartnerType")].toString(), QStringLiteral("Supplier"));
+        const QJsonObject address = sent[QStringLiteral("Addresses")].toArray().first().toObject();
+        QCOMPARE(address[QStringLiteral("ZipCode")].toString(), QStringLiteral("12345-678"));
+        QCOMPARE(address[QStringLiteral("CityName")].toString(), QStringLiteral("Campinas"));
+        QCOMPARE(address[QStringLiteral("CountryName")].toString(), QStringLiteral("Brasil"));
+        QCOMPARE(sent[QStringLiteral("Emails")].toArray().size(), 0);
+        QCOMPARE(sent[QStringLiteral("Phones")].toArray().size(), 0);
+        QStringList logs;
+        for (const QJsonValue log : posts.first().JsonBody()[QStringLiteral("ChangeLogs")].toArray())
+            logs.append(log[QStringLiteral("DtoClass")].toString() + QLatin1Char(' ')
+                        + log[QStringLiteral("DtoChange")].toString());
+        QCOMPARE(logs,
+                 (QStringList{QStringLiteral("TPartnerAddressDto Inserted"), QStringLiteral("TPartnerDto Inserted")}));
+
+        // The stored record comes back into the window.
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QVERIFY(form->ctSupplier()->isChecked());
+        QCOMPARE(form->odsAddress()->FieldByName(QStringLiteral("ZipCode")).AsString(), QStringLiteral("12345-678"));
+        const QString slug = form->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString();
+        bool stored = false;
+        for (const QJsonObject& record : Server().Records(Tenant(), QStringLiteral("TPartnerDto")))
+            if (record[QStringLiteral("Slug")].toString() == slug)
+                stored = record[QStringLiteral("Addresses")].toArray().first()[QStringLiteral("ZipCode")].toString()
+                         == QLatin1String("12345-678");
+        QVERIFY(stored);
+    }
+
+    void partnerSearchShowsTheTypeCaption()
+    {
+        DeleteAll(&TPartnerDto::staticMetaObject);
+        Server().Seed(Tenant(), QStringLiteral("TPartnerDto"),
+                      QJsonObject{{QStringLiteral("Name"), QStringLiteral("Gama")},
+                                  {QStringLiteral("PartnerType"), QStringLiteral("Supplier")},
+                                  {QStringLiteral("Document"), QStringLiteral("1")}});
+        auto* form = OpenWindow<TPartnerSearchForm>();
+        QVERIFY(Settle([&] { return form->odsRecords()->RecordCount() == 1; }));
+        const int column = form->GridModel()->ColumnOfField(QStringLiteral("PartnerType"));
+        QCOMPARE(form->GridModel()->index(0, column).data().toString(), QStringLiteral("Fornecedor"));
+        QCOMPARE(form->windowTitle(), QString::fromUtf8("Pesquisa de parceiros de negócio"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestMasterDataPeople)
+VW_UI_TEST_MAIN(TestMasterDataPeople)
 #include "tst_masterdata_people.moc"

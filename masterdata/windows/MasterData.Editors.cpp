@@ -1,0 +1,122 @@
+#include "MasterData.Editors.h"
+
+#include "Zo.Functions.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TRadioGroupLink::TRadioGroupLink(QWidget* AGroupWidget, const QList<QPair<QAbstractButton*, QString>>& AItems,
+                                 TDataSet* ADataSet, const QString& AFieldName)
+    : TFieldLink(AGroupWidget, ADataSet, AFieldName), FItems(AItems)
+{
+    for (const auto& item : FItems) {
+        item.first->setAutoExclusive(false);
+        connect(item.first, &QAbstractButton::clicked, this, [this, button = item.first] {
+            // The clicked button is the only one checked (a second click keeps it checked).
+            for (const auto& other : FItems)
+                other.first->setChecked(other.first == button);
+            UserEdited();
+        });
+    }
+    Refresh();
+}
+
+void TRadioGroupLink::ReadValue(TField* AField)
+{
+    const QString value = AField && !AField->IsNull() ? AField->AsString() : QString();
+    for (const auto& item : FItems)
+        item.first->setChecked(!value.isEmpty() && item.second == value);
+}
+
+void TRadioGroupLink::WriteValue(TField& AField)
+{
+    for (const auto& item : FItems)
+        if (item.first->isChecked()) {
+            AField.SetAsString(item.second);
+            return;
+        }
+    AField.Clear();
+}
+
+void TRadioGroupLink::ApplyReadOnly(bool AReadOnly)
+{
+    for (const auto& item : FItems) {
+        item.first->setAttribute(Qt::WA_TransparentForMouseEvents, AReadOnly);
+        item.first->setFocusPolicy(AReadOnly ? Qt::NoFocus : Qt::StrongFocus);
+    }
+}
+
+TMaskEditDelegate::TMaskEditDelegate(const QString& AInputMask, QObject* AParent)
+    : QStyledItemDelegate(AParent), FInputMask(AInputMask)
+{}
+
+QWidget* TMaskEditDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new QLineEdit(AParent);
+    editor->setInputMask(FInputMask);
+    return editor;
+}
+
+void TMaskEditDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
+{
+    auto* editor = static_cast<QLineEdit*>(AEditor);
+    editor->setText(AIndex.data(Qt::EditRole).toString());
+    // An empty value is typed from its first position.
+    if (editor->text().isEmpty() || !std::any_of(editor->text().begin(), editor->text().end(), [](QChar AChar) {
+            return AChar.isLetterOrNumber();
+        }))
+        editor->setCursorPosition(0);
+}
+
+void TMaskEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
+{
+    const QString text = static_cast<QLineEdit*>(AEditor)->text();
+    // Only the literals left (the user typed nothing): an empty value.
+    const bool typed = std::any_of(text.begin(), text.end(), [](QChar AChar) { return AChar.isLetterOrNumber(); });
+    AModel->setData(AIndex, typed ? text : QString(), Qt::EditRole);
+}
+
+TFieldLink* FieldLinkOf(const QWidget* AWidget)
+{
+    if (!AWidget)
+        return nullptr;
+    return AWidget->findChild<TFieldLink*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SetRequiredTextValidator(QWidget* AEditor, const QString& AMessage)
+{
+    if (TFieldLink* link = FieldLinkOf(AEditor))
+        link->SetValidator([AMessage](const TField& AField) -> std::optional<QString> {
+            if (IsEmptyText(AField.AsString()))
+                return AMessage;
+            return std::nullopt;
+        });
+}
+
+QWidget* NewCaptionedEditor(const QString& ACaption, QWidget* AEditor, QWidget* AParent)
+{
+    auto* box = new QWidget(AParent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* label = new QLabel(ACaption, box);
+    label->setBuddy(AEditor);
+    AEditor->setParent(box);
+    layout->addWidget(label);
+    layout->addWidget(AEditor);
+    return box;
+}
+
+QString FormattedLabelToHtml(const QString& AText)
+{
+    QString html = AText.toHtmlEscaped();
+    html.replace(QStringLiteral("[B]"), QStringLiteral("<b>"), Qt::CaseInsensitive);
+    html.replace(QStringLiteral("[/B]"), QStringLiteral("</b>"), Qt::CaseInsensitive);
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
