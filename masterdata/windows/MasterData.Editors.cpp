@@ -1,10 +1,12 @@
 #include "MasterData.Editors.h"
 
+#include "Zo.DataSet.Model.h"
 #include "Zo.Functions.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,6 +80,36 @@ void TMaskEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
     // Only the literals left (the user typed nothing): an empty value.
     const bool typed = std::any_of(text.begin(), text.end(), [](QChar AChar) { return AChar.isLetterOrNumber(); });
     AModel->setData(AIndex, typed ? text : QString(), Qt::EditRole);
+}
+
+QWidget* TTimeEditDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new QTimeEdit(AParent);
+    editor->setDisplayFormat(QStringLiteral("HH:mm"));
+    editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return editor;
+}
+
+void TTimeEditDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
+{
+    const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
+    static_cast<QTimeEdit*>(AEditor)->setTime(value.canConvert<TTime>() ? value.value<TTime>().ToQTime() : QTime(0, 0));
+}
+
+void TTimeEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
+{
+    const QTime time = static_cast<QTimeEdit*>(AEditor)->time();
+    AModel->setData(AIndex, QVariant::fromValue(TTime::FromQTime(QTime(time.hour(), time.minute()))),
+                    TDataSetTableModel::ValueRole);
+}
+
+void SetHourMinuteText(TField& AField)
+{
+    AField.OnGetText = [](const TField& AThis, bool) {
+        const QVariant value = AThis.Value();
+        const QTime time = value.canConvert<TTime>() ? value.value<TTime>().ToQTime() : QTime(0, 0);
+        return time.toString(QStringLiteral("HH:mm"));
+    };
 }
 
 TFieldLink* FieldLinkOf(const QWidget* AWidget)

@@ -51,6 +51,24 @@ private:
     QString FInputMask;
 };
 
+// A grid cell of a time of day, edited in hours and minutes without spin buttons; an empty time is edited
+// as 00:00.
+class TTimeEditDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+};
+
+// How a time field shows in hours and minutes ("06:30"); an empty time shows "00:00".
+void SetHourMinuteText(TField& AField);
+
 // The field link of a data-aware editor after the window bound it (none when the widget is not bound).
 TFieldLink* FieldLinkOf(const QWidget* AWidget);
 // A required text: the message when the field's text is empty after trimming.

@@ -3,9 +3,13 @@
 #include "Base.FormRegistry.h"
 #include "Business.Partner.MainForm.h"
 #include "Business.Partner.SearchForm.h"
+#include "Business.Shift.MainForm.h"
+#include "Business.Shift.SearchForm.h"
 
 void RegisterMasterDataWindowsClasses()
 {
     TFormRegistry::Register<TPartnerMainForm>();
     TFormRegistry::Register<TPartnerSearchForm>();
+    TFormRegistry::Register<TShiftMainForm>();
+    TFormRegistry::Register<TShiftSearchForm>();
 }

@@ -5,6 +5,12 @@
 #include "Business.Partner.Utils.h"
 #include "Business.Partner.Dto.h"
 #include "Controller.MainDto.h"
+#include "Business.Shift.DialogForm.h"
+#include "Business.Shift.Dto.h"
+#include "Business.Shift.MainForm.h"
+#include "Business.Shift.ScheduleFrame.h"
+#include "Business.Shift.SearchForm.h"
+#include "Business.Shift.Utils.h"
 #include "MasterData.Grid.h"
 #include "MasterData.Model.Registration.h"
 #include "MasterData.Windows.Registration.h"
@@ -18,7 +24,11 @@
 #include "../ui/wire_helpers.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QCompleter>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -41,6 +51,32 @@ class TestMasterDataPeople : public TWindowTestBase
     {
         for (const QJsonObject& record : Server().Records(Tenant(), QString::fromLatin1(AClass->className())))
             TMainDtoController::Delete(AClass, record[QStringLiteral("Slug")].toString());
+    }
+
+    // A day's intervals as "hh:mm-hh:mm" texts in the order the dataset presents them.
+    static QString Intervals(TDataSet* ADataSet)
+    {
+        QStringList texts;
+        for (int i = 0; i < ADataSet->RecordCount(); ++i) {
+            const TRowView row = ADataSet->RowAt(i);
+            const auto text = [&](const char* AField) {
+                const QVariant value = row.Value(QLatin1String(AField));
+                return value.isValid() ? value.value<TTime>().ToQTime().toString(QStringLiteral("HH:mm"))
+                                       : QStringLiteral("null");
+            };
+            texts.append(text("StartTime") + QLatin1Char('-') + text("FinishTime"));
+        }
+        return texts.join(QLatin1Char(' '));
+    }
+
+    static void AddInterval(TDataSet* ADataSet, int AStartHour, int AFinishHour)
+    {
+        ADataSet->Append();
+        ADataSet->FieldByName(QStringLiteral("StartTime"))
+            .SetValue(QVariant::fromValue(TTime::FromQTime(QTime(AStartHour, 0))));
+        ADataSet->FieldByName(QStringLiteral("FinishTime"))
+            .SetValue(QVariant::fromValue(TTime::FromQTime(QTime(AFinishHour, 0))));
+        ADataSet->Post();
     }
 
 private slots:
@@ -297,8 +333,9 @@ private slots:
         QStyleOptionViewItem option;
         std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, zip));
         delegate->setEditorData(editor.get(), zip);
-        editor->show();
-        QTest::keyClicks(editor.get(), QStringLiteral("12345678"));
+        auto* zipEditor = static_cast<QLineEdit*>(editor.get());
+        QCOMPARE(zipEditor->displayText(), QStringLiteral("_____-___"));
+        zipEditor->setText(QStringLiteral("12345678")); // digits only: the mask puts the hyphen in
         delegate->setModelData(editor.get(), view->model(), zip);
         QCOMPARE(form->odsAddress()->FieldByName(QStringLiteral("ZipCode")).AsString(), QStringLiteral("12345-678"));
         QVERIFY(view->model()->setData(view->model()->index(0, 1), QStringLiteral("Rua Barão de Jaguara")));
@@ -353,6 +390,227 @@ private slots:
         const int column = form->GridModel()->ColumnOfField(QStringLiteral("PartnerType"));
         QCOMPARE(form->GridModel()->index(0, column).data().toString(), QStringLiteral("Fornecedor"));
         QCOMPARE(form->windowTitle(), QString::fromUtf8("Pesquisa de parceiros de negócio"));
+    }
+
+    // ---- shifts
+
+    void shiftEfficiencyAndTitleRules_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QVariant>("efficiency");
+        QTest::addColumn<QString>("titleError");
+        QTest::addColumn<QString>("efficiencyError");
+        const QString efficiencyError = QString::fromUtf8("A eficiência do turno deve ser maior que 0 (zero).");
+        const QString titleError = QString::fromUtf8("Necessário informar o título do turno.");
+        QTest::newRow("zero") << "Turno A" << QVariant(0.0) << QString() << efficiencyError;
+        QTest::newRow("negative") << "Turno A" << QVariant(-1.0) << QString() << efficiencyError;
+        QTest::newRow("empty") << "Turno A" << QVariant() << QString() << efficiencyError;
+        QTest::newRow("a hundred") << "Turno A" << QVariant(100.0) << QString() << QString();
+        QTest::newRow("a fraction above zero") << "Turno A" << QVariant(0.5) << QString() << QString();
+        QTest::newRow("blank title") << " " << QVariant(90.0) << titleError << QString();
+    }
+
+    void shiftEfficiencyAndTitleRules()
+    {
+        QFETCH(QString, title);
+        QFETCH(QVariant, efficiency);
+        QFETCH(QString, titleError);
+        QFETCH(QString, efficiencyError);
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->acNewExecute();
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Efficiency")).AsFloat(), 100.0);
+        QCOMPARE(form->ctEfficiency()->text(), QStringLiteral("100"));
+        QCOMPARE(form->ctEfficiency()->maximum(), 100.0);
+        form->odsMaster()->FieldByName(QStringLiteral("Title")).SetAsString(title);
+        form->odsMaster()->FieldByName(QStringLiteral("Efficiency")).SetValue(efficiency);
+        QVERIFY(form->ValidateEdits() == (titleError.isEmpty() && efficiencyError.isEmpty()));
+        QCOMPARE(form->EditError(form->ctTitle()), titleError);
+        QCOMPARE(form->EditError(form->ctEfficiency()), efficiencyError);
+    }
+
+    void shiftCopyDialogReplacesTheCheckedDaysOnly_data()
+    {
+        QTest::addColumn<int>("source"); // 0 Monday ... 6 Sunday
+        QTest::addColumn<QList<int>>("checked");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QStringList>("expected"); // each day after the copy
+        const QString mon = QStringLiteral("06:00-10:00 10:15-14:00");
+        QTest::newRow("Monday to Wednesday and Friday")
+            << 0 << QList<int>{2, 4} << false << QStringList{mon, QStringLiteral("07:00-08:00"), mon,      QString(),
+                                                             mon, QStringLiteral("08:00-12:00"), QString()};
+        QTest::newRow("all boxes: the source is never a target")
+            << 0 << QList<int>{} << true << QStringList{mon, mon, mon, mon, mon, mon, mon};
+        QTest::newRow("an empty day copied clears the targets")
+            << 3 << QList<int>{1, 5} << false
+            << QStringList{mon, QString(), QString(), QString(), QString(), QString(), QString()};
+        QTest::newRow("nothing checked") << 0 << QList<int>{} << false
+                                         << QStringList{mon,       QStringLiteral("07:00-08:00"), QString(), QString(),
+                                                        QString(), QStringLiteral("08:00-12:00"), QString()};
+    }
+
+    void shiftCopyDialogReplacesTheCheckedDaysOnly()
+    {
+        QFETCH(int, source);
+        QFETCH(QList<int>, checked);
+        QFETCH(bool, selectAll);
+        QFETCH(QStringList, expected);
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->acNewExecute();
+        TDataSet* monday = form->odsSchedule(0);
+        // Entered out of order: the day lists are kept by start time.
+        AddInterval(monday, 10, 14);
+        monday->Edit();
+        monday->FieldByName(QStringLiteral("StartTime")).SetValue(QVariant::fromValue(TTime::FromQTime(QTime(10, 15))));
+        monday->Post();
+        AddInterval(monday, 6, 10);
+        AddInterval(form->odsSchedule(1), 7, 8);
+        AddInterval(form->odsSchedule(5), 8, 12);
+        QCOMPARE(Intervals(monday), QStringLiteral("06:00-10:00 10:15-14:00"));
+        monday->Last();
+        const QString sourceSlug = monday->FieldByName(QStringLiteral("Slug")).AsString();
+        if (selectAll || checked.contains(2))
+            form->odsSchedule(2)->Append(); // a pending insert on a target is cancelled
+
+        std::unique_ptr<TShiftDialogForm> dialog(TBaseForm::Create<TShiftDialogForm>(
+            form->odsSchedule(source), form->odsSchedule(0), form->odsSchedule(1), form->odsSchedule(2),
+            form->odsSchedule(3), form->odsSchedule(4), form->odsSchedule(5), form->odsSchedule(6)));
+        QVERIFY(dialog->lblTitle()->text().endsWith(
+            QStringLiteral("<b>%1</b>").arg(TShiftDayOfTheWeekEnumHelper::Caption(source))));
+        for (int day = 0; day < 7; ++day) {
+            QVERIFY(!dialog->ctDay(day)->isChecked());
+            QCOMPARE(dialog->ctDay(day)->isEnabled(), day != source);
+            QCOMPARE(dialog->ctDay(day)->isHidden(), day == source);
+        }
+        if (selectAll)
+            dialog->acSelectAllExecute();
+        for (int day : checked)
+            dialog->ctDay(day)->setChecked(true);
+        dialog->acCopyExecute();
+        QCOMPARE(dialog->ModalResult(), int(mrOk));
+
+        QStringList actual;
+        for (int day = 0; day < 7; ++day)
+            actual.append(Intervals(form->odsSchedule(day)));
+        QCOMPARE(actual, expected);
+        // The source row stays current; copies are rows of their own of the target's day class.
+        if (source == 0) {
+            QCOMPARE(monday->FieldByName(QStringLiteral("Slug")).AsString(), sourceSlug);
+            for (int day = 1; day < 7; ++day)
+                for (int i = 0; i < form->odsSchedule(day)->RecordCount(); ++i)
+                    QVERIFY(form->odsSchedule(day)->RowAt(i).AsString(QStringLiteral("Slug")) != sourceSlug);
+        }
+    }
+
+    void shiftFrameOptionsOnEmptyAndFilledDays()
+    {
+        QList<TDataSet*> copied;
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->acNewExecute();
+        TShiftScheduleFrame* wednesday = form->frmSchedule(2);
+        QCOMPARE(wednesday->lblTitle()->text(), QStringLiteral("Quarta-feira"));
+        QCOMPARE(wednesday->popOptions()->actions().size(), 2);
+        // A frame of its own with a recording copy procedure, over the same day list.
+        auto* frame = TBaseFrame::Create<TShiftScheduleFrame>(nullptr, form->odsSchedule(2),
+                                                              [&](TDataSet* ADataSet) { copied.append(ADataSet); });
+        std::unique_ptr<TShiftScheduleFrame> owned(frame);
+        frame->acCopyToExecute();
+        frame->acClearExecute();
+        QVERIFY(copied.isEmpty());
+        QCOMPARE(form->odsSchedule(2)->RecordCount(), 0);
+        AddInterval(form->odsSchedule(2), 13, 17);
+        AddInterval(form->odsSchedule(2), 8, 12);
+        frame->acCopyToExecute();
+        QCOMPARE(copied, QList<TDataSet*>{form->odsSchedule(2)});
+        frame->acClearExecute();
+        QCOMPARE(form->odsSchedule(2)->RecordCount(), 0);
+    }
+
+    void shiftIsSavedWithItsSevenListsAndMidnightTravelsAsATime()
+    {
+        DeleteAll(&TShiftDto::staticMetaObject);
+        const QJsonObject stored = Server().Seed(
+            Tenant(), QStringLiteral("TShiftDto"),
+            QJsonObject{{QStringLiteral("Title"), QStringLiteral("Turno C (noite)")},
+                        {QStringLiteral("Efficiency"), 85.0},
+                        {QStringLiteral("SchedulesMon"),
+                         QJsonArray{QJsonObject{{QStringLiteral("StartTime"), QStringLiteral("04:00:00")},
+                                                {QStringLiteral("FinishTime"), QStringLiteral("06:00:00")}},
+                                    QJsonObject{{QStringLiteral("StartTime"), QStringLiteral("00:00:00")},
+                                                {QStringLiteral("FinishTime"), QStringLiteral("03:30:00")}}}},
+                        {QStringLiteral("SchedulesSun"),
+                         QJsonArray{QJsonObject{{QStringLiteral("StartTime"), QStringLiteral("22:00:00")},
+                                                {QStringLiteral("FinishTime"), QStringLiteral("00:00:00")}}}}});
+        const QString slug = stored[QStringLiteral("Slug")].toString();
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->OpenForFindBySlug(slug);
+        QVERIFY(Settle([&] { return !form->IsLocked() && !form->odsMaster()->IsEmpty(); }));
+        // Midnight loads as an empty time and shows as 00:00, first by start time.
+        QCOMPARE(Intervals(form->odsSchedule(0)), QStringLiteral("null-03:30 04:00-06:00"));
+        TMasterDataGrid* grid = form->frmSchedule(0)->grdSchedules();
+        QCOMPARE(grid->View()->model()->index(0, 0).data().toString(), QStringLiteral("00:00"));
+        QCOMPARE(form->ctEfficiency()->text(), QStringLiteral("85"));
+
+        form->acEditExecute();
+        AddInterval(form->odsSchedule(3), 8, 12);
+        form->odsSchedule(6)->First();
+        form->odsSchedule(6)->Delete();
+        Server().ClearRequests();
+        form->acSaveExecute();
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
+        const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().Path, QStringLiteral("/dtos/tshiftdto/%1").arg(slug));
+        const QJsonObject body = puts.first().JsonBody();
+        const QJsonObject sent = body[QStringLiteral("ChangeObj")].toObject();
+        const QJsonObject midnight = sent[QStringLiteral("SchedulesMon")].toArray().first().toObject();
+        QCOMPARE(midnight[QStringLiteral("StartTime")].toString(), QStringLiteral("00:00:00"));
+        QCOMPARE(midnight[QStringLiteral("FinishTime")].toString(), QStringLiteral("03:30:00"));
+        QVERIFY(!midnight.contains(QStringLiteral("DayOfTheWeek")));
+        const QJsonArray thursday = sent[QStringLiteral("SchedulesThu")].toArray();
+        QCOMPARE(thursday.size(), 1);
+        QCOMPARE(thursday.first()[QStringLiteral("StartTime")].toString(), QStringLiteral("08:00:00"));
+        QCOMPARE(thursday.first()[QStringLiteral("ShiftId")].toInt(), stored[QStringLiteral("Id")].toInt());
+        QCOMPARE(sent[QStringLiteral("SchedulesSun")].toArray().size(), 0);
+        QStringList logs;
+        for (const QJsonValue log : body[QStringLiteral("ChangeLogs")].toArray())
+            logs.append(log[QStringLiteral("DtoClass")].toString() + QLatin1Char(' ')
+                        + log[QStringLiteral("DtoChange")].toString());
+        QCOMPARE(logs,
+                 (QStringList{QStringLiteral("TShiftScheduleThuDto Inserted"),
+                              QStringLiteral("TShiftScheduleSunDto Deleted"), QStringLiteral("TShiftDto Updated")}));
+        // The reloaded record: midnight is still a stored interval.
+        QCOMPARE(Intervals(form->odsSchedule(0)), QStringLiteral("null-03:30 04:00-06:00"));
+        QCOMPARE(Intervals(form->odsSchedule(3)), QStringLiteral("08:00-12:00"));
+    }
+
+    void shiftPickListAndSearch()
+    {
+        DeleteAll(&TShiftDto::staticMetaObject);
+        Server().Seed(
+            Tenant(), QStringLiteral("TShiftDto"),
+            QJsonObject{{QStringLiteral("Title"), QStringLiteral("Turno B")}, {QStringLiteral("Efficiency"), 1234.0}});
+        Server().Seed(Tenant(), QStringLiteral("TShiftDto"),
+                      QJsonObject{{QStringLiteral("Title"), QStringLiteral("Turno A")},
+                                  {QStringLiteral("Efficiency"), 92.0},
+                                  {QStringLiteral("Inactive"), true}});
+        Server().ClearRequests();
+        TDataSet dataSet;
+        dataSet.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        dataSet.AddFieldDef(QStringLiteral("Title"), ftString, 50);
+        dataSet.AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+        dataSet.CreateDataSet();
+        TShiftUtils::DrawShiftList(&dataSet);
+        QVERIFY(Settle([&] { return dataSet.RecordCount() == 2; }));
+        QCOMPARE(dataSet.RowAt(1).AsString(QStringLiteral("Title")), QStringLiteral("Turno A"));
+        QVERIFY(dataSet.RowAt(1).AsBoolean(QStringLiteral("Inactive")));
+        QCOMPARE(Server().Requests().size(), 1);
+        QCOMPARE(Server().LastRequest().Path, QStringLiteral("/dtos/tshiftdto"));
+        QVERIFY(Server().LastRequest().RawQuery.isEmpty());
+
+        auto* search = OpenWindow<TShiftSearchForm>();
+        QVERIFY(Settle([&] { return search->odsRecords()->RecordCount() == 1; })); // inactive left out
+        const int column = search->GridModel()->ColumnOfField(QStringLiteral("Efficiency"));
+        QCOMPARE(search->GridModel()->index(0, column).data().toString(), QStringLiteral("1.234 %"));
     }
 };
 
