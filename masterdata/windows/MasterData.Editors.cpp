@@ -4,6 +4,9 @@
 #include "Zo.Functions.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeEdit>
@@ -101,6 +104,30 @@ void TTimeEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
     const QTime time = static_cast<QTimeEdit*>(AEditor)->time();
     AModel->setData(AIndex, QVariant::fromValue(TTime::FromQTime(QTime(time.hour(), time.minute()))),
                     TDataSetTableModel::ValueRole);
+}
+
+TPictureDelegate::TPictureDelegate(int ASize, QObject* AParent) : QStyledItemDelegate(AParent), FSize(ASize) {}
+
+void TPictureDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    option.text.clear();
+    option.icon = QIcon();
+    const QWidget* widget = AOption.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, widget);
+    const QImage image = QImage::fromData(AIndex.data(TDataSetTableModel::ValueRole).toByteArray());
+    if (image.isNull())
+        return;
+    const QSize size = image.size().scaled(AOption.rect.size().boundedTo(QSize(FSize, FSize)), Qt::KeepAspectRatio);
+    const QRect target(AOption.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    APainter->drawImage(target, image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QSize TPictureDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return {FSize + 4, FSize + 4};
 }
 
 void SetHourMinuteText(TField& AField)

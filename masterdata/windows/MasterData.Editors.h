@@ -66,6 +66,21 @@ public:
     void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
 };
 
+// A read-only grid cell of a picture (a blob field), drawn scaled into the cell; no text.
+class TPictureDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TPictureDelegate(int ASize, QObject* AParent = nullptr);
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+
+private:
+    int FSize;
+};
+
 // How a time field shows in hours and minutes ("06:30"); an empty time shows "00:00".
 void SetHourMinuteText(TField& AField);
 

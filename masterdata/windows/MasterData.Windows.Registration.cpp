@@ -1,6 +1,8 @@
 #include "MasterData.Windows.Registration.h"
 
 #include "Base.FormRegistry.h"
+#include "Business.Employee.MainForm.h"
+#include "Business.Employee.SearchForm.h"
 #include "Business.Partner.MainForm.h"
 #include "Business.Partner.SearchForm.h"
 #include "Business.Shift.MainForm.h"
@@ -12,4 +14,6 @@ void RegisterMasterDataWindowsClasses()
     TFormRegistry::Register<TPartnerSearchForm>();
     TFormRegistry::Register<TShiftMainForm>();
     TFormRegistry::Register<TShiftSearchForm>();
+    TFormRegistry::Register<TEmployeeMainForm>();
+    TFormRegistry::Register<TEmployeeSearchForm>();
 }

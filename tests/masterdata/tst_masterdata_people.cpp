@@ -1,4 +1,12 @@
 #include "Business.Email.Functions.h"
+#include "Base.DataForm.Services.h"
+#include "Business.Employee.Dto.h"
+#include "Business.Employee.MainForm.h"
+#include "Business.Employee.PasswordForm.h"
+#include "Business.Employee.SearchForm.h"
+#include "Business.EmployeeJobResource.SelectDialog.h"
+#include "Business.JobResource.Dto.h"
+#include "Controller.EmployeeJobResource.h"
 #include "Business.Partner.Functions.h"
 #include "Business.Partner.MainForm.h"
 #include "Business.Partner.SearchForm.h"
@@ -21,13 +29,17 @@
 #include "Zo.Components.ObjectDataSet.h"
 #include "Zo.Dialogs.Snackbar.Impl.h"
 #include "Zo.Framework.Registration.h"
+#include "Zo.ResourceUtils.h"
 #include "../ui/wire_helpers.h"
 
 #include <QComboBox>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
+#include <QAction>
 #include <QLabel>
+#include <QListView>
+#include <QSortFilterProxyModel>
 #include <QMenu>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -35,6 +47,21 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+namespace {
+// Runs the data function of the printed list at once, on the calling thread, and keeps what it returned.
+class TRecordingReportDialog : public IReportDialogService
+{
+public:
+    void Show(const QString& AReportModuleClassName, TReportDataFunc ALoadData) override
+    {
+        ModuleClassName = AReportModuleClassName;
+        Data = ALoadData();
+    }
+    QString ModuleClassName;
+    TReportData Data;
+};
+} // namespace
 
 class TestMasterDataPeople : public TWindowTestBase
 {
@@ -611,6 +638,335 @@ private slots:
         QVERIFY(Settle([&] { return search->odsRecords()->RecordCount() == 1; })); // inactive left out
         const int column = search->GridModel()->ColumnOfField(QStringLiteral("Efficiency"));
         QCOMPARE(search->GridModel()->index(0, column).data().toString(), QStringLiteral("1.234 %"));
+    }
+
+    // ---- employees
+
+    void employeePasswordRules_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<bool>("passwordValid");
+        QTest::addColumn<bool>("confirmationValid");
+        QTest::newRow("both empty") << ""
+                                    << "" << false << false;
+        QTest::newRow("blanks only") << "   "
+                                     << "   " << false << false;
+        QTest::newRow("equal") << "Segredo1"
+                               << "Segredo1" << true << true;
+        QTest::newRow("confirmation empty") << "Segredo1"
+                                            << "" << true << false;
+        // The confirmation must be the very same text: letter case and blanks count.
+        QTest::newRow("other letter case") << "Segredo1"
+                                           << "segredo1" << true << false;
+        QTest::newRow("blank around the confirmation") << "Segredo1"
+                                                       << " Segredo1 " << true << false;
+        QTest::newRow("blank kept in both") << " Segredo1"
+                                            << " Segredo1" << true << true;
+    }
+
+    void employeePasswordRules()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QFETCH(bool, passwordValid);
+        QFETCH(bool, confirmationValid);
+        QCOMPARE(TEmployeePasswordForm::NewPasswordError(password).isEmpty(), passwordValid);
+        if (!passwordValid)
+            QCOMPARE(TEmployeePasswordForm::NewPasswordError(password),
+                     QString::fromUtf8("Necessário informar a nova senha!"));
+        QCOMPARE(TEmployeePasswordForm::ConfirmationError(password, confirmation).isEmpty(), confirmationValid);
+        if (!confirmationValid)
+            QCOMPARE(TEmployeePasswordForm::ConfirmationError(password, confirmation),
+                     QString::fromUtf8("A confirmação da nova senha não confere!"));
+    }
+
+    void employeePasswordDialogSendsThePasswordAsTyped()
+    {
+        const QJsonObject employee = Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                                                   QJsonObject{{QStringLiteral("FirstName"), QStringLiteral("Ana")}});
+        const int id = employee[QStringLiteral("Id")].toInt();
+        std::unique_ptr<TEmployeePasswordForm> dialog(TBaseForm::Create<TEmployeePasswordForm>(nullptr, id));
+        QCOMPARE(dialog->ctNewPassword()->echoMode(), QLineEdit::Password);
+        QVERIFY(dialog->ValidationErrorsShown());
+        dialog->ctNewPassword()->setText(QStringLiteral("Segredo 1"));
+        dialog->ctConfirmPassword()->setText(QStringLiteral("segredo 1"));
+        dialog->acOkExecute();
+        QCOMPARE(Server().Requests().size(), 0); // refused before anything is sent
+        QCOMPARE(dialog->EditError(dialog->ctConfirmPassword()),
+                 QString::fromUtf8("A confirmação da nova senha não confere!"));
+
+        // A failure keeps the dialog open with what was typed.
+        dialog->ctConfirmPassword()->setText(QStringLiteral("Segredo 1"));
+        Server().ScriptNext(QStringLiteral("PUT"), QStringLiteral("/employees/password"), TScriptedAnswer::Error(500));
+        TUiTestEnvironment::ClearHandledExceptions();
+        dialog->acOkExecute();
+        QVERIFY(Settle([&] { return !dialog->IsLocked() && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(dialog->ModalResult(), int(mrNone));
+        QCOMPARE(dialog->ctNewPassword()->text(), QStringLiteral("Segredo 1"));
+
+        Server().ClearRequests();
+        dialog->acOkExecute();
+        QVERIFY(Settle([&] { return dialog->ModalResult() == mrOk; }));
+        const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().Path, QStringLiteral("/employees/password"));
+        QCOMPARE(puts.first().Header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(puts.first().JsonBody()[QStringLiteral("EmployeeId")].toInt(), id);
+        QCOMPARE(QByteArray::fromBase64(puts.first().JsonBody()[QStringLiteral("NewPassword")].toString().toLatin1()),
+                 QByteArray("Segredo 1"));
+        QCOMPARE(puts.first().Status, 204);
+    }
+
+    void employeeUserNameFollowsTheEmail_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("emailValid");
+        QTest::newRow("new, valid address") << int(dsInsert) << "ana.silva@vorlan.com"
+                                            << ""
+                                            << "ana.silva" << true;
+        QTest::newRow("user name already there") << int(dsInsert) << "ana.silva@vorlan.com"
+                                                 << "aninha"
+                                                 << "aninha" << true;
+        QTest::newRow("edited, invalid without at sign") << int(dsEdit) << "ana.vorlan.com"
+                                                         << ""
+                                                         << "" << false;
+        QTest::newRow("edited, invalid with at sign") << int(dsEdit) << "ana@vorlan"
+                                                      << ""
+                                                      << "ana" << false;
+        QTest::newRow("blank address") << int(dsInsert) << "   "
+                                       << ""
+                                       << "" << false;
+        QTest::newRow("browsing: nothing changes") << int(dsBrowse) << "ana@vorlan.com"
+                                                   << ""
+                                                   << "" << true;
+    }
+
+    void employeeUserNameFollowsTheEmail()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, email);
+        QFETCH(QString, userName);
+        QFETCH(QString, expected);
+        QFETCH(bool, emailValid);
+        auto* form = OpenWindow<TEmployeeMainForm>();
+        TEmployeeDto employee;
+        employee.FFirstName = QStringLiteral("Ana");
+        employee.FEmail = email;
+        employee.FUsername = userName;
+        if (state == dsInsert) {
+            form->acNewExecute();
+            form->odsMaster()->FieldByName(QStringLiteral("FirstName")).SetAsString(QStringLiteral("Ana"));
+            form->odsMaster()->FieldByName(QStringLiteral("Email")).SetAsString(email);
+            form->odsMaster()->FieldByName(QStringLiteral("Username")).SetAsString(userName);
+        } else {
+            form->odsMaster()->SetObject(&employee);
+            if (state == dsEdit)
+                form->odsMaster()->Edit();
+        }
+        QCOMPARE(int(form->odsMaster()->State()), state);
+        QCOMPARE(form->ValidateEdits(), emailValid);
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Username")).AsString(), expected);
+        QCOMPARE(form->EditError(form->ctEmail()),
+                 emailValid ? QString() : QString::fromUtf8("Informe um e-mail válido para o colaborador."));
+        QCOMPARE(form->EditError(form->ctFirstName()), QString());
+    }
+
+    void employeeUserNameIsFilledWhenTheEmailEditorIsLeft()
+    {
+        auto* form = OpenWindow<TEmployeeMainForm>();
+        form->acNewExecute();
+        form->ctEmail()->setFocus();
+        QTest::keyClicks(form->ctEmail(), QStringLiteral("rafa@vorlan.com"));
+        emit form->ctEmail()->editingFinished();
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Email")).AsString(), QStringLiteral("rafa@vorlan.com"));
+        QCOMPARE(form->ctUsername()->text(), QStringLiteral("rafa"));
+    }
+
+    void employeeActionsAreOfferedWhileBrowsing_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("resourcesVisible");
+        QTest::addColumn<bool>("passwordVisible");
+        QTest::newRow("browsing a record") << "record" << true << true;
+        QTest::newRow("empty window") << "empty" << false << true;
+        QTest::newRow("editing") << "edit" << false << false;
+        QTest::newRow("inserting") << "insert" << false << false;
+    }
+
+    void employeeActionsAreOfferedWhileBrowsing()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, resourcesVisible);
+        QFETCH(bool, passwordVisible);
+        auto* form = OpenWindow<TEmployeeMainForm>();
+        TEmployeeDto employee;
+        employee.FFirstName = QStringLiteral("Ana");
+        if (situation != QLatin1String("empty") && situation != QLatin1String("insert"))
+            form->odsMaster()->SetObject(&employee);
+        if (situation == QLatin1String("edit"))
+            form->odsMaster()->Edit();
+        if (situation == QLatin1String("insert"))
+            form->acNewExecute();
+        form->UnlockForm(); // brings the toolbar up to date once more
+        QCOMPARE(form->acJobResources()->isVisible(), resourcesVisible);
+        QCOMPARE(form->acJobResources()->isEnabled(), resourcesVisible);
+        QCOMPARE(form->acPassword()->isVisible(), passwordVisible);
+        QCOMPARE(form->acPassword()->isEnabled(), passwordVisible);
+        QVERIFY(form->FCanDoPrint);
+        QVERIFY(form->popPrint()->actions().contains(form->acPrintList()));
+    }
+
+    void employeeJobResourceDialogKeepsHiddenSelections()
+    {
+        DeleteAll(&TJobResourceDto::staticMetaObject);
+        const auto resource = [&](const char* AName, bool AInactive, const char* AMainType) {
+            QJsonArray types;
+            if (AMainType)
+                types.append(QJsonObject{{QStringLiteral("JobTypeId"), 7},
+                                         {QStringLiteral("JobTypeName"), QString::fromUtf8(AMainType)},
+                                         {QStringLiteral("MainType"), true}});
+            return Server()
+                .Seed(Tenant(), QStringLiteral("TJobResourceDto"),
+                      QJsonObject{{QStringLiteral("Name"), QString::fromUtf8(AName)},
+                                  {QStringLiteral("Inactive"), AInactive},
+                                  {QStringLiteral("JobTypes"), types}})[QStringLiteral("Id")]
+                .toInt();
+        };
+        const int lathe = resource("Torno 01", false, "Usinagem");
+        const int oldPress = resource("Prensa antiga", true, "Estampagem");
+        const int welder = resource("Solda 02", false, nullptr);
+        const int mill = resource("Fresa 03", false, "Usinagem");
+        const QJsonObject stored =
+            Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                          QJsonObject{{QStringLiteral("FirstName"), QStringLiteral("Ana")},
+                                      {QStringLiteral("LastName"), QStringLiteral("Silva")},
+                                      {QStringLiteral("NickName"), QStringLiteral("<img src=x>")}});
+        TEmployeeDto employee;
+        employee.SetSlug(stored[QStringLiteral("Slug")].toString());
+        employee.FFirstName = QStringLiteral("Ana");
+        employee.FLastName = QStringLiteral("Silva");
+        employee.FNickName = QStringLiteral("<img src=x>");
+        // The employee works on the mill and on the inactive press.
+        for (const int id : {mill, oldPress})
+            Server().Seed(Tenant(), QStringLiteral("TEmployeeJobResourceDto"),
+                          QJsonObject{{QStringLiteral("EmployeeId"), stored[QStringLiteral("Id")]},
+                                      {QStringLiteral("JobResourceId"), id}});
+        Server().ClearRequests();
+
+        std::unique_ptr<TEmployeeJobResourceSelectDialog> dialog(
+            TBaseForm::Create<TEmployeeJobResourceSelectDialog>(&employee));
+        dialog->show();
+        QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
+        QCOMPARE(Server().Requests().first().Path, QStringLiteral("/employees/jobresources/%1").arg(employee.Slug()));
+        // The typed name is shown as text, never as markup.
+        QVERIFY(dialog->lblTitle()->text().contains(QStringLiteral("<b>&lt;img src=x&gt; (Ana Silva)</b>")));
+        // Inactive resources hidden; cards by Id; a missing picture gets the empty one.
+        TDataSet* rows = dialog->cdsJobResources();
+        QCOMPARE(rows->RecordCount(), 3);
+        QCOMPARE(rows->RowAt(0).AsInteger(QStringLiteral("Id")), lathe);
+        QCOMPARE(rows->RowAt(0).AsString(QStringLiteral("DisplayName")), QStringLiteral("[B]Usinagem[/B]\r\nTorno 01"));
+        QCOMPARE(rows->RowAt(0).Value(QStringLiteral("Picture")).toByteArray(),
+                 TResourceUtils::ReadResource(QStringLiteral("IM_EMPTY_JOBRESOURCE_88")));
+        QCOMPARE(dialog->grdCards()->model()->rowCount(), 3);
+        dialog->ctSelectInactiveRecords()->setChecked(true);
+        QCOMPARE(rows->RecordCount(), 4);
+        dialog->ctSelectInactiveRecords()->setChecked(false);
+        QCOMPARE(dialog->SelectedIds(), (QList<int>{oldPress, mill}));
+
+        // "Limpar seleção" clears the cards shown; the hidden press stays selected.
+        dialog->acClearSelectionExecute();
+        QCOMPARE(dialog->SelectedIds(), QList<int>{oldPress});
+        // A double click on the welder's card selects it.
+        rows->Locate(QStringLiteral("Id"), welder);
+        const QModelIndex welderCard = dialog->grdCards()->currentIndex();
+        QCOMPARE(welderCard.row(), 1);
+        emit dialog->grdCards()->doubleClicked(welderCard);
+        QCOMPARE(dialog->SelectedIds(), (QList<int>{oldPress, welder}));
+        dialog->acSelectAllExecute();
+        QCOMPARE(dialog->SelectedIds(), (QList<int>{lathe, oldPress, welder, mill}));
+        rows->Locate(QStringLiteral("Id"), lathe);
+        dialog->ToggleCurrent();
+
+        Server().ClearRequests();
+        dialog->acOkExecute();
+        QVERIFY(Settle([&] { return dialog->ModalResult() == mrOk; }));
+        const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().Path, QStringLiteral("/employees/jobresources/%1").arg(employee.Slug()));
+        QCOMPARE(puts.first().JsonBody()[QStringLiteral("JobResourceIds")].toArray(),
+                 (QJsonArray{oldPress, welder, mill}));
+        // The server now links exactly those.
+        const std::unique_ptr<TObjectList<TEmployeeJobResourceSelectDto>> after =
+            TEmployeeJobResourceController::SelectJobResourceList(employee.Slug());
+        QList<int> linked;
+        for (qsizetype i = 0; i < after->Count(); ++i)
+            if (after->Items(i)->FSelected)
+                linked.append(after->Items(i)->FId);
+        QCOMPARE(linked, (QList<int>{oldPress, welder, mill}));
+    }
+
+    void employeeJobResourceDialogTitleWithoutNickName()
+    {
+        TEmployeeDto employee;
+        employee.FFirstName = QStringLiteral("Rafael");
+        employee.FLastName = QStringLiteral("Lima");
+        Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/employees/jobresources/.*"),
+                            TScriptedAnswer::Error(404));
+        TUiTestEnvironment::ClearHandledExceptions();
+        std::unique_ptr<TEmployeeJobResourceSelectDialog> dialog(
+            TBaseForm::Create<TEmployeeJobResourceSelectDialog>(&employee));
+        QVERIFY(dialog->lblTitle()->text().endsWith(QStringLiteral("<b> (Rafael Lima)</b>")));
+        QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
+        QCOMPARE(dialog->cdsJobResources()->RecordCount(), 0);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+    }
+
+    void employeePrintListLeavesOutInactiveEmployeesAndTheBuiltInOne()
+    {
+        DeleteAll(&TEmployeeDto::staticMetaObject);
+        Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                      QJsonObject{{QStringLiteral("Id"), 1}, {QStringLiteral("FirstName"), QStringLiteral("Admin")}});
+        Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                      QJsonObject{{QStringLiteral("Id"), 2}, {QStringLiteral("FirstName"), QStringLiteral("Ana")}});
+        Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                      QJsonObject{{QStringLiteral("Id"), 3},
+                                  {QStringLiteral("FirstName"), QStringLiteral("Inativo")},
+                                  {QStringLiteral("Inactive"), true}});
+        auto reports = std::make_shared<TRecordingReportDialog>();
+        TDataFormServices::SetReportDialog(reports);
+        auto* form = OpenWindow<TEmployeeMainForm>();
+        Server().ClearRequests();
+        form->acPrintList()->trigger();
+        TDataFormServices::SetReportDialog(nullptr);
+        QCOMPARE(reports->ModuleClassName, QStringLiteral("TEmployeeReportModule"));
+        const QList<TReceivedRequest> requests = Server().Requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().Path, QStringLiteral("/dtos/temployeedto"));
+        QCOMPARE(requests.first().WireParam("condition")[QStringLiteral("Logic")].toString(), QStringLiteral("IsAnd"));
+        QCOMPARE(SentCriteria(requests.first()),
+                 (QStringList{QStringLiteral("Inactive Equal False"), QStringLiteral("Id Different 1")}));
+        auto* list = dynamic_cast<TObjectList<TEmployeeDto>*>(reports->Data.List.get());
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 1);
+        QCOMPARE(list->Items(0)->FFirstName, QStringLiteral("Ana"));
+    }
+
+    void employeeSearchPutsTheEmptyPictureIntoMissingAvatars()
+    {
+        DeleteAll(&TEmployeeDto::staticMetaObject);
+        Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                      QJsonObject{{QStringLiteral("FirstName"), QStringLiteral("Ana")},
+                                  {QStringLiteral("LastName"), QStringLiteral("Silva")},
+                                  {QStringLiteral("Username"), QStringLiteral("ana")}});
+        auto* form = OpenWindow<TEmployeeSearchForm>();
+        QVERIFY(Settle([&] { return form->odsRecords()->RecordCount() == 1; }));
+        QCOMPARE(form->odsRecords()->FieldByName(QStringLiteral("Avatar")).AsBytes(),
+                 TResourceUtils::ReadResource(QStringLiteral("IM_EMPTY_USER_88")));
+        QCOMPARE(form->odsRecords()->FieldByName(QStringLiteral("FullName")).AsString(), QStringLiteral("Ana Silva"));
     }
 };
 
