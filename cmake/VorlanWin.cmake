@@ -33,17 +33,28 @@ function(vw_add_folder dir)
   endif()
 endfunction()
 
+# What every test and benchmark run gets: no display, one locale, and sanitizers that report leaks and stop
+# at the first undefined behaviour (they are inert in a build without them).
+set(VW_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# vw_test_properties(<test> [TIMEOUT <s>] [ENVIRONMENT <var=value>...] [<property> <value>...]): the test's
+# time-out (300 s unless given) and the common environment with the given variables in front.
+function(vw_test_properties test)
+  cmake_parse_arguments(P "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT P_TIMEOUT)
+    set(P_TIMEOUT 300)
+  endif()
+  set(environment ${P_ENVIRONMENT} ${VW_TEST_ENVIRONMENT})
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${P_TIMEOUT} ENVIRONMENT "${environment}" ${P_UNPARSED_ARGUMENTS})
+endfunction()
+
 # vw_add_test(<name> SOURCES ... LIBS ...): one Qt Test executable, run offscreen by CTest.
 function(vw_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  vw_test_properties(${name} TIMEOUT "${T_TIMEOUT}")
 endfunction()
 
 # vw_add_library(<target> LIBS ...): the folder's static library from every source in it.
