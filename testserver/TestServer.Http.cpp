@@ -2,6 +2,7 @@
 
 #include "TestServer.Attachments.h"
 #include "TestServer.DataImports.h"
+#include "TestServer.Reports.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Employees.h"
 #include "TestServer.Query.h"
@@ -885,6 +886,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerAttachments::Route,
         &TTestServerDataImports::Route,
         &TTestServerEmployees::Route,
+        &TTestServerReports::Route,
     };
 
     TAnswer answer;
