@@ -1,10 +1,11 @@
 #include "Business.Employee.MainForm.h"
 
-#include "Base.DataForm.Services.h"
 #include "Base.LoadImageFrame.h"
 #include "Business.Email.Functions.h"
 #include "Business.Employee.Dto.h"
 #include "Business.Employee.PasswordForm.h"
+#include "Business.Employee.ReportModule.h"
+#include "Business.Report.PrintMenu.h"
 #include "Business.EmployeeJobResource.SelectDialog.h"
 #include "Controller.MainDto.h"
 #include "MasterData.Editors.h"
@@ -140,17 +141,15 @@ TEmployeeMainForm::TEmployeeMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseF
     FPassword = ActionList()->AddAction(
         QStringLiteral("Senha"), [this] { acPasswordExecute(); }, QStringLiteral("acPassword"));
     FPassword->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    FPrintList = ActionList()->AddAction(
-        QStringLiteral("Imprimir listagem"), [this] { acPrintListExecute(); }, QStringLiteral("acPrintList"));
 }
 
 void TEmployeeMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
-    FCanDoPrint = true;
     AddToolbarAction(FJobResources);
     AddToolbarAction(FPassword);
-    popPrint()->addAction(FPrintList);
+    // "Imprimir listagem" in the print menu; it lets the window print.
+    FPrintList = AddPrintListAction(*this, TBaseReportModuleClass::Of<TEmployeeReportModule>(), &PrintListData);
     FAvatar = TBaseFrame::Create<TBaseLoadImageFrame>(FAvatarGroup, odsMaster(), QStringLiteral("Avatar"));
 
     SetRequiredTextValidator(FFirstName, QString::fromUtf8("Necessário informar o nome do colaborador."));
@@ -217,15 +216,9 @@ void TEmployeeMainForm::acPasswordExecute()
             .Show(this);
 }
 
-void TEmployeeMainForm::acPrintListExecute()
+TReportData TEmployeeMainForm::PrintListData()
 {
-    const std::shared_ptr<IReportDialogService> reports = TDataFormServices::ReportDialog();
-    if (!reports)
-        return;
-    const std::shared_ptr<IQuerying> query = NewPrintListQuery();
-    reports->Show(QStringLiteral("TEmployeeReportModule"), [query] {
-        TReportData data;
-        data.List = TMainDtoController::SelectAll<TEmployeeDto>(query);
-        return data;
-    });
+    TReportData data;
+    data.List = TMainDtoController::SelectAll<TEmployeeDto>(NewPrintListQuery());
+    return data;
 }

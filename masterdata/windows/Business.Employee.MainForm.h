@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.DataForm.Services.h"
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 
 class IQuerying;
@@ -30,6 +31,8 @@ public:
     static QString UserNameFromEmail(const QString& AEmail);
     // The query of the printed list: Inactive = false AND Id <> 1.
     static std::shared_ptr<IQuerying> NewPrintListQuery();
+    // The data of the printed list: the employees of that query (worker thread).
+    static TReportData PrintListData();
 
     QLineEdit* ctFirstName() const { return FFirstName; }
     QLineEdit* ctLastName() const { return FLastName; }
@@ -47,7 +50,6 @@ public:
 
     void acJobResourcesExecute();
     void acPasswordExecute();
-    void acPrintListExecute();
 
 protected:
     void FormCreate() override;

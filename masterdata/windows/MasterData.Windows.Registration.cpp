@@ -1,7 +1,9 @@
 #include "MasterData.Windows.Registration.h"
 
 #include "Base.FormRegistry.h"
+#include "Base.ReportModule.h"
 #include "Business.Employee.MainForm.h"
+#include "Business.Employee.ReportModule.h"
 #include "Business.Employee.SearchForm.h"
 #include "Business.Partner.MainForm.h"
 #include "Business.Partner.SearchForm.h"
@@ -16,4 +18,5 @@ void RegisterMasterDataWindowsClasses()
     TFormRegistry::Register<TShiftSearchForm>();
     TFormRegistry::Register<TEmployeeMainForm>();
     TFormRegistry::Register<TEmployeeSearchForm>();
+    TReportModuleRegistry::Register<TEmployeeReportModule>();
 }

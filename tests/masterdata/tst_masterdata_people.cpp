@@ -3,6 +3,7 @@
 #include "Business.Employee.Dto.h"
 #include "Business.Employee.MainForm.h"
 #include "Business.Employee.PasswordForm.h"
+#include "Business.Employee.ReportModule.h"
 #include "Business.Employee.SearchForm.h"
 #include "Business.EmployeeJobResource.SelectDialog.h"
 #include "Business.JobResource.Dto.h"
@@ -47,21 +48,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-
-namespace {
-// Runs the data function of the printed list at once, on the calling thread, and keeps what it returned.
-class TRecordingReportDialog : public IReportDialogService
-{
-public:
-    void Show(const QString& AReportModuleClassName, TReportDataFunc ALoadData) override
-    {
-        ModuleClassName = AReportModuleClassName;
-        Data = ALoadData();
-    }
-    QString ModuleClassName;
-    TReportData Data;
-};
-} // namespace
 
 class TestMasterDataPeople : public TWindowTestBase
 {
@@ -936,23 +922,25 @@ private slots:
                       QJsonObject{{QStringLiteral("Id"), 3},
                                   {QStringLiteral("FirstName"), QStringLiteral("Inativo")},
                                   {QStringLiteral("Inactive"), true}});
-        auto reports = std::make_shared<TRecordingReportDialog>();
-        TDataFormServices::SetReportDialog(reports);
         auto* form = OpenWindow<TEmployeeMainForm>();
+        QCOMPARE(form->popPrint()->actions(), QList<QAction*>{form->acPrintList()});
+        QCOMPARE(form->acPrintList()->text(), QStringLiteral("Imprimir listagem"));
         Server().ClearRequests();
-        form->acPrintList()->trigger();
-        TDataFormServices::SetReportDialog(nullptr);
-        QCOMPARE(reports->ModuleClassName, QStringLiteral("TEmployeeReportModule"));
+        const TReportData data = TEmployeeMainForm::PrintListData();
         const QList<TReceivedRequest> requests = Server().Requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().Path, QStringLiteral("/dtos/temployeedto"));
         QCOMPARE(requests.first().WireParam("condition")[QStringLiteral("Logic")].toString(), QStringLiteral("IsAnd"));
         QCOMPARE(SentCriteria(requests.first()),
                  (QStringList{QStringLiteral("Inactive Equal False"), QStringLiteral("Id Different 1")}));
-        auto* list = dynamic_cast<TObjectList<TEmployeeDto>*>(reports->Data.List.get());
-        QVERIFY(list);
-        QCOMPARE(list->Count(), 1);
-        QCOMPARE(list->Items(0)->FFirstName, QStringLiteral("Ana"));
+        // The report module's rows: the employees of the list, nothing else.
+        const std::unique_ptr<TEmployeeReportModule> module = TBaseReportModule::Create<TEmployeeReportModule>(data);
+        QCOMPARE(module->cdsEmployee()->RecordCount(), 1);
+        QCOMPARE(module->cdsEmployee()->FieldByName(QStringLiteral("FirstName")).AsString(), QStringLiteral("Ana"));
+        QCOMPARE(module->cdsEmployee()->FieldByName(QStringLiteral("Id")).AsInteger(), 2);
+        QVERIFY(module->DataSets().contains(QStringLiteral("cdsEmployee")));
+        QCOMPARE(TReportModuleRegistry::Find(QStringLiteral("TEmployeeReportModule")).ClassName(),
+                 QStringLiteral("TEmployeeReportModule"));
     }
 
     void employeeSearchPutsTheEmptyPictureIntoMissingAvatars()
