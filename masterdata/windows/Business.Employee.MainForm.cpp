@@ -103,6 +103,8 @@ TEmployeeMainForm::TEmployeeMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseF
     fields->addWidget(NewCaptionedEditor(QString::fromUtf8("Código de leitura para apontamentos"), FCode, content), 1,
                       2);
     fields->setRowStretch(2, 1);
+    for (int column = 0; column < 3; ++column)
+        fields->setColumnStretch(column, 1);
     top->addLayout(fields, 1);
     auto* avatar = new QGroupBox(QStringLiteral("Foto/Avatar"), content);
     avatar->setObjectName(QStringLiteral("LayoutGroupAvatar"));

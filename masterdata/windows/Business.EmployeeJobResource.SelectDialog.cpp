@@ -66,7 +66,8 @@ void TEmployeeJobResourceCardDelegate::paint(QPainter* APainter, const QStyleOpt
     APainter->save();
     APainter->setRenderHint(QPainter::Antialiasing);
     APainter->setPen(AOption.palette.color(QPalette::Mid));
-    APainter->setBrush(selected ? TSkinColors::GetSelectionColor() : AOption.palette.color(QPalette::Base));
+    const QColor selection = TSkinColors::GetSelectionColor();
+    APainter->setBrush(selected ? selection : AOption.palette.color(QPalette::Base));
     APainter->drawRoundedRect(card, 4, 4);
     if (AOption.state & QStyle::State_HasFocus) {
         APainter->setPen(QPen(AOption.palette.color(QPalette::Highlight), 2));
@@ -89,7 +90,11 @@ void TEmployeeJobResourceCardDelegate::paint(QPainter* APainter, const QStyleOpt
     text.setTextWidth(card.width() - 30);
     APainter->translate(card.left() + 26, pictureRect.bottom() + 6);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, AOption.palette.color(QPalette::Text));
+    // Text that stays readable on the selection colour.
+    const QColor textColor = !selected                     ? AOption.palette.color(QPalette::Text)
+                             : selection.lightness() < 128 ? QColor(Qt::white)
+                                                           : QColor(Qt::black);
+    context.palette.setColor(QPalette::Text, textColor);
     context.clip = QRectF(0, 0, card.width() - 30, card.bottom() - pictureRect.bottom() - 10);
     text.documentLayout()->draw(APainter, context);
     APainter->restore();

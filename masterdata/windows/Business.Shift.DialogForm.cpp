@@ -5,7 +5,6 @@
 #include "Zo.DataSet.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +18,7 @@ TShiftDialogForm::TShiftDialogForm(TDataSet* ASourceDataSet, TDataSet* AMonDataS
                                                                    AFriDataSet, ASatDataSet, ASunDataSet}
 {
     setWindowTitle(QStringLiteral("Copiar intervalos para"));
+    resize(420, 330);
     const TShiftDayOfTheWeekEnum source = TShiftDayOfTheWeekEnumHelper::FromNumber(FSource ? FSource->Tag() : 0);
 
     auto* content = new QVBoxLayout(LayoutGroupContent());
@@ -31,7 +31,8 @@ TShiftDialogForm::TShiftDialogForm(TDataSet* ASourceDataSet, TDataSet* AMonDataS
             .arg(TShiftDayOfTheWeekEnumHelper::Caption(source))));
     content->addWidget(FTitle);
 
-    auto* days = new QGridLayout();
+    // One box a line: the hidden source box leaves no gap.
+    auto* days = new QVBoxLayout();
     for (int day = 0; day < 7; ++day) {
         auto* box = new QCheckBox(TShiftDayOfTheWeekEnumHelper::Caption(day), LayoutGroupContent());
         box->setObjectName(QStringLiteral("ctDay%1").arg(day + 1));
@@ -41,7 +42,7 @@ TShiftDialogForm::TShiftDialogForm(TDataSet* ASourceDataSet, TDataSet* AMonDataS
             box->hide();
         }
         FDays.at(std::size_t(day)) = box;
-        days->addWidget(box, day / 4, day % 4);
+        days->addWidget(box);
     }
     content->addLayout(days);
     content->addStretch();

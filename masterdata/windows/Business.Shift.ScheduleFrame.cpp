@@ -47,6 +47,7 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     FGrid->setObjectName(QStringLiteral("grdSchedules"));
     FGrid->SetNavigatorButtons(TMasterDataGrid::nbEditing);
     FGrid->FindPanel()->hide();
+    FGrid->NavigatorInfo()->hide();
     auto* times = new TTimeEditDelegate(FGrid);
     FGrid->View()->setItemDelegateForColumn(0, times);
     FGrid->View()->setItemDelegateForColumn(1, times);

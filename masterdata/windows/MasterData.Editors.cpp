@@ -167,6 +167,7 @@ QWidget* NewCaptionedEditor(const QString& ACaption, QWidget* AEditor, QWidget* 
     AEditor->setParent(box);
     layout->addWidget(label);
     layout->addWidget(AEditor);
+    layout->addStretch();
     return box;
 }
 
