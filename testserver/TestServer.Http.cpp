@@ -4,6 +4,7 @@
 #include "TestServer.DataImports.h"
 #include "TestServer.Reports.h"
 #include "TestServer.Domain.h"
+#include "TestServer.Employees.h"
 #include "TestServer.JobResources.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
@@ -882,8 +883,12 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
 
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     static const QList<TTestRouteModule> modules = {
-        &TTestServerDomain::Route,       &TTestServerAttachments::Route, &TTestServerDataImports::Route,
-        &TTestServerJobResources::Route, &TTestServerReports::Route,
+        &TTestServerDomain::Route,
+        &TTestServerAttachments::Route,
+        &TTestServerDataImports::Route,
+        &TTestServerEmployees::Route,
+        &TTestServerJobResources::Route,
+        &TTestServerReports::Route,
     };
 
     TAnswer answer;

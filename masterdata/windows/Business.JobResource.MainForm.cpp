@@ -5,9 +5,7 @@
 #include "Base.LoadImageFrame.h"
 #include "Business.JobResource.Dto.h"
 #include "Business.JobType.Utils.h"
-#include "Business.Shift.Dto.h"
-#include "Zo.Components.PickList.h"
-#include "Zo.Helpers.h"
+#include "Business.Shift.Utils.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Components.Lookup.Controller.h"
 
@@ -176,21 +174,6 @@ void TJobResourceMainForm::FormCreate()
 void TJobResourceMainForm::LoadLookupRecords()
 {
     TMainDtoMultiRecordBaseForm::LoadLookupRecords();
-    QPointer<TDataSet> shifts(FShiftList);
-    TPickListFunctions::Draw<TShiftDto>(
-        FShiftList, nullptr,
-        [shifts] {
-            if (shifts)
-                shifts->EmptyDataSet();
-        },
-        [shifts](const TObjectList<TShiftDto>& AList) {
-            if (!shifts)
-                return;
-            for (qsizetype i = 0; i < AList.Count(); ++i) {
-                shifts->Append();
-                CopyObjectToDataSet(*shifts, *AList.Items(i));
-                shifts->Post();
-            }
-        });
+    TShiftUtils::DrawShiftList(FShiftList);
     TJobTypeUtils::DrawJobTypeList(FJobTypeList);
 }
