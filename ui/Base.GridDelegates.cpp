@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QImage>
-#include <QPainter>
 
 TDropDownListDelegate::TDropDownListDelegate(TDataSet* AList, const QString& AListField, QObject* AParent)
     : QStyledItemDelegate(AParent), FList(AList), FListField(AListField)
@@ -67,33 +65,6 @@ void TDropDownListDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* A
     if (name == AIndex.data(Qt::EditRole).toString())
         return;
     AModel->setData(AIndex, name, Qt::EditRole);
-}
-
-void TPictureDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
-{
-    QStyleOptionViewItem option(AOption);
-    initStyleOption(&option, AIndex);
-    option.text.clear();
-    option.features &= ~QStyleOptionViewItem::HasDisplay;
-    QStyledItemDelegate::paint(APainter, option, AIndex);
-    const QByteArray bytes = AIndex.data(TDataSetTableModel::ValueRole).toByteArray();
-    if (bytes.isEmpty())
-        return;
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        return;
-    const QRect area = AOption.rect.adjusted(2, 2, -2, -2);
-    const QImage scaled = image.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QPoint topLeft(area.x() + (area.width() - scaled.width()) / 2,
-                         area.y() + (area.height() - scaled.height()) / 2);
-    APainter->drawImage(topLeft, scaled);
-}
-
-QSize TPictureDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
-{
-    Q_UNUSED(AOption);
-    Q_UNUSED(AIndex);
-    return {64, 48};
 }
 
 QString TCurrencyDelegate::FormatMoney(double AValue)

@@ -37,19 +37,6 @@ private:
     TRowPredicate FListFilter;
 };
 
-// A picture column: the image of a blob field, scaled into the cell keeping its proportions; nothing for
-// an empty or undecodable value.
-class TPictureDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
-    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
-};
-
 // A money column: shown as "R$ 1.234,50" and edited with a spin box of two decimals without buttons.
 class TCurrencyDelegate : public QStyledItemDelegate
 {

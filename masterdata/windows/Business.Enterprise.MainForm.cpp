@@ -4,6 +4,7 @@
 #include "Business.Enterprise.Utils.h"
 #include "Business.HourCostTable.Utils.h"
 #include "Business.Partner.Functions.h"
+#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Components.PickList.h"
@@ -139,14 +140,12 @@ void TEnterpriseMainForm::FormCreate()
     FAutoCreateSingleRecord = true;
     FLogoFrame = TBaseFrame::Create<TBaseLoadImageFrame>(FLogoGroup, odsMaster(), QStringLiteral("Logo"));
     FLogoFrame->setObjectName(QStringLiteral("LogoFrame"));
-    TMasterDataWindows::RequireText(this, FName, odsMaster(), QStringLiteral("Name"),
-                                    QString::fromUtf8("Necessário informar o nome da empresa."));
-    QPointer<TObjectDataSet> master(odsMaster());
-    RegisterEdit(FCNPJ, [master]() -> QString {
-        if (!master || !master->Active() || (!master->IsEditing() && master->IsEmpty()))
-            return QString();
-        return CNPJError(master->FieldByName(QStringLiteral("CNPJ")).AsString());
-    });
+    SetRequiredTextValidator(FName, QString::fromUtf8("Necessário informar o nome da empresa."));
+    if (TFieldLink* link = FieldLinkOf(FCNPJ))
+        link->SetValidator([](const TField& AField) -> std::optional<QString> {
+            const QString error = CNPJError(AField.AsString());
+            return error.isEmpty() ? std::nullopt : std::optional<QString>(error);
+        });
 }
 
 void TEnterpriseMainForm::LoadLookupRecords()

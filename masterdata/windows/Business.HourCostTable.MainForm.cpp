@@ -4,6 +4,7 @@
 #include "Base.GridDelegates.h"
 #include "Business.HourCostTable.Utils.h"
 #include "Business.JobType.Dto.h"
+#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Async.h"
 #include "Zo.Components.Lookup.Controller.h"
@@ -71,8 +72,7 @@ THourCostTableMainForm::THourCostTableMainForm(QWidget* AOwner) : TMainDtoMultiR
 void THourCostTableMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
-    TMasterDataWindows::RequireText(this, FName, odsMaster(), QStringLiteral("Name"),
-                                    QString::fromUtf8("Necessário informar o nome da tabela de custo de horas."));
+    SetRequiredTextValidator(FName, QString::fromUtf8("Necessário informar o nome da tabela de custo de horas."));
 }
 
 void THourCostTableMainForm::ImportJobTypes()

@@ -1,6 +1,7 @@
 #include "Business.JobDowntime.MainForm.h"
 
 #include "Business.JobDowntime.Dto.h"
+#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 
 #include <QLineEdit>
@@ -29,6 +30,5 @@ void TJobDowntimeMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
     FCanDoPrint = true;
-    TMasterDataWindows::RequireText(this, FTitle, odsMaster(), QStringLiteral("Title"),
-                                    QString::fromUtf8("O título do motivo de parada precisa ser preenchido!"));
+    SetRequiredTextValidator(FTitle, QString::fromUtf8("O título do motivo de parada precisa ser preenchido!"));
 }

@@ -6,6 +6,7 @@
 #include "Business.JobResource.Dto.h"
 #include "Business.JobType.Utils.h"
 #include "Business.Shift.Utils.h"
+#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Components.Lookup.Controller.h"
 
@@ -167,8 +168,7 @@ void TJobResourceMainForm::FormCreate()
     FPictureFrame->setObjectName(QStringLiteral("PictureFrame"));
     FCanDoPrint = true;
     // Only the name is required; the reading code is free.
-    TMasterDataWindows::RequireText(this, FName, odsMaster(), QStringLiteral("Name"),
-                                    QStringLiteral("O nome do recurso precisa ser preenchido!"));
+    SetRequiredTextValidator(FName, QStringLiteral("O nome do recurso precisa ser preenchido!"));
 }
 
 void TJobResourceMainForm::LoadLookupRecords()

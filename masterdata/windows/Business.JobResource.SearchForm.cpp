@@ -1,8 +1,8 @@
 #include "Business.JobResource.SearchForm.h"
 
-#include "Base.GridDelegates.h"
 #include "Business.JobResource.Consts.h"
 #include "Controller.JobResource.h"
+#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.ResourceUtils.h"
 
@@ -25,7 +25,7 @@ void TJobResourceSearchForm::FormCreate()
 {
     TMainDtoSearchRecordBaseForm::FormCreate();
     const int picture = GridModel()->ColumnOfField(QStringLiteral("Picture"));
-    grdRecords()->setItemDelegateForColumn(picture, new TPictureDelegate(this));
+    grdRecords()->setItemDelegateForColumn(picture, new TPictureDelegate(44, this));
     grdRecords()->verticalHeader()->setDefaultSectionSize(48);
     grdRecords()->setColumnWidth(picture, 64);
 }

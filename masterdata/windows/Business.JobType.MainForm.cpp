@@ -1,5 +1,6 @@
 #include "Business.JobType.MainForm.h"
 
+#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 
 #include <QCheckBox>
@@ -29,6 +30,5 @@ TJobTypeMainForm::TJobTypeMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseFor
 void TJobTypeMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
-    TMasterDataWindows::RequireText(this, FName, odsMaster(), QStringLiteral("Name"),
-                                    QString::fromUtf8("O nome da categoria de trabalho precisa ser preenchido!"));
+    SetRequiredTextValidator(FName, QString::fromUtf8("O nome da categoria de trabalho precisa ser preenchido!"));
 }

@@ -73,18 +73,6 @@ void TMasterDataWindows::AddField(TDataSet& ADataSet, const QString& AName, int 
     ADataSet.AddFieldDef(def);
 }
 
-void TMasterDataWindows::RequireText(TBaseForm* AForm, QWidget* AEdit, TDataSet* ADataSet, const QString& AFieldName,
-                                     const QString& AMessage)
-{
-    QPointer<TDataSet> dataSet(ADataSet);
-    AForm->RegisterEdit(AEdit, [dataSet, AFieldName, AMessage]() -> QString {
-        if (!dataSet || !dataSet->Active() || (!dataSet->IsEditing() && dataSet->IsEmpty()))
-            return QString();
-        const TField* field = dataSet->FindField(AFieldName);
-        return field && field->AsString().trimmed().isEmpty() ? AMessage : QString();
-    });
-}
-
 std::shared_ptr<IQuerying> TMasterDataWindows::ActiveRecordsQuery(bool ALoadBlobs)
 {
     std::shared_ptr<IQuerying> query = TQuerying::New();

@@ -20,8 +20,8 @@ class TDataSet;
 class TBaseDataForm;
 
 // Small builders shared by the master-data windows: captioned editors bound to a field (the caption
-// above its editor, the label's buddy set), the check box with its disabled note, the required-text rule
-// of the record windows and the printed list of active records.
+// above its editor, the label's buddy set), the check box with its disabled note and the printed list of
+// active records.
 class TMasterDataWindows
 {
 public:
@@ -36,9 +36,6 @@ public:
                                   const QString& AFieldName, const QString& AObjectName, const QString& ANote);
     // A field definition with its display label.
     static void AddField(TDataSet& ADataSet, const QString& AName, int AType, int ASize, const QString& ALabel);
-    // The editor is in error with the message while the field is empty after trimming.
-    static void RequireText(TBaseForm* AForm, QWidget* AEdit, TDataSet* ADataSet, const QString& AFieldName,
-                            const QString& AMessage);
 
     // The query of the active records: the one criterion Inactive = false; no options parameter unless
     // the blobs are asked for.
