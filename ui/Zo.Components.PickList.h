@@ -2,6 +2,7 @@
 
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
+#include "Zo.DataSet.h"
 #include "Zo.ObjectList.h"
 #include "Zo.Querying.Intf.h"
 
@@ -55,6 +56,34 @@ public:
                     AOnAfterLoad();
             })
             ->Execute();
+    }
+
+    // Rows of a dataset: emptied at the start; on success, with its controls disabled (enabled again also
+    // when a row fails), AAddRows appends the rows of each record.
+    template <class T>
+    static void DrawDataSet(TDataSet* ADataSet, std::shared_ptr<IQuerying> AQuery,
+                            std::function<void(TDataSet&, const T&)> AAddRows, TProc AOnAfterLoad = {})
+    {
+        QPointer<TDataSet> dataSet(ADataSet);
+        Draw<T>(
+            ADataSet, std::move(AQuery),
+            [dataSet] {
+                if (dataSet)
+                    dataSet->EmptyDataSet();
+            },
+            [dataSet, AAddRows](const TObjectList<T>& AList) {
+                if (!dataSet)
+                    return;
+                dataSet->DisableControls();
+                struct TEnable
+                {
+                    TDataSet* D;
+                    ~TEnable() { D->EnableControls(); }
+                } enable{dataSet};
+                for (qsizetype i = 0; i < AList.Count(); ++i)
+                    AAddRows(*dataSet, *AList.Items(i));
+            },
+            std::move(AOnAfterLoad));
     }
 
     // The names of T (read by ANameOf) into a prepared combo.

@@ -6,8 +6,6 @@
 #include "Zo.DataSet.h"
 #include "Zo.Querying.Impl.h"
 
-#include <QPointer>
-
 namespace {
 // Only the options travel: no condition (inactive resources too), no blobs, the job types.
 std::shared_ptr<IQuerying> JobResourceQuery()
@@ -18,36 +16,16 @@ std::shared_ptr<IQuerying> JobResourceQuery()
 
 void TJobResourceUtils::DrawJobResourceList(TDataSet* ADataSet, TProc AOnAfterLoad)
 {
-    QPointer<TDataSet> dataSet(ADataSet);
-    TPickListFunctions::Draw<TJobResourceDto>(
+    TPickListFunctions::DrawDataSet<TJobResourceDto>(
         ADataSet, JobResourceQuery(),
-        [dataSet] {
-            if (dataSet)
-                dataSet->EmptyDataSet();
-        },
-        [dataSet](const TObjectList<TJobResourceDto>& AList) {
-            if (!dataSet)
-                return;
-            dataSet->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{dataSet};
-            TField& id = dataSet->FieldByName(QStringLiteral("Id"));
-            TField& name = dataSet->FieldByName(QStringLiteral("Name"));
-            TField& inactive = dataSet->FieldByName(QStringLiteral("Inactive"));
-            TField& jobTypeId = dataSet->FieldByName(QStringLiteral("JobTypeId"));
-            for (qsizetype i = 0; i < AList.Count(); ++i) {
-                const TJobResourceDto* resource = AList.Items(i);
-                for (qsizetype j = 0; j < resource->JobTypes()->Count(); ++j) {
-                    dataSet->Append();
-                    id.SetAsInteger(resource->Id());
-                    name.SetAsString(resource->FName);
-                    inactive.SetAsBoolean(resource->Inactive());
-                    jobTypeId.SetAsInteger(resource->JobTypes()->Items(j)->FJobTypeId);
-                    dataSet->Post();
-                }
+        [](TDataSet& ARows, const TJobResourceDto& AResource) {
+            for (qsizetype i = 0; i < AResource.JobTypes()->Count(); ++i) {
+                ARows.Append();
+                ARows.FieldByName(QStringLiteral("Id")).SetAsInteger(AResource.Id());
+                ARows.FieldByName(QStringLiteral("Name")).SetAsString(AResource.FName);
+                ARows.FieldByName(QStringLiteral("Inactive")).SetAsBoolean(AResource.Inactive());
+                ARows.FieldByName(QStringLiteral("JobTypeId")).SetAsInteger(AResource.JobTypes()->Items(i)->FJobTypeId);
+                ARows.Post();
             }
         },
         std::move(AOnAfterLoad));

@@ -5,32 +5,13 @@
 #include "Zo.DataSet.h"
 #include "Zo.Helpers.h"
 
-#include <QPointer>
-
 void TJobTypeUtils::DrawJobTypeList(TDataSet* ADataSet)
 {
-    QPointer<TDataSet> dataSet(ADataSet);
-    TPickListFunctions::Draw<TJobTypeDto>(
-        ADataSet, nullptr,
-        [dataSet] {
-            if (dataSet)
-                dataSet->EmptyDataSet();
-        },
-        [dataSet](const TObjectList<TJobTypeDto>& AList) {
-            if (!dataSet)
-                return;
-            dataSet->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{dataSet};
-            for (qsizetype i = 0; i < AList.Count(); ++i) {
-                dataSet->Append();
-                CopyObjectToDataSet(*dataSet, *AList.Items(i));
-                dataSet->Post();
-            }
-        });
+    TPickListFunctions::DrawDataSet<TJobTypeDto>(ADataSet, nullptr, [](TDataSet& ARows, const TJobTypeDto& AJobType) {
+        ARows.Append();
+        CopyObjectToDataSet(ARows, AJobType);
+        ARows.Post();
+    });
 }
 
 void TJobTypeUtils::DrawJobTypeList(QComboBox* AComboBox)
