@@ -15,17 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-struct TControlsOff
-{
-    TDataSet* D;
-    explicit TControlsOff(TDataSet* ADataSet) : D(ADataSet) { D->DisableControls(); }
-    ~TControlsOff() { D->EnableControls(); }
-    TControlsOff(const TControlsOff&) = delete;
-    TControlsOff& operator=(const TControlsOff&) = delete;
-};
-} // namespace
-
 TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TShiftScheduleCopyProc ACopyProc)
     : TBaseFrame(AOwner), FDataSet(ADataset), FCopyProc(std::move(ACopyProc))
 {
@@ -80,7 +69,7 @@ void TShiftScheduleFrame::acClearExecute()
         FDataSet->Cancel();
     if (FDataSet->IsEmpty())
         return;
-    TControlsOff off(FDataSet);
+    TDataSetControlsOff off(FDataSet);
     while (!FDataSet->IsEmpty()) {
         FDataSet->First();
         FDataSet->Delete();
