@@ -37,6 +37,7 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     FGrid->SetNavigatorButtons(TMasterDataGrid::nbEditing);
     FGrid->FindPanel()->hide();
     FGrid->NavigatorInfo()->hide();
+    FGrid->SetEnterMovesToNextCell(true);
     auto* times = new TTimeEditDelegate(FGrid);
     FGrid->View()->setItemDelegateForColumn(0, times);
     FGrid->View()->setItemDelegateForColumn(1, times);

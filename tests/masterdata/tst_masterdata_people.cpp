@@ -537,6 +537,13 @@ private slots:
         AddInterval(form->odsSchedule(2), 8, 12);
         frame->acCopyToExecute();
         QCOMPARE(copied, QList<TDataSet*>{form->odsSchedule(2)});
+        // Enter walks the cells: start, finish, then the next row's start.
+        QTableView* view = wednesday->grdSchedules()->View();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex(), view->model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex(), view->model()->index(1, 0));
         frame->acClearExecute();
         QCOMPARE(form->odsSchedule(2)->RecordCount(), 0);
     }
