@@ -87,7 +87,10 @@ void TReportDesignerDialog::BuildWindow()
 {
     setWindowTitle(QString::fromUtf8("Editor de relatórios"));
     resize(1000, 700);
-    CreateTemplateDataSet();
+    FTemplate = new TDataSet(this);
+    FTemplate->setObjectName(QStringLiteral("cdsTemplate"));
+    CreateTemplateDataSet(*FTemplate);
+    FTemplate->FieldByName(TitleField).OnChange = [this](TField&) { UpdateCaption(); };
 
     FContent = new QWidget(this);
     FContent->setObjectName(QStringLiteral("pnContent"));
@@ -134,23 +137,20 @@ void TReportDesignerDialog::BuildWindow()
     RootLayout()->addWidget(footer);
 }
 
-void TReportDesignerDialog::CreateTemplateDataSet()
+void TReportDesignerDialog::CreateTemplateDataSet(TDataSet& ADataSet)
 {
-    FTemplate = new TDataSet(this);
-    FTemplate->setObjectName(QStringLiteral("cdsTemplate"));
-    FTemplate->AddFieldDef(QStringLiteral("Id"), ftInteger);
-    FTemplate->AddFieldDef(QStringLiteral("Slug"), ftString, 33);
-    FTemplate->AddFieldDef(QStringLiteral("Version"), ftInteger);
-    FTemplate->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FTemplate->AddFieldDef(QStringLiteral("Identifier"), ftString, 50);
-    FTemplate->AddFieldDef(TitleField, ftString, 75);
-    FTemplate->AddFieldDef(DescriptionField, ftString, 250);
-    FTemplate->AddFieldDef(QStringLiteral("TemplateMd5"), ftString, 33);
-    FTemplate->AddFieldDef(TemplateFileField, ftBlob);
-    FTemplate->AddFieldDef(QStringLiteral("Standard"), ftBoolean);
-    FTemplate->CreateDataSet();
-    FTemplate->SetLogChanges(false);
-    FTemplate->FieldByName(TitleField).OnChange = [this](TField&) { UpdateCaption(); };
+    ADataSet.AddFieldDef(QStringLiteral("Id"), ftInteger);
+    ADataSet.AddFieldDef(QStringLiteral("Slug"), ftString, 33);
+    ADataSet.AddFieldDef(QStringLiteral("Version"), ftInteger);
+    ADataSet.AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    ADataSet.AddFieldDef(QStringLiteral("Identifier"), ftString, 50);
+    ADataSet.AddFieldDef(TitleField, ftString, 75);
+    ADataSet.AddFieldDef(DescriptionField, ftString, 250);
+    ADataSet.AddFieldDef(QStringLiteral("TemplateMd5"), ftString, 33);
+    ADataSet.AddFieldDef(TemplateFileField, ftBlob);
+    ADataSet.AddFieldDef(QStringLiteral("Standard"), ftBoolean);
+    ADataSet.CreateDataSet();
+    ADataSet.SetLogChanges(false);
 }
 
 void TReportDesignerDialog::FormCreate()
@@ -245,7 +245,10 @@ void TReportDesignerDialog::SaveReport()
         ->SetOnTerminate([this](bool ASuccess) {
             UnlockWaitForm();
             if (ASuccess) {
+                // Stored: nothing more is saved from this window, which closes with OK.
                 FDiscardConfirmed = true;
+                FSaveInsert->setEnabled(false);
+                FSaveUpdate->setEnabled(false);
                 SetModalResult(mrOk);
             }
         })

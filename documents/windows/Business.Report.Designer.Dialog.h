@@ -38,6 +38,9 @@ public:
     static bool Insert(IReport& AReport, TDataSet& ASource);
     static bool Edit(IReport& AReport, TDataSet& ASource);
 
+    // The fields of a template dataset (cdsTemplate of the report dialog and of this window), created.
+    static void CreateTemplateDataSet(TDataSet& ADataSet);
+
     IReport& Report() const { return FReport; }
     TDataSet* cdsTemplate() const { return FTemplate; }
     QWidget* pnContent() const { return FContent; }
@@ -57,7 +60,6 @@ protected:
 
 private:
     void BuildWindow();
-    void CreateTemplateDataSet();
     void UpdateCaption();
     void EditTitle();
     void SaveReport();

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -219,18 +220,7 @@ TReportDialog::TReportDialog(QWidget* AOwner, const TBaseReportModuleClass& ARep
 
     FTemplates = new TDataSet(this);
     FTemplates->setObjectName(QStringLiteral("cdsTemplate"));
-    FTemplates->AddFieldDef(IdField, ftInteger);
-    FTemplates->AddFieldDef(QStringLiteral("Slug"), ftString, 33);
-    FTemplates->AddFieldDef(QStringLiteral("Version"), ftInteger);
-    FTemplates->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FTemplates->AddFieldDef(QStringLiteral("Identifier"), ftString, 50);
-    FTemplates->AddFieldDef(TitleField, ftString, 75);
-    FTemplates->AddFieldDef(DescriptionField, ftString, 250);
-    FTemplates->AddFieldDef(QStringLiteral("TemplateMd5"), ftString, 33);
-    FTemplates->AddFieldDef(TemplateFileField, ftBlob);
-    FTemplates->AddFieldDef(StandardField, ftBoolean);
-    FTemplates->CreateDataSet();
-    FTemplates->SetLogChanges(false);
+    TReportDesignerDialog::CreateTemplateDataSet(*FTemplates);
     FTemplates->SetIndexFieldNames(IdField);
 
     FModel = new TReportListModel(FTemplates, this);
@@ -304,7 +294,9 @@ TReportDialog::TReportDialog(QWidget* AOwner, const TBaseReportModuleClass& ARep
             FShow->trigger();
         });
     });
-    connect(FList, &QListView::clicked, this, [this](const QModelIndex& AIndex) { SelectRow(AIndex.row()); });
+    // The current row of the list (mouse or keyboard) is the current template.
+    connect(FList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& AIndex) { SelectRow(AIndex.row()); });
 
     OnDesignNew = [](IReport& AReport, const QString& AIdentifier) {
         return TReportDesignerDialog::Insert(AReport, AIdentifier);

@@ -145,6 +145,14 @@ TEmployeeMainForm::TEmployeeMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseF
     FPassword->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
 }
 
+TEmployeeMainForm::~TEmployeeMainForm()
+{
+    // A focused e-mail editor finishes its edit while the window's widgets are destroyed: the window's own
+    // handler must not run then.
+    if (FEmail)
+        FEmail->disconnect(this);
+}
+
 void TEmployeeMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();

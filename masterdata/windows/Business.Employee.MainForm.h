@@ -22,6 +22,7 @@ class TEmployeeMainForm : public TMainDtoMultiRecordBaseForm
 
 public:
     explicit TEmployeeMainForm(QWidget* AOwner = nullptr);
+    ~TEmployeeMainForm() override;
     VW_CLASS_NAME("TEmployeeMainForm")
 
     // The employee whose Id is 1 is the tenant's built-in administrator record: the printed list leaves it

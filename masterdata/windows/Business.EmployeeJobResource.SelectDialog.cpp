@@ -28,27 +28,6 @@
 
 namespace {
 enum TCardColumn { ccDisplayName, ccSelected, ccPicture };
-
-struct TControlsOff
-{
-    TDataSet* D;
-    explicit TControlsOff(TDataSet* ADataSet) : D(ADataSet) { D->DisableControls(); }
-    ~TControlsOff() { D->EnableControls(); }
-    TControlsOff(const TControlsOff&) = delete;
-    TControlsOff& operator=(const TControlsOff&) = delete;
-};
-
-void AddField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize, const QString& ALabel,
-              TFieldKind AKind = fkData)
-{
-    TFieldDef def;
-    def.Name = AName;
-    def.DataType = AType;
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    def.FieldKind = AKind;
-    ADataSet->AddFieldDef(def);
-}
 } // namespace
 
 // ---- card
@@ -120,14 +99,14 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
 
     FDataSet = new TDataSet(this);
     FDataSet->setObjectName(QStringLiteral("cdsJobResources"));
-    AddField(FDataSet, QStringLiteral("Id"), ftInteger, 0, QString::fromUtf8("Identificação"));
-    AddField(FDataSet, QStringLiteral("Name"), ftString, 50, QStringLiteral("Nome"));
-    AddField(FDataSet, QStringLiteral("Inactive"), ftBoolean, 0, QString());
-    AddField(FDataSet, QStringLiteral("Picture"), ftBlob, 0, QString());
-    AddField(FDataSet, QStringLiteral("MainJobTypeId"), ftInteger, 0, QString());
-    AddField(FDataSet, QStringLiteral("MainJobTypeName"), ftString, 100, QString());
-    AddField(FDataSet, QStringLiteral("Selected"), ftBoolean, 0, QStringLiteral("Selecionado"));
-    AddField(FDataSet, QStringLiteral("DisplayName"), ftString, 255, QString(), fkCalculated);
+    AddLabelledField(FDataSet, QStringLiteral("Id"), ftInteger, 0, QString::fromUtf8("Identificação"));
+    AddLabelledField(FDataSet, QStringLiteral("Name"), ftString, 50, QStringLiteral("Nome"));
+    AddLabelledField(FDataSet, QStringLiteral("Inactive"), ftBoolean, 0, QString());
+    AddLabelledField(FDataSet, QStringLiteral("Picture"), ftBlob, 0, QString());
+    AddLabelledField(FDataSet, QStringLiteral("MainJobTypeId"), ftInteger, 0, QString());
+    AddLabelledField(FDataSet, QStringLiteral("MainJobTypeName"), ftString, 100, QString());
+    AddLabelledField(FDataSet, QStringLiteral("Selected"), ftBoolean, 0, QStringLiteral("Selecionado"));
+    AddLabelledField(FDataSet, QStringLiteral("DisplayName"), ftString, 255, QString(), fkCalculated);
     FDataSet->OnCalcFields = [](TDataSet& ADataSet) {
         ADataSet.FieldByName(QStringLiteral("DisplayName"))
             .SetAsString(QStringLiteral("[B]%1[/B]\r\n%2")
@@ -258,7 +237,7 @@ void TEmployeeJobResourceSelectDialog::Refresh()
                 return;
             const QByteArray emptyPicture =
                 TResourceUtils::ReadResource(TJobResourceConsts::EmptyJobResourceImageResourceName());
-            TControlsOff off(FDataSet);
+            TDataSetControlsOff off(FDataSet);
             AppendFromList(*FDataSet, **list, QStringList(), [&](TDataSet& ADataSet) {
                 TField& picture = ADataSet.FieldByName(QStringLiteral("Picture"));
                 if (picture.IsNull())

@@ -14,16 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void AddField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0, const QString& ALabel = {})
-{
-    TFieldDef def;
-    def.Name = AName;
-    def.DataType = AType;
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    ADataSet->AddFieldDef(def);
-}
-
 TMasterDataGrid* NewListGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns, QWidget* AParent)
 {
     auto* grid = new TMasterDataGrid(ADataSet, AColumns, AParent);
@@ -38,38 +28,38 @@ TPartnerMainForm::TPartnerMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseFor
     resize(900, 560);
 
     odsMaster()->SetObjectClass(QStringLiteral("TPartnerDto"));
-    AddField(odsMaster(), QStringLiteral("Name"), ftString, 60);
-    AddField(odsMaster(), QStringLiteral("PartnerType"), ftString, 15);
-    AddField(odsMaster(), QStringLiteral("Document"), ftString, 20);
-    AddField(odsMaster(), QStringLiteral("Addresses"), ftDataSet);
-    AddField(odsMaster(), QStringLiteral("Emails"), ftDataSet);
-    AddField(odsMaster(), QStringLiteral("Phones"), ftDataSet);
+    AddLabelledField(odsMaster(), QStringLiteral("Name"), ftString, 60);
+    AddLabelledField(odsMaster(), QStringLiteral("PartnerType"), ftString, 15);
+    AddLabelledField(odsMaster(), QStringLiteral("Document"), ftString, 20);
+    AddLabelledField(odsMaster(), QStringLiteral("Addresses"), ftDataSet);
+    AddLabelledField(odsMaster(), QStringLiteral("Emails"), ftDataSet);
+    AddLabelledField(odsMaster(), QStringLiteral("Phones"), ftDataSet);
 
     FAddresses = NewNestedDataSet(odsMaster(), QStringLiteral("Addresses"), QStringLiteral("odsAddress"),
                                   QStringLiteral("TPartnerAddressDto"), QStringLiteral("PartnerId"));
-    AddField(FAddresses, QStringLiteral("PartnerId"), ftInteger);
-    AddField(FAddresses, QStringLiteral("ZipCode"), ftString, 9, QStringLiteral("CEP"));
-    AddField(FAddresses, QStringLiteral("Street"), ftString, 100, QStringLiteral("Rua"));
-    AddField(FAddresses, QStringLiteral("Number"), ftString, 20, QString::fromUtf8("Número"));
-    AddField(FAddresses, QStringLiteral("District"), ftString, 50, QStringLiteral("Bairro"));
-    AddField(FAddresses, QStringLiteral("Complement"), ftString, 50, QStringLiteral("Complemento"));
-    AddField(FAddresses, QStringLiteral("CityId"), ftInteger, 0, QStringLiteral("Id da cidade"));
-    AddField(FAddresses, QStringLiteral("CityName"), ftString, 50, QStringLiteral("Cidade"));
-    AddField(FAddresses, QStringLiteral("StateId"), ftInteger, 0, QStringLiteral("Id do estado"));
-    AddField(FAddresses, QStringLiteral("StateName"), ftString, 50, QStringLiteral("Estado"));
-    AddField(FAddresses, QStringLiteral("CountryId"), ftInteger, 0, QString::fromUtf8("Id do país"));
-    AddField(FAddresses, QStringLiteral("CountryName"), ftString, 50, QString::fromUtf8("País"));
+    AddLabelledField(FAddresses, QStringLiteral("PartnerId"), ftInteger);
+    AddLabelledField(FAddresses, QStringLiteral("ZipCode"), ftString, 9, QStringLiteral("CEP"));
+    AddLabelledField(FAddresses, QStringLiteral("Street"), ftString, 100, QStringLiteral("Rua"));
+    AddLabelledField(FAddresses, QStringLiteral("Number"), ftString, 20, QString::fromUtf8("Número"));
+    AddLabelledField(FAddresses, QStringLiteral("District"), ftString, 50, QStringLiteral("Bairro"));
+    AddLabelledField(FAddresses, QStringLiteral("Complement"), ftString, 50, QStringLiteral("Complemento"));
+    AddLabelledField(FAddresses, QStringLiteral("CityId"), ftInteger, 0, QStringLiteral("Id da cidade"));
+    AddLabelledField(FAddresses, QStringLiteral("CityName"), ftString, 50, QStringLiteral("Cidade"));
+    AddLabelledField(FAddresses, QStringLiteral("StateId"), ftInteger, 0, QStringLiteral("Id do estado"));
+    AddLabelledField(FAddresses, QStringLiteral("StateName"), ftString, 50, QStringLiteral("Estado"));
+    AddLabelledField(FAddresses, QStringLiteral("CountryId"), ftInteger, 0, QString::fromUtf8("Id do país"));
+    AddLabelledField(FAddresses, QStringLiteral("CountryName"), ftString, 50, QString::fromUtf8("País"));
 
     FEmails = NewNestedDataSet(odsMaster(), QStringLiteral("Emails"), QStringLiteral("odsEmail"),
                                QStringLiteral("TPartnerEmailDto"), QStringLiteral("PartnerId"));
-    AddField(FEmails, QStringLiteral("PartnerId"), ftInteger);
-    AddField(FEmails, QStringLiteral("Email"), ftString, 100, QStringLiteral("E-mail"));
+    AddLabelledField(FEmails, QStringLiteral("PartnerId"), ftInteger);
+    AddLabelledField(FEmails, QStringLiteral("Email"), ftString, 100, QStringLiteral("E-mail"));
 
     FPhones = NewNestedDataSet(odsMaster(), QStringLiteral("Phones"), QStringLiteral("odsPhone"),
                                QStringLiteral("TPartnerPhoneDto"), QStringLiteral("PartnerId"));
-    AddField(FPhones, QStringLiteral("PartnerId"), ftInteger);
-    AddField(FPhones, QStringLiteral("AreaCode"), ftInteger, 0, QString::fromUtf8("Código da área (DDD)"));
-    AddField(FPhones, QStringLiteral("Number"), ftString, 10, QString::fromUtf8("Número"));
+    AddLabelledField(FPhones, QStringLiteral("PartnerId"), ftInteger);
+    AddLabelledField(FPhones, QStringLiteral("AreaCode"), ftInteger, 0, QString::fromUtf8("Código da área (DDD)"));
+    AddLabelledField(FPhones, QStringLiteral("Number"), ftString, 10, QString::fromUtf8("Número"));
 
     QWidget* content = LayoutGroupContent();
     auto* header = new QHBoxLayout();

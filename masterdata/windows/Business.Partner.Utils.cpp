@@ -15,13 +15,14 @@ void SetPickListComboProps(QComboBox* ACombo)
 {
     if (!ACombo)
         return;
+    // An editable combo has its own completer; it is set up once, however often the list is drawn.
     ACombo->setEditable(true);
     ACombo->setInsertPolicy(QComboBox::NoInsert);
-    auto* completer = new QCompleter(ACombo->model(), ACombo);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    ACombo->setCompleter(completer);
+    if (QCompleter* completer = ACombo->completer()) {
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+    }
 }
 
 std::shared_ptr<IQuerying> TPartnerUtils::NewPartnerListQuery(TPartnerTypeEnum APartnerType)

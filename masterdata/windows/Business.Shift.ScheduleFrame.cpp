@@ -15,17 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-struct TControlsOff
-{
-    TDataSet* D;
-    explicit TControlsOff(TDataSet* ADataSet) : D(ADataSet) { D->DisableControls(); }
-    ~TControlsOff() { D->EnableControls(); }
-    TControlsOff(const TControlsOff&) = delete;
-    TControlsOff& operator=(const TControlsOff&) = delete;
-};
-} // namespace
-
 TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TShiftScheduleCopyProc ACopyProc)
     : TBaseFrame(AOwner), FDataSet(ADataset), FCopyProc(std::move(ACopyProc))
 {
@@ -48,6 +37,7 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     FGrid->SetNavigatorButtons(TMasterDataGrid::nbEditing);
     FGrid->FindPanel()->hide();
     FGrid->NavigatorInfo()->hide();
+    FGrid->SetEnterMovesToNextCell(true);
     auto* times = new TTimeEditDelegate(FGrid);
     FGrid->View()->setItemDelegateForColumn(0, times);
     FGrid->View()->setItemDelegateForColumn(1, times);
@@ -80,7 +70,7 @@ void TShiftScheduleFrame::acClearExecute()
         FDataSet->Cancel();
     if (FDataSet->IsEmpty())
         return;
-    TControlsOff off(FDataSet);
+    TDataSetControlsOff off(FDataSet);
     while (!FDataSet->IsEmpty()) {
         FDataSet->First();
         FDataSet->Delete();

@@ -3,6 +3,7 @@
 #include "Zo.Dialogs.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@ TMasterDataGrid::TMasterDataGrid(TDataSet* ADataSet, const QList<TDataSetColumn>
     FView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     layout->addWidget(FView, 1);
+    FView->installEventFilter(this);
     auto* sync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
     sync->OnError = [](const std::exception&) { HandleCurrentException(); };
 
@@ -215,4 +217,36 @@ void TMasterDataGrid::UpdateNavigator()
         entry.second->setEnabled(enabled);
     }
     FInfo->setText(count == 0 ? QString() : QStringLiteral("Registro %1 de %2").arg(position).arg(count));
+}
+
+bool TMasterDataGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FView && FEnterMovesToNextCell && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            MoveToNextCell();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TMasterDataGrid::MoveToNextCell()
+{
+    const QModelIndex current = FView->currentIndex();
+    if (!current.isValid())
+        return;
+    int row = current.row();
+    int column = current.column() + 1;
+    while (column < FFind->columnCount() && FView->isColumnHidden(column))
+        ++column;
+    if (column >= FFind->columnCount()) {
+        if (row + 1 >= FFind->rowCount())
+            return;
+        ++row;
+        column = 0;
+        while (column < FFind->columnCount() && FView->isColumnHidden(column))
+            ++column;
+    }
+    FView->setCurrentIndex(FFind->index(row, column));
 }

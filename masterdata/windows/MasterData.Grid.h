@@ -46,6 +46,8 @@ public:
     void SetNavigatorButtons(int AButtons);
     // Read-only grids neither edit cells nor show the editing buttons.
     void SetReadOnly(bool AValue);
+    // Enter moves to the next cell (the first cell of the next row after the last one).
+    void SetEnterMovesToNextCell(bool AValue) { FEnterMovesToNextCell = AValue; }
     // A button of the window's own after the record buttons.
     QToolButton* AddCustomButton(const QIcon& AIcon, const QString& AHint);
 
@@ -53,8 +55,12 @@ public:
     void InsertRow();
     void DeleteRow();
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     void UpdateNavigator();
+    void MoveToNextCell();
     QToolButton* AddButton(TNavigatorButton AButton, const QIcon& AIcon, const QString& AHint);
 
     TDataSetTableModel* FModel = nullptr;
@@ -66,6 +72,7 @@ private:
     QList<QPair<TNavigatorButton, QToolButton*>> FButtons;
     int FShownButtons = nbAll;
     bool FReadOnly = false;
+    bool FEnterMovesToNextCell = false;
 };
 
 // Columns of the named fields, with the fields' display labels, editable.

@@ -86,6 +86,46 @@ protected:
     void LoadDataObject(const TReportData& ADataObject) override { (void)DataList<TOrderFixtureDto>(ADataObject); }
 };
 
+// The employee list's datasets as the standard template of the server reads them, with two employees.
+class TEmployeeListFixtureModule : public TBaseReportModule
+{
+    Q_OBJECT
+
+public:
+    explicit TEmployeeListFixtureModule(QObject* AOwner = nullptr) : TBaseReportModule(AOwner)
+    {
+        FEmployee = NewDataSet(QStringLiteral("cdsEmployee"));
+        FEmployee->AddFieldDef(QStringLiteral("Id"), ftInteger);
+        FEmployee->AddFieldDef(QStringLiteral("Code"), ftString, 150);
+        FEmployee->AddFieldDef(QStringLiteral("Email"), ftString, 100);
+        FEmployee->AddFieldDef(QStringLiteral("Username"), ftString, 255);
+        FEmployee->AddFieldDef(QStringLiteral("FirstName"), ftString, 100);
+        FEmployee->AddFieldDef(QStringLiteral("LastName"), ftString, 100);
+        FEmployee->CreateDataSet();
+    }
+    VW_CLASS_NAME("TEmployeeListFixtureModule")
+
+protected:
+    void LoadDataObject(const TReportData&) override
+    {
+        const QStringList rows[] = {{"EMP001", "Mariana", "Costa", "mariana@demo.example", "gerente"},
+                                    {"EMP002", "Rafael", "Lima", "rafael@demo.example", "supervisor"}};
+        for (const QStringList& row : rows) {
+            FEmployee->Append();
+            FEmployee->FieldByName(QStringLiteral("Code")).SetAsString(row.at(0));
+            FEmployee->FieldByName(QStringLiteral("FirstName")).SetAsString(row.at(1));
+            FEmployee->FieldByName(QStringLiteral("LastName")).SetAsString(row.at(2));
+            FEmployee->FieldByName(QStringLiteral("Email")).SetAsString(row.at(3));
+            FEmployee->FieldByName(QStringLiteral("Username")).SetAsString(row.at(4));
+            FEmployee->Post();
+        }
+        FEmployee->First();
+    }
+
+private:
+    TDataSet* FEmployee = nullptr;
+};
+
 namespace ReportFixture {
 
 inline QJsonObject Text(const QString& AName, double ATop, const QString& AText)

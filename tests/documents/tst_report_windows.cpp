@@ -197,17 +197,7 @@ class TReportWindowsTest : public TWindowTestBase
     static std::unique_ptr<TDataSet> TemplateRow(const QJsonObject& ARecord)
     {
         auto dataSet = std::make_unique<TDataSet>();
-        dataSet->AddFieldDef("Id", ftInteger);
-        dataSet->AddFieldDef("Slug", ftString, 33);
-        dataSet->AddFieldDef("Version", ftInteger);
-        dataSet->AddFieldDef("Inactive", ftBoolean);
-        dataSet->AddFieldDef("Identifier", ftString, 50);
-        dataSet->AddFieldDef("Title", ftString, 75);
-        dataSet->AddFieldDef("Description", ftString, 250);
-        dataSet->AddFieldDef("TemplateMd5", ftString, 33);
-        dataSet->AddFieldDef("TemplateFile", ftBlob);
-        dataSet->AddFieldDef("Standard", ftBoolean);
-        dataSet->CreateDataSet();
+        TReportDesignerDialog::CreateTemplateDataSet(*dataSet);
         TReportDto record;
         TJsonUtils::LoadObjectFromUtf8(record, QJsonDocument(ARecord).toJson(QJsonDocument::Compact));
         AppendFromObject(*dataSet, record);
@@ -239,7 +229,8 @@ private slots:
         TReportEngine::ModalRunner() = [this](QWidget& AWidget) {
             ++FPreviews;
             if (FPreviews == 1)
-                SaveShot(AWidget, "report-preview");
+                SaveShot(AWidget,
+                         QStringLiteral("report-preview-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
             const QString file = FDir.filePath(QStringLiteral("preview%1.pdf").arg(FPreviews));
             TReportPreviewForm::SaveFileNameHook() = [file](const QString&, const QString&) { return file; };
             if (QAction* pdf = AWidget.findChild<QAction*>("acExportPdf"))
@@ -495,6 +486,28 @@ private slots:
         QVERIFY(dialog->acShow()->isEnabled());
     }
 
+    void standardEmployeeListRuns()
+    {
+        // The server's standard template of the employee list, over datasets of that shape.
+        TEnterpriseDto enterprise;
+        enterprise.FName = QString::fromUtf8("Metalúrgica Demonstração Ltda");
+        EnterpriseGlobalData().SetData(&enterprise);
+        SetUser("gerente@demo.example");
+        TBaseReportModuleClass moduleClass("TEmployeeReportModule", [] {
+            return std::unique_ptr<TBaseReportModule>(std::make_unique<TEmployeeListFixtureModule>());
+        });
+        TReportDialog* dialog = OpenDialog(OrderData(), moduleClass);
+        QCOMPARE(dialog->ListModel()->rowCount(), 1);
+        QVERIFY(dialog->ListModel()->index(0).data(TReportListModel::StandardRole).toBool());
+        QVERIFY(Run(dialog, dialog->acShow()));
+        QVERIFY2(TUiTestEnvironment::HandledExceptions().isEmpty(),
+                 qPrintable(TUiTestEnvironment::HandledExceptions().join("\n")));
+        QCOMPARE(FPreviews, 1);
+        for (const char* text : {"Listagem de colaboradores", "Metalúrgica Demonstração Ltda", "EMP001",
+                                 "Mariana Costa", "rafael@demo.example", "supervisor", "Página 1 de 1"})
+            QVERIFY2(FPdfText.contains(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + "\n" + FPdfText));
+    }
+
     void failureLeavesDialogUsable_data()
     {
         QTest::addColumn<bool>("failModule");
@@ -555,7 +568,9 @@ private slots:
         TReportDialog* dialog = OpenDialog(OrderData());
         QCOMPARE(dialog->ListModel()->rowCount(), 3);
         QCOMPARE(dialog->cdsTemplate()->FieldByName("Id").AsInteger(), a["Id"].toInt());
-        dialog->SelectRow(1);
+        // The list's current row (mouse or keyboard) is the current template.
+        dialog->TemplateList()->setCurrentIndex(dialog->ListModel()->index(1));
+        QCOMPARE(dialog->cdsTemplate()->FieldByName("Id").AsInteger(), b["Id"].toInt());
         dialog->ListTemplates();
         QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
         QCOMPARE(ReportRequests("GET").size(), 2);
@@ -646,7 +661,11 @@ private slots:
         });
         timer.start();
         QVERIFY(Run(dialog, dialog->acNew()));
-        QVERIFY(Settle([&] { return dialog->ListModel()->rowCount() == 1 && !dialog->IsLocked(); }));
+        QVERIFY2(Settle([&] { return dialog->ListModel()->rowCount() == 1 && !dialog->IsLocked(); }),
+                 qPrintable(QStringLiteral("designer shown %1, posts %2, errors: %3")
+                                .arg(shot)
+                                .arg(ReportRequests("POST").size())
+                                .arg(TUiTestEnvironment::HandledExceptions().join("; "))));
         timer.stop();
         QVERIFY(shot);
         QCOMPARE(ReportRequests("POST").size(), 1);
@@ -730,6 +749,9 @@ private slots:
         QCOMPARE(body["TemplateMd5"].toString(), Md5(bytes));
         QCOMPARE(JsonOf(bytes)["metadata"].toObject()["author"].toString(), TAppUtils::CompanyName());
         QCOMPARE(StoredTemplates().size(), 1);
+        // Once stored, the window saves nothing more (it is closing with OK).
+        designer->acSaveInsert()->trigger();
+        QCOMPARE(ReportRequests("POST").size(), 1);
     }
 
     void copyPostsANewTemplateWithTheSourceBytes()

@@ -31,6 +31,9 @@
 #include "Zo.Dialogs.Snackbar.Impl.h"
 #include "Zo.Framework.Registration.h"
 #include "Zo.ResourceUtils.h"
+#include "Zo.RttiUtils.h"
+#include "Base.FormRegistry.h"
+#include "Zo.Model.Classes.h"
 #include "../ui/wire_helpers.h"
 
 #include <QComboBox>
@@ -534,6 +537,13 @@ private slots:
         AddInterval(form->odsSchedule(2), 8, 12);
         frame->acCopyToExecute();
         QCOMPARE(copied, QList<TDataSet*>{form->odsSchedule(2)});
+        // Enter walks the cells: start, finish, then the next row's start.
+        QTableView* view = wednesday->grdSchedules()->View();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex(), view->model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex(), view->model()->index(1, 0));
         frame->acClearExecute();
         QCOMPARE(form->odsSchedule(2)->RecordCount(), 0);
     }
@@ -955,6 +965,38 @@ private slots:
         QCOMPARE(form->odsRecords()->FieldByName(QStringLiteral("Avatar")).AsBytes(),
                  TResourceUtils::ReadResource(QStringLiteral("IM_EMPTY_USER_88")));
         QCOMPARE(form->odsRecords()->FieldByName(QStringLiteral("FullName")).AsString(), QStringLiteral("Ana Silva"));
+    }
+
+    // ---- the windows' declarations
+
+    void windowsDeclareFieldsOfTheirRecordClasses()
+    {
+        const QStringList windows{QStringLiteral("TPartnerMainForm"),  QStringLiteral("TPartnerSearchForm"),
+                                  QStringLiteral("TShiftMainForm"),    QStringLiteral("TShiftSearchForm"),
+                                  QStringLiteral("TEmployeeMainForm"), QStringLiteral("TEmployeeSearchForm")};
+        for (const QString& name : windows) {
+            std::unique_ptr<TBaseForm> form(TFormRegistry::Create(name, nullptr));
+            form->setAttribute(Qt::WA_DeleteOnClose, false);
+            QList<TObjectDataSet*> dataSets;
+            if (auto* record = qobject_cast<TMainDtoMultiRecordBaseForm*>(form.get()))
+                dataSets = QList<TObjectDataSet*>{record->odsMaster()} + record->NestedDataSets();
+            else if (auto* search = qobject_cast<TMainDtoSearchRecordBaseForm*>(form.get()))
+                dataSets = {search->odsRecords()};
+            QVERIFY2(!dataSets.isEmpty(), qPrintable(name));
+            // The search windows pair with their record windows by name.
+            QVERIFY(TFormRegistry::IsRegistered(TMainDtoFunctions::SearchFormToMainForm(name)));
+            for (TObjectDataSet* dataSet : dataSets) {
+                const TClassRegistry::TEntry* entry = TClassRegistry::Find(dataSet->ObjectClass());
+                QVERIFY2(entry, qPrintable(name + QLatin1Char(' ') + dataSet->ObjectClass()));
+                const std::unique_ptr<TJsonObject> object = entry->Factory();
+                for (int i = 0; i < dataSet->FieldCount(); ++i)
+                    QVERIFY2(TRttiUtils::PropertyExists(object.get(), dataSet->Fields(i)->FieldName()),
+                             qPrintable(name + QLatin1Char('.') + dataSet->objectName() + QLatin1Char('.')
+                                        + dataSet->Fields(i)->FieldName()));
+                if (dataSet->Master())
+                    QVERIFY(dataSet->FindField(dataSet->MasterField()));
+            }
+        }
     }
 };
 

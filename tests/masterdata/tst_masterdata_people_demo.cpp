@@ -41,12 +41,12 @@ class TestMasterDataPeopleDemo : public TWindowTestBase
     static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
     static constexpr const char* Tenant = "demo";
 
-    std::unique_ptr<TTestServer> FServer;
+    TDomainClientFixture FClient;
     QDir FDir;
 
     QList<QJsonObject> Records(const char* AClass)
     {
-        return FServer->Records(QLatin1String(Tenant), QLatin1String(AClass));
+        return FClient.Server().Records(QLatin1String(Tenant), QLatin1String(AClass));
     }
     QJsonObject RecordById(const char* AClass, int AId)
     {
@@ -86,7 +86,7 @@ class TestMasterDataPeopleDemo : public TWindowTestBase
         AForm->acDeleteExecute();
         QVERIFY(Settle([&] { return !AForm->IsLocked(); }));
         QVERIFY(AForm->odsMaster()->IsEmpty());
-        for (const QJsonObject& record : FServer->Records(QLatin1String(Tenant), AClass))
+        for (const QJsonObject& record : FClient.Server().Records(QLatin1String(Tenant), AClass))
             QVERIFY(record[QStringLiteral("Slug")].toString() != slug);
     }
 
@@ -95,26 +95,7 @@ private slots:
     {
         QDir().mkpath(QStringLiteral(VW_SCREENSHOT_DIR));
         FDir = QDir(QStringLiteral(VW_SCREENSHOT_DIR));
-        THttpRequest::GlobalInit();
-        FServer = std::make_unique<TTestServer>();
-        QVERIFY(FServer->Start());
-        FServer->SeedDemo();
-        auto config = TRestClientBuilder::NewConfig();
-        config->SetProtocol(THttpProtocolEnum::Http)
-            ->SetServer(TTestServer::HostName())
-            ->SetPort(FServer->Port())
-            ->SetSubDomain(QLatin1String(Tenant));
-        TRestClientBuilder::Build(
-            config, [](THttpRequest& ARequest) { ARequest.RaiseExceptionOn500(false); },
-            [](THttpRequest&, THttpResponse& AResponse) {
-                if (AResponse.StatusCode() < 400)
-                    return;
-                TRestMessage message;
-                if (message.TryLoadFromString(AResponse.Content()))
-                    throw ERestClientRequestException(message, AResponse.StatusCode());
-                throw ETestServerStatusException(AResponse.StatusCode(), AResponse.Content());
-            });
-        TRestClient::SetAuthToken(FServer->IssueToken(QLatin1String(Tenant), QStringLiteral("gerente")));
+        FClient.StartDemo();
         RegisterFrameworkClasses();
         RegisterMasterDataModelClasses();
         RegisterUiClasses();
@@ -122,11 +103,7 @@ private slots:
         TDialogsSnackbar::SetTimes(0, 60000);
     }
 
-    void cleanupTestCase()
-    {
-        TRestClientContainerSingleton::ReleaseInstance();
-        FServer.reset();
-    }
+    void cleanupTestCase() { FClient.Stop(); }
 
     void partnerWindows()
     {
