@@ -3,6 +3,8 @@
 #include "TestServer.Attachments.h"
 #include "TestServer.DataImports.h"
 #include "TestServer.Domain.h"
+#include "TestServer.Employees.h"
+#include "TestServer.JobResources.h"
 #include "TestServer.Query.h"
 #include "TestServer.Releases.h"
 #include "TestServer.Reports.h"
@@ -881,10 +883,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
 
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     static const QList<TTestRouteModule> modules = {
-        &TTestServerDomain::Route,
-        &TTestServerAttachments::Route,
-        &TTestServerDataImports::Route,
-        &TTestServerReports::Route,
+        &TTestServerDomain::Route,    &TTestServerAttachments::Route,  &TTestServerDataImports::Route,
+        &TTestServerEmployees::Route, &TTestServerJobResources::Route, &TTestServerReports::Route,
         &TTestServerReleases::Route,
     };
 

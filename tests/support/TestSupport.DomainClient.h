@@ -34,28 +34,18 @@ public:
     // Starts the server and builds the REST client once per process; throws when either fails.
     void Start()
     {
-        THttpRequest::GlobalInit();
-        FServer = std::make_unique<TTestServer>();
-        if (!FServer->Start())
-            throw std::runtime_error("the test server did not start");
+        StartServer();
         FServer->AddUser(QLatin1String(Tenant), QLatin1String(Login), QStringLiteral("secret"),
                          QStringLiteral("ana@acme.example"));
-        auto config = TRestClientBuilder::NewConfig();
-        config->SetProtocol(THttpProtocolEnum::Http)
-            ->SetServer(TTestServer::HostName())
-            ->SetPort(FServer->Port())
-            ->SetSubDomain(QLatin1String(Tenant));
-        TRestClientBuilder::Build(
-            config, [](THttpRequest& ARequest) { ARequest.RaiseExceptionOn500(false); },
-            [](THttpRequest&, THttpResponse& AResponse) {
-                if (AResponse.StatusCode() < 400)
-                    return;
-                TRestMessage message;
-                if (message.TryLoadFromString(AResponse.Content()))
-                    throw ERestClientRequestException(message, AResponse.StatusCode());
-                throw ETestServerStatusException(AResponse.StatusCode(), AResponse.Content());
-            });
-        TRestClient::SetAuthToken(FServer->IssueToken(QLatin1String(Tenant), QLatin1String(Login)));
+        BuildClient(QLatin1String(Tenant), QLatin1String(Login));
+    }
+
+    // The same over the demo data of testserver/seed/demo.json, logged in to its tenant as ALogin.
+    void StartDemo(const QString& ALogin = QStringLiteral("gerente"))
+    {
+        StartServer();
+        FServer->SeedDemo();
+        BuildClient(QStringLiteral("demo"), ALogin);
     }
 
     void Stop()
@@ -72,5 +62,33 @@ public:
     QList<QJsonObject> Records(const QString& AClass) { return FServer->Records(QLatin1String(Tenant), AClass); }
 
 private:
+    void StartServer()
+    {
+        THttpRequest::GlobalInit();
+        FServer = std::make_unique<TTestServer>();
+        if (!FServer->Start())
+            throw std::runtime_error("the test server did not start");
+    }
+
+    void BuildClient(const QString& ATenant, const QString& ALogin)
+    {
+        auto config = TRestClientBuilder::NewConfig();
+        config->SetProtocol(THttpProtocolEnum::Http)
+            ->SetServer(TTestServer::HostName())
+            ->SetPort(FServer->Port())
+            ->SetSubDomain(ATenant);
+        TRestClientBuilder::Build(
+            config, [](THttpRequest& ARequest) { ARequest.RaiseExceptionOn500(false); },
+            [](THttpRequest&, THttpResponse& AResponse) {
+                if (AResponse.StatusCode() < 400)
+                    return;
+                TRestMessage message;
+                if (message.TryLoadFromString(AResponse.Content()))
+                    throw ERestClientRequestException(message, AResponse.StatusCode());
+                throw ETestServerStatusException(AResponse.StatusCode(), AResponse.Content());
+            });
+        TRestClient::SetAuthToken(FServer->IssueToken(ATenant, ALogin));
+    }
+
     std::unique_ptr<TTestServer> FServer;
 };

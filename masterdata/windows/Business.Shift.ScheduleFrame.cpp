@@ -1,0 +1,78 @@
+#include "Business.Shift.ScheduleFrame.h"
+
+#include "Business.ShiftSchedule.Enums.h"
+#include "MasterData.Editors.h"
+#include "MasterData.Grid.h"
+#include "Zo.Dialogs.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TShiftScheduleCopyProc ACopyProc)
+    : TBaseFrame(AOwner), FDataSet(ADataset), FCopyProc(std::move(ACopyProc))
+{
+    FTitle = new QLabel(this);
+    FTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont font = FTitle->font();
+    font.setBold(true);
+    FTitle->setFont(font);
+    FTitle->setText(TShiftDayOfTheWeekEnumHelper::Caption(
+        TShiftDayOfTheWeekEnumHelper::FromNumber(ADataset ? ADataset->Tag() : 0)));
+    RootLayout()->addWidget(FTitle);
+
+    if (ADataset)
+        for (const QString& name : {QStringLiteral("StartTime"), QStringLiteral("FinishTime")})
+            if (TField* field = ADataset->FindField(name))
+                SetHourMinuteText(*field);
+    FGrid =
+        new TMasterDataGrid(ADataset, GridColumns({QStringLiteral("StartTime"), QStringLiteral("FinishTime")}), this);
+    FGrid->setObjectName(QStringLiteral("grdSchedules"));
+    FGrid->SetNavigatorButtons(TMasterDataGrid::nbEditing);
+    FGrid->FindPanel()->hide();
+    FGrid->NavigatorInfo()->hide();
+    FGrid->SetEnterMovesToNextCell(true);
+    auto* times = new TTimeEditDelegate(FGrid);
+    FGrid->View()->setItemDelegateForColumn(0, times);
+    FGrid->View()->setItemDelegateForColumn(1, times);
+    FGrid->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    RootLayout()->addWidget(FGrid, 1);
+
+    FOptions = new QMenu(this);
+    FCopyTo = FOptions->addAction(QStringLiteral("Copiar para..."));
+    FClear = FOptions->addAction(QStringLiteral("Limpar"));
+    connect(FCopyTo, &QAction::triggered, this, [this] { TDialogs::Protect([this] { acCopyToExecute(); }); });
+    connect(FClear, &QAction::triggered, this, [this] { TDialogs::Protect([this] { acClearExecute(); }); });
+    QToolButton* options =
+        FGrid->AddCustomButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString::fromUtf8("Opções"));
+    options->setObjectName(QStringLiteral("btOptions"));
+    connect(options, &QToolButton::clicked, this, [this] { FOptions->exec(QCursor::pos()); });
+}
+
+void TShiftScheduleFrame::acCopyToExecute()
+{
+    if (!FDataSet || !FDataSet->Active() || FDataSet->IsEmpty() || !FCopyProc)
+        return;
+    FCopyProc(FDataSet);
+}
+
+void TShiftScheduleFrame::acClearExecute()
+{
+    if (!FDataSet || !FDataSet->Active())
+        return;
+    if (FDataSet->State() == dsInsert)
+        FDataSet->Cancel();
+    if (FDataSet->IsEmpty())
+        return;
+    TDataSetControlsOff off(FDataSet);
+    while (!FDataSet->IsEmpty()) {
+        FDataSet->First();
+        FDataSet->Delete();
+    }
+}
