@@ -2,6 +2,7 @@
 
 #include "TestServer.Attachments.h"
 #include "TestServer.DataImports.h"
+#include "TestServer.OperationMasks.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
@@ -883,6 +884,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerDomain::Route,
         &TTestServerAttachments::Route,
         &TTestServerDataImports::Route,
+        &TTestServerOperationMasks::Route,
     };
 
     TAnswer answer;

@@ -1,3 +1,11 @@
 #include "Production.Windows.Registration.h"
 
-void RegisterProductionWindowsClasses() {}
+#include "Base.FormRegistry.h"
+#include "Business.OperationMask.MainForm.h"
+#include "Business.OperationMask.SearchForm.h"
+
+void RegisterProductionWindowsClasses()
+{
+    TFormRegistry::Register<TOperationMaskMainForm>();
+    TFormRegistry::Register<TOperationMaskSearchForm>();
+}
