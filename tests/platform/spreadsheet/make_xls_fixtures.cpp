@@ -193,9 +193,7 @@ Bytes CompoundFile(Bytes AStream)
     const std::uint32_t fatSector = streamSectors + 1;
     const std::uint32_t endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF, fatMark = 0xFFFFFFFD;
 
-    Bytes file;
-    const std::uint8_t magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    file.insert(file.end(), magic, magic + 8);
+    Bytes file{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     file.resize(24, 0);
     U16(file, 0x003E);
     U16(file, 0x0003);
