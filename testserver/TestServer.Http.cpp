@@ -2,8 +2,10 @@
 
 #include "TestServer.Attachments.h"
 #include "TestServer.DataImports.h"
-#include "TestServer.OperationMasks.h"
 #include "TestServer.Domain.h"
+#include "TestServer.JobResources.h"
+#include "TestServer.OperationMasks.h"
+#include "TestServer.Reports.h"
 #include "TestServer.Query.h"
 #include "TestServer.Wire.h"
 
@@ -884,6 +886,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerDomain::Route,
         &TTestServerAttachments::Route,
         &TTestServerDataImports::Route,
+        &TTestServerJobResources::Route,
+        &TTestServerReports::Route,
         &TTestServerOperationMasks::Route,
     };
 

@@ -3,6 +3,7 @@
 #include "Business.GlobalData.h"
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
+#include "Zo.Components.PickList.h"
 #include "Zo.Querying.Impl.h"
 
 void THourCostTableUtils::UpdateGlobalData(const TAsyncProc& AOnTerminate)
@@ -19,4 +20,13 @@ void THourCostTableUtils::UpdateGlobalData(const TAsyncProc& AOnTerminate)
                 AOnTerminate();
         })
         ->Execute();
+}
+
+void THourCostTableUtils::DrawHourCostTableList(QComboBox* AComboProperties)
+{
+    const std::shared_ptr<IQuerying> query = TQuerying::New();
+    query->GetCondition()->AddEqualCriteria(QStringLiteral("Inactive"), false);
+    query->GetOptions()->SetLoadBlobs(false)->SetLoadDetails(false);
+    TPickListFunctions::DrawCombo<THourCostTableDto>(AComboProperties, query,
+                                                     [](const THourCostTableDto& ATable) { return ATable.FName; });
 }

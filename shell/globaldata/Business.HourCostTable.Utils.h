@@ -2,6 +2,8 @@
 
 #include "Zo.Async.Types.h"
 
+class QComboBox;
+
 class THourCostTableUtils
 {
 public:
@@ -12,4 +14,9 @@ public:
     // fetched record and calls AOnTerminate when given. A failure goes to the default error handler after
     // that, and the observer keeps what it held.
     static void UpdateGlobalData(const TAsyncProc& AOnTerminate = {});
+
+    // The names of the active hour-cost tables as the combo's items (typing filters them, sorted), from
+    // GET "/dtos/thourcosttabledto" with the one criterion Inactive = false and no options parameter
+    // (neither blobs nor items). Returns at once; see TPickListFunctions for the steps.
+    static void DrawHourCostTableList(QComboBox* AComboProperties);
 };

@@ -1,0 +1,163 @@
+#include "Business.Enterprise.MainForm.h"
+
+#include "Base.LoadImageFrame.h"
+#include "Business.Enterprise.Utils.h"
+#include "Business.HourCostTable.Utils.h"
+#include "Business.Partner.Functions.h"
+#include "MasterData.Windows.Helpers.h"
+#include "Zo.Components.Lookup.Controller.h"
+#include "Zo.Components.PickList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+// A percent shown as "12,50%": the value is the percentage itself (never scaled by 100).
+class TPercentSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QString textFromValue(double AValue) const override { return locale().toString(AValue, 'f', 2) + QLatin1Char('%'); }
+    double valueFromText(const QString& AText) const override
+    {
+        QString text = AText;
+        text.remove(QLatin1Char('%'));
+        text.remove(locale().groupSeparator());
+        return locale().toDouble(text.trimmed());
+    }
+    QValidator::State validate(QString& AText, int&) const override
+    {
+        QString text = AText;
+        text.remove(QLatin1Char('%'));
+        text.remove(locale().groupSeparator());
+        text = text.trimmed();
+        if (text.isEmpty())
+            return QValidator::Intermediate;
+        bool ok = false;
+        const double value = locale().toDouble(text, &ok);
+        if (!ok)
+            return text == locale().decimalPoint() ? QValidator::Intermediate : QValidator::Invalid;
+        return value <= maximum() && value >= minimum() ? QValidator::Acceptable : QValidator::Invalid;
+    }
+};
+} // namespace
+
+TEnterpriseMainForm::TEnterpriseMainForm(QWidget* AOwner) : TMainDtoSingleRecordBaseForm(AOwner)
+{
+    setWindowTitle(QString::fromUtf8("Informações da empresa"));
+    resize(720, 460);
+    odsMaster()->SetObjectClass(QStringLiteral("TEnterpriseDto"));
+    odsMaster()->AddFieldDef(QStringLiteral("Name"), ftString, 100);
+    odsMaster()->AddFieldDef(QStringLiteral("CNPJ"), ftString, 18);
+    TMasterDataWindows::AddField(*odsMaster(), QStringLiteral("DefHourCostTableId"), ftInteger, 0,
+                                 QStringLiteral("Id da tabela de custo de horas"));
+    TMasterDataWindows::AddField(*odsMaster(), QStringLiteral("DefHourCostTableName"), ftString, 50,
+                                 QStringLiteral("Tabela de custo de horas"));
+    odsMaster()->AddFieldDef(QStringLiteral("DefHourCostTableInactive"), ftBoolean);
+    odsMaster()->AddFieldDef(QStringLiteral("DefProfitMarginPercent"), ftFloat);
+    odsMaster()->AddFieldDef(QStringLiteral("DefFixedExpensePercent"), ftFloat);
+    odsMaster()->AddFieldDef(QStringLiteral("DefVariableExpensePercent"), ftFloat);
+    odsMaster()->AddFieldDef(QStringLiteral("Logo"), ftBlob);
+
+    TLookupController::Install(*odsMaster())
+        .Add(QStringLiteral("THourCostTableDto"), QStringLiteral("TBaseLookupGridSearchForm"))
+        .AddKey(QStringLiteral("DefHourCostTableId"), QStringLiteral("Id"))
+        .AddResult(QStringLiteral("DefHourCostTableName"), QStringLiteral("Name"))
+        .AddResult(QStringLiteral("DefHourCostTableInactive"), QStringLiteral("Inactive"));
+
+    auto* columns = new QHBoxLayout();
+    auto* left = new QVBoxLayout();
+    FName = TMasterDataWindows::AddLineEdit(LayoutGroupContent(), left, QStringLiteral("Nome"), QStringLiteral("Name"),
+                                            QStringLiteral("ctName"));
+    FCNPJ = TMasterDataWindows::AddLineEdit(LayoutGroupContent(), left, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"),
+                                            QStringLiteral("ctCNPJ"));
+    FDefHourCostTable = new QComboBox(LayoutGroupContent());
+    FDefHourCostTable->setObjectName(QStringLiteral("ctDefHourCostTable"));
+    FDefHourCostTable->setProperty("dataField", QStringLiteral("DefHourCostTableName"));
+    // Editable before it is bound: the link then writes the chosen or typed name.
+    TPickListFunctions::PrepareCombo(FDefHourCostTable);
+    auto* tableLabel = new QLabel(QStringLiteral("Tabela de custo de horas vigente"), LayoutGroupContent());
+    tableLabel->setBuddy(FDefHourCostTable);
+    left->addWidget(tableLabel);
+    left->addWidget(FDefHourCostTable);
+    FProfitMargin = AddPercent(LayoutGroupContent(), left, QStringLiteral("Percentual padrão de margem de lucro"),
+                               QStringLiteral("DefProfitMarginPercent"));
+    FFixedExpense = AddPercent(LayoutGroupContent(), left, QStringLiteral("Percentual padrão de despesas fixas"),
+                               QStringLiteral("DefFixedExpensePercent"));
+    FVariableExpense = AddPercent(LayoutGroupContent(), left, QStringLiteral("Percentual padrão de despesas variáveis"),
+                                  QStringLiteral("DefVariableExpensePercent"));
+    left->addStretch();
+    columns->addLayout(left, 1);
+    FLogoGroup = new QGroupBox(QStringLiteral("Logo"), LayoutGroupContent());
+    FLogoGroup->setObjectName(QStringLiteral("LayoutGroupLogo"));
+    FLogoGroup->setFixedWidth(240);
+    new QVBoxLayout(FLogoGroup);
+    columns->addWidget(FLogoGroup);
+    static_cast<QVBoxLayout*>(LayoutGroupContent()->layout())->addLayout(columns, 1);
+
+    // One record only: the inactive box is neither shown nor laid out.
+    if (QWidget* inactiveRow = ctInactive()->parentWidget())
+        inactiveRow->hide();
+}
+
+QDoubleSpinBox* TEnterpriseMainForm::AddPercent(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
+                                                const QString& AFieldName)
+{
+    auto* spin = new TPercentSpinBox(AParent);
+    spin->setObjectName(QStringLiteral("ct") + AFieldName);
+    spin->setProperty("dataField", AFieldName);
+    spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin->setDecimals(2);
+    spin->setRange(0.0, 100.0);
+    spin->setMaximumWidth(160);
+    auto* label = new QLabel(ACaption, AParent);
+    label->setBuddy(spin);
+    ALayout->addWidget(label);
+    ALayout->addWidget(spin);
+    return spin;
+}
+
+QString TEnterpriseMainForm::CNPJError(const QString& ACNPJ)
+{
+    if (ACNPJ.trimmed().isEmpty() || !TPartnerFunctions::IsValidCNPJ(ACNPJ))
+        return QString::fromUtf8("Necessário informar o CNPJ da empresa.");
+    return QString();
+}
+
+void TEnterpriseMainForm::FormCreate()
+{
+    TMainDtoSingleRecordBaseForm::FormCreate();
+    FAutoCreateSingleRecord = true;
+    FLogoFrame = TBaseFrame::Create<TBaseLoadImageFrame>(FLogoGroup, odsMaster(), QStringLiteral("Logo"));
+    FLogoFrame->setObjectName(QStringLiteral("LogoFrame"));
+    TMasterDataWindows::RequireText(this, FName, odsMaster(), QStringLiteral("Name"),
+                                    QString::fromUtf8("Necessário informar o nome da empresa."));
+    QPointer<TObjectDataSet> master(odsMaster());
+    RegisterEdit(FCNPJ, [master]() -> QString {
+        if (!master || !master->Active() || (!master->IsEditing() && master->IsEmpty()))
+            return QString();
+        return CNPJError(master->FieldByName(QStringLiteral("CNPJ")).AsString());
+    });
+}
+
+void TEnterpriseMainForm::LoadLookupRecords()
+{
+    TMainDtoSingleRecordBaseForm::LoadLookupRecords();
+    THourCostTableUtils::DrawHourCostTableList(FDefHourCostTable);
+}
+
+void TEnterpriseMainForm::DoAfterSave()
+{
+    TMainDtoSingleRecordBaseForm::DoAfterSave();
+    // The tables are fetched once the company has been, so the cache is refreshed in that order.
+    TEnterpriseUtils::UpdateGlobalData([] { THourCostTableUtils::UpdateGlobalData(); });
+}

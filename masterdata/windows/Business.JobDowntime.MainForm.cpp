@@ -1,0 +1,34 @@
+#include "Business.JobDowntime.MainForm.h"
+
+#include "Business.JobDowntime.Dto.h"
+#include "MasterData.Windows.Helpers.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TJobDowntimeMainForm::TJobDowntimeMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
+{
+    setWindowTitle(QStringLiteral("Motivos de parada"));
+    resize(640, 420);
+    odsMaster()->SetObjectClass(QStringLiteral("TJobDowntimeDto"));
+    odsMaster()->AddFieldDef(QStringLiteral("Title"), ftString, 100);
+    odsMaster()->AddFieldDef(QStringLiteral("Description"), ftString, 500);
+
+    auto* content = static_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
+    FTitle = TMasterDataWindows::AddLineEdit(LayoutGroupContent(), content, QString::fromUtf8("Título"),
+                                             QStringLiteral("Title"), QStringLiteral("ctTitle"));
+    FDescription = TMasterDataWindows::AddMemo(LayoutGroupContent(), content, QString::fromUtf8("Descrição"),
+                                               QStringLiteral("Description"), QStringLiteral("ctDescription"));
+    FPrintList =
+        TMasterDataWindows::AddPrintList<TJobDowntimeDto>(this, QStringLiteral("TJobDowntimeReportModule"), false);
+}
+
+void TJobDowntimeMainForm::FormCreate()
+{
+    TMainDtoMultiRecordBaseForm::FormCreate();
+    FCanDoPrint = true;
+    TMasterDataWindows::RequireText(this, FTitle, odsMaster(), QStringLiteral("Title"),
+                                    QString::fromUtf8("O título do motivo de parada precisa ser preenchido!"));
+}

@@ -1,0 +1,196 @@
+#include "Business.JobResource.MainForm.h"
+
+#include "Base.DataSetGrid.h"
+#include "Base.GridDelegates.h"
+#include "Base.LoadImageFrame.h"
+#include "Business.JobResource.Dto.h"
+#include "Business.JobType.Utils.h"
+#include "Business.Shift.Dto.h"
+#include "Zo.Components.PickList.h"
+#include "Zo.Helpers.h"
+#include "MasterData.Windows.Helpers.h"
+#include "Zo.Components.Lookup.Controller.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
+{
+    setWindowTitle(QStringLiteral("Recursos de trabalho"));
+    resize(860, 660);
+    odsMaster()->SetObjectClass(QStringLiteral("TJobResourceDto"));
+    odsMaster()->AddFieldDef(QStringLiteral("Code"), ftString, 150);
+    odsMaster()->AddFieldDef(QStringLiteral("Name"), ftString, 50);
+    odsMaster()->AddFieldDef(QStringLiteral("Picture"), ftBlob);
+    odsMaster()->AddFieldDef(QStringLiteral("JobTypes"), ftDataSet);
+    odsMaster()->AddFieldDef(QStringLiteral("Shifts"), ftDataSet);
+    odsMaster()->AddFieldDef(QStringLiteral("DisplayOperationsQueue"), ftBoolean);
+
+    FJobTypes = NewNestedDataSet(odsMaster(), QStringLiteral("JobTypes"), QStringLiteral("odsJobTypes"),
+                                 QStringLiteral("TJobResourceTypeDto"), QStringLiteral("JobResourceId"));
+    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobResourceId"), ftInteger, 0,
+                                 QStringLiteral("Id do recurso"));
+    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobTypeId"), ftInteger, 0,
+                                 QString::fromUtf8("Id do tipo de serviço"));
+    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobTypeName"), ftString, 50,
+                                 QString::fromUtf8("Tipo de serviço"));
+    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobTypeInactive"), ftBoolean, 0,
+                                 QString::fromUtf8("Tipo de serviço inativo"));
+    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("MainType"), ftBoolean, 0,
+                                 QStringLiteral("Tipo principal"));
+
+    FShifts = NewNestedDataSet(odsMaster(), QStringLiteral("Shifts"), QStringLiteral("odsShifts"),
+                               QStringLiteral("TJobResourceShiftDto"), QStringLiteral("JobResourceId"));
+    TMasterDataWindows::AddField(*FShifts, QStringLiteral("JobResourceId"), ftInteger, 0,
+                                 QStringLiteral("Id do recurso"));
+    TMasterDataWindows::AddField(*FShifts, QStringLiteral("ShiftId"), ftInteger, 0, QStringLiteral("Id do turno"));
+    TMasterDataWindows::AddField(*FShifts, QStringLiteral("ShiftTitle"), ftString, 50,
+                                 QStringLiteral("Turno de trabalho"));
+    TMasterDataWindows::AddField(*FShifts, QStringLiteral("ShiftInactive"), ftBoolean, 0,
+                                 QStringLiteral("Turno inativo"));
+
+    TLookupController::Install(*FJobTypes)
+        .Add(QStringLiteral("TJobTypeDto"), QStringLiteral("TBaseLookupGridSearchForm"))
+        .AddKey(QStringLiteral("JobTypeId"), QStringLiteral("Id"))
+        .AddResult(QStringLiteral("JobTypeName"), QStringLiteral("Name"))
+        .AddResult(QStringLiteral("JobTypeInactive"), QStringLiteral("Inactive"));
+    TLookupController::Install(*FShifts)
+        .Add(QStringLiteral("TShiftDto"), QStringLiteral("TBaseLookupGridSearchForm"))
+        .AddKey(QStringLiteral("ShiftId"), QStringLiteral("Id"))
+        .AddResult(QStringLiteral("ShiftTitle"), QStringLiteral("Title"))
+        .AddResult(QStringLiteral("ShiftInactive"), QStringLiteral("Inactive"));
+
+    // The pick lists of the drop-downs: every record, ordered by name.
+    FJobTypeList = new TDataSet(this);
+    FJobTypeList->setObjectName(QStringLiteral("cdsJobTypeList"));
+    FJobTypeList->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    FJobTypeList->AddFieldDef(QStringLiteral("Name"), ftString, 100);
+    FJobTypeList->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    FJobTypeList->CreateDataSet();
+    FJobTypeList->SetIndexFieldNames(QStringLiteral("Name"));
+    FShiftList = new TDataSet(this);
+    FShiftList->setObjectName(QStringLiteral("cdsShiftList"));
+    FShiftList->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    FShiftList->AddFieldDef(QStringLiteral("Title"), ftString, 100);
+    FShiftList->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    FShiftList->CreateDataSet();
+    FShiftList->SetIndexFieldNames(QStringLiteral("Title"));
+
+    // Name and picture side by side.
+    auto* content = static_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
+    auto* top = new QHBoxLayout();
+    auto* nameColumn = new QVBoxLayout();
+    FName = TMasterDataWindows::AddLineEdit(LayoutGroupContent(), nameColumn, QStringLiteral("Nome do recurso"),
+                                            QStringLiteral("Name"), QStringLiteral("ctName"));
+    nameColumn->addStretch();
+    top->addLayout(nameColumn, 1);
+    FPictureGroup = new QGroupBox(QStringLiteral("Foto do recurso"), LayoutGroupContent());
+    FPictureGroup->setObjectName(QStringLiteral("LayoutGroupPicture"));
+    FPictureGroup->setFixedSize(170, 170);
+    new QVBoxLayout(FPictureGroup);
+    top->addWidget(FPictureGroup);
+    content->addLayout(top);
+
+    // The two grids side by side.
+    auto* links = new QWidget(LayoutGroupContent());
+    links->setObjectName(QStringLiteral("LayoutGroupLinks"));
+    auto* linksLayout = new QHBoxLayout(links);
+    linksLayout->setContentsMargins(0, 0, 0, 0);
+    auto* jobTypesGroup = new QGroupBox(QString::fromUtf8("Tipos de serviço executados"), links);
+    auto* jobTypesLayout = new QVBoxLayout(jobTypesGroup);
+    FJobTypesGrid = new TDataSetGrid(FJobTypes,
+                                     {{QStringLiteral("JobTypeId"), {}, false},
+                                      {QStringLiteral("JobTypeName"), {}, false},
+                                      {QStringLiteral("JobTypeInactive"), {}, true},
+                                      {QStringLiteral("MainType"), {}, false}},
+                                     jobTypesGroup);
+    FJobTypesGrid->setObjectName(QStringLiteral("grdJobTypes"));
+    jobTypesLayout->addWidget(FJobTypesGrid);
+    auto* shiftsGroup = new QGroupBox(QStringLiteral("Turnos de trabalho"), links);
+    auto* shiftsLayout = new QVBoxLayout(shiftsGroup);
+    FShiftsGrid = new TDataSetGrid(FShifts,
+                                   {{QStringLiteral("ShiftId"), {}, false},
+                                    {QStringLiteral("ShiftTitle"), {}, false},
+                                    {QStringLiteral("ShiftInactive"), {}, true}},
+                                   shiftsGroup);
+    FShiftsGrid->setObjectName(QStringLiteral("grdShifts"));
+    shiftsLayout->addWidget(FShiftsGrid);
+    linksLayout->addWidget(jobTypesGroup, 3);
+    linksLayout->addWidget(shiftsGroup, 2);
+    links->setMinimumHeight(200);
+    content->addWidget(links, 1);
+
+    FJobTypeDropDown = new TDropDownListDelegate(FJobTypeList, QStringLiteral("Name"), this);
+    FJobTypeDropDown->SetListFilter(TDataSet::ActiveRowsFilter());
+    FShiftDropDown = new TDropDownListDelegate(FShiftList, QStringLiteral("Title"), this);
+    FShiftDropDown->SetListFilter(TDataSet::ActiveRowsFilter());
+    for (TDataSetGrid* grid : {FJobTypesGrid, FShiftsGrid})
+        grid->SetCompactFindPanel(true);
+    FJobTypesGrid->SetColumnDelegate(QStringLiteral("JobTypeName"), FJobTypeDropDown);
+    FJobTypesGrid->SetColumnHidden(QStringLiteral("JobTypeId"));
+    FJobTypesGrid->SetColumnHidden(QStringLiteral("JobTypeInactive"));
+    FJobTypesGrid->SortByField(QStringLiteral("JobTypeId"));
+    FJobTypesGrid->SetStrikeOutField(QStringLiteral("JobTypeInactive"));
+    FJobTypesGrid->SetStretchField(QStringLiteral("JobTypeName"));
+    FShiftsGrid->SetColumnDelegate(QStringLiteral("ShiftTitle"), FShiftDropDown);
+    FShiftsGrid->SetColumnHidden(QStringLiteral("ShiftId"));
+    FShiftsGrid->SetColumnHidden(QStringLiteral("ShiftInactive"));
+    FShiftsGrid->SortByField(QStringLiteral("ShiftId"));
+    FShiftsGrid->SetStrikeOutField(QStringLiteral("ShiftInactive"));
+    FShiftsGrid->SetStretchField(QStringLiteral("ShiftTitle"));
+
+    // Timesheets.
+    auto* timesheets = new QGroupBox(QStringLiteral("Apontamento de horas"), LayoutGroupContent());
+    timesheets->setObjectName(QStringLiteral("LayoutGroupTimesheet"));
+    auto* timesheetsLayout = new QVBoxLayout(timesheets);
+    FCode = TMasterDataWindows::AddLineEdit(timesheets, timesheetsLayout,
+                                            QStringLiteral("Código de leitura para apontamentos"),
+                                            QStringLiteral("Code"), QStringLiteral("ctCode"));
+    FDisplayOperationsQueue = TMasterDataWindows::AddCheckBox(
+        timesheets, timesheetsLayout, QString::fromUtf8("Exibir fila de operações durante o apontamento"),
+        QStringLiteral("DisplayOperationsQueue"), QStringLiteral("ctDisplayOperationsQueue"),
+        QString::fromUtf8("Quando essa opção estiver marcada, será exibida a listagem de operações disponíveis na "
+                          "fila deste recurso durante o apontamento."));
+    content->addWidget(timesheets);
+
+    FPrintList =
+        TMasterDataWindows::AddPrintList<TJobResourceDto>(this, QStringLiteral("TJobResourceReportModule"), true);
+}
+
+void TJobResourceMainForm::FormCreate()
+{
+    TMainDtoMultiRecordBaseForm::FormCreate();
+    FPictureFrame = TBaseFrame::Create<TBaseLoadImageFrame>(FPictureGroup, odsMaster(), QStringLiteral("Picture"));
+    FPictureFrame->setObjectName(QStringLiteral("PictureFrame"));
+    FCanDoPrint = true;
+    // Only the name is required; the reading code is free.
+    TMasterDataWindows::RequireText(this, FName, odsMaster(), QStringLiteral("Name"),
+                                    QStringLiteral("O nome do recurso precisa ser preenchido!"));
+}
+
+void TJobResourceMainForm::LoadLookupRecords()
+{
+    TMainDtoMultiRecordBaseForm::LoadLookupRecords();
+    QPointer<TDataSet> shifts(FShiftList);
+    TPickListFunctions::Draw<TShiftDto>(
+        FShiftList, nullptr,
+        [shifts] {
+            if (shifts)
+                shifts->EmptyDataSet();
+        },
+        [shifts](const TObjectList<TShiftDto>& AList) {
+            if (!shifts)
+                return;
+            for (qsizetype i = 0; i < AList.Count(); ++i) {
+                shifts->Append();
+                CopyObjectToDataSet(*shifts, *AList.Items(i));
+                shifts->Post();
+            }
+        });
+    TJobTypeUtils::DrawJobTypeList(FJobTypeList);
+}

@@ -1,0 +1,114 @@
+#include "MasterData.Windows.Helpers.h"
+
+#include "Base.DataForm.Services.h"
+#include "Base.DataForm.h"
+#include "Zo.Querying.Impl.h"
+#include "Zo.DataSet.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace {
+QLabel* AddCaption(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption, QWidget* ABuddy)
+{
+    auto* label = new QLabel(ACaption, AParent);
+    label->setBuddy(ABuddy);
+    ALayout->addWidget(label);
+    ALayout->addWidget(ABuddy);
+    return label;
+}
+} // namespace
+
+QLineEdit* TMasterDataWindows::AddLineEdit(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
+                                           const QString& AFieldName, const QString& AObjectName)
+{
+    auto* edit = new QLineEdit(AParent);
+    edit->setObjectName(AObjectName);
+    edit->setProperty("dataField", AFieldName);
+    AddCaption(AParent, ALayout, ACaption, edit);
+    return edit;
+}
+
+QPlainTextEdit* TMasterDataWindows::AddMemo(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
+                                            const QString& AFieldName, const QString& AObjectName)
+{
+    auto* memo = new QPlainTextEdit(AParent);
+    memo->setObjectName(AObjectName);
+    memo->setProperty("dataField", AFieldName);
+    AddCaption(AParent, ALayout, ACaption, memo);
+    return memo;
+}
+
+QCheckBox* TMasterDataWindows::AddCheckBox(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
+                                           const QString& AFieldName, const QString& AObjectName, const QString& ANote)
+{
+    auto* box = new QCheckBox(ACaption, AParent);
+    box->setObjectName(AObjectName);
+    box->setProperty("dataField", AFieldName);
+    ALayout->addWidget(box);
+    if (!ANote.isEmpty()) {
+        auto* note = new QLabel(ANote, AParent);
+        note->setObjectName(AObjectName + QStringLiteral("Note"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setEnabled(false);
+        note->setContentsMargins(20, 0, 0, 0);
+        ALayout->addWidget(note);
+    }
+    return box;
+}
+
+void TMasterDataWindows::AddField(TDataSet& ADataSet, const QString& AName, int AType, int ASize, const QString& ALabel)
+{
+    TFieldDef def;
+    def.Name = AName;
+    def.DataType = static_cast<TFieldType>(AType);
+    def.Size = ASize;
+    def.DisplayLabel = ALabel;
+    ADataSet.AddFieldDef(def);
+}
+
+void TMasterDataWindows::RequireText(TBaseForm* AForm, QWidget* AEdit, TDataSet* ADataSet, const QString& AFieldName,
+                                     const QString& AMessage)
+{
+    QPointer<TDataSet> dataSet(ADataSet);
+    AForm->RegisterEdit(AEdit, [dataSet, AFieldName, AMessage]() -> QString {
+        if (!dataSet || !dataSet->Active() || (!dataSet->IsEditing() && dataSet->IsEmpty()))
+            return QString();
+        const TField* field = dataSet->FindField(AFieldName);
+        return field && field->AsString().trimmed().isEmpty() ? AMessage : QString();
+    });
+}
+
+std::shared_ptr<IQuerying> TMasterDataWindows::ActiveRecordsQuery(bool ALoadBlobs)
+{
+    std::shared_ptr<IQuerying> query = TQuerying::New();
+    query->GetCondition()->AddEqualCriteria(QStringLiteral("Inactive"), false);
+    query->GetOptions()->SetLoadBlobs(ALoadBlobs)->SetLoadDetails(false);
+    return query;
+}
+
+QAction* TMasterDataWindows::AddPrintList(TBaseDataForm* AForm, const QString& AReportModuleClassName,
+                                          std::function<std::unique_ptr<TObjectListBase>()> ALoadList)
+{
+    QAction* action = AForm->popPrint()->addAction(QStringLiteral("Imprimir listagem"));
+    action->setObjectName(QStringLiteral("acPrintList"));
+    QObject::connect(action, &QAction::triggered, AForm, [AForm, AReportModuleClassName, ALoadList] {
+        AForm->ActionList()->Run([AForm, AReportModuleClassName, ALoadList] {
+            const std::shared_ptr<IReportDialogService> service = TDataFormServices::ReportDialog();
+            if (!service || !AForm->FCanDoPrint || !AForm->IsBrowsing())
+                return;
+            service->Show(AReportModuleClassName, [ALoadList] {
+                TReportData data;
+                data.List = ALoadList();
+                return data;
+            });
+        });
+    });
+    return action;
+}
