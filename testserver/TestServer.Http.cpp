@@ -883,12 +883,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
 
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     static const QList<TTestRouteModule> modules = {
-        &TTestServerDomain::Route,
-        &TTestServerAttachments::Route,
-        &TTestServerDataImports::Route,
-        &TTestServerJobResources::Route,
-        &TTestServerReports::Route,
-        &TTestServerOperationMasks::Route,
+        &TTestServerDomain::Route,       &TTestServerAttachments::Route, &TTestServerDataImports::Route,
+        &TTestServerJobResources::Route, &TTestServerReports::Route,     &TTestServerOperationMasks::Route,
     };
 
     TAnswer answer;
