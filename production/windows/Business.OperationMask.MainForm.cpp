@@ -1,5 +1,7 @@
 #include "Business.OperationMask.MainForm.h"
 
+#include "Business.JobResource.Utils.h"
+#include "Business.JobType.Utils.h"
 #include "Business.ProdOrdItemOperation.Functions.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.DataSet.Links.h"
@@ -305,14 +307,19 @@ void TOperationMaskMainForm::FormCreate()
 void TOperationMaskMainForm::LoadLookupRecords()
 {
     TMainDtoMultiRecordBaseForm::LoadLookupRecords();
+    // Active rows only, while the mask is being edited (UpdateActionsState keeps it so).
     for (TDataSet* list : {FJobTypes, FJobResources}) {
         list->SetFilter(TDataSet::ActiveRowsFilter());
-        list->SetFiltered(true);
+        list->SetFiltered(IsEditing());
     }
     FillPickLists();
 }
 
-void TOperationMaskMainForm::FillPickLists() {}
+void TOperationMaskMainForm::FillPickLists()
+{
+    TJobTypeUtils::DrawJobTypeList(FJobTypes);
+    TJobResourceUtils::DrawJobResourceList(FJobResources);
+}
 
 void TOperationMaskMainForm::UpdateActionsState(TDataSetState AState)
 {

@@ -129,29 +129,15 @@ class TestOperationMasks : public TWindowTestBase
                 .toJson(QJsonDocument::Compact));
     }
 
-    // The pick lists as the job-type and job-resource lists fill them.
-    void FillPickLists(TOperationMaskMainForm* AForm)
-    {
-        const auto add = [](TDataSet* AList, const QList<QPair<const char*, QVariant>>& AValues) {
-            AList->Append();
-            for (const auto& [field, value] : AValues)
-                AList->FieldByName(QLatin1String(field)).SetValue(value);
-            AList->Post();
-        };
-        add(AForm->cdsJobTypes(), {{"Id", FMilling}, {"Name", "Usinagem"}, {"Inactive", false}});
-        add(AForm->cdsJobTypes(), {{"Id", FWelding}, {"Name", "Solda"}, {"Inactive", false}});
-        add(AForm->cdsJobTypes(), {{"Id", FOldJobType}, {"Name", "Fresagem antiga"}, {"Inactive", true}});
-        add(AForm->cdsJobResources(), {{"Id", FLathe}, {"Name", "Torno CNC"}, {"JobTypeId", FMilling}});
-        add(AForm->cdsJobResources(), {{"Id", FMill}, {"Name", "Fresadora"}, {"JobTypeId", FMilling}});
-        add(AForm->cdsJobResources(),
-            {{"Id", FOldMill}, {"Name", "Fresadora velha"}, {"JobTypeId", FMilling}, {"Inactive", true}});
-        add(AForm->cdsJobResources(), {{"Id", FWeldingCell}, {"Name", "Célula de solda"}, {"JobTypeId", FWelding}});
-    }
-
+    // The window with its pick lists read from the server.
     TOperationMaskMainForm* OpenEditor()
     {
         auto* form = OpenWindow<TOperationMaskMainForm>();
-        FillPickLists(form);
+        [&] {
+            QVERIFY(Settle([&] {
+                return form->cdsJobTypes()->RecordCount() == 3 && form->cdsJobResources()->RecordCount() == 4;
+            }));
+        }();
         return form;
     }
 
@@ -203,10 +189,16 @@ private slots:
         FMilling = SeedId("TJobTypeDto", R"({"Name":"Usinagem"})");
         FWelding = SeedId("TJobTypeDto", R"({"Name":"Solda"})");
         FOldJobType = SeedId("TJobTypeDto", R"({"Name":"Fresagem antiga","Inactive":true})");
-        FLathe = SeedId("TJobResourceDto", R"({"Name":"Torno CNC"})");
-        FMill = SeedId("TJobResourceDto", R"({"Name":"Fresadora"})");
-        FOldMill = SeedId("TJobResourceDto", R"({"Name":"Fresadora velha","Inactive":true})");
-        FWeldingCell = SeedId("TJobResourceDto", R"({"Name":"Célula de solda"})");
+        const auto resource = [this](const char* AName, int AJobType, bool AInactive) {
+            const QJsonObject record{{"Name", QString::fromUtf8(AName)},
+                                     {"Inactive", AInactive},
+                                     {"JobTypes", QJsonArray{QJsonObject{{"Id", 0}, {"JobTypeId", AJobType}}}}};
+            return SeedId("TJobResourceDto", QJsonDocument(record).toJson(QJsonDocument::Compact));
+        };
+        FLathe = resource("Torno CNC", FMilling, false);
+        FMill = resource("Fresadora", FMilling, false);
+        FOldMill = resource("Fresadora velha", FMilling, true);
+        FWeldingCell = resource("Célula de solda", FWelding, false);
     }
 
     void cleanupTestCase() { FClient.Stop(); }
