@@ -5,6 +5,7 @@
 #include "TestServer.Domain.h"
 #include "TestServer.Employees.h"
 #include "TestServer.JobResources.h"
+#include "TestServer.OperationMasks.h"
 #include "TestServer.Query.h"
 #include "TestServer.Releases.h"
 #include "TestServer.Reports.h"
@@ -883,9 +884,9 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
 
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     static const QList<TTestRouteModule> modules = {
-        &TTestServerDomain::Route,    &TTestServerAttachments::Route,  &TTestServerDataImports::Route,
-        &TTestServerEmployees::Route, &TTestServerJobResources::Route, &TTestServerReports::Route,
-        &TTestServerReleases::Route,
+        &TTestServerDomain::Route,    &TTestServerAttachments::Route,    &TTestServerDataImports::Route,
+        &TTestServerEmployees::Route, &TTestServerJobResources::Route,   &TTestServerReports::Route,
+        &TTestServerReleases::Route,  &TTestServerOperationMasks::Route,
     };
 
     TAnswer answer;

@@ -70,6 +70,9 @@ bool TCostAndPriceFunctions::VariableExpensePercentExceedsMaximumAllowedValue(do
 
 double TCostAndPriceFunctions::CalculatePriceTotalValue(double ACostTotalValue, double ACostPercent)
 {
+    // No price comes out of a cost share of nothing (percents loaded from an order are not tested).
+    if (ACostPercent <= 0.0)
+        return 0.0;
     return PercentOf(ACostTotalValue, ACostPercent);
 }
 

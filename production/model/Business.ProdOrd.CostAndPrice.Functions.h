@@ -29,7 +29,7 @@ public:
                                                                  double AProfitMarginPercent,
                                                                  double AFixedExpensePercent);
 
-    // PercentOf(cost total, cost percent).
+    // PercentOf(cost total, cost percent); 0 when the cost percent is 0 or less.
     static double CalculatePriceTotalValue(double ACostTotalValue, double ACostPercent);
     // The sum of the four totals, not cut.
     static double CalculatePriceTotalValue(double ACostTotalValue, double AVariableExpenseTotalValue,

@@ -2,6 +2,8 @@
 
 #include "Business.MachineLoad.Dto.h"
 #include "Business.MachineLoad.Item.Dto.h"
+#include "Business.OperationMask.Dto.h"
+#include "Business.OperationMaskItem.Dto.h"
 #include "Business.ProdOrd.Dto.h"
 #include "Business.ProdOrd.Quantifier.Dto.h"
 #include "Business.ProdOrd.Search.Dto.h"
@@ -56,4 +58,6 @@ void RegisterProductionModelClasses()
     TModel::RegisterDto<TSetupStartDto>();
     TModel::RegisterDto<TMachineLoadItemDto>();
     TModel::RegisterDto<TMachineLoadDto>();
+    TModel::RegisterDto<TOperationMaskDto>();
+    TModel::RegisterDto<TOperationMaskItemDto>();
 }

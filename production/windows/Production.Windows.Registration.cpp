@@ -1,3 +1,16 @@
 #include "Production.Windows.Registration.h"
 
-void RegisterProductionWindowsClasses() {}
+#include "Base.FormRegistry.h"
+#include "Base.ReportModule.h"
+#include "Business.OperationMask.MainForm.h"
+#include "Business.OperationMask.SearchForm.h"
+#include "Business.ProdOrd.ReportModule.h"
+#include "Business.ProdOrd.SearchForm.h"
+
+void RegisterProductionWindowsClasses()
+{
+    TFormRegistry::Register<TOperationMaskMainForm>();
+    TFormRegistry::Register<TOperationMaskSearchForm>();
+    TFormRegistry::Register<TProdOrdSearchForm>();
+    TReportModuleRegistry::Register<TProdOrdReportModule>();
+}

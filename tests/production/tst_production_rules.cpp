@@ -416,8 +416,11 @@ private slots:
         QCOMPARE(TCF::CalculatePriceTotalValue(-1.0, 100, 10, 5, 20), 0.0);
         QCOMPARE(TCF::CalculatePriceTotalValue(0.0, 100, 50, 30, 20), 0.0);
         QCOMPARE(TCF::CalculatePriceTotalValue(1.0, 2.0, 3.0, 4.0), 10.0);
-        // Percentages that leave no cost share: the division fails rather than giving infinity.
-        QVERIFY_THROWS_EXCEPTION(EZeroDivide, TCF::CalculatePriceTotalValue(1000.0, 100, 50, 30, 20));
+        // Percentages that leave no cost share (or a negative one) give no price rather than infinity.
+        QCOMPARE(TCF::CalculatePriceTotalValue(1000.0, 100, 50, 30, 20), 0.0);
+        QCOMPARE(TCF::CalculatePriceTotalValue(1000.0, 100, 60, 30, 20), 0.0);
+        QCOMPARE(TCF::CalculatePriceTotalValue(1000.0, 0.0), 0.0);
+        QCOMPARE(TCF::CalculatePriceTotalValue(1000.0, -5.0), 0.0);
         QCOMPARE(TCF::CalculateCostPercent(100, 10.5, 5.25, 20.125), 100 - (10.5 + 5.25 + 20.125));
     }
 

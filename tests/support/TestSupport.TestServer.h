@@ -41,6 +41,8 @@
 //   /<slug>/prior, /<slug>/next; POST with a change set (new Id, Version 1; answers 201 with the stored
 //   record); PUT /<slug> (Version + 1); DELETE /<slug> (204); /dtos/obj/<class>[/<slug>] with the bare
 //   record. A missing record answers 404.
+// - POST /operationmasks/prodorditem/<item id>?title=...: a new operation mask from the operations of an
+//   order item (201 with the mask; 400 without a title, 404 for an unknown item).
 // - Errors carry the server's error body: Timestamp, ErrorClass, ErrorDetails, HttpStatus, HttpMethod,
 //   HttpResource, HttpRequestId, Messages. Bad input answers 400.
 //

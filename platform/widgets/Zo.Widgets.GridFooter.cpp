@@ -1,0 +1,79 @@
+#include "Zo.Widgets.GridFooter.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+
+TGridFooter::TGridFooter(QTableView* AView, QWidget* AParent) : QWidget(AParent), FView(AView)
+{
+    setObjectName(QStringLiteral("GridFooter"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    if (!AView)
+        return;
+    QHeaderView* header = AView->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &TGridFooter::Relayout);
+    connect(header, &QHeaderView::sectionMoved, this, &TGridFooter::Relayout);
+    connect(header, &QHeaderView::geometriesChanged, this, &TGridFooter::Relayout);
+    connect(AView->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TGridFooter::Relayout);
+}
+
+void TGridFooter::SetText(int AColumn, const QString& AText)
+{
+    QLabel*& cell = FCells[AColumn];
+    if (!cell) {
+        cell = new QLabel(this);
+        cell->setObjectName(QStringLiteral("GridFooterCell%1").arg(AColumn));
+        cell->setTextFormat(Qt::PlainText);
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->setContentsMargins(4, 0, 4, 0);
+    }
+    cell->setText(AText);
+    Relayout();
+}
+
+QString TGridFooter::Text(int AColumn) const
+{
+    const QLabel* cell = FCells.value(AColumn);
+    return cell ? cell->text() : QString();
+}
+
+QSize TGridFooter::sizeHint() const { return QSize(QWidget::sizeHint().width(), fontMetrics().height() + 8); }
+
+void TGridFooter::resizeEvent(QResizeEvent* AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    Relayout();
+}
+
+void TGridFooter::paintEvent(QPaintEvent* AEvent)
+{
+    QWidget::paintEvent(AEvent);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
+}
+
+void TGridFooter::Relayout()
+{
+    if (!FView)
+        return;
+    QHeaderView* header = FView->horizontalHeader();
+    // Where the view's viewport starts inside this footer (the view's frame and its vertical header).
+    const int origin = FView->mapTo(parentWidget() ? parentWidget() : FView, FView->viewport()->pos()).x()
+                       - (parentWidget() ? pos().x() : 0);
+    for (auto it = FCells.begin(); it != FCells.end(); ++it) {
+        QLabel* cell = it.value();
+        const int column = it.key();
+        if (column < 0 || column >= header->count() || header->isSectionHidden(column)) {
+            cell->hide();
+            continue;
+        }
+        const int left = origin + header->sectionViewportPosition(column);
+        cell->setGeometry(left, 1, header->sectionSize(column), height() - 1);
+        cell->show();
+    }
+}

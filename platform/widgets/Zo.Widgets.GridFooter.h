@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+
+// The footer row of a grid: one text under each column that has one (sums, counts), kept under its column
+// as columns are resized, moved, hidden or scrolled. Put it in the layout right below the view.
+class TGridFooter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TGridFooter(QTableView* AView, QWidget* AParent = nullptr);
+
+    // The text under a column (of the view's model); an empty text leaves the cell blank.
+    void SetText(int AColumn, const QString& AText);
+    QString Text(int AColumn) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    void Relayout();
+
+    QPointer<QTableView> FView;
+    QHash<int, QLabel*> FCells;
+};

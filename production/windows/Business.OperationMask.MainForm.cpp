@@ -1,0 +1,375 @@
+#include "Business.OperationMask.MainForm.h"
+
+#include "Business.JobResource.Utils.h"
+#include "Business.JobType.Utils.h"
+#include "Business.ProdOrdItemOperation.Functions.h"
+#include "Zo.Components.Lookup.Controller.h"
+#include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.Model.h"
+#include "Zo.DataSet.PickList.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Functions.h"
+#include "Zo.Widgets.GridFooter.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
+
+TFieldDef Def(const char* AName, TFieldType AType, int ASize, const QString& ALabel, bool AVisible = true)
+{
+    TFieldDef def;
+    def.Name = QLatin1String(AName);
+    def.DataType = AType;
+    def.Size = ASize;
+    def.DisplayLabel = ALabel;
+    def.Visible = AVisible;
+    return def;
+}
+
+// A pick-list column of the operations grid: the name of the key from the pick list, or the row's own name
+// field for a key the list does not hold (a job type made inactive after the mask was saved). Its
+// drop-down offers the pick list's active rows while the list is filtered; a column that needs a job type
+// opens no editor on a row without one.
+class TOperationPickListDelegate : public TPickListDelegate
+{
+public:
+    TOperationPickListDelegate(TDataSet* AList, TDataSet* ARows, const QString& ANameField, bool ANeedsJobType,
+                               QObject* AParent)
+        : TPickListDelegate(AList, QStringLiteral("Id"), QStringLiteral("Name"), AParent),
+          FList(AList),
+          FRows(ARows),
+          FNameField(ANameField),
+          FNeedsJobType(ANeedsJobType)
+    {}
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override
+    {
+        if (FNeedsJobType && RowJobTypeId(AIndex) == 0)
+            return nullptr;
+        return TPickListDelegate::createEditor(AParent, AOption, AIndex);
+    }
+
+    int RowJobTypeId(const QModelIndex& AIndex) const
+    {
+        if (!FRows || AIndex.row() < 0 || AIndex.row() >= FRows->RecordCount())
+            return 0;
+        // The row being edited holds its new job type in the edit buffer.
+        if (FRows->IsEditing() && FRows->RecNo() == AIndex.row() + 1)
+            return FRows->FieldByName(QStringLiteral("JobTypeId")).AsInteger();
+        return FRows->RowAt(AIndex.row()).AsInteger(QStringLiteral("JobTypeId"));
+    }
+
+    bool Offers(const TRowView& AListRow) const
+    {
+        return !FList || !FList->Filtered() || TDataSet::ActiveRowsFilter()(AListRow);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
+    {
+        TPickListDelegate::initStyleOption(AOption, AIndex);
+        if (AOption->text.isEmpty() && FRows && AIndex.row() >= 0 && AIndex.row() < FRows->RecordCount())
+            AOption->text = FRows->RowAt(AIndex.row()).AsString(FNameField);
+    }
+
+private:
+    QPointer<TDataSet> FList;
+    QPointer<TDataSet> FRows;
+    QString FNameField;
+    bool FNeedsJobType;
+};
+
+QString SumText(qint64 ASeconds) { return SecondsToTimeText(VariantToIntDef(QVariant(ASeconds), 0)); }
+
+} // namespace
+
+TOperationMaskMainForm::TOperationMaskMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
+{
+    setObjectName(QStringLiteral("OperationMaskMainForm"));
+    setWindowTitle(QString::fromUtf8("Máscara de operações"));
+    odsMaster()->SetObjectClass(QStringLiteral("TOperationMaskDto"));
+    odsMaster()->AddFieldDef(Def("Title", ftString, 50, QString::fromUtf8("Título da máscara")));
+    odsMaster()->AddFieldDef(QStringLiteral("Items"), ftDataSet);
+    DeclareItems();
+
+    FJobTypes = new TDataSet(this);
+    FJobTypes->setObjectName(QStringLiteral("cdsJobTypes"));
+    FJobTypes->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    FJobTypes->AddFieldDef(QStringLiteral("Name"), ftString, 100);
+    FJobTypes->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    FJobTypes->CreateDataSet();
+    FJobTypes->SetLogChanges(false);
+    FJobResources = new TDataSet(this);
+    FJobResources->setObjectName(QStringLiteral("cdsJobResources"));
+    FJobResources->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    FJobResources->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    FJobResources->AddFieldDef(QStringLiteral("JobTypeId"), ftInteger);
+    FJobResources->AddFieldDef(QStringLiteral("Name"), ftString, 100);
+    FJobResources->CreateDataSet();
+    FJobResources->SetLogChanges(false);
+
+    BuildLayout();
+}
+
+TOperationMaskMainForm::~TOperationMaskMainForm()
+{
+    // The datasets outlive this part of the window: their last signals must not reach it.
+    disconnect(FItems, nullptr, this, nullptr);
+}
+
+void TOperationMaskMainForm::DeclareItems()
+{
+    FItems = NewNestedDataSet(odsMaster(), QStringLiteral("Items"), QStringLiteral("odsItems"),
+                              QStringLiteral("TOperationMaskItemDto"), QStringLiteral("OperationMaskId"));
+    FItems->AddFieldDef(Def("OperationMaskId", ftInteger, 0, QString(), false));
+    FItems->AddFieldDef(Def("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
+    FItems->AddFieldDef(Def("JobTypeId", ftInteger, 0, QString::fromUtf8("Id do tipo de serviço")));
+    FItems->AddFieldDef(Def("JobTypeName", ftString, 50, QString::fromUtf8("Tipo de serviço")));
+    FItems->AddFieldDef(Def("JobTypeInactive", ftBoolean, 0, QString::fromUtf8("Tipo de serviço inativo"), false));
+    FItems->AddFieldDef(Def("JobResourceId", ftInteger, 0, QStringLiteral("Id do recurso")));
+    FItems->AddFieldDef(Def("JobResourceName", ftString, 50, QStringLiteral("Recurso de trabalho")));
+    FItems->AddFieldDef(Def("JobResourceInactive", ftBoolean, 0, QStringLiteral("Recurso inativo"), false));
+    FItems->AddFieldDef(Def("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)"), false));
+    FItems->AddFieldDef(Def("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
+    FItems->AddFieldDef(Def("UnitaryTimeInSeconds", ftInteger, 0, QString::fromUtf8("Tempo unitário (secs.)"), false));
+    FItems->AddFieldDef(Def("UnitaryTimeFormatted", ftString, 20, QString::fromUtf8("Tempo unitário")));
+    FItems->AddFieldDef(Def("Commentary", ftString, 500, QString::fromUtf8("Observações")));
+
+    TLookupInfoCollection& lookups = TLookupController::Install(*FItems);
+    lookups.Add(QStringLiteral("TJobTypeDto"), LookupChooser)
+        .AddKey(QStringLiteral("JobTypeId"), QStringLiteral("Id"))
+        .AddResult(QStringLiteral("JobTypeName"), QStringLiteral("Name"))
+        .AddResult(QStringLiteral("JobTypeInactive"), QStringLiteral("Inactive"));
+    lookups.Add(QStringLiteral("TJobResourceDto"), LookupChooser)
+        .AddKey(QStringLiteral("JobResourceId"), QStringLiteral("Id"))
+        .AddResult(QStringLiteral("JobResourceName"), QStringLiteral("Name"))
+        .AddResult(QStringLiteral("JobResourceInactive"), QStringLiteral("Inactive"));
+}
+
+void TOperationMaskMainForm::BuildLayout()
+{
+    auto* content = qobject_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
+    auto* form = new QFormLayout();
+    FTitle = new QLineEdit(LayoutGroupContent());
+    FTitle->setObjectName(QStringLiteral("edtTitle"));
+    FTitle->setProperty("dataField", QStringLiteral("Title"));
+    FTitle->setMaxLength(50);
+    auto* titleLabel = new QLabel(QString::fromUtf8("Título da máscara"), LayoutGroupContent());
+    titleLabel->setBuddy(FTitle);
+    form->addRow(titleLabel, FTitle);
+    content->addLayout(form);
+
+    auto* group = new QGroupBox(QString::fromUtf8("Operações"), LayoutGroupContent());
+    group->setObjectName(QStringLiteral("grpOperations"));
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* buttons = new QHBoxLayout();
+    FInsertOperation = new QToolButton(group);
+    FInsertOperation->setObjectName(QStringLiteral("btInsertOperation"));
+    FInsertOperation->setText(QStringLiteral("Inserir"));
+    FInsertOperation->setToolTip(QString::fromUtf8("Inserir operação"));
+    FInsertOperation->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    FInsertOperation->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FDeleteOperation = new QToolButton(group);
+    FDeleteOperation->setObjectName(QStringLiteral("btDeleteOperation"));
+    FDeleteOperation->setText(QStringLiteral("Excluir"));
+    FDeleteOperation->setToolTip(QString::fromUtf8("Excluir operação"));
+    FDeleteOperation->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    FDeleteOperation->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    buttons->addWidget(FInsertOperation);
+    buttons->addWidget(FDeleteOperation);
+    buttons->addStretch();
+    groupLayout->addLayout(buttons);
+
+    FGrid = new QTableView(group);
+    FGrid->setObjectName(QStringLiteral("grdOperations"));
+    FModel = new TDataSetTableModel(FItems, FGrid);
+    FModel->SetColumns({
+        {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
+        {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
+        {QStringLiteral("SetupTimeFormatted"), QStringLiteral("Tempo de setup")},
+        {QStringLiteral("UnitaryTimeFormatted"), QString::fromUtf8("Tempo unitário")},
+        {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
+        {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
+    });
+    FModel->RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
+        if (ARole != Qt::FontRole)
+            return {};
+        if (!ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
+            && !ARow.AsBoolean(QStringLiteral("JobResourceInactive")))
+            return {};
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    };
+    FGrid->setModel(FModel);
+    new TDataSetCursorSync(FModel, FGrid->selectionModel(), FGrid);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    FGrid->verticalHeader()->hide();
+    FGrid->horizontalHeader()->setStretchLastSection(true);
+    auto* jobTypes = new TOperationPickListDelegate(FJobTypes, FItems, QStringLiteral("JobTypeName"), false, FGrid);
+    jobTypes->Filter = [jobTypes](const TRowView& AListRow, const QModelIndex&) { return jobTypes->Offers(AListRow); };
+    auto* resources =
+        new TOperationPickListDelegate(FJobResources, FItems, QStringLiteral("JobResourceName"), true, FGrid);
+    resources->Filter = [resources](const TRowView& AListRow, const QModelIndex& AIndex) {
+        return resources->Offers(AListRow)
+               && AListRow.AsInteger(QStringLiteral("JobTypeId")) == resources->RowJobTypeId(AIndex);
+    };
+    FJobTypeDelegate = jobTypes;
+    FJobResourceDelegate = resources;
+    FGrid->setItemDelegateForColumn(colJobType, jobTypes);
+    FGrid->setItemDelegateForColumn(colJobResource, resources);
+    groupLayout->addWidget(FGrid, 1);
+    FFooter = new TGridFooter(FGrid, group);
+    groupLayout->addWidget(FFooter);
+    content->addWidget(group, 1);
+
+    connect(FInsertOperation, &QToolButton::clicked, this,
+            [this] { TDialogs::Protect([this] { InsertOperation(); }); });
+    connect(FDeleteOperation, &QToolButton::clicked, this,
+            [this] { TDialogs::Protect([this] { DeleteOperation(); }); });
+    resize(860, 520);
+}
+
+void TOperationMaskMainForm::FormCreate()
+{
+    TMainDtoMultiRecordBaseForm::FormCreate();
+    if (auto* link = FTitle->findChild<TFieldLink*>()) {
+        link->SetValidator([](const TField& AField) -> std::optional<QString> {
+            if (AField.AsString().trimmed().isEmpty())
+                return QString::fromUtf8("Necessário informar o título para a máscara de operações.");
+            return std::nullopt;
+        });
+    }
+    FItems->SetIndexFieldNames(QStringLiteral("Sequence"));
+    // The pick-list columns show names; the time texts are numbers.
+    for (const char* field : {"JobTypeId", "JobResourceId"})
+        FItems->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (const char* field : {"SetupTimeFormatted", "UnitaryTimeFormatted"})
+        FItems->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FItems->OnDefineNewValues = [this](TObjectDataSet& ADataSet) {
+        if (odsMaster()->IsSettingObject() || ADataSet.IsSettingObject())
+            return;
+        ADataSet.FieldByName(QStringLiteral("Sequence"))
+            .SetAsInteger(TProdOrdItemOperationFunctions::GenerateSequence(ADataSet));
+    };
+    const auto timeText = [](const char* ASecondsField) {
+        const QString seconds = QLatin1String(ASecondsField);
+        return [seconds](const TField& AField, bool) {
+            return SecondsToTimeText(AField.DataSet()->FieldByName(seconds).AsInteger());
+        };
+    };
+    const auto timeSeconds = [](const char* ASecondsField) {
+        const QString seconds = QLatin1String(ASecondsField);
+        return [seconds](TField& AField, const QString& AText) {
+            AField.DataSet()->FieldByName(seconds).SetAsInteger(TimeTextToSeconds(AText));
+        };
+    };
+    TField& setup = FItems->FieldByName(QStringLiteral("SetupTimeFormatted"));
+    setup.OnGetText = timeText("SetupTimeInSeconds");
+    setup.OnSetText = timeSeconds("SetupTimeInSeconds");
+    TField& unitary = FItems->FieldByName(QStringLiteral("UnitaryTimeFormatted"));
+    unitary.OnGetText = timeText("UnitaryTimeInSeconds");
+    unitary.OnSetText = timeSeconds("UnitaryTimeInSeconds");
+    FItems->FieldByName(QStringLiteral("JobTypeId")).OnChange = [this](TField& AField) {
+        TDataSet* items = AField.DataSet();
+        if (odsMaster()->IsSettingObject() || FItems->IsSettingObject() || !items->IsEditing())
+            return;
+        TField& resource = items->FieldByName(QStringLiteral("JobResourceId"));
+        if (!resource.IsNull())
+            resource.Clear();
+    };
+
+    for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})
+        connect(FItems, signal, this, &TOperationMaskMainForm::UpdateFooter);
+    connect(FItems, &TDataSet::RowInserted, this, &TOperationMaskMainForm::UpdateFooter);
+    connect(FItems, &TDataSet::RowRemoved, this, &TOperationMaskMainForm::UpdateFooter);
+    connect(FItems, &TDataSet::RowChanged, this, &TOperationMaskMainForm::UpdateFooter);
+    connect(FItems, &TDataSet::FieldChanged, this, &TOperationMaskMainForm::UpdateFooter);
+    connect(FItems, &TDataSet::StateChanged, this, &TOperationMaskMainForm::UpdateFooter);
+    UpdateFooter();
+}
+
+void TOperationMaskMainForm::LoadLookupRecords()
+{
+    TMainDtoMultiRecordBaseForm::LoadLookupRecords();
+    // Active rows only, while the mask is being edited (UpdateActionsState keeps it so).
+    for (TDataSet* list : {FJobTypes, FJobResources}) {
+        list->SetFilter(TDataSet::ActiveRowsFilter());
+        list->SetFiltered(IsEditing());
+    }
+    FillPickLists();
+}
+
+void TOperationMaskMainForm::FillPickLists()
+{
+    TJobTypeUtils::DrawJobTypeList(FJobTypes);
+    TJobResourceUtils::DrawJobResourceList(FJobResources);
+}
+
+void TOperationMaskMainForm::UpdateActionsState(TDataSetState AState)
+{
+    TMainDtoMultiRecordBaseForm::UpdateActionsState(AState);
+    const bool editing = AState == dsEdit || AState == dsInsert;
+    FJobTypes->SetFiltered(editing);
+    FJobResources->SetFiltered(editing);
+    const bool hasMask = odsMaster()->Active() && (!odsMaster()->IsEmpty() || editing);
+    FInsertOperation->setEnabled(hasMask);
+    FDeleteOperation->setEnabled(hasMask && FItems->Active() && !FItems->IsEmpty());
+}
+
+void TOperationMaskMainForm::InsertOperation()
+{
+    if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !IsEditing()))
+        return;
+    FItems->Append();
+    FGrid->setFocus();
+    const QModelIndex cell = FModel->index(FItems->RecNo() - 1, colJobType);
+    if (cell.isValid())
+        FGrid->setCurrentIndex(cell);
+}
+
+void TOperationMaskMainForm::DeleteOperation()
+{
+    if (!FItems->Active() || FItems->IsEmpty())
+        return;
+    if (FItems->State() == dsInsert) {
+        FItems->Cancel();
+        return;
+    }
+    FItems->Delete();
+}
+
+void TOperationMaskMainForm::UpdateFooter()
+{
+    qint64 setup = 0;
+    qint64 unitary = 0;
+    if (FItems->Active()) {
+        for (int i = 0; i < FItems->RecordCount(); ++i) {
+            const TRowView row = FItems->RowAt(i);
+            setup += row.AsInteger(QStringLiteral("SetupTimeInSeconds"));
+            unitary += row.AsInteger(QStringLiteral("UnitaryTimeInSeconds"));
+        }
+    }
+    FFooter->SetText(colSetupTime, SumText(setup));
+    FFooter->SetText(colUnitaryTime, SumText(unitary));
+    FDeleteOperation->setEnabled(FInsertOperation->isEnabled() && FItems->Active() && !FItems->IsEmpty());
+}
+
+QString TOperationMaskMainForm::SetupTimeSumText() const { return FFooter->Text(colSetupTime); }
+
+QString TOperationMaskMainForm::UnitaryTimeSumText() const { return FFooter->Text(colUnitaryTime); }

@@ -1,0 +1,138 @@
+#include "Business.ProdOrd.CostAndPrice.Chart.Frame.h"
+
+#include "Zo.DataSet.Format.h"
+#include "Zo.DataSet.h"
+#include "Zo.Functions.h"
+#include "Zo.Skin.Colors.h"
+#include "Zo.Skin.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QCursor>
+#include <QGraphicsLayout>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+TProdOrdCostAndPriceChartFrame::TProdOrdCostAndPriceChartFrame(QWidget* AOwner) : TBaseFrame(AOwner)
+{
+    setObjectName(QStringLiteral("ProdOrdCostAndPriceChartFrame"));
+    FData = new TDataSet(this);
+    FData->setObjectName(QStringLiteral("cdsData"));
+    TFieldDef description;
+    description.Name = QStringLiteral("Description");
+    description.DataType = ftString;
+    description.Size = 50;
+    description.DisplayLabel = QString::fromUtf8("Descrição");
+    FData->AddFieldDef(description);
+    TFieldDef percent;
+    percent.Name = QStringLiteral("Percent");
+    percent.DataType = ftFloat;
+    percent.DisplayLabel = QStringLiteral("Percentual");
+    percent.DisplayFormat = QStringLiteral("0.00%");
+    FData->AddFieldDef(percent);
+    FData->CreateDataSet();
+    FData->SetIndexFieldNames(QStringLiteral("Description"));
+
+    FSeries = new QPieSeries();
+    FSeries->setObjectName(QStringLiteral("PieSeries"));
+    auto* chart = new QChart();
+    chart->addSeries(FSeries);
+    chart->legend()->hide();
+    chart->setTitle(QString());
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    FChartView = new QChartView(chart, this);
+    FChartView->setObjectName(QStringLiteral("ChartView"));
+    FChartView->setRenderHint(QPainter::Antialiasing);
+    FChartView->setFrameShape(QFrame::NoFrame);
+    FChartView->setStyleSheet(QStringLiteral("background: transparent"));
+    RootLayout()->addWidget(FChartView, 1);
+}
+
+void TProdOrdCostAndPriceChartFrame::SetValues(double ACostPercent, double AFixedExpensePercent,
+                                               double AVariableExpensePercent, double AProfitMarginPercent)
+{
+    setUpdatesEnabled(false);
+    FData->DisableControls();
+    struct TGuard
+    {
+        TProdOrdCostAndPriceChartFrame* Frame;
+        ~TGuard()
+        {
+            Frame->FData->EnableControls();
+            Frame->setUpdatesEnabled(true);
+        }
+    } guard{this};
+    FData->EmptyDataSet();
+    const std::pair<const char*, double> shares[] = {{"C", ACostPercent},
+                                                     {"DF", AFixedExpensePercent},
+                                                     {"DV", AVariableExpensePercent},
+                                                     {"ML", AProfitMarginPercent}};
+    for (const auto& [description, percent] : shares) {
+        if (percent < 0.0)
+            continue;
+        FData->Append();
+        FData->FieldByName(QStringLiteral("Description")).SetAsString(QLatin1String(description));
+        FData->FieldByName(QStringLiteral("Percent")).SetAsFloat(TruncDecimals(percent, 2));
+        FData->Post();
+    }
+    RebuildSeries();
+}
+
+namespace {
+
+// The slice colours: light tints under a light skin, deep shades under the dark one, so that the captions
+// (in the skin's text colour) stay readable on them.
+QColor SliceColor(const QString& ADescription)
+{
+    const bool dark = TSkinContainerSingleton::Instantiated() && TSkin::GetCurrentSkin() == TSkinNameEnum::Dark;
+    if (ADescription == QLatin1String("C"))
+        return dark ? TSkinMaterialColors::Blue800() : TSkinMaterialColors::Blue200();
+    if (ADescription == QLatin1String("DF"))
+        return dark ? TSkinMaterialColors::Orange900() : TSkinMaterialColors::Orange200();
+    if (ADescription == QLatin1String("DV"))
+        return dark ? TSkinMaterialColors::Yellow700() : TSkinMaterialColors::Yellow200();
+    return dark ? TSkinMaterialColors::Green800() : TSkinMaterialColors::Green200();
+}
+
+} // namespace
+
+void TProdOrdCostAndPriceChartFrame::RebuildSeries()
+{
+    FSeries->clear();
+    const QColor textColor = TSkinColors::GetContentTextColor();
+    for (int i = 0; i < FData->RecordCount(); ++i) {
+        const TRowView row = FData->RowAt(i);
+        const double percent = row.AsFloat(QStringLiteral("Percent"));
+        auto* slice = new QPieSlice(row.AsString(QStringLiteral("Description")), percent);
+        slice->setLabelVisible(true);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        slice->setLabelColor(textColor);
+        slice->setColor(SliceColor(slice->label()));
+        slice->setBorderColor(TSkinColors::GetContentColor());
+        slice->setProperty("valueText", ZoFormat::FormatFloat(QStringLiteral("0.00%"), percent));
+        slice->setLabelFont(font());
+        connect(slice, &QPieSlice::hovered, this, [slice](bool AState) {
+            if (AState)
+                QToolTip::showText(QCursor::pos(),
+                                   slice->label() + QLatin1Char(' ') + slice->property("valueText").toString());
+            else
+                QToolTip::hideText();
+        });
+        FSeries->append(slice);
+    }
+}
+
+void TProdOrdCostAndPriceChartFrame::SkinChanged(TSkinNameEnum ASkin)
+{
+    TBaseFrame::SkinChanged(ASkin);
+    const QColor textColor = TSkinColors::GetContentTextColor();
+    for (QPieSlice* slice : FSeries->slices()) {
+        slice->setLabelColor(textColor);
+        slice->setColor(SliceColor(slice->label()));
+        slice->setBorderColor(TSkinColors::GetContentColor());
+    }
+}

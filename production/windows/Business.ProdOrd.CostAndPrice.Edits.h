@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+// The number edits of the cost and price panels: a spin box without buttons that keeps six decimals (the
+// precision of the cost and price rules) and shows its value in the user's locale with a display format.
+// Display rounds to the format's decimals; the value itself is never rounded to them. Typed text may
+// carry the format's decorations ("R$", "%", thousands dots) or not.
+class TCostAndPriceNumberEdit : public QDoubleSpinBox
+{
+    Q_OBJECT
+
+public:
+    TCostAndPriceNumberEdit(const QString& ADisplayFormat, QWidget* AParent = nullptr);
+
+    QString DisplayFormat() const { return FDisplayFormat; }
+
+    QString textFromValue(double AValue) const override;
+    double valueFromText(const QString& AText) const override;
+    QValidator::State validate(QString& AText, int& APos) const override;
+    void fixup(QString& AText) const override;
+
+private:
+    // The number in a typed text; false when it holds none.
+    bool ParseText(const QString& AText, double& AValue) const;
+
+    QString FDisplayFormat;
+};
+
+// Money: "R$ 1.234,56", "-R$ 0,50".
+class TCostAndPriceMoneyEdit : public TCostAndPriceNumberEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TCostAndPriceMoneyEdit(QWidget* AParent = nullptr);
+    static QString MoneyFormat() { return QStringLiteral("R$ ,0.00;-R$ ,0.00"); }
+};
+
+// Percentages of the sale price: "20,00%" ("%" is a literal, the value is not multiplied), at most 100.
+class TCostAndPricePercentEdit : public TCostAndPriceNumberEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TCostAndPricePercentEdit(QWidget* AParent = nullptr);
+    static QString PercentFormat() { return QStringLiteral(",0.00%;-,0.00%"); }
+};

@@ -1,0 +1,183 @@
+#include "Business.ProdOrd.SearchForm.h"
+
+#include "Business.ProdOrd.Search.Dto.h"
+#include "Controller.ProdOrd.h"
+#include "Zo.DataSet.Model.h"
+#include "Zo.Querying.Impl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <limits>
+
+namespace {
+
+// The status column: the display text and the picture of the status name the row holds.
+class TStatusDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        const TProdOrdStatusEnum status =
+            TProdOrdStatusEnumHelper::Parse(AIndex.data(TDataSetTableModel::ValueRole).toString());
+        AOption->text = TProdOrdStatusEnumHelper::GetDescription(status);
+        AOption->icon = TProdOrdSearchForm::StatusPicture(status);
+        AOption->features |= QStyleOptionViewItem::HasDecoration;
+        AOption->decorationSize = QSize(16, 16);
+    }
+};
+
+} // namespace
+
+TProdOrdSearchForm::TProdOrdSearchForm(QWidget* AOwner) : TMainDtoSearchRecordWithFilterBaseForm(AOwner)
+{
+    setObjectName(QStringLiteral("ProdOrdSearchForm"));
+    setWindowTitle(QString::fromUtf8("Pesquisa de ordens de produção"));
+    odsRecords()->SetObjectClass(QStringLiteral("TProdOrdSearchDto"));
+    AddGridField(QStringLiteral("Title"), ftString, 100, QString::fromUtf8("Título"));
+    AddGridField(QStringLiteral("PartnerName"), ftString, 60, QString::fromUtf8("Parceiro de negócio"));
+    AddGridField(QStringLiteral("Quantity"), ftInteger, 0, QStringLiteral("Qtde."));
+    AddGridField(QStringLiteral("DeliveryDate"), ftDateTime, 0, QStringLiteral("Data prevista de entrega"));
+    AddGridField(QStringLiteral("Status"), ftString, 25, QStringLiteral("Status da ordem"));
+    AddGridField(QStringLiteral("DraftDate"), ftDateTime, 0, QStringLiteral("Data de abertura"));
+    AddGridField(QStringLiteral("ApprovalDate"), ftDateTime, 0, QString::fromUtf8("Data de aprovação"));
+    AddGridField(QStringLiteral("CompletionDate"), ftDateTime, 0, QString::fromUtf8("Data de conclusão"));
+    AddGridField(QStringLiteral("CancelDate"), ftDateTime, 0, QStringLiteral("Data de cancelamento"));
+    TFieldDef partnerId;
+    partnerId.Name = QStringLiteral("PartnerId");
+    partnerId.DataType = ftInteger;
+    partnerId.DisplayLabel = QStringLiteral("Id do parceiro");
+    partnerId.Visible = false;
+    odsRecords()->AddFieldDef(partnerId);
+
+    auto* filters = new QGridLayout(LayoutGroupFilterContent());
+    filters->setContentsMargins(0, 0, 0, 0);
+    FId = new QSpinBox(LayoutGroupFilterContent());
+    FId->setObjectName(QStringLiteral("edtId"));
+    FId->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    FId->setRange(0, std::numeric_limits<int>::max());
+    FId->setSpecialValueText(QStringLiteral(" "));
+    FTitle = new QLineEdit(LayoutGroupFilterContent());
+    FTitle->setObjectName(QStringLiteral("edtTitle"));
+    FTitle->setMaxLength(100);
+    FPartnerName = new QComboBox(LayoutGroupFilterContent());
+    FPartnerName->setObjectName(QStringLiteral("cbxPartnerName"));
+    FPartnerName->setEditable(true);
+    FPartnerName->setInsertPolicy(QComboBox::NoInsert);
+    FStatus = new QComboBox(LayoutGroupFilterContent());
+    FStatus->setObjectName(QStringLiteral("cbxStatus"));
+    FStatus->addItem(QStringLiteral("Todos"), QStringLiteral("All"));
+    for (const TProdOrdStatusEnum status : {TProdOrdStatusEnum::Draft, TProdOrdStatusEnum::Approved,
+                                            TProdOrdStatusEnum::Completed, TProdOrdStatusEnum::Canceled})
+        FStatus->addItem(StatusPicture(status), TProdOrdStatusEnumHelper::GetDescription(status),
+                         TProdOrdStatusEnumHelper::ToName(status));
+    FStatus->setCurrentIndex(FStatus->findData(QStringLiteral("Approved")));
+
+    const std::pair<QString, QWidget*> fields[] = {
+        {QString::fromUtf8("Nº da OP"), FId},
+        {QString::fromUtf8("Título"), FTitle},
+        {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
+        {QStringLiteral("Status da ordem"), FStatus},
+    };
+    int column = 0;
+    for (const auto& [caption, editor] : fields) {
+        auto* label = new QLabel(caption, LayoutGroupFilterContent());
+        label->setBuddy(editor);
+        filters->addWidget(label, 0, column);
+        filters->addWidget(editor, 1, column);
+        ++column;
+    }
+    filters->setColumnStretch(1, 2);
+    filters->setColumnStretch(2, 2);
+    filters->setColumnStretch(3, 1);
+    resize(1000, 560);
+}
+
+void TProdOrdSearchForm::FormCreate()
+{
+    TMainDtoSearchRecordWithFilterBaseForm::FormCreate();
+    ctSelectInactiveRecords()->setChecked(false);
+    ctSelectInactiveRecords()->hide();
+    // The order number is the record's Id, which the base keeps hidden.
+    odsRecords()->FieldByName(QStringLiteral("Id")).SetDisplayLabel(QString::fromUtf8("Nº da OP"));
+    grdRecords()->setColumnHidden(GridModel()->ColumnOfField(QStringLiteral("Id")), false);
+    grdRecords()->setItemDelegateForColumn(GridModel()->ColumnOfField(QStringLiteral("Status")),
+                                           new TStatusDelegate(grdRecords()));
+    grdRecords()->verticalHeader()->setDefaultSectionSize(40);
+    grdRecords()->horizontalHeader()->setFixedHeight(50);
+    grdRecords()->setIconSize(QSize(16, 16));
+}
+
+TProdOrdSearchFilter TProdOrdSearchForm::CaptureFilter() const
+{
+    TProdOrdSearchFilter filter;
+    filter.Id = FId->value();
+    filter.Title = FTitle->text();
+    filter.PartnerName = FPartnerName->currentText();
+    const QString status = FStatus->currentData().toString();
+    filter.Status = status == QLatin1String("All") ? QString() : status;
+    return filter;
+}
+
+std::shared_ptr<IQuerying> TProdOrdSearchForm::BuildQuery(const TProdOrdSearchFilter& AFilter)
+{
+    std::shared_ptr<IQuerying> query = TQuerying::New();
+    query->GetSort()->AddItem(QStringLiteral("Id"), TQueryingSortEnum::Asc);
+    const std::shared_ptr<IQueryingCondition> condition = query->GetCondition();
+    if (AFilter.Id != 0)
+        condition->AddEqualCriteria(QStringLiteral("Id"), AFilter.Id);
+    if (!AFilter.Title.trimmed().isEmpty())
+        condition->AddContainsCriteria(QStringLiteral("Title"), AFilter.Title);
+    if (!AFilter.PartnerName.trimmed().isEmpty())
+        condition->AddContainsCriteria(QStringLiteral("PartnerName"), AFilter.PartnerName);
+    if (!AFilter.Status.trimmed().isEmpty())
+        condition->AddEqualCriteria(QStringLiteral("Status"), AFilter.Status);
+    return query;
+}
+
+TMainDtoSearchRecordBaseForm::TCustomSearchFunc TProdOrdSearchForm::CustomSearch()
+{
+    // Taken here, on the UI thread; the search itself runs on the worker.
+    const TProdOrdSearchFilter filter = CaptureFilter();
+    return [filter]() -> std::unique_ptr<TObjectListBase> { return TProdOrdController::Search(BuildQuery(filter)); };
+}
+
+QIcon TProdOrdSearchForm::StatusPicture(TProdOrdStatusEnum AStatus)
+{
+    QColor color;
+    switch (AStatus) {
+    case TProdOrdStatusEnum::Draft:
+        color = QColor(0x9E9E9E);
+        break;
+    case TProdOrdStatusEnum::Approved:
+        color = QColor(0x1E88E5);
+        break;
+    case TProdOrdStatusEnum::Completed:
+        color = QColor(0x43A047);
+        break;
+    default:
+        color = QColor(0xE53935);
+        break;
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color.darker(130));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pixmap);
+}
