@@ -881,6 +881,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     call.Tenant = call.User->Tenant.toLower();
 
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
+    // clang-format off
     static const QList<TTestRouteModule> modules = {
         &TTestServerDomain::Route,
         &TTestServerAttachments::Route,
@@ -888,6 +889,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerEmployees::Route,
         &TTestServerReports::Route,
     };
+    // clang-format on
 
     TAnswer answer;
     // The writes of one request are one transaction: a failure leaves the store as it was.
