@@ -883,11 +883,13 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     call.Tenant = call.User->Tenant.toLower();
 
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
+    // clang-format off
     static const QList<TTestRouteModule> modules = {
         &TTestServerDomain::Route,    &TTestServerAttachments::Route,    &TTestServerDataImports::Route,
         &TTestServerEmployees::Route, &TTestServerJobResources::Route,   &TTestServerReports::Route,
         &TTestServerReleases::Route,  &TTestServerOperationMasks::Route,
     };
+    // clang-format on
 
     TAnswer answer;
     // The writes of one request are one transaction: a failure leaves the store as it was.
