@@ -885,9 +885,14 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     // clang-format off
     static const QList<TTestRouteModule> modules = {
-        &TTestServerDomain::Route,    &TTestServerAttachments::Route,    &TTestServerDataImports::Route,
-        &TTestServerEmployees::Route, &TTestServerJobResources::Route,   &TTestServerReports::Route,
-        &TTestServerReleases::Route,  &TTestServerOperationMasks::Route,
+        &TTestServerDomain::Route,
+        &TTestServerAttachments::Route,
+        &TTestServerDataImports::Route,
+        &TTestServerEmployees::Route,
+        &TTestServerJobResources::Route,
+        &TTestServerReports::Route,
+        &TTestServerReleases::Route,
+        &TTestServerOperationMasks::Route,
     };
     // clang-format on
 

@@ -1,5 +1,6 @@
 #include "Business.ProdOrd.SearchForm.h"
 
+#include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Search.Dto.h"
 #include "Controller.ProdOrd.h"
 #include "Zo.DataSet.Model.h"
@@ -119,6 +120,8 @@ void TProdOrdSearchForm::FormCreate()
     grdRecords()->verticalHeader()->setDefaultSectionSize(40);
     grdRecords()->horizontalHeader()->setFixedHeight(50);
     grdRecords()->setIconSize(QSize(16, 16));
+    // The partner filter offers the active customers' names, fetched in the background.
+    TPartnerUtils::DrawPartnerCustomerList(FPartnerName);
 }
 
 TProdOrdSearchFilter TProdOrdSearchForm::CaptureFilter() const
