@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // How a number format shows its value: as a plain number, as a date, a time of day or both, or as an
@@ -114,6 +115,26 @@ bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::st
 // that rectangle holds more than AMaxCells cells.
 bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
                    QString& AError);
+
+// Appends one code point to a UTF-8 text (the callers pass valid code points only).
+inline void AppendUtf8(std::string& AOut, char32_t ACode)
+{
+    if (ACode < 0x80) {
+        AOut += char(ACode);
+    } else if (ACode < 0x800) {
+        AOut += char(0xC0 | (ACode >> 6));
+        AOut += char(0x80 | (ACode & 0x3F));
+    } else if (ACode < 0x10000) {
+        AOut += char(0xE0 | (ACode >> 12));
+        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
+        AOut += char(0x80 | (ACode & 0x3F));
+    } else {
+        AOut += char(0xF0 | (ACode >> 18));
+        AOut += char(0x80 | ((ACode >> 12) & 0x3F));
+        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
+        AOut += char(0x80 | (ACode & 0x3F));
+    }
+}
 
 // Undoes the _xHHHH_ escapes with which Office Open XML writes characters that XML cannot hold.
 QString DecodeOoxmlEscapes(const QString& AText);

@@ -324,25 +324,6 @@ void AppendLatin1(std::string& AOut, const char* AData, qsizetype ACount)
     }
 }
 
-void AppendCodePoint(std::string& AOut, char32_t ACode)
-{
-    if (ACode < 0x80) {
-        AOut += char(ACode);
-    } else if (ACode < 0x800) {
-        AOut += char(0xC0 | (ACode >> 6));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else if (ACode < 0x10000) {
-        AOut += char(0xE0 | (ACode >> 12));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else {
-        AOut += char(0xF0 | (ACode >> 18));
-        AOut += char(0x80 | ((ACode >> 12) & 0x3F));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    }
-}
-
 // UTF-16 little-endian code units; a surrogate left open at the end of one piece pairs with the next.
 void AppendUtf16(std::string& AOut, const char* AData, qsizetype ACount, char16_t& AHigh)
 {
@@ -350,19 +331,19 @@ void AppendUtf16(std::string& AOut, const char* AData, qsizetype ACount, char16_
         const char16_t unit = Get16(AData + 2 * i);
         if (AHigh) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                AppendCodePoint(AOut, 0x10000 + ((char32_t(AHigh) - 0xD800) << 10) + (unit - 0xDC00));
+                AppendUtf8(AOut, 0x10000 + ((char32_t(AHigh) - 0xD800) << 10) + (unit - 0xDC00));
                 AHigh = 0;
                 continue;
             }
-            AppendCodePoint(AOut, 0xFFFD);
+            AppendUtf8(AOut, 0xFFFD);
             AHigh = 0;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF)
             AHigh = unit;
         else if (unit >= 0xDC00 && unit <= 0xDFFF)
-            AppendCodePoint(AOut, 0xFFFD);
+            AppendUtf8(AOut, 0xFFFD);
         else
-            AppendCodePoint(AOut, unit);
+            AppendUtf8(AOut, unit);
     }
 }
 
@@ -427,7 +408,7 @@ public:
                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
         for (qsizetype i = 0; i < ACount; ++i) {
             const uchar c = uchar(AData[i]);
-            AppendCodePoint(AOut, c >= 0x80 && c < 0xA0 ? char32_t(high[c - 0x80]) : char32_t(c));
+            AppendUtf8(AOut, c >= 0x80 && c < 0xA0 ? char32_t(high[c - 0x80]) : char32_t(c));
         }
     }
 
@@ -513,7 +494,7 @@ public:
             ACount -= count;
         }
         if (high)
-            AppendCodePoint(AOut, 0xFFFD);
+            AppendUtf8(AOut, 0xFFFD);
         return true;
     }
 

@@ -1,30 +1,13 @@
 #include "Zo.Workbook.Xml.h"
 
+#include "Zo.Workbook.Sheet.h"
+
 #include <charconv>
 #include <cstring>
 
 namespace {
 
 inline bool IsSpace(char AChar) { return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n'; }
-
-void AppendUtf8(std::string& AOut, char32_t ACode)
-{
-    if (ACode < 0x80) {
-        AOut += char(ACode);
-    } else if (ACode < 0x800) {
-        AOut += char(0xC0 | (ACode >> 6));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else if (ACode < 0x10000) {
-        AOut += char(0xE0 | (ACode >> 12));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else {
-        AOut += char(0xF0 | (ACode >> 18));
-        AOut += char(0x80 | ((ACode >> 12) & 0x3F));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    }
-}
 
 } // namespace
 
