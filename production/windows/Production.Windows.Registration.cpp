@@ -6,11 +6,13 @@
 #include "Business.OperationMask.SearchForm.h"
 #include "Business.ProdOrd.ReportModule.h"
 #include "Business.ProdOrd.SearchForm.h"
+#include "Business.ProductionLiveTracking.MainForm.h"
 
 void RegisterProductionWindowsClasses()
 {
     TFormRegistry::Register<TOperationMaskMainForm>();
     TFormRegistry::Register<TOperationMaskSearchForm>();
     TFormRegistry::Register<TProdOrdSearchForm>();
+    TFormRegistry::Register<TProductionLiveTrackingMainForm>();
     TReportModuleRegistry::Register<TProdOrdReportModule>();
 }
