@@ -2,6 +2,7 @@
 
 #include "Base.FormRegistry.h"
 #include "Base.ReportModule.h"
+#include "Business.Dashboard.MainForm.h"
 #include "Business.OperationMask.MainForm.h"
 #include "Business.OperationMask.SearchForm.h"
 #include "Business.ProdOrd.ReportModule.h"
@@ -10,6 +11,7 @@
 
 void RegisterProductionWindowsClasses()
 {
+    TFormRegistry::Register<TDashboardMainForm>();
     TFormRegistry::Register<TOperationMaskMainForm>();
     TFormRegistry::Register<TOperationMaskSearchForm>();
     TFormRegistry::Register<TProdOrdSearchForm>();
