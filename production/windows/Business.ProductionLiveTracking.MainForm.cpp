@@ -289,10 +289,9 @@ void TProductionLiveTrackingCardDelegate::paint(QPainter* APainter, const QStyle
 
     // Title band: name and code on the status colour, white text.
     const int bandHeight = 56;
-    QPainterPath band;
-    band.addRoundedRect(QRect(card.left(), card.top(), card.width(), bandHeight), 6, 6);
-    band.addRect(QRect(card.left(), card.top() + bandHeight - 8, card.width(), 8));
-    APainter->fillPath(band.simplified(), style.TitleBackground);
+    APainter->setClipPath(outline);
+    APainter->fillRect(QRect(card.left(), card.top(), card.width(), bandHeight), style.TitleBackground);
+    APainter->setClipping(false);
     const QRect inner = card.adjusted(8, 0, -8, 0);
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
     APainter->setPen(Qt::white);
