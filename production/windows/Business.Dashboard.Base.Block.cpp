@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TDashboardBaseBlock::TDashboardBaseBlock(QWidget* AOwner) : TBaseFrame(AOwner)
@@ -46,4 +48,26 @@ QLabel* TDashboardBaseBlock::CreateEmptyDataLabel(QWidget* AParent)
     label->setEnabled(false);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return label;
+}
+
+QLabel* TDashboardBaseBlock::CreateTitleLabel(const QString& ATitle, int AMinHeight)
+{
+    auto* title = new QLabel(ATitle, FContent);
+    title->setObjectName(QStringLiteral("lbTitle"));
+    title->setMinimumHeight(AMinHeight);
+    QFont font = title->font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+QToolButton* TDashboardBaseBlock::CreateRefreshButton()
+{
+    auto* button = new QToolButton(FContent);
+    button->setObjectName(QStringLiteral("btnRefresh"));
+    button->setAutoRaise(true);
+    button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    button->setToolTip(QStringLiteral("Atualizar"));
+    return button;
 }

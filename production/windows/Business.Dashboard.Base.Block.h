@@ -4,6 +4,7 @@
 
 class QFrame;
 class QLabel;
+class QToolButton;
 
 // The card of a dashboard block: one panel (Content) filling the frame, without bevel, with 16 px of room
 // on the right and at the bottom so that neighbouring blocks stand apart, painted with the skin's content
@@ -26,6 +27,10 @@ protected:
     static QColor DimmedTextColor();
     // The disabled, centred "<Sem dados para exibir>" label of a block without data (plain text).
     static QLabel* CreateEmptyDataLabel(QWidget* AParent);
+    // The block's title (bold, 18 px, at least AMinHeight high) in Content.
+    QLabel* CreateTitleLabel(const QString& ATitle, int AMinHeight);
+    // The flat refresh button of a block's header in Content.
+    QToolButton* CreateRefreshButton();
 
 private:
     QFrame* FContent = nullptr;

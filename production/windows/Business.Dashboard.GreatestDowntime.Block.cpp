@@ -17,22 +17,12 @@ TDashboardGreatestDowntimeBlock::TDashboardGreatestDowntimeBlock(QWidget* AOwner
     setObjectName(QStringLiteral("DashboardGreatestDowntimeBlock"));
     auto* header = new QHBoxLayout();
     header->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Top 5 motivos de parada"), Content());
-    title->setObjectName(QStringLiteral("lbTitle"));
-    title->setMinimumHeight(37);
-    QFont font = title->font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    title->setFont(font);
+    auto* title = CreateTitleLabel(QStringLiteral("Top 5 motivos de parada"), 37);
     FPeriod = new QComboBox(Content());
     FPeriod->setObjectName(QStringLiteral("ctPeriod"));
     FPeriod->addItems({QString::fromUtf8("Mês atual"), QString::fromUtf8("Últimos 30 dias"),
                        QString::fromUtf8("Últimos 60 dias"), QString::fromUtf8("Últimos 90 dias")});
-    FRefresh = new QToolButton(Content());
-    FRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    FRefresh->setAutoRaise(true);
-    FRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    FRefresh->setToolTip(QStringLiteral("Atualizar"));
+    FRefresh = CreateRefreshButton();
     header->addWidget(title, 1);
     header->addWidget(FPeriod);
     header->addWidget(FRefresh);

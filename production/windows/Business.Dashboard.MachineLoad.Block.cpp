@@ -48,13 +48,7 @@ QValueAxis* ValueAxis(QChart* AChart)
 TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashboardBaseBlock(AOwner)
 {
     setObjectName(QStringLiteral("DashboardMachineLoadBlock"));
-    auto* title = new QLabel(QString::fromUtf8("Carga x máquina"), Content());
-    title->setObjectName(QStringLiteral("lbTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(18);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setMinimumHeight(30);
+    auto* title = CreateTitleLabel(QString::fromUtf8("Carga x máquina"), 30);
     ContentLayout()->addWidget(title);
 
     auto* periodRow = new QHBoxLayout();
@@ -66,11 +60,7 @@ TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashb
     FPeriod->setObjectName(QStringLiteral("ctPeriod"));
     FPeriod->addItems({QString::fromUtf8("Próximos 30 dias"), QString::fromUtf8("Próximos 60 dias"),
                        QString::fromUtf8("Próximos 90 dias")});
-    FRefresh = new QToolButton(Content());
-    FRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    FRefresh->setAutoRaise(true);
-    FRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    FRefresh->setToolTip(QStringLiteral("Atualizar"));
+    FRefresh = CreateRefreshButton();
     periodRow->addWidget(FSubTitle, 1);
     periodRow->addWidget(FPeriod);
     periodRow->addWidget(FRefresh);
@@ -318,8 +308,11 @@ void TDashboardMachineLoadBlock::SkinChanged(TSkinNameEnum ASkin)
         return;
     QChart* chart = FChartView->chart();
     chart->legend()->setLabelColor(text);
+    const QColor grid = TSkinColors::GetGroupPanelBorderColor();
     for (QAbstractAxis* axis : chart->axes()) {
         axis->setLabelsColor(text);
         axis->setTitleBrush(text);
+        if (grid.isValid())
+            axis->setGridLineColor(grid);
     }
 }

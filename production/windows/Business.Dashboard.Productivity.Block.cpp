@@ -77,13 +77,7 @@ QString Shortest(double AValue)
 TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDashboardBaseBlock(AOwner)
 {
     setObjectName(QStringLiteral("DashboardProductivityBlock"));
-    auto* title = new QLabel(QStringLiteral("Produtividade por recurso"), Content());
-    title->setObjectName(QStringLiteral("lbTitle"));
-    title->setMinimumHeight(37);
-    QFont font = title->font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    title->setFont(font);
+    auto* title = CreateTitleLabel(QStringLiteral("Produtividade por recurso"), 37);
     ContentLayout()->addWidget(title);
 
     auto* filters = new QHBoxLayout();
@@ -99,11 +93,7 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     auto* to = new QLabel(QString::fromUtf8("Até"), Content());
     FFinalDate = NewDateEdit(Content(), QStringLiteral("dtFinalDateTime"));
     to->setBuddy(FFinalDate);
-    FRefresh = new QToolButton(Content());
-    FRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    FRefresh->setAutoRaise(true);
-    FRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    FRefresh->setToolTip(QStringLiteral("Atualizar"));
+    FRefresh = CreateRefreshButton();
     filters->addWidget(FJobResource, 1);
     filters->addWidget(from);
     filters->addWidget(FInitialDate);

@@ -16,15 +16,10 @@
 #include "Business.Timesheet.OpenedProductive.Dto.h"
 #include "Business.TimesheetDowntime.Greatest.Dto.h"
 #include "Controller.Timesheet.h"
-#include "MasterData.Model.Registration.h"
-#include "Production.Model.Registration.h"
-#include "Production.Windows.Registration.h"
-#include "TestSupport.DomainClient.h"
 #include "TestSupport.UiTestMain.h"
+#include "monitoring_fixture.h"
 #include "TestSupport.WindowTest.h"
-#include "Ui.Registration.h"
 #include "Zo.Dialogs.Exceptions.h"
-#include "Zo.Framework.Registration.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.ResourceUtils.h"
 #include "Zo.Skin.Colors.h"
@@ -127,8 +122,8 @@ class TestDashboard : public TWindowTestBase
 {
     Q_OBJECT
 
-    TDomainClientFixture FClient;
-    TTestServer& Server() { return FClient.Server(); }
+    TMonitoringFixture FFixture;
+    TTestServer& Server() { return FFixture.Server(); }
     static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
 
     // A shown panel to put one block in (freed after the test).
@@ -164,23 +159,8 @@ class TestDashboard : public TWindowTestBase
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        FClient.StartDemo();
-        RegisterFrameworkClasses();
-        RegisterMasterDataModelClasses();
-        RegisterProductionModelClasses();
-        RegisterUiClasses();
-        RegisterProductionWindowsClasses();
-        Server().Server().SetNow("2025-04-04T09:15:00.000Z");
-    }
-
-    void cleanupTestCase()
-    {
-        TClock::SetNowFunction({});
-        FClient.Stop();
-    }
+    void initTestCase() { FFixture.Start(); }
+    void cleanupTestCase() { FFixture.Stop(); }
 
     void init()
     {
@@ -192,9 +172,7 @@ private slots:
 
     void cleanup()
     {
-        TClock::SetNowFunction({});
-        TSkin::SetCurrentSkin(TSkinNameEnum::White);
-        Server().ClearScripts();
+        FFixture.Reset();
         TWindowTestBase::cleanup();
     }
 

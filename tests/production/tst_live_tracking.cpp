@@ -4,14 +4,9 @@
 // build tree (screenshots/).
 #include "Business.ProductionLiveTracking.MainForm.h"
 #include "Controller.ProductionLiveTracking.h"
-#include "MasterData.Model.Registration.h"
-#include "Production.Model.Registration.h"
-#include "Production.Windows.Registration.h"
-#include "TestSupport.DomainClient.h"
 #include "TestSupport.UiTestMain.h"
+#include "monitoring_fixture.h"
 #include "TestSupport.WindowTest.h"
-#include "Ui.Registration.h"
-#include "Zo.Framework.Registration.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.Skin.h"
 
@@ -67,8 +62,8 @@ class TestLiveTracking : public TWindowTestBase
 {
     Q_OBJECT
 
-    TDomainClientFixture FClient;
-    TTestServer& Server() { return FClient.Server(); }
+    TMonitoringFixture FFixture;
+    TTestServer& Server() { return FFixture.Server(); }
     static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
 
     // The window after its first load ended (successfully or not).
@@ -83,29 +78,12 @@ class TestLiveTracking : public TWindowTestBase
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        FClient.StartDemo();
-        RegisterFrameworkClasses();
-        RegisterMasterDataModelClasses();
-        RegisterProductionModelClasses();
-        RegisterUiClasses();
-        RegisterProductionWindowsClasses();
-        Server().Server().SetNow("2025-04-04T09:15:00.000Z");
-    }
-
-    void cleanupTestCase()
-    {
-        TClock::SetNowFunction({});
-        FClient.Stop();
-    }
+    void initTestCase() { FFixture.Start(); }
+    void cleanupTestCase() { FFixture.Stop(); }
 
     void cleanup()
     {
-        TClock::SetNowFunction({});
-        TSkin::SetCurrentSkin(TSkinNameEnum::White);
-        Server().ClearScripts();
+        FFixture.Reset();
         TWindowTestBase::cleanup();
     }
 
