@@ -452,7 +452,7 @@ private slots:
             [&] { return Settled(block) && Server().Requests("GET", "/timesheets/downtimes/greatests").size() == 2; }));
         QCOMPARE(Server().Requests("GET", "/timesheets/downtimes/greatests").last().QueryValue("period"),
                  QByteArray("LastNinetyDays"));
-        // The demo's April: the breakdown, the running inspection wait, the missing material.
+        // The demo's April: the breakdown, the running wait for quality release, the missing material.
         QCOMPARE(block->Bars().size(), 3);
         QCOMPARE(block->Bars().first()->lbTitle()->text(), QString::fromUtf8("Manutenção corretiva"));
     }

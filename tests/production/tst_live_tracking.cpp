@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(Text(model, producing, TCards::RegisteredTimeFormattedRole), QStringLiteral("Realizado: 26:15:00"));
         QCOMPARE(Text(model, producing, TCards::OperationCompletionPercentRole), QStringLiteral("305,82%"));
 
-        // Bancada de montagem 01 waits for the inspection since 08:00.
+        // Bancada de montagem 01 has waited for the quality release since 08:00.
         TClock::SetNowFunction([] { return TDateTime::Encode(2025, 4, 4, 9, 15, 30, 900); });
         const int down = model->IndexOfJobResource(4);
         QCOMPARE(Text(model, down, TCards::TimesheetStatusDescRole), QStringLiteral("EM PARADA"));
