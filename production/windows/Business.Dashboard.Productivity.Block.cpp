@@ -301,7 +301,8 @@ void TDashboardProductivityBlock::RebuildPie()
         const TSliceColors colors = SliceColors(i);
         slice->setBrush(colors.Fill);
         slice->setBorderColor(colors.Outline);
-        slice->setLabelVisible(percent > 0.0);
+        // A sliver has no room for its caption; its hint still tells it.
+        slice->setLabelVisible(share >= 5.0);
         slice->setLabelPosition(QPieSlice::LabelInsideNormal);
         slice->setLabelColor(Qt::white);
         FSeries->append(slice);
