@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.DataForm.Services.h"
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 #include "Business.ProdOrd.Enums.h"
 
@@ -90,6 +91,11 @@ public:
 
     void UpdateCostVisibility();
 
+    // The data function of the two print actions: the order read again by its slug, and with
+    // ASelectedItemOnly only the item with AItemId kept. Both values are read on the UI thread; the
+    // function runs on a worker.
+    static TReportDataFunc NewPrintDataFunc(const QString& ASlug, int AItemId, bool ASelectedItemOnly);
+
     TObjectDataSet* odsProdOrdItem() const { return FItems; }
     TObjectDataSet* odsProdOrdItemOperation() const { return FOperations; }
     TObjectDataSet* odsProdOrdItemCost() const { return FCosts; }
@@ -112,6 +118,7 @@ public:
 
     QLineEdit* edtTitle() const { return FTitle; }
     QLabel* lblStatus() const { return FStatus; }
+    QLabel* lblStatusPicture() const { return FStatusPicture; }
     QComboBox* cbxPartnerName() const { return FPartnerName; }
     QDateEdit* edtDeliveryDate() const { return FDeliveryDate; }
     QSpinBox* edtQuantity() const { return FQuantity; }
@@ -147,6 +154,7 @@ private:
     // The items that have operations and those that have additional costs (by Id), worked out again after
     // a change of either list.
     void RefreshItemFlags();
+    bool ItemHasFinishedOperation() const;
 
     std::unique_ptr<TCostAndPriceObserver> FObserver;
     TObjectDataSet* FItems = nullptr;
@@ -172,6 +180,7 @@ private:
 
     QLineEdit* FTitle = nullptr;
     QLabel* FStatus = nullptr;
+    QLabel* FStatusPicture = nullptr;
     QComboBox* FPartnerName = nullptr;
     QDateEdit* FDeliveryDate = nullptr;
     QSpinBox* FQuantity = nullptr;
