@@ -34,7 +34,10 @@ TProdOrdAdditionalCostsFrame::TProdOrdAdditionalCostsFrame(QWidget* AOwner, TDat
     connect(ACostDataSet, &TDataSet::StateChanged, this, &TProdOrdAdditionalCostsFrame::UpdateFooter);
 }
 
-QString TProdOrdAdditionalCostsFrame::TotalCostSumText() const { return FFooter->Text(FGrid->ColumnOf(QStringLiteral("TotalCost"))); }
+QString TProdOrdAdditionalCostsFrame::TotalCostSumText() const
+{
+    return FFooter->Text(FGrid->ColumnOf(QStringLiteral("TotalCost")));
+}
 
 void TProdOrdAdditionalCostsFrame::UpdateFooter()
 {

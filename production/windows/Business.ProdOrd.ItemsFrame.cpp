@@ -31,14 +31,14 @@ TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSe
     FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), new TProdOrdProgressDelegate(FGrid));
     FGrid->View()->verticalHeader()->setDefaultSectionSize(26);
     FBands = new TProdOrdGridBands(
-        FGrid, {
-                   {QStringLiteral("Item"),
-                    {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")}},
-                   {QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")}},
-                   {QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")}},
-                   {QString::fromUtf8("Situação atual"),
-                    {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"),
-                     QStringLiteral("FinishedDateTime")}},
-               });
+        FGrid,
+        {
+            {QStringLiteral("Item"),
+             {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")}},
+            {QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")}},
+            {QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")}},
+            {QString::fromUtf8("Situação atual"),
+             {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"), QStringLiteral("FinishedDateTime")}},
+        });
     RootLayout()->addWidget(FGrid);
 }

@@ -58,8 +58,7 @@ namespace {
 const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
 const QString MoneyFormat = QStringLiteral("R$ ,0.00;-R$ ,0.00");
 
-TFieldDef Def(const char* AName, TFieldType AType, int ASize = 0, const QString& ALabel = {},
-              TFieldKind AKind = fkData)
+TFieldDef Def(const char* AName, TFieldType AType, int ASize = 0, const QString& ALabel = {}, TFieldKind AKind = fkData)
 {
     TFieldDef def;
     def.Name = QLatin1String(AName);
@@ -77,6 +76,14 @@ TFieldDef Hidden(TFieldDef ADef)
 }
 
 QString Str(const char* AText) { return QString::fromUtf8(AText); }
+
+void SetKeyOrNull(TField& AField, int AValue)
+{
+    if (AValue == 0)
+        AField.Clear();
+    else
+        AField.SetAsInteger(AValue);
+}
 
 bool EmployeeManagesCosts()
 {
@@ -505,8 +512,8 @@ void TProdOrdMainForm::InstallHandlers()
 
     for (const char* field : {"CostPerHour", "UnitaryCost", "TotalCost"})
         FOperations->FieldByName(QLatin1String(field)).SetDisplayFormat(MoneyFormat);
-    for (const char* field : {"SetupTimeFormatted", "UnitaryTimeFormatted", "TotalTimeFormatted",
-                              "TotalTimeWithSetupFormatted"})
+    for (const char* field :
+         {"SetupTimeFormatted", "UnitaryTimeFormatted", "TotalTimeFormatted", "TotalTimeWithSetupFormatted"})
         FOperations->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const char* field : {"JobTypeId", "JobResourceId"})
         FOperations->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -545,17 +552,17 @@ void TProdOrdMainForm::InstallHandlers()
                 ADataSet.FieldByName(QStringLiteral("ProfitMarginPercent")).AsFloat()));
     };
     FItems->OnCalcFields = [this](TDataSet& ADataSet) {
-        const int id = ADataSet.FieldByName(QStringLiteral("Id")).AsInteger();
+        const int code = ADataSet.FieldByName(QStringLiteral("Code")).AsInteger();
         ADataSet.FieldByName(QStringLiteral("QualifiedCode"))
-            .SetAsString(TProdOrdItemFunctions::GetQualifiedCode(
-                odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(),
-                ADataSet.FieldByName(QStringLiteral("Code")).AsInteger()));
+            .SetAsString(
+                TProdOrdItemFunctions::GetQualifiedCode(odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(),
+                                                        ADataSet.FieldByName(QStringLiteral("Code")).AsInteger()));
         ADataSet.FieldByName(QStringLiteral("TotalQuantity"))
             .SetAsInteger(TProdOrdItemOperationFunctions::CalculateTotalQuantity(
                 odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger(),
                 ADataSet.FieldByName(QStringLiteral("Quantity")).AsInteger()));
-        ADataSet.FieldByName(QStringLiteral("HasOperations")).SetAsBoolean(FItemsWithOperations.contains(id));
-        ADataSet.FieldByName(QStringLiteral("HasCosts")).SetAsBoolean(FItemsWithCosts.contains(id));
+        ADataSet.FieldByName(QStringLiteral("HasOperations")).SetAsBoolean(FItemsWithOperations.contains(code));
+        ADataSet.FieldByName(QStringLiteral("HasCosts")).SetAsBoolean(FItemsWithCosts.contains(code));
     };
     FOperations->OnCalcFields = [this](TDataSet& ADataSet) { CalcOperationFields(ADataSet); };
 
@@ -605,7 +612,8 @@ void TProdOrdMainForm::InstallHandlers()
         RefreshItemFlags();
         SetInitialCostValues();
         RefreshStatusPicture();
-        setWindowTitle(CaptionFor(odsMaster()->IsEmpty() ? 0 : odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()));
+        setWindowTitle(
+            CaptionFor(odsMaster()->IsEmpty() ? 0 : odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()));
     };
     FItems->OnModifyRecord = [this](TObjectDataSet&) { NotifyCostValues(); };
     FOperations->OnModifyRecord = [this](TObjectDataSet&) {
@@ -625,7 +633,7 @@ void TProdOrdMainForm::InstallHandlers()
 // ---- rules
 
 TProdOrdMainForm::TStatusActionsState TProdOrdMainForm::StatusActionsFor(TProdOrdStatusEnum AStatus,
-                                                                          TDataSetState AState, int ARecordCount)
+                                                                         TDataSetState AState, int ARecordCount)
 {
     TStatusActionsState state;
     const bool idle = AState == dsBrowse && ARecordCount > 0;
@@ -657,13 +665,9 @@ double TProdOrdMainForm::GetProdOrdExpectedCostValue() const
 {
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
         return 0.0;
-    QHash<int, int> itemQuantities;
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& ARow) {
-            itemQuantities.insert(ARow.AsInteger(QStringLiteral("Id")), ARow.AsInteger(QStringLiteral("Quantity")));
-        },
-        false);
-    if (itemQuantities.isEmpty())
+    bool hasItems = false;
+    FItems->ForEachRowAllMasters([&](const TRowView&) { hasItems = true; }, false);
+    if (!hasItems)
         return 0.0;
     if (GetStatus() != TProdOrdStatusEnum::Draft)
         return odsMaster()->FieldByName(QStringLiteral("ApprovalCost")).AsFloat();
@@ -671,22 +675,20 @@ double TProdOrdMainForm::GetProdOrdExpectedCostValue() const
     const int table = odsMaster()->FieldByName(QStringLiteral("HourCostTableId")).AsInteger();
     const THourCostTableGlobalDataObserver& hourCosts = HourCostTableGlobalData();
     double total = 0.0;
-    FOperations->ForEachRowAllMasters(
-        [&](const TRowView& ARow) {
-            const auto item = itemQuantities.constFind(ARow.AsInteger(QStringLiteral("ProdOrdItemId")));
-            if (item == itemQuantities.cend())
-                return;
-            const double rate = hourCosts.GetCostPerHour(table, ARow.AsInteger(QStringLiteral("JobTypeId")));
-            total += TruncDecimals(TProdOrdItemOperationFunctions::CalculateTotalHourCost(
-                                       quantity, item.value(), ARow.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
-                                       ARow.AsInteger(QStringLiteral("SetupTimeInSeconds")), rate),
-                                   2);
-        },
-        false);
-    FCosts->ForEachRowAllMasters(
-        [&](const TRowView& ARow) {
-            if (itemQuantities.contains(ARow.AsInteger(QStringLiteral("ProdOrdItemId"))))
-                total += ARow.AsFloat(QStringLiteral("TotalCost"));
+    // Every item with its own operations and costs, read from the rows (no cursor moves).
+    FItems->ForEachRowAllMasters(
+        [&](const TRowView& AItem) {
+            const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+            FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+                const double rate = hourCosts.GetCostPerHour(table, AOperation.AsInteger(QStringLiteral("JobTypeId")));
+                total += TruncDecimals(TProdOrdItemOperationFunctions::CalculateTotalHourCost(
+                                           quantity, itemQuantity,
+                                           AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                           AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")), rate),
+                                       2);
+            });
+            FCosts->ForEachDetailRow(
+                AItem, [&](const TRowView& ACost) { total += ACost.AsFloat(QStringLiteral("TotalCost")); });
         },
         false);
     return total;
@@ -696,19 +698,18 @@ double TProdOrdMainForm::GetProdOrdRealizedCostValue() const
 {
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
         return 0.0;
-    QSet<int> items;
-    FItems->ForEachRowAllMasters([&](const TRowView& ARow) { items.insert(ARow.AsInteger(QStringLiteral("Id"))); },
-                                 false);
-    if (items.isEmpty())
-        return 0.0;
-    double total = odsMaster()->FieldByName(QStringLiteral("RegisteredHourCost")).AsFloat();
-    FCosts->ForEachRowAllMasters(
-        [&](const TRowView& ARow) {
-            if (items.contains(ARow.AsInteger(QStringLiteral("ProdOrdItemId"))))
-                total += ARow.AsFloat(QStringLiteral("TotalCost"));
+    bool hasItems = false;
+    double costs = 0.0;
+    FItems->ForEachRowAllMasters(
+        [&](const TRowView& AItem) {
+            hasItems = true;
+            FCosts->ForEachDetailRow(
+                AItem, [&](const TRowView& ACost) { costs += ACost.AsFloat(QStringLiteral("TotalCost")); });
         },
         false);
-    return total;
+    if (!hasItems)
+        return 0.0;
+    return odsMaster()->FieldByName(QStringLiteral("RegisteredHourCost")).AsFloat() + costs;
 }
 
 QString TProdOrdMainForm::GetItemDescription() const
@@ -722,9 +723,8 @@ QString TProdOrdMainForm::GetItemDescription() const
 void TProdOrdMainForm::CalcOperationFields(TDataSet& ADataSet)
 {
     const int orderQuantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
-    const int itemQuantity = FItems->IsEmpty() && !FItems->IsEditing()
-                                 ? 0
-                                 : FItems->FieldByName(QStringLiteral("Quantity")).AsInteger();
+    const int itemQuantity =
+        FItems->IsEmpty() && !FItems->IsEditing() ? 0 : FItems->FieldByName(QStringLiteral("Quantity")).AsInteger();
     const int setup = ADataSet.FieldByName(QStringLiteral("SetupTimeInSeconds")).AsInteger();
     const int unitary = ADataSet.FieldByName(QStringLiteral("UnitaryTimeInSeconds")).AsInteger();
     const int total = TProdOrdItemOperationFunctions::CalculateTotalTimeInSecs(orderQuantity, itemQuantity, unitary);
@@ -759,11 +759,13 @@ void TProdOrdMainForm::RefreshItemFlags()
 {
     FItemsWithOperations.clear();
     FItemsWithCosts.clear();
-    FOperations->ForEachRowAllMasters(
-        [&](const TRowView& ARow) { FItemsWithOperations.insert(ARow.AsInteger(QStringLiteral("ProdOrdItemId"))); },
-        false);
-    FCosts->ForEachRowAllMasters(
-        [&](const TRowView& ARow) { FItemsWithCosts.insert(ARow.AsInteger(QStringLiteral("ProdOrdItemId"))); },
+    // By item code: unique within the order, and set on rows that have no Id yet (a clone's).
+    FItems->ForEachRowAllMasters(
+        [&](const TRowView& AItem) {
+            const int code = AItem.AsInteger(QStringLiteral("Code"));
+            FOperations->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithOperations.insert(code); });
+            FCosts->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithCosts.insert(code); });
+        },
         false);
     FItems->RefreshCalcFields();
 }
@@ -806,8 +808,9 @@ void TProdOrdMainForm::UpdateActionsState(TDataSetState AState)
     TMainDtoMultiRecordBaseForm::UpdateActionsState(AState);
     if (!FApprove)
         return;
-    const int id =
-        odsMaster()->Active() && !odsMaster()->IsEmpty() ? odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger() : 0;
+    const int id = odsMaster()->Active() && !odsMaster()->IsEmpty()
+                       ? odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()
+                       : 0;
     setWindowTitle(CaptionFor(AState == dsInsert ? 0 : id));
     const TProdOrdStatusEnum status = GetStatus();
     const TStatusActionsState actions =
@@ -1065,9 +1068,10 @@ void TProdOrdMainForm::InsertOperationsFromMask(const TOperationMaskDto& AMask)
         FOperations->Append();
         FOperations->FieldByName(QStringLiteral("ProdOrdItemId")).SetAsInteger(itemId);
         FOperations->FieldByName(QStringLiteral("Sequence")).SetAsInteger(item.FSequence);
-        FOperations->FieldByName(QStringLiteral("JobTypeId")).SetAsInteger(item.FJobTypeId);
+        // An empty key (0) is stored as null, as a loaded record stores it.
+        SetKeyOrNull(FOperations->FieldByName(QStringLiteral("JobTypeId")), item.FJobTypeId);
         FOperations->FieldByName(QStringLiteral("JobTypeName")).SetAsString(item.FJobTypeName);
-        FOperations->FieldByName(QStringLiteral("JobResourceId")).SetAsInteger(item.FJobResourceId);
+        SetKeyOrNull(FOperations->FieldByName(QStringLiteral("JobResourceId")), item.FJobResourceId);
         FOperations->FieldByName(QStringLiteral("JobResourceName")).SetAsString(item.FJobResourceName);
         FOperations->FieldByName(QStringLiteral("SetupTimeInSeconds")).SetAsInteger(item.FSetupTimeInSeconds);
         FOperations->FieldByName(QStringLiteral("UnitaryTimeInSeconds")).SetAsInteger(item.FUnitaryTimeInSeconds);

@@ -151,7 +151,7 @@ private:
     void LayoutGroupContentTabChanged();
     void OperationJobTypeChanged(TField& AField);
     void CalcOperationFields(TDataSet& ADataSet);
-    // The items that have operations and those that have additional costs (by Id), worked out again after
+    // The items that have operations and those that have additional costs (by code), worked out again after
     // a change of either list.
     void RefreshItemFlags();
     bool ItemHasFinishedOperation() const;

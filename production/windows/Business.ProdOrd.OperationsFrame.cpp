@@ -42,27 +42,28 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
     : TBaseFrame(AOwner), FProdOrd(AProdOrdDataSet), FItems(AItemDataSet), FOperations(AOperationDataSet)
 {
     setObjectName(QStringLiteral("ProdOrdOperationsFrame"));
-    FGrid = new TDataSetGrid(AOperationDataSet,
-                             {
-                                 {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
-                                 {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
-                                 {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
-                                 {QStringLiteral("SetupTimeFormatted"), QStringLiteral("Setup")},
-                                 {QStringLiteral("UnitaryTimeFormatted"), QString::fromUtf8("Unitário")},
-                                 {QStringLiteral("TotalTimeFormatted"), QStringLiteral("Total"), true},
-                                 {QStringLiteral("TotalTimeWithSetupFormatted"), QStringLiteral("Total c/ setup"), true},
-                                 {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
-                                 {QStringLiteral("BatchTransfer"), QStringLiteral("Transf. de lote")},
-                                 {QStringLiteral("Finished"), QStringLiteral("Finalizado"), true},
-                                 {QStringLiteral("CostPerHour"), QStringLiteral("Por hora"), true},
-                                 {QStringLiteral("UnitaryCost"), QString::fromUtf8("Unitário"), true},
-                                 {QStringLiteral("TotalCost"), QStringLiteral("Total"), true},
-                                 {QStringLiteral("SetupTimeInSeconds"), QString(), true},
-                                 {QStringLiteral("UnitaryTimeInSeconds"), QString(), true},
-                                 {QStringLiteral("TotalTimeInSeconds"), QString(), true},
-                                 {QStringLiteral("TotalTimeWithSetupInSeconds"), QString(), true},
-                             },
-                             this);
+    FGrid =
+        new TDataSetGrid(AOperationDataSet,
+                         {
+                             {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
+                             {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
+                             {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
+                             {QStringLiteral("SetupTimeFormatted"), QStringLiteral("Setup")},
+                             {QStringLiteral("UnitaryTimeFormatted"), QString::fromUtf8("Unitário")},
+                             {QStringLiteral("TotalTimeFormatted"), QStringLiteral("Total"), true},
+                             {QStringLiteral("TotalTimeWithSetupFormatted"), QStringLiteral("Total c/ setup"), true},
+                             {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
+                             {QStringLiteral("BatchTransfer"), QStringLiteral("Transf. de lote")},
+                             {QStringLiteral("Finished"), QStringLiteral("Finalizado"), true},
+                             {QStringLiteral("CostPerHour"), QStringLiteral("Por hora"), true},
+                             {QStringLiteral("UnitaryCost"), QString::fromUtf8("Unitário"), true},
+                             {QStringLiteral("TotalCost"), QStringLiteral("Total"), true},
+                             {QStringLiteral("SetupTimeInSeconds"), QString(), true},
+                             {QStringLiteral("UnitaryTimeInSeconds"), QString(), true},
+                             {QStringLiteral("TotalTimeInSeconds"), QString(), true},
+                             {QStringLiteral("TotalTimeWithSetupInSeconds"), QString(), true},
+                         },
+                         this);
     FGrid->setObjectName(QStringLiteral("grdOperations"));
     FGrid->SetCompactFindPanel(true);
     FGrid->SetStretchField(QStringLiteral("Commentary"));
@@ -91,7 +92,8 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
     FGrid->Model()->RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
         if (ARole != Qt::FontRole)
             return {};
-        if (!ARow.AsBoolean(QStringLiteral("JobTypeInactive")) && !ARow.AsBoolean(QStringLiteral("JobResourceInactive")))
+        if (!ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
+            && !ARow.AsBoolean(QStringLiteral("JobResourceInactive")))
             return {};
         QFont font;
         font.setStrikeOut(true);
@@ -178,10 +180,10 @@ TProdOrdOperationsFrame::TMenuState TProdOrdOperationsFrame::CurrentMenuState() 
         return {};
     const bool hasOperations = !FOperations->IsEmpty();
     const bool finished = hasOperations && FOperations->FieldByName(QStringLiteral("Finished")).AsBoolean();
-    const TProdOrdStatusEnum status = FProdOrd->IsEmpty() && !FProdOrd->IsEditing()
-                                          ? TProdOrdStatusEnum::Draft
-                                          : TProdOrdStatusEnumHelper::Parse(
-                                                FProdOrd->FieldByName(QStringLiteral("Status")).AsString());
+    const TProdOrdStatusEnum status =
+        FProdOrd->IsEmpty() && !FProdOrd->IsEditing()
+            ? TProdOrdStatusEnum::Draft
+            : TProdOrdStatusEnumHelper::Parse(FProdOrd->FieldByName(QStringLiteral("Status")).AsString());
     return MenuStateFor(FProdOrd->State(), FItems->RecordCount(), hasOperations, finished, status);
 }
 

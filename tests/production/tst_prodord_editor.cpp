@@ -303,7 +303,8 @@ private slots:
         QFETCH(TDataSetState, state);
         QFETCH(int, records);
         QFETCH(QString, offered);
-        const TProdOrdMainForm::TStatusActionsState actions = TProdOrdMainForm::StatusActionsFor(status, state, records);
+        const TProdOrdMainForm::TStatusActionsState actions =
+            TProdOrdMainForm::StatusActionsFor(status, state, records);
         QString got;
         if (actions.Approve)
             got += 'A';
@@ -345,8 +346,8 @@ private slots:
         QTest::newRow("finished, approved") << dsBrowse << 2 << true << true << TProdOrdStatusEnum::Approved << "ER";
         QTest::newRow("finished, completed") << dsBrowse << 2 << true << true << TProdOrdStatusEnum::Completed << "E";
         QTest::newRow("finished, draft") << dsBrowse << 2 << true << true << TProdOrdStatusEnum::Draft << "E";
-        QTest::newRow("finished, approved, editing") << dsEdit << 2 << true << true << TProdOrdStatusEnum::Approved
-                                                     << "I";
+        QTest::newRow("finished, approved, editing")
+            << dsEdit << 2 << true << true << TProdOrdStatusEnum::Approved << "I";
     }
     void operationsMenuState()
     {
@@ -389,8 +390,8 @@ private slots:
         QCOMPARE(form->windowTitle(), QString::fromUtf8("Ordens de produção"));
         QCOMPARE(form->edtQuantity()->value(), 1);
         // While an order is being inserted no status action shows.
-        for (QAction* action : {form->acApproveOrder(), form->acCompleteOrder(), form->acCancelOrder(),
-                                form->acRevokeOrder()})
+        for (QAction* action :
+             {form->acApproveOrder(), form->acCompleteOrder(), form->acCancelOrder(), form->acRevokeOrder()})
             QVERIFY(!action->isVisible());
         // The expected panel starts from the company's percents.
         QCOMPARE(form->ExpectedFrame()->Values().ProfitMarginPercent, 18.5);
@@ -399,12 +400,12 @@ private slots:
 
     void codesAndSequencesOfNewRows()
     {
-        const QJsonObject seeded = SeedOrder(QJsonObject{
-            {"Title", "Gaps"},
-            {"Quantity", 1},
-            {"Status", "Draft"},
-            {"Items", QJsonArray{QJsonObject{{"Code", 1}, {"Title", "A"}, {"Quantity", 1}},
-                                 QJsonObject{{"Code", 3}, {"Title", "B"}, {"Quantity", 1}}}}});
+        const QJsonObject seeded =
+            SeedOrder(QJsonObject{{"Title", "Gaps"},
+                                  {"Quantity", 1},
+                                  {"Status", "Draft"},
+                                  {"Items", QJsonArray{QJsonObject{{"Code", 1}, {"Title", "A"}, {"Quantity", 1}},
+                                                       QJsonObject{{"Code", 3}, {"Title", "B"}, {"Quantity", 1}}}}});
         TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
         form->acEditExecute();
         TObjectDataSet* items = form->odsProdOrdItem();
@@ -414,8 +415,7 @@ private slots:
         items->FieldByName("Title").SetAsString("C");
         items->Post();
         QCOMPARE(Column(items, "Code"), QStringList({"1", "3", "4"}));
-        QCOMPARE(items->FieldByName("QualifiedCode").AsString(),
-                 QStringLiteral("%1/004").arg(seeded["Id"].toInt()));
+        QCOMPARE(items->FieldByName("QualifiedCode").AsString(), QStringLiteral("%1/004").arg(seeded["Id"].toInt()));
         TObjectDataSet* operations = form->odsProdOrdItemOperation();
         operations->Append();
         QCOMPARE(operations->FieldByName("Sequence").AsInteger(), 10);
@@ -524,20 +524,22 @@ private slots:
         for (const QJsonValue log : body["ChangeLogs"].toArray())
             logs.append(log["DtoClass"].toString() + ' ' + log["DtoChange"].toString());
         logs.sort();
-        QCOMPARE(logs, QStringList({"TProdOrdDto Updated", "TProdOrdItemOperationDto Inserted",
-                                    "TProdOrdItemOperationDto Updated", "TProdOrdItemOperationDto Updated"}));
+        // An edit under an item puts the item into edit as well: both items travel as updated.
+        QCOMPARE(logs, QStringList({"TProdOrdDto Updated", "TProdOrdItemDto Updated", "TProdOrdItemDto Updated",
+                                    "TProdOrdItemOperationDto Inserted", "TProdOrdItemOperationDto Updated",
+                                    "TProdOrdItemOperationDto Updated"}));
         const QJsonObject stored = FClient.Records(QStringLiteral("TProdOrdDto")).last();
         const QJsonArray storedItems = stored["Items"].toArray();
         const QJsonObject first = FindBySlug(storedItems, seeded["Items"][0]["Slug"].toString());
         const QJsonObject second = FindBySlug(storedItems, seeded["Items"][1]["Slug"].toString());
-        QCOMPARE(FindBySlug(first["Operations"].toArray(), seeded["Items"][0]["Operations"][1]["Slug"].toString())
-                     ["Commentary"]
-                         .toString(),
+        QCOMPARE(FindBySlug(first["Operations"].toArray(),
+                            seeded["Items"][0]["Operations"][1]["Slug"].toString())["Commentary"]
+                     .toString(),
                  QString::fromUtf8("Cordão duplo"));
         QCOMPARE(second["Operations"].toArray().size(), 2);
-        QCOMPARE(FindBySlug(second["Operations"].toArray(), seeded["Items"][1]["Operations"][0]["Slug"].toString())
-                     ["UnitaryTimeInSeconds"]
-                         .toInt(),
+        QCOMPARE(FindBySlug(second["Operations"].toArray(),
+                            seeded["Items"][1]["Operations"][0]["Slug"].toString())["UnitaryTimeInSeconds"]
+                     .toInt(),
                  90);
         // The window reloaded the order and still shows both items.
         QCOMPARE(items->RecordCount(), 2);
@@ -570,7 +572,7 @@ private slots:
         QCOMPARE(clone->odsProdOrdItem()->RecordCount(), 2);
         QVERIFY(!clone->odsProdOrdItemOperation()->FieldByName("Finished").AsBoolean());
         // A draft again: its expected cost is worked out from its operations.
-        QCOMPARE(clone->GetProdOrdExpectedCostValue(), 90.0 + 1.0 + 80.25 + 0.6);
+        QCOMPARE(clone->GetProdOrdExpectedCostValue(), 90.0 + 3.0 + 6.0 + 80.25);
     }
 
     // ---- calculated fields
@@ -745,12 +747,12 @@ private slots:
             {"Quantity", 1},
             {"Status", "Draft"},
             {"HourCostTableId", 9},
-            {"Items", QJsonArray{QJsonObject{{"Code", 1},
-                                             {"Title", "A"},
-                                             {"Quantity", 1},
-                                             {"Operations", QJsonArray{Operation(10, FMilling, 0, 100),
-                                                                       Operation(20, FMilling, 0, 100),
-                                                                       Operation(30, FMilling, 0, 100)}}}}}});
+            {"Items", QJsonArray{QJsonObject{
+                          {"Code", 1},
+                          {"Title", "A"},
+                          {"Quantity", 1},
+                          {"Operations", QJsonArray{Operation(10, FMilling, 0, 100), Operation(20, FMilling, 0, 100),
+                                                    Operation(30, FMilling, 0, 100)}}}}}});
         TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
         const double expected = form->GetProdOrdExpectedCostValue();
         HourCostTableGlobalData().SetData(previous.get());
@@ -915,7 +917,8 @@ private slots:
         const auto* kept = static_cast<TProdOrdDto*>(one.Record.get());
         QCOMPARE(kept->Items()->Count(), 1);
         QCOMPARE(kept->Items()->Items(0)->Id(), selected);
-        QCOMPARE(kept->Items()->Items(0)->Operations()->Count(), 2);
+        QVERIFY(kept->Items()->Items(0)->QualifiedTitle().endsWith(QStringLiteral(" - Flange")));
+        QCOMPARE(kept->Items()->Items(0)->Operations()->Count(), 1);
     }
 
     // ---- the operations menu
@@ -964,7 +967,8 @@ private slots:
         const QList<TReceivedRequest> reads =
             Server().Requests(QStringLiteral("GET"), QStringLiteral("/dtos/toperationmaskdto"));
         QCOMPARE(reads.size(), 2); // the dialog's list, then the mask
-        QCOMPARE(SentCriteria(reads.last()), QStringList({QStringLiteral("Slug Equal %1").arg(mask["Slug"].toString())}));
+        QCOMPARE(SentCriteria(reads.last()),
+                 QStringList({QStringLiteral("Slug Equal %1").arg(mask["Slug"].toString())}));
         QCOMPARE(reads.last().WireParam("options")["LoadDetails"].toBool(), true);
 
         TObjectDataSet* operations = form->odsProdOrdItemOperation();
@@ -972,7 +976,7 @@ private slots:
         QCOMPARE(Column(operations, "Commentary"), QStringList({"Ponto", "", ""}));
         QCOMPARE(Column(operations, "JobResourceId"), QStringList({"", QString::number(FLathe), ""}));
         // The job-type rule ran for the rows the mask brought; no lookup ran for them.
-        QCOMPARE(Column(operations, "BatchTransfer"), QStringList({"true", "false", "false"}));
+        QCOMPARE(Column(operations, "BatchTransfer"), QStringList({"True", "False", "False"}));
         QVERIFY(operations->LookupEnabled());
         QVERIFY(!operations->ControlsDisabled());
         QCOMPARE(operations->RecNo(), 1);
@@ -1016,8 +1020,8 @@ private slots:
         QFETCH(bool, finished);
         QFETCH(bool, maskExists);
         QFETCH(QString, message);
-        const QJsonObject mask = FClient.Seed(QStringLiteral("TOperationMaskDto"),
-                                              QByteArray(R"({"Title":"Zzz a apagar","Items":[]})"));
+        const QJsonObject mask =
+            FClient.Seed(QStringLiteral("TOperationMaskDto"), QByteArray(R"({"Title":"Zzz a apagar","Items":[]})"));
         const QJsonObject seeded = SeedTwoItemOrder("Draft", finished);
         TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
         form->acEditExecute();
@@ -1034,10 +1038,12 @@ private slots:
                         TMainDtoController::Delete(&TOperationMaskDto::staticMetaObject, mask["Slug"].toString());
                     ADialog->acOkExecute();
                 });
-        Dialogs().Clear();
+        TUiTestEnvironment::ClearHandledExceptions();
         TDialogs::Protect([form] { form->ImportProductionMask(); });
-        QVERIFY(Settle([&] { return !form->IsLocked() && Dialogs().Count() > 0; }));
-        QVERIFY2(Dialogs().Last().Content.contains(message), qPrintable(Dialogs().Last().Content));
+        QVERIFY(Settle([&] { return !form->IsLocked() && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        const QString handled = TUiTestEnvironment::HandledExceptions().join('\n');
+        QVERIFY2(handled.startsWith(QStringLiteral("EDialogException: ")) && handled.contains(message),
+                 qPrintable(handled));
         QCOMPARE(dialogShown, !finished);
         QCOMPARE(Column(form->odsProdOrdItemOperation(), "Slug"), before);
         QVERIFY(form->odsProdOrdItemOperation()->LookupEnabled());
