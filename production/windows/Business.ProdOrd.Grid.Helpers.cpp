@@ -98,7 +98,7 @@ void TProdOrdProgressDelegate::paint(QPainter* APainter, const QStyleOptionViewI
     bar.text = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(percent, 'f', 2) + QStringLiteral("%");
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;
-    bar.state = AOption.state;
+    bar.state = AOption.state | QStyle::State_Horizontal;
     bar.palette = AOption.palette;
     const QWidget* widget = AOption.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();

@@ -394,14 +394,18 @@ void TProdOrdMainForm::BuildLayout()
     FCostsGroup = costsGroup;
     FSplitter->setStretchFactor(0, 2);
     FSplitter->setStretchFactor(1, 3);
+    FSplitter->setSizes({480, 720});
+    right->setSizes({420, 180});
     FTabs->addTab(FStructureTab, Str("Estrutura para fabricação"));
 
     FCostTab = new QWidget(FTabs);
     FCostTab->setObjectName(QStringLiteral("tabCostAndPrice"));
-    auto* costLayout = new QHBoxLayout(FCostTab);
+    auto* costColumns = new QVBoxLayout(FCostTab);
+    auto* costLayout = new QHBoxLayout();
     costLayout->addWidget(NewHostGroup(QStringLiteral("Projetado"), "LayoutGroupExpected", FCostTab, FExpectedPanel));
     costLayout->addWidget(NewHostGroup(QStringLiteral("Realizado"), "LayoutGroupRealized", FCostTab, FRealizedPanel));
-    costLayout->addStretch();
+    costColumns->addLayout(costLayout);
+    costColumns->addStretch();
     FTabs->addTab(FCostTab, Str("Análise de custo e preço"));
     root->addWidget(FTabs, 1);
     connect(FTabs, &QTabWidget::currentChanged, this,
