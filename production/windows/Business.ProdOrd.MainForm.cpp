@@ -27,6 +27,7 @@
 #include "Controller.ProdOrdItemOperationFinished.h"
 #include "Zo.Async.h"
 #include "Zo.Components.Lookup.Controller.h"
+#include "Zo.Components.PickList.h"
 #include "Zo.DataSet.Links.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
@@ -280,6 +281,27 @@ void TProdOrdMainForm::DeclareDataSets()
     FJobResources->CreateDataSet();
     FJobResources->SetLogChanges(false);
     FJobResources->SetFilter(TDataSet::ActiveRowsFilter());
+    FCustomers = new TDataSet(this);
+    FCustomers->setObjectName(QStringLiteral("cdsCustomers"));
+    FCustomers->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    FCustomers->AddFieldDef(QStringLiteral("Name"), ftString, 100);
+    FCustomers->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    FCustomers->CreateDataSet();
+    FCustomers->SetLogChanges(false);
+    // The drop-down follows the list and keeps the name it shows.
+    connect(FCustomers, &TDataSet::DataSetChanged, this, &TProdOrdMainForm::FillCustomerNames);
+    connect(FCustomers, &TDataSet::RowChanged, this, &TProdOrdMainForm::FillCustomerNames);
+    connect(FCustomers, &TDataSet::RowRemoved, this, &TProdOrdMainForm::FillCustomerNames);
+}
+
+void TProdOrdMainForm::FillCustomerNames()
+{
+    if (!FPartnerName)
+        return;
+    QStringList names;
+    for (int i = 0; i < FCustomers->RecordCount(); ++i)
+        names.append(FCustomers->RowAt(i).AsString(QStringLiteral("Name")));
+    TPickListFunctions::FillCombo(FPartnerName, names);
 }
 
 void TProdOrdMainForm::BuildLayout()
@@ -322,8 +344,7 @@ void TProdOrdMainForm::BuildLayout()
     auto* lineB = new QGridLayout();
     FPartnerName = new QComboBox(content);
     FPartnerName->setObjectName(QStringLiteral("cbxPartnerName"));
-    FPartnerName->setEditable(true);
-    FPartnerName->setInsertPolicy(QComboBox::NoInsert);
+    TPickListFunctions::PrepareCombo(FPartnerName);
     FPartnerName->setProperty("dataField", QStringLiteral("PartnerName"));
     AddLabelled(lineB, 0, Str("Parceiro de negócio"), FPartnerName, 1);
     FDeliveryDate = new QDateEdit(content);
@@ -897,7 +918,7 @@ void TProdOrdMainForm::LoadLookupRecords()
     TMainDtoMultiRecordBaseForm::LoadLookupRecords();
     TJobTypeUtils::DrawJobTypeList(FJobTypes);
     TJobResourceUtils::DrawJobResourceList(FJobResources);
-    TPartnerUtils::DrawPartnerCustomerList(FPartnerName);
+    TPartnerUtils::DrawPartnerCustomerList(FCustomers);
 }
 
 void TProdOrdMainForm::LayoutGroupContentTabChanged()

@@ -101,6 +101,8 @@ public:
     TObjectDataSet* odsProdOrdItemCost() const { return FCosts; }
     TDataSet* cdsJobTypes() const { return FJobTypes; }
     TDataSet* cdsJobResources() const { return FJobResources; }
+    // The active customers that the customer drop-down offers.
+    TDataSet* cdsCustomers() const { return FCustomers; }
     TCostAndPriceObserver* Observer() const { return FObserver.get(); }
 
     TProdOrdItemsFrame* ItemsFrame() const { return FItemsFrame; }
@@ -146,6 +148,7 @@ private:
     void NotifyCostValues();
     void SetInitialCostValues();
     void RefreshStatusPicture();
+    void FillCustomerNames();
     void ExecuteStatusChange(const QString& AQuestion, const QString& ASuccess, void (*ARoutine)(const QString&));
     void PrintOrder(bool ASelectedItemOnly);
     void LayoutGroupContentTabChanged();
@@ -162,6 +165,7 @@ private:
     TObjectDataSet* FCosts = nullptr;
     TDataSet* FJobTypes = nullptr;
     TDataSet* FJobResources = nullptr;
+    TDataSet* FCustomers = nullptr;
     QSet<int> FItemsWithOperations;
     QSet<int> FItemsWithCosts;
 

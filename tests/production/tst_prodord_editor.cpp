@@ -1153,6 +1153,21 @@ private slots:
         QVERIFY(SentCriteria(sent.last()).contains(QStringLiteral("PartnerType Equal Customer")));
         QCOMPARE(form->odsMaster()->FieldByName("PartnerId").AsInteger(), 0);
         form->acCancelExecute();
+
+        // Reading the list again (a refresh) keeps the name the drop-down shows.
+        const QJsonObject seeded = SeedTwoItemOrder();
+        form->OpenForFindBySlug(seeded["Slug"].toString());
+        QVERIFY(Settle([&] { return !form->IsLocked() && !form->odsMaster()->IsEmpty(); }));
+        QCOMPARE(form->cbxPartnerName()->currentText(), QString::fromUtf8("Metalúrgica Cliente"));
+        Server().ClearRequests();
+        form->acRefreshExecute();
+        QVERIFY(Settle([&] {
+            return !form->IsLocked() && form->cbxPartnerName()->count() == 1
+                   && !Server().Requests(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto")).isEmpty();
+        }));
+        QVERIFY(Settle([&] { return form->cdsCustomers()->RecordCount() == 1; }));
+        QCOMPARE(form->cbxPartnerName()->currentText(), QString::fromUtf8("Metalúrgica Cliente"));
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
     }
 };
 
