@@ -195,11 +195,11 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    std::printf("order editor, %d rows: open %.2f ms against the controller's read %.2f ms, ratio %.2fx; "
-                "save %.2f ms against the controller's update and read %.2f ms, ratio %.2fx (target <= 3x), "
-                "best of %d\n",
-                rows + itemCount, bestOpen / 1e6, bestRead / 1e6, static_cast<double>(bestOpen) / bestRead,
-                bestSave / 1e6, bestWrite / 1e6, static_cast<double>(bestSave) / bestWrite, runs);
+    std::printf("order editor, %d rows, best of %d (target <= 3x for both)\n", rows + itemCount, runs);
+    std::printf("  open: editor %.2f ms, controller's read %.2f ms, ratio: %.2f\n", bestOpen / 1e6, bestRead / 1e6,
+                static_cast<double>(bestOpen) / static_cast<double>(bestRead));
+    std::printf("  save: editor %.2f ms, controller's update and read %.2f ms, ratio: %.2f\n", bestSave / 1e6,
+                bestWrite / 1e6, static_cast<double>(bestSave) / static_cast<double>(bestWrite));
     delete form;
     TRestClientContainerSingleton::ReleaseInstance();
     server.Stop();
