@@ -5,6 +5,7 @@
 #include "Business.Dashboard.MainForm.h"
 #include "Business.OperationMask.MainForm.h"
 #include "Business.OperationMask.SearchForm.h"
+#include "Business.ProdOrd.MainForm.h"
 #include "Business.ProdOrd.ReportModule.h"
 #include "Business.ProdOrd.SearchForm.h"
 #include "Business.ProductionLiveTracking.MainForm.h"
@@ -15,6 +16,7 @@ void RegisterProductionWindowsClasses()
     TFormRegistry::Register<TOperationMaskMainForm>();
     TFormRegistry::Register<TOperationMaskSearchForm>();
     TFormRegistry::Register<TProdOrdSearchForm>();
+    TFormRegistry::Register<TProdOrdMainForm>();
     TFormRegistry::Register<TProductionLiveTrackingMainForm>();
     TReportModuleRegistry::Register<TProdOrdReportModule>();
 }
