@@ -1107,7 +1107,7 @@ void TDataSet::RebuildView() const
         FCurrent = -1;
         throw;
     }
-    FView.swap(rows);
+    FView.assign(rows.begin(), rows.end());
     FViewDirty = false;
     int found = -1;
     if (FCurrentId != 0)
@@ -1505,8 +1505,8 @@ bool TDataSet::Locate(const QString& AFieldName, const QVariant& AValue, int AOp
     return true;
 }
 
-int TDataSet::FindRow(const std::vector<TDataRecord*>& ARows, const QString& AFieldName, const QVariant& AValue,
-                      int AOptions) const
+template <typename TRows>
+int TDataSet::FindRow(const TRows& ARows, const QString& AFieldName, const QVariant& AValue, int AOptions) const
 {
     const TField& field = FieldByName(AFieldName);
     const QVariant wanted = TField::Convert(field.DataType(), AValue, field.FieldName());
