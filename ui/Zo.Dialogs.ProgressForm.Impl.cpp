@@ -113,10 +113,20 @@ void TDialogsProgressForm::ApplyText(const QString& AText)
 
 void TDialogsProgressForm::ApplyPosition(double APosition, double AMax, const QString& AProgressText)
 {
+    constexpr qint64 FrameMs = 16;
+    const bool paintNow = !FBarPainted.isValid() || FBarPainted.elapsed() >= FrameMs;
+    // The bar would repaint itself on a new value: held back until the next frame unless it is time.
+    if (!paintNow)
+        FProgressBar->setUpdatesEnabled(false);
     FProgressBar->SetMarquee(false);
     FProgressBar->SetPosition(APosition, AMax);
     FProgressBar->SetProgressText(AProgressText);
+    if (!paintNow) {
+        FProgressBar->setUpdatesEnabled(true); // schedules the paint
+        return;
+    }
     FProgressBar->repaint();
+    FBarPainted.start();
 }
 
 void TDialogsProgressForm::ApplyMarquee(const QString& AProgressText)

@@ -3,6 +3,7 @@
 #include "Zo.Dialogs.Intf.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
@@ -26,7 +27,9 @@ public:
     // do nothing.
     std::shared_ptr<IDialogsProgressForm> Setters();
 
-    // Runs on the window's thread (the setters' work).
+    // Runs on the window's thread (the setters' work). A position is painted at once, unless the bar was
+    // painted less than a frame ago: then it is painted with the next frame (a fast task sets positions
+    // far more often than a screen shows them).
     void ApplyText(const QString& AText);
     void ApplyPosition(double APosition, double AMax, const QString& AProgressText);
     void ApplyMarquee(const QString& AProgressText);
@@ -60,6 +63,7 @@ private:
     std::function<void()> FOnCancel;
     bool FFinished = false;
     int FResult = 0;
+    QElapsedTimer FBarPainted;
 };
 
 class TDialogsProgressFormSetters : public IDialogsProgressForm

@@ -5,9 +5,12 @@
 #include "Zo.Functions.h"
 #include "Zo.Spreadsheet.Impl.h"
 
+#include <QThread>
+
 namespace {
 
-// A method of the dataset that the script object stands for, run on the dataset's thread.
+// A method of the dataset that the script object stands for, run on the dataset's thread; the script
+// waits for its result.
 template <typename F>
 TScriptVariant OnDataSet(TScriptCall& ACall, F&& AWork)
 {
@@ -22,6 +25,25 @@ void AddDataSetMethod(TScripterMethods& AMethods, const char* ADeclaration, F AW
 {
     AMethods.insert(QString::fromLatin1(ADeclaration), [work = std::move(AWork)](TScriptCall& C) {
         return OnDataSet(C, [&](TDataSet& D) { return work(D, C); });
+    });
+}
+
+// A dataset procedure: during an import, queued for the dataset's thread unless the call stands in a try
+// block (whose except or finally part must see its error at once); otherwise run there and waited for.
+// The arguments (a field name and a value, when it takes them) are read on the script's thread.
+void AddDataSetProcedure(TScripterMethods& AMethods, const char* ADeclaration, TDataImportDataSetCall::TApply AApply)
+{
+    AMethods.insert(QString::fromLatin1(ADeclaration), [AApply](TScriptCall& C) {
+        auto* dataSet = C.InstanceAs<TDataSet>();
+        QString name = C.Size() > 0 ? C[0].AsString() : QString();
+        QVariant value = C.Size() > 1 ? C[1].ToQVariant() : QVariant();
+        TDataImportCallQueue* queue = TDataImportCallQueue::Current();
+        if (queue && !C.Guarded && queue->TargetThread() == dataSet->thread()
+            && dataSet->thread() != QThread::currentThread())
+            queue->Queue({AApply, dataSet, std::move(name), std::move(value), C.Line, C.Column});
+        else
+            TDataImportThreadCall::Run(dataSet, [&] { AApply(*dataSet, name, value); });
+        return TScriptVariant(0);
     });
 }
 
@@ -95,39 +117,17 @@ std::unique_ptr<TScripterMethods> TDataSetScripterMapperBase::GetMethods() const
 {
     auto methods = std::make_unique<TScripterMethods>();
     auto& m = *methods;
-    const auto none = TScriptVariant(0);
-    AddDataSetMethod(m, "procedure Insert", [none](TDataSet& D, TScriptCall&) {
-        D.Insert();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure Edit", [none](TDataSet& D, TScriptCall&) {
-        D.Edit();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure Delete", [none](TDataSet& D, TScriptCall&) {
-        D.Delete();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure Post", [none](TDataSet& D, TScriptCall&) {
-        D.Post();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure First", [none](TDataSet& D, TScriptCall&) {
-        D.First();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure Last", [none](TDataSet& D, TScriptCall&) {
-        D.Last();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure Prior", [none](TDataSet& D, TScriptCall&) {
-        D.Prior();
-        return none;
-    });
-    AddDataSetMethod(m, "procedure Next", [none](TDataSet& D, TScriptCall&) {
-        D.Next();
-        return none;
-    });
+    AddDataSetProcedure(m, "procedure Insert", [](TDataSet& D, const QString&, const QVariant&) { D.Insert(); });
+    AddDataSetProcedure(m, "procedure Edit", [](TDataSet& D, const QString&, const QVariant&) { D.Edit(); });
+    AddDataSetProcedure(m, "procedure Delete", [](TDataSet& D, const QString&, const QVariant&) { D.Delete(); });
+    AddDataSetProcedure(m, "procedure Post", [](TDataSet& D, const QString&, const QVariant&) { D.Post(); });
+    AddDataSetProcedure(m, "procedure First", [](TDataSet& D, const QString&, const QVariant&) { D.First(); });
+    AddDataSetProcedure(m, "procedure Last", [](TDataSet& D, const QString&, const QVariant&) { D.Last(); });
+    AddDataSetProcedure(m, "procedure Prior", [](TDataSet& D, const QString&, const QVariant&) { D.Prior(); });
+    AddDataSetProcedure(m, "procedure Next", [](TDataSet& D, const QString&, const QVariant&) { D.Next(); });
+    AddDataSetProcedure(
+        m, "procedure SetFieldValue(AFieldName: string; AValue: Variant)",
+        [](TDataSet& D, const QString& AName, const QVariant& AValue) { D.FieldByName(AName).SetValue(AValue); });
     AddDataSetMethod(m, "function Eof: Integer", [](TDataSet& D, TScriptCall&) { return TScriptVariant(D.Eof()); });
     AddDataSetMethod(m, "function RecNo: Integer", [](TDataSet& D, TScriptCall&) { return TScriptVariant(D.RecNo()); });
     AddDataSetMethod(m, "function RecordCount: Integer",
@@ -135,11 +135,6 @@ std::unique_ptr<TScripterMethods> TDataSetScripterMapperBase::GetMethods() const
     AddDataSetMethod(m, "function Locate(AFieldName: string; AValue: Variant): Boolean",
                      [](TDataSet& D, TScriptCall& C) {
                          return TScriptVariant(D.Locate(C[0].AsString(), C[1].ToQVariant(), loCaseInsensitive));
-                     });
-    AddDataSetMethod(m, "procedure SetFieldValue(AFieldName: string; AValue: Variant)",
-                     [none](TDataSet& D, TScriptCall& C) {
-                         D.FieldByName(C[0].AsString()).SetValue(C[1].ToQVariant());
-                         return none;
                      });
     AddDataSetMethod(m, "function GetFieldValue(AFieldName: string): Variant", [](TDataSet& D, TScriptCall& C) {
         return TScriptVariant::FromQVariant(D.FieldByName(C[0].AsString()).Value());

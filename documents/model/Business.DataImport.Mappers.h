@@ -6,9 +6,11 @@
 // - TCommonsMethodMapper: the global functions RawRound and HoursToSeconds;
 // - TSpreadsheetScriptMapper: the sheet reader's class (the object "XLS");
 // - the dataset mappers: TDataSet, TClientDataSet and TObjectDataSet with the same dataset methods.
-// A script runs on a worker thread, but every dataset method runs on the dataset's own (UI) thread, with
-// the worker waiting, so the dataset's events (lookups, field-change handlers, frames) run where they
-// belong. The sheet reader belongs to the worker and is read there.
+// A script runs on a worker thread, but every dataset method runs on the dataset's own (UI) thread, so the
+// dataset's events (lookups, field-change handlers, frames) run where they belong. The worker waits for
+// the functions (their results) and for every call inside a try block; during an import the procedures
+// outside try blocks are queued in order instead (TDataImportCallQueue). The sheet reader belongs to the
+// worker and is read there.
 class TCommonsMethodMapper : public TScripterMethodMapper
 {
 public:

@@ -1,153 +1,292 @@
 #include "Business.DataImport.ThreadCall.h"
 
+#include "Zo.Script.Error.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
-#include <exception>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace {
 
-enum TState : int { Idle, Pending, Running, Done };
+using TClock = std::chrono::steady_clock;
 
-void Relax()
+// Calls a worker collects before it hands them over, and how many may wait on the UI thread before the
+// worker waits for room.
+constexpr std::size_t BatchSize = 256;
+constexpr quint64 MaxWaiting = 16384;
+constexpr std::size_t MaxSpare = 16;
+// How long the UI thread, once woken, serves before it returns to its events, and how long it waits for
+// the next batch before it does.
+constexpr auto ServeSlice = std::chrono::milliseconds(8);
+constexpr auto ServeIdle = std::chrono::milliseconds(2);
+
+thread_local TDataImportCallQueue* GCurrent = nullptr;
+
+[[noreturn]] void ThrowStopped()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// How long the target thread keeps looking for the next call after one, how long it serves before it
-// returns to its events, and how long a worker spins before it sleeps.
-constexpr qint64 ServeIdleNs = 200'000;
-constexpr qint64 ServeSliceNs = 8'000'000;
-constexpr auto WorkerSpin = std::chrono::microseconds(20);
-constexpr auto WorkerYield = std::chrono::milliseconds(2);
-
-// One call at a time (callers queue on FCallers); the slot is handed over through FState.
-class TChannel
-{
-public:
-    void Call(QObject* AContext, const std::function<void()>& AWork)
-    {
-        std::lock_guard callers(FCallers);
-        QThread* target = AContext->thread();
-        FWork = &AWork;
-        FError = nullptr;
-        FTarget = target;
-        FState.store(Pending);
-        if (FServing.load() != target)
-            Wake(target, AContext);
-
-        // Spin, then yield the processor, then sleep: most calls take microseconds.
-        const auto start = std::chrono::steady_clock::now();
-        bool yielding = false;
-        int state = FState.load(std::memory_order_acquire);
-        for (int i = 0; state != Done; ++i) {
-            if ((i & 63) == 63) {
-                const auto spent = std::chrono::steady_clock::now() - start;
-                if (spent > WorkerYield)
-                    break;
-                yielding = spent > WorkerSpin;
-            }
-            if (yielding)
-                std::this_thread::yield();
-            else
-                Relax();
-            state = FState.load(std::memory_order_acquire);
-        }
-        while (state != Done) {
-            FState.wait(state, std::memory_order_acquire);
-            state = FState.load(std::memory_order_acquire);
-        }
-        FState.store(Idle);
-        FWork = nullptr;
-        if (FError)
-            std::rethrow_exception(std::exchange(FError, nullptr));
-    }
-
-    // On the target thread: takes calls until none came for a moment or the slice is used up.
-    void Serve()
-    {
-        QThread* self = QThread::currentThread();
-        FServing.store(self);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastWork = 0;
-        for (int i = 0;; ++i) {
-            if (TakeOne(self)) {
-                lastWork = clock.nsecsElapsed();
-                if (lastWork >= ServeSliceNs)
-                    break;
-                i = 0;
-                continue;
-            }
-            if ((i & 63) == 63) {
-                const qint64 now = clock.nsecsElapsed();
-                if (now - lastWork > ServeIdleNs || now >= ServeSliceNs)
-                    break;
-            }
-            Relax();
-        }
-        FServing.store(nullptr);
-        // A call made while we were still serving was not posted: post it now.
-        if (FState.load() == Pending && FTarget == self)
-            Wake(self, nullptr);
-    }
-
-private:
-    bool TakeOne(QThread* ASelf)
-    {
-        if (FState.load(std::memory_order_acquire) != Pending || FTarget != ASelf)
-            return false;
-        int expected = Pending;
-        if (!FState.compare_exchange_strong(expected, Running))
-            return false;
-        try {
-            (*FWork)();
-        } catch (...) {
-            FError = std::current_exception();
-        }
-        FState.store(Done, std::memory_order_release);
-        FState.notify_one();
-        return true;
-    }
-
-    void Wake(QThread* ATarget, QObject* AContext)
-    {
-        // Posted to the application object when the target is its thread, so that the call is served even
-        // when the context object goes away before the event is handled.
-        QObject* receiver = QCoreApplication::instance();
-        if (!receiver || receiver->thread() != ATarget)
-            receiver = AContext;
-        if (receiver)
-            QMetaObject::invokeMethod(
-                receiver, [this] { Serve(); }, Qt::QueuedConnection);
-    }
-
-    std::mutex FCallers;
-    std::atomic<int> FState{Idle};
-    std::atomic<QThread*> FServing{nullptr};
-    std::atomic<QThread*> FTarget{nullptr};
-    const std::function<void()>* FWork = nullptr;
-    std::exception_ptr FError;
-};
-
-TChannel& Channel()
-{
-    static TChannel channel;
-    return channel;
+    throw EScriptError(EScriptError::TKind::Aborted, QStringLiteral("Import stopped by an earlier dataset error"));
 }
 
 } // namespace
+
+class TDataImportCallQueue::TState
+{
+public:
+    struct TItem
+    {
+        enum TKind { QueuedCall, QueuedWork, SyncWork };
+        TKind Kind = QueuedCall;
+        TDataImportDataSetCall Call;
+        std::function<void()> Work;
+        const std::function<void()>* Sync = nullptr;
+        std::exception_ptr* SyncError = nullptr;
+    };
+
+    explicit TState(QObject* AContext) : Target(AContext->thread()), Context(AContext) {}
+
+    // On the target thread: takes batches until none came for a moment or the slice is used up.
+    static void Serve(const std::shared_ptr<TState>& ASelf)
+    {
+        TState& s = *ASelf;
+        std::unique_lock lock(s.Lock);
+        s.WakePosted = false;
+        if (s.Serving) // re-entered from an event loop that a call opened: the outer round goes on
+            return;
+        s.Serving = true;
+        const auto deadline = TClock::now() + ServeSlice;
+        std::vector<TBatch> batches;
+        for (;;) {
+            if (s.Waiting.empty()) {
+                const auto now = TClock::now();
+                if (now >= deadline)
+                    break;
+                s.UiWaiting = true;
+                s.UiWake.wait_until(lock, std::min(now + ServeIdle, deadline), [&] { return !s.Waiting.empty(); });
+                s.UiWaiting = false;
+                if (s.Waiting.empty())
+                    break;
+            }
+            batches.swap(s.Waiting);
+            lock.unlock();
+            quint64 ran = 0;
+            for (TBatch& batch : batches) {
+                for (TItem& item : batch)
+                    s.RunItem(item);
+                ran += batch.size();
+                batch.clear();
+            }
+            lock.lock();
+            s.Done += ran;
+            for (TBatch& batch : batches)
+                if (s.Spare.size() < MaxSpare)
+                    s.Spare.push_back(std::move(batch));
+            batches.clear();
+            if (s.WorkerWaiting)
+                s.WorkerWake.notify_one();
+            if (TClock::now() >= deadline)
+                break;
+        }
+        s.Serving = false;
+        const bool again = !s.Waiting.empty() && !s.WakePosted;
+        if (again)
+            s.WakePosted = true;
+        lock.unlock();
+        if (again)
+            PostServe(ASelf);
+    }
+
+    static void PostServe(const std::shared_ptr<TState>& ASelf)
+    {
+        // Posted to the application object when the target is its thread, so that the calls are served
+        // even when the context object goes away before the event is handled.
+        QObject* receiver = QCoreApplication::instance();
+        if (!receiver || receiver->thread() != ASelf->Target)
+            receiver = ASelf->Context.data();
+        if (receiver)
+            QMetaObject::invokeMethod(
+                receiver, [ASelf] { Serve(ASelf); }, Qt::QueuedConnection);
+    }
+
+    void RunItem(TItem& AItem)
+    {
+        if (Failed.load(std::memory_order_relaxed))
+            return; // dropped after the first failure; the worker stops at its next waiting point
+        if (AItem.Kind == TItem::SyncWork) {
+            try {
+                (*AItem.Sync)();
+            } catch (...) {
+                *AItem.SyncError = std::current_exception();
+            }
+            return;
+        }
+        try {
+            if (AItem.Kind == TItem::QueuedWork)
+                AItem.Work();
+            else
+                AItem.Call.Apply(*AItem.Call.DataSet, AItem.Call.Name, AItem.Call.Value);
+        } catch (EScriptError& e) {
+            if (!e.HasPosition())
+                e.SetPosition(AItem.Call.Line, AItem.Call.Column);
+            Fail(std::current_exception());
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+    }
+
+    void Fail(std::exception_ptr AError)
+    {
+        Failure = std::move(AError);
+        Failed.store(true, std::memory_order_release);
+    }
+
+    QThread* const Target;
+    const QPointer<QObject> Context;
+
+    std::mutex Lock;
+    std::condition_variable UiWake;     // the UI thread waits for a batch
+    std::condition_variable WorkerWake; // the worker waits for the UI thread to catch up
+    using TBatch = std::vector<TItem>;
+    std::vector<TBatch> Waiting; // handed over, not taken yet
+    std::vector<TBatch> Spare;   // emptied batches, for the worker to fill again
+    quint64 HandedOver = 0;
+    quint64 Done = 0;
+    bool Serving = false;
+    bool WakePosted = false;
+    bool UiWaiting = false;
+    bool WorkerWaiting = false;
+
+    // Written on the UI thread before Failed; read on the worker after it saw Failed.
+    std::exception_ptr Failure;
+    std::atomic<bool> Failed{false};
+
+    // The worker's calls not handed over yet (worker only).
+    TBatch Local;
+};
+
+TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
+    : FState(std::make_shared<TState>(AContext)), FPrevious(GCurrent)
+{
+    FState->Local.reserve(BatchSize);
+    GCurrent = this;
+}
+
+TDataImportCallQueue::~TDataImportCallQueue()
+{
+    WaitDone(false);
+    GCurrent = FPrevious;
+}
+
+TDataImportCallQueue* TDataImportCallQueue::Current() { return GCurrent; }
+
+QThread* TDataImportCallQueue::TargetThread() const { return FState->Target; }
+
+void TDataImportCallQueue::Queue(TDataImportDataSetCall ACall)
+{
+    CheckFailed();
+    TState::TItem item;
+    item.Call = std::move(ACall);
+    FState->Local.push_back(std::move(item));
+    if (FState->Local.size() >= BatchSize)
+        Handover();
+}
+
+void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
+{
+    CheckFailed();
+    TState::TItem item;
+    item.Kind = TState::TItem::QueuedWork;
+    item.Work = std::move(AWork);
+    FState->Local.push_back(std::move(item));
+    Handover();
+}
+
+void TDataImportCallQueue::Call(const std::function<void()>& AWork)
+{
+    CheckFailed();
+    std::exception_ptr error;
+    TState::TItem item;
+    item.Kind = TState::TItem::SyncWork;
+    item.Sync = &AWork;
+    item.SyncError = &error;
+    FState->Local.push_back(std::move(item));
+    WaitDone(true);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TDataImportCallQueue::Drain() { WaitDone(true); }
+
+void TDataImportCallQueue::CheckFailed()
+{
+    if (FState->Failed.load(std::memory_order_acquire))
+        ThrowStopped();
+}
+
+std::exception_ptr TDataImportCallQueue::TakeFailure()
+{
+    WaitDone(false);
+    if (!FState->Failed.load(std::memory_order_acquire))
+        return nullptr;
+    return std::exchange(FState->Failure, nullptr);
+}
+
+void TDataImportCallQueue::Handover()
+{
+    TState& s = *FState;
+    if (s.Local.empty())
+        return;
+    bool wake = false;
+    bool notify = false;
+    {
+        std::unique_lock lock(s.Lock);
+        // Room first: the UI thread may fall behind a script that only queues.
+        if (s.HandedOver - s.Done > MaxWaiting) {
+            s.WorkerWaiting = true;
+            s.WorkerWake.wait(lock, [&] { return s.HandedOver - s.Done <= MaxWaiting / 2; });
+            s.WorkerWaiting = false;
+        }
+        s.HandedOver += s.Local.size();
+        s.Waiting.push_back(std::move(s.Local));
+        s.Local = TState::TBatch();
+        if (!s.Spare.empty()) {
+            s.Local = std::move(s.Spare.back());
+            s.Spare.pop_back();
+        }
+        notify = s.UiWaiting;
+        wake = !s.Serving && !s.WakePosted;
+        if (wake)
+            s.WakePosted = true;
+    }
+    if (notify)
+        s.UiWake.notify_one();
+    if (wake)
+        TState::PostServe(FState);
+    s.Local.reserve(BatchSize);
+}
+
+void TDataImportCallQueue::WaitDone(bool AThrow)
+{
+    Handover();
+    TState& s = *FState;
+    {
+        std::unique_lock lock(s.Lock);
+        if (s.Done != s.HandedOver) {
+            s.WorkerWaiting = true;
+            s.WorkerWake.wait(lock, [&] { return s.Done == s.HandedOver; });
+            s.WorkerWaiting = false;
+        }
+    }
+    if (AThrow)
+        CheckFailed();
+}
 
 void TDataImportThreadCall::Run(QObject* AContext, const std::function<void()>& AWork)
 {
@@ -155,5 +294,11 @@ void TDataImportThreadCall::Run(QObject* AContext, const std::function<void()>& 
         AWork();
         return;
     }
-    Channel().Call(AContext, AWork);
+    if (TDataImportCallQueue* queue = TDataImportCallQueue::Current())
+        if (queue->TargetThread() == AContext->thread()) {
+            queue->Call(AWork);
+            return;
+        }
+    TDataImportCallQueue queue(AContext);
+    queue.Call(AWork);
 }

@@ -126,12 +126,16 @@ bool TScripter::Prepare()
         FEngine.AddObject(it->Name, ScriptClassOf(it.value()), it->Instance);
 
     FEngine.AddFunction(QStringLiteral("procedure Log(const AMsg: string)"), [this](TScriptCall& C) {
+        if (FBeforeLog)
+            FBeforeLog();
         if (FLog)
             FLog->append(ScriptOps::FormatDateTime(QStringLiteral("[hh:nn:ss.zzz] "), TClock::Now().Value())
                          + C[0].AsString());
         return TScriptVariant(0);
     });
     FEngine.AddFunction(QStringLiteral("procedure ClearLog"), [this](TScriptCall&) {
+        if (FBeforeLog)
+            FBeforeLog();
         if (FLog)
             FLog->clear();
         return TScriptVariant(0);

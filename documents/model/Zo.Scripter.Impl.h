@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMap>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,13 @@ public:
     // The limits of every run and the cancellation of the running one (any thread).
     TScriptLimits& Limits() { return FEngine.Limits(); }
     void Cancel() { FEngine.Cancel(); }
+    // Called before the script's Log or ClearLog touches the log (an import first waits there for the
+    // dataset calls it queued, so that nothing is logged past a failed one).
+    TScripter& SetBeforeLog(std::function<void()> AProc)
+    {
+        FBeforeLog = std::move(AProc);
+        return *this;
+    }
 
 private:
     struct TObjectEntry
@@ -52,6 +61,7 @@ private:
     QString ScriptClassOf(const TObjectEntry& AEntry) const;
 
     QStringList* FLog = nullptr;
+    std::function<void()> FBeforeLog;
     QStringList FSource;
     TScriptEngine FEngine;
     std::vector<TScripterMapperClass> FMappers;

@@ -3,6 +3,7 @@
 #include "Business.DataImport.Consts.h"
 #include "Business.DataImport.Mappers.h"
 #include "Business.DataImport.ScriptText.h"
+#include "Business.DataImport.ThreadCall.h"
 #include "Zo.DataSet.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
@@ -37,6 +38,13 @@ QString ScriptLabel(int AIndex)
     default:
         return QStringLiteral("Completion script");
     }
+}
+
+// Before a script's log line: the dataset calls queued before it have run (and none failed).
+void WaitForQueuedCalls()
+{
+    if (TDataImportCallQueue* queue = TDataImportCallQueue::Current())
+        queue->Drain();
 }
 
 bool IsBlank(const QStringList& ALines) { return ALines.join(QLatin1Char('\n')).trimmed().isEmpty(); }
@@ -195,7 +203,9 @@ public:
         } restore{dataSets};
 
         auto log = std::make_shared<TRunLog>(ALogs, FOnLogChanged);
+        scripter->SetBeforeLog(WaitForQueuedCalls);
         scripter->AddMethod(QStringLiteral("procedure ClearLog"), [log](TScriptCall&) {
+            WaitForQueuedCalls();
             log->Clear();
             return TScriptVariant(0);
         });
@@ -239,9 +249,35 @@ private:
         return scripter;
     }
 
-    // The import task, on the progress dialog's worker thread.
+    // The import task, on the progress dialog's worker thread. The scripts' dataset calls go through one
+    // queue to the UI thread; a queued call that failed is the error of the import, whatever stopped the
+    // worker after it.
     void Import(TScripter& AScripter, TRunLog& ALog, const std::atomic<bool>& ACancelled, const QString& AFileName,
                 IDialogsProgressForm& AForm) const
+    {
+        TDataImportCallQueue calls(FTarget);
+        try {
+            RunScripts(AScripter, ALog, ACancelled, AFileName, AForm, calls);
+            calls.Drain();
+        } catch (...) {
+            if (const std::exception_ptr failure = calls.TakeFailure())
+                RethrowQueuedFailure(failure);
+            throw;
+        }
+    }
+
+    static void RethrowQueuedFailure(const std::exception_ptr& AFailure)
+    {
+        try {
+            std::rethrow_exception(AFailure);
+        } catch (const EScriptError& e) {
+            // As the script service reports a script error.
+            throw EScripterException(e.UnitName(), e.PositionText(), e.Message());
+        }
+    }
+
+    void RunScripts(TScripter& AScripter, TRunLog& ALog, const std::atomic<bool>& ACancelled, const QString& AFileName,
+                    IDialogsProgressForm& AForm, TDataImportCallQueue& ACalls) const
     {
         const auto checkCancelled = [&] {
             if (ACancelled.load())
@@ -256,6 +292,7 @@ private:
         AForm.SetMarquee();
         AScripter.ClearSource().AddSource(FScripts[0]);
         AScripter.Run(ALog.Lines());
+        ACalls.Drain();
         ALog.Publish();
 
         ALog.Write(QStringLiteral("Running execution script..."));
@@ -264,20 +301,25 @@ private:
         while (!sheet->Eof()) {
             checkCancelled();
             AScripter.Run(ALog.Lines());
+            ACalls.CheckFailed();
             ALog.Publish();
             const int recNo = sheet->RecNo();
             const int count = sheet->RecordCount();
             if (recNo == 1 || recNo == count || recNo % 10 == 0)
-                AForm.SetPosition(recNo, count,
-                                  QStringLiteral("Importando %1 linhas(s) de %2...").arg(recNo).arg(count));
+                ACalls.QueueWork([&AForm, recNo, count] {
+                    AForm.SetPosition(recNo, count,
+                                      QStringLiteral("Importando %1 linhas(s) de %2...").arg(recNo).arg(count));
+                });
             sheet->Next();
         }
+        ACalls.Drain();
         checkCancelled();
 
         ALog.Write(QStringLiteral("Running completion script..."));
         AForm.SetMarquee();
         AScripter.ClearSource().AddSource(FScripts[2]);
         AScripter.Run(ALog.Lines());
+        ACalls.Drain();
         ALog.Publish();
     }
 

@@ -7,7 +7,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -19,11 +21,17 @@ quint64 GNextRecordId = 0;
 
 struct TRowSet
 {
-    std::vector<std::unique_ptr<TDataRecord>> Rows;
+    // A deque: Insert puts each new row before the current one, so rows loaded that way all go in at the
+    // front, which a vector pays for by moving every row.
+    std::deque<std::unique_ptr<TDataRecord>> Rows;
     std::unique_ptr<TRowSet> Clone() const;
-    int IndexOf(const TDataRecord* ARecord) const
+    // AHint is where the row probably is (its place in the view, the same when nothing hides or orders
+    // rows); otherwise rows are mostly added and looked for at the end.
+    int IndexOf(const TDataRecord* ARecord, int AHint = -1) const
     {
-        // Rows are mostly added and looked for at the end.
+        if (AHint >= 0 && static_cast<std::size_t>(AHint) < Rows.size()
+            && Rows[static_cast<std::size_t>(AHint)].get() == ARecord)
+            return AHint;
         for (std::size_t i = Rows.size(); i > 0; --i)
             if (Rows[i - 1].get() == ARecord)
                 return static_cast<int>(i - 1);
@@ -194,8 +202,16 @@ bool IsNumberType(int AType)
     }
 }
 
+// The text a QString variant holds, without a conversion; null for any other type.
+const QString* HeldText(const QVariant& AValue)
+{
+    return AValue.metaType().id() == QMetaType::QString ? static_cast<const QString*>(AValue.constData()) : nullptr;
+}
+
 QString VariantText(const QVariant& AValue)
 {
+    if (const QString* text = HeldText(AValue))
+        return *text;
     double days;
     if (VariantDays(AValue, days)) {
         const int type = AValue.metaType().id();
@@ -212,9 +228,37 @@ QString VariantText(const QVariant& AValue)
     return AValue.toString();
 }
 
+// A number in the C form written with ASCII digits ("-12.5", "1e-3"), read without building a byte copy;
+// false for anything else, which then takes the general way.
+bool ParsePlainFloat(QStringView AText, double& AResult)
+{
+    char buffer[64];
+    const qsizetype size = AText.size();
+    if (size == 0 || size >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = AText[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return false;
+        buffer[i] = static_cast<char>(c);
+    }
+    const char* begin = buffer;
+    const char* end = buffer + size;
+    // from_chars reads no leading plus; QString::toDouble does, before a digit or a point.
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '-' || *begin == '+')
+            return false;
+    }
+    const auto [last, error] = std::from_chars(begin, end, AResult);
+    return error == std::errc() && last == end;
+}
+
 bool ParseFloatText(const QString& AText, double& AResult)
 {
     const QString text = AText.trimmed();
+    if (ParsePlainFloat(text, AResult))
+        return std::isfinite(AResult);
     bool ok = false;
     if (text.contains(QLatin1Char(',')))
         AResult = UserLocale().toDouble(text, &ok);
@@ -356,6 +400,8 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
     case stNone:
         throw EDatabaseError(QStringLiteral("Field '%1' cannot hold a value").arg(AFieldName));
     case stText: {
+        if (const QString* held = HeldText(AValue))
+            return held->isEmpty() ? QVariant() : AValue;
         const QString text = VariantText(AValue);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
@@ -363,7 +409,8 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
     case stLarge: {
         qint64 value = 0;
         if (type == QMetaType::QString || type == QMetaType::QByteArray) {
-            const QString text = AValue.toString().trimmed();
+            const QString* held = HeldText(AValue);
+            const QString text = held ? held->trimmed() : AValue.toString().trimmed();
             if (text.isEmpty())
                 return QVariant();
             bool ok = false;
@@ -400,10 +447,10 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
     case stFloat: {
         double value = 0;
         double days;
-        if (type == QMetaType::QString) {
-            if (AValue.toString().trimmed().isEmpty())
+        if (const QString* held = HeldText(AValue)) {
+            if (held->trimmed().isEmpty())
                 return QVariant();
-            if (!ParseFloatText(AValue.toString(), value))
+            if (!ParseFloatText(*held, value))
                 return fail("floating point");
         } else if (VariantDays(AValue, days)) {
             value = days;
@@ -1060,7 +1107,7 @@ void TDataSet::RebuildView() const
         FCurrent = -1;
         throw;
     }
-    FView.swap(rows);
+    FView.assign(rows.begin(), rows.end());
     FViewDirty = false;
     int found = -1;
     if (FCurrentId != 0)
@@ -1304,8 +1351,11 @@ void TDataSet::WriteValue(TField& AField, const QVariant& AValue)
     if (!IsEditing())
         throw EDatabaseError(QStringLiteral("Dataset '%1' is not in edit or insert mode").arg(Name()));
     QVariant value = TField::Convert(AField.DataType(), AValue, AField.FieldName());
-    if (value.isValid() && TField::IsTextType(AField.DataType()) && CutsTextToWidth())
-        value = TField::CutToWidth(value.toString(), AField.Size());
+    if (value.isValid() && TField::IsTextType(AField.DataType()) && CutsTextToWidth() && AField.Size() > 0) {
+        const QString* text = HeldText(value);
+        if (!text || text->size() > AField.Size())
+            value = TField::CutToWidth(value.toString(), AField.Size());
+    }
     if (FBuffer.size() < FFields.size())
         FBuffer.resize(FFields.size());
     FBuffer[index] = value;
@@ -1455,8 +1505,8 @@ bool TDataSet::Locate(const QString& AFieldName, const QVariant& AValue, int AOp
     return true;
 }
 
-int TDataSet::FindRow(const std::vector<TDataRecord*>& ARows, const QString& AFieldName, const QVariant& AValue,
-                      int AOptions) const
+template <typename TRows>
+int TDataSet::FindRow(const TRows& ARows, const QString& AFieldName, const QVariant& AValue, int AOptions) const
 {
     const TField& field = FieldByName(AFieldName);
     const QVariant wanted = TField::Convert(field.DataType(), AValue, field.FieldName());
@@ -1555,7 +1605,7 @@ void TDataSet::BeginInsertRow(bool AAppend, bool AAfterCurrent)
     int physical = static_cast<int>(rows->Rows.size());
     int position = static_cast<int>(FView.size());
     if (!AAppend && current) {
-        physical = rows->IndexOf(current) + (AAfterCurrent ? 1 : 0);
+        physical = rows->IndexOf(current, FCurrent) + (AAfterCurrent ? 1 : 0);
         position = FCurrent + (AAfterCurrent ? 1 : 0);
     }
     if (!ControlsDisabled())
@@ -1681,7 +1731,7 @@ void TDataSet::Cancel()
             emit RowAboutToBeRemoved(position);
         FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
         if (rows) {
-            const int physical = rows->IndexOf(record);
+            const int physical = rows->IndexOf(record, position);
             if (physical >= 0)
                 rows->Rows.erase(rows->Rows.begin() + physical);
         }
@@ -1746,7 +1796,7 @@ void TDataSet::Delete()
     if (reset)
         FViewDirty = true;
     if (!keep && rows) {
-        const int physical = rows->IndexOf(record);
+        const int physical = rows->IndexOf(record, position);
         if (physical >= 0)
             rows->Rows.erase(rows->Rows.begin() + physical);
     }

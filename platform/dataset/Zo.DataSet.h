@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -439,8 +440,8 @@ private:
     void FreeDetailViews();
     void CollectRowSets(std::vector<TRowSet*>& ARowSets) const;
     void SetState(TDataSetState AState);
-    int FindRow(const std::vector<TDataRecord*>& ARows, const QString& AFieldName, const QVariant& AValue,
-                int AOptions) const;
+    template <typename TRows>
+    int FindRow(const TRows& ARows, const QString& AFieldName, const QVariant& AValue, int AOptions) const;
     bool RowIsInOrder(int AIndex) const;
     void EmitDataSetChanged();
     void EmitCurrentChanged();
@@ -468,7 +469,8 @@ private:
     bool FLogChanges = true;
     int FDisableCount = 0;
 
-    mutable std::vector<TDataRecord*> FView;
+    // The presented rows; a deque, as a view that rows are inserted into at the front (see TRowSet).
+    mutable std::deque<TDataRecord*> FView;
     mutable bool FViewDirty = true;
     mutable quint64 FViewOwner = 0;
     mutable int FCurrent = -1;

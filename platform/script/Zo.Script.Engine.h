@@ -26,6 +26,11 @@ struct TScriptCall
     TScriptVariant* Args = nullptr;
     int Count = 0;
     qint64 MaxStringLength = 0;
+    // Where the call stands in the script, and whether it runs inside the body of a try block (its
+    // exception would reach the script's own except or finally part).
+    int Line = 0;
+    int Column = 0;
+    bool Guarded = false;
 
     TScriptVariant& operator[](int AIndex) const { return Args[AIndex]; }
     int Size() const { return Count; }

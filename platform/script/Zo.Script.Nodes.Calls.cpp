@@ -28,7 +28,9 @@ TScriptVariant CallHost(TRunContext& ACtx, const THostFunction& AHost, void* AIn
     const int line = ACtx.Line, col = ACtx.Column;
     ACtx.Line = ALine;
     ACtx.Column = ACol;
-    TScriptCall call{AInstance, AHost.ClassName, AHost.Name, argv.data(), static_cast<int>(n), ACtx.MaxStringLength};
+    TScriptCall call{AInstance,           AHost.ClassName,      AHost.Name, argv.data(),
+                     static_cast<int>(n), ACtx.MaxStringLength, ALine,      ACol,
+                     ACtx.TryDepth > 0};
     TScriptVariant result = AHost.Handler(call);
     ACtx.CheckString(result);
     for (size_t i = 0; i < n; ++i)

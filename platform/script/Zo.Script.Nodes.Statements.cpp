@@ -145,11 +145,26 @@ TFlow TRaiseStmt::Exec(TRunContext& ACtx) const
     throw EScriptError(EScriptError::TKind::Raised, MessageOf(v), ACtx.Line, ACtx.Column);
 }
 
+namespace {
+
+// Counts a try block's body as running while it runs.
+struct TTryBodyScope
+{
+    TRunContext& C;
+    explicit TTryBodyScope(TRunContext& ACtx) : C(ACtx) { ++C.TryDepth; }
+    ~TTryBodyScope() { --C.TryDepth; }
+    TTryBodyScope(const TTryBodyScope&) = delete;
+    TTryBodyScope& operator=(const TTryBodyScope&) = delete;
+};
+
+} // namespace
+
 TFlow TTryExceptStmt::Exec(TRunContext& ACtx) const
 {
     QString message;
     std::exception_ptr current;
     try {
+        const TTryBodyScope guarded(ACtx);
         return FBody.Exec(ACtx);
     } catch (const EScriptError& e) {
         if (e.Kind() == EScriptError::TKind::Aborted || e.Kind() == EScriptError::TKind::Compile)
@@ -191,6 +206,7 @@ TFlow TTryFinallyStmt::Exec(TRunContext& ACtx) const
 {
     TFlow f;
     try {
+        const TTryBodyScope guarded(ACtx);
         f = FBody.Exec(ACtx);
     } catch (const EScriptError& e) {
         if (e.Kind() == EScriptError::TKind::Aborted)

@@ -214,6 +214,7 @@ struct TRunContext
     TScriptEnginePrivate* Engine = nullptr;
     std::exception_ptr Current;
     bool Budgeted = false;
+    int TryDepth = 0; // try blocks (except or finally) whose body is running
 
     void Tick(int ALine, int AColumn)
     {

@@ -253,25 +253,46 @@ private slots:
     }
 
     // The first error ends the import: the rows before it stay, the failing row stays in editing, no
-    // completion script runs; the error reaches the tasks' handler and Run returns.
+    // completion script runs; the error reaches the tasks' handler and Run returns. A dataset call that
+    // fails ends the script there even when its error is found later (the calls are handed to the UI
+    // thread in batches): nothing the script does after it is logged or caught by the script itself,
+    // while a call inside a try block fails at once, for the block to see.
     void firstErrorEndsTheImport_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("handled");
+        QTest::addColumn<QStringList>("logged"); // by the failing statement
+        const QString notFound = QStringLiteral("EDatabaseError: Field 'Nope' not found");
         QTest::newRow("run-time error with its position")
             << QStringLiteral("odsLines.SetFieldValue('Quantity', 1 div (XLS.RecNo - 7));")
-            << QStringLiteral("EScripterException: Script error: Division by zero (line 5, column 5)");
+            << QStringLiteral("EScripterException: Script error: Division by zero (line 5, column 5)") << QStringList();
         QTest::newRow("error raised by the script")
             << QStringLiteral("raise Exception.Create('Linha ' + IntToStr(XLS.RecNo) + ' inválida');")
-            << QStringLiteral("EScripterException: Script error: Linha 7 inválida");
-        QTest::newRow("dataset error") << QStringLiteral("odsLines.SetFieldValue('Nope', 1);")
-                                       << QStringLiteral("EDatabaseError: Field 'Nope' not found");
+            << QStringLiteral("EScripterException: Script error: Linha 7 inválida") << QStringList();
+        QTest::newRow("dataset error") << QStringLiteral("odsLines.SetFieldValue('Nope', 1);") << notFound
+                                       << QStringList();
+        QTest::newRow("dataset error, then a log line")
+            << QStringLiteral("odsLines.SetFieldValue('Nope', 1); Log('after');") << notFound << QStringList();
+        QTest::newRow("dataset error, then a read in a try block")
+            << QStringLiteral("odsLines.SetFieldValue('Nope', 1);\n"
+                              "    try if odsLines.RecordCount > 0 then Log('after'); except Log('caught'); end;")
+            << notFound << QStringList();
+        QTest::newRow("dataset error, then a script error")
+            << QStringLiteral("odsLines.SetFieldValue('Nope', 1); raise Exception.Create('later');") << notFound
+            << QStringList();
+        QTest::newRow("dataset error in a try-finally block")
+            << QStringLiteral("try odsLines.SetFieldValue('Nope', 1); finally Log('finally'); end;") << notFound
+            << QStringList{QStringLiteral("finally")};
+        QTest::newRow("dataset error re-raised by an except block")
+            << QStringLiteral("try odsLines.SetFieldValue('Nope', 1); except Log('caught'); raise; end;") << notFound
+            << QStringList{QStringLiteral("caught")};
     }
 
     void firstErrorEndsTheImport()
     {
         QFETCH(QString, failure);
         QFETCH(QString, handled);
+        QFETCH(QStringList, logged);
         TImportDataSets ds;
         ds.Master.Insert();
         ds.Master.FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Lote"));
@@ -294,14 +315,51 @@ private slots:
         engine->Run(FWorkbook, &log);
 
         QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList{handled});
-        QVERIFY(!Logged(log).contains(QStringLiteral("Running completion script...")));
-        QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
+        QCOMPARE(Logged(log),
+                 QStringList({QStringLiteral("Importing file..."), QStringLiteral("Running preparation script..."),
+                              QStringLiteral("Running execution script...")})
+                     + logged);
         QCOMPARE(ds.Lines.RecordCount(), 7);
         QCOMPARE(ds.Lines.State(), dsInsert);
         QCOMPARE(ds.Lines.FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("C7"));
         ds.Lines.Cancel();
         QCOMPARE(ds.Lines.RecordCount(), 6);
         QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
+    // A dataset error inside a try block reaches the script's except part, and the import goes on with the
+    // calls around it in their order.
+    void datasetErrorCaughtByTheScript()
+    {
+        TImportDataSets ds;
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines("begin\n"
+                              "  if odsMaster.RecordCount = 0 then begin\n"
+                              "    odsMaster.Insert; odsMaster.SetFieldValue('Title', 'Lote'); odsMaster.Post;\n"
+                              "  end;\n"
+                              "  odsLines.Insert;\n"
+                              "  try\n"
+                              "    odsLines.SetFieldValue('Nope', 1);\n"
+                              "  except\n"
+                              "    odsLines.SetFieldValue('Code', 'caught ' + XLS.GetValueAsString('B'));\n"
+                              "  end;\n"
+                              "  odsLines.Post;\n"
+                              "  if odsLines.GetFieldValue('Code') <> 'caught ' + XLS.GetValueAsString('B') then\n"
+                              "    raise Exception.Create('not seen');\n"
+                              "end."),
+                        QStringList());
+        QStringList log;
+        engine->Run(FWorkbook, &log);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(ds.Lines.RecordCount(), 25);
+        QStringList codes;
+        for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next())
+            codes << ds.Lines.FieldByName(QStringLiteral("Code")).AsString();
+        QCOMPARE(codes.size(), 25);
+        QVERIFY(codes.contains(QStringLiteral("caught C1")));
+        QVERIFY(codes.contains(QStringLiteral("caught C25")));
     }
 
     // A row script that never lets the sheet reach its end runs until "Cancelar".

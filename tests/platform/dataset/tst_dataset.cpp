@@ -122,6 +122,11 @@ private slots:
             << int(ftFloat) << 0 << QVariant(QStringLiteral("1.234,5")) << "1234.5" << false;
         QTest::newRow("float from decimal point")
             << int(ftFloat) << 0 << QVariant(QStringLiteral("2.5")) << "2.5" << false;
+        QTest::newRow("float with a plus and no whole part")
+            << int(ftFloat) << 0 << QVariant(QStringLiteral(" +.5 ")) << "0.5" << false;
+        QTest::newRow("float with an exponent")
+            << int(ftFloat) << 0 << QVariant(QStringLiteral("-12.5E1")) << "-125" << false;
+        QTest::newRow("blank float text is null") << int(ftFloat) << 0 << QVariant(QStringLiteral(" ")) << "" << true;
         QTest::newRow("currency keeps four decimals")
             << int(ftCurrency) << 0 << QVariant(1.234567) << "1.2346" << false;
         QTest::newRow("boolean from text")
@@ -161,6 +166,10 @@ private slots:
         QTest::newRow("integer out of range") << int(ftInteger) << QVariant(Q_INT64_C(3000000000));
         QTest::newRow("small integer out of range") << int(ftSmallint) << QVariant(40000);
         QTest::newRow("float text") << int(ftFloat) << QVariant(QStringLiteral("x1"));
+        QTest::newRow("float with two signs") << int(ftFloat) << QVariant(QStringLiteral("+-1"));
+        QTest::newRow("float with a bare exponent") << int(ftFloat) << QVariant(QStringLiteral("1e"));
+        QTest::newRow("float with two points") << int(ftFloat) << QVariant(QStringLiteral("1.2.3"));
+        QTest::newRow("float beyond the range") << int(ftFloat) << QVariant(QStringLiteral("1e400"));
         QTest::newRow("not a number") << int(ftFloat) << QVariant(std::nan(""));
         QTest::newRow("boolean text") << int(ftBoolean) << QVariant(QStringLiteral("maybe"));
         QTest::newRow("date text") << int(ftDateTime) << QVariant(QStringLiteral("31/02/2023"));
@@ -436,6 +445,72 @@ private slots:
         QCOMPARE(ds.ChangeCount(), 0);
         QCOMPARE(Column(ds, QStringLiteral("Id")) + QLatin1Char('/') + Column(ds, QStringLiteral("Name")),
                  QStringLiteral("1,2/a,b"));
+    }
+
+    // Insert puts the new row before the current one, also where rows the view hides (deleted, filtered
+    // out) stand between the presented ones; cancelling it takes out that row and no other.
+    void insertGoesBeforeTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("deleted");     // a row deleted first (logged), 0 for none
+        QTest::addColumn<int>("filteredOut"); // a row the filter hides, 0 for none
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("stored"); // every row, deleted ones included
+        QTest::newRow("plain list") << 0 << 0 << 3 << "9"
+                                    << "1,2,9,3"
+                                    << "1,2,9,3";
+        QTest::newRow("one after the other at the front") << 0 << 0 << 1 << "7,8"
+                                                          << "8,7,1,2,3"
+                                                          << "8,7,1,2,3";
+        QTest::newRow("past a deleted row") << 2 << 0 << 3 << "9"
+                                            << "1,9,3"
+                                            << "1,2,9,3";
+        QTest::newRow("past a filtered row") << 0 << 2 << 3 << "9,8"
+                                             << "1,8,9,3"
+                                             << "1,2,8,9,3";
+    }
+    void insertGoesBeforeTheCurrentRow()
+    {
+        QFETCH(int, deleted);
+        QFETCH(int, filteredOut);
+        QFETCH(int, at);
+        QFETCH(QString, inserted);
+        QFETCH(QString, view);
+        QFETCH(QString, stored);
+        QObject owner;
+        TDataSet& ds = *MakeList(&owner, {{1}, {2}, {3}});
+        if (deleted) {
+            QVERIFY(ds.Locate(QStringLiteral("Id"), deleted));
+            ds.Delete();
+        }
+        if (filteredOut) {
+            ds.SetFilter(
+                [filteredOut](const TRowView& ARow) { return ARow.AsInteger(QStringLiteral("Id")) != filteredOut; });
+            ds.SetFiltered(true);
+        }
+        const auto all = [&] {
+            QStringList ids;
+            ds.ForEachRowAllMasters([&](const TRowView& ARow) { ids << ARow.AsString(QStringLiteral("Id")); }, true);
+            return ids.join(QLatin1Char(','));
+        };
+        QVERIFY(ds.Locate(QStringLiteral("Id"), at));
+        for (const QString& id : inserted.split(QLatin1Char(','))) {
+            ds.Insert();
+            ds.FieldByName(QStringLiteral("Id")).SetAsInteger(id.toInt());
+            ds.Post();
+        }
+        QCOMPARE(Column(ds, QStringLiteral("Id")), view);
+        QCOMPARE(all(), stored);
+
+        // A pending insert at the same place, cancelled: everything stays as it was.
+        ds.Insert();
+        ds.FieldByName(QStringLiteral("Id")).SetAsInteger(99);
+        ds.Cancel();
+        QCOMPARE(Column(ds, QStringLiteral("Id")), view);
+        QCOMPARE(all(), stored);
+        ds.CancelUpdates();
+        QCOMPARE(all(), QStringLiteral("1,2,3"));
     }
 
     void mergeForgetsDeletedRows()
