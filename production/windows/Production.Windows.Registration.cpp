@@ -6,11 +6,15 @@
 #include "Business.OperationMask.SearchForm.h"
 #include "Business.ProdOrd.ReportModule.h"
 #include "Business.ProdOrd.SearchForm.h"
+#include "Business.ProductionManagement.MainForm.h"
+#include "Business.TimesheetManagement.MainForm.h"
 
 void RegisterProductionWindowsClasses()
 {
     TFormRegistry::Register<TOperationMaskMainForm>();
     TFormRegistry::Register<TOperationMaskSearchForm>();
     TFormRegistry::Register<TProdOrdSearchForm>();
+    TFormRegistry::Register<TTimesheetManagementMainForm>();
+    TFormRegistry::Register<TProductionManagementMainForm>();
     TReportModuleRegistry::Register<TProdOrdReportModule>();
 }
