@@ -8,6 +8,13 @@ if(VW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The LLVM linker when the machine has it: the sanitizer builds' test executables (a few hundred MB of
+# debug information each) link about four times faster than with the default one.
+option(VW_USE_LLD "Link with ld.lld when it is installed" ON)
+find_program(VW_LLD ld.lld)
+if(VW_USE_LLD AND VW_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 # Keep the numeric behaviour the money rules rely on.
 add_compile_options(-fno-fast-math)
 # Strict strings: every conversion between bytes and text is written out. Tests and benchmarks relax it to
