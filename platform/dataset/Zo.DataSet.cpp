@@ -1973,6 +1973,23 @@ void TDataSet::ForEachRowAllMasters(const std::function<void(const TRowView&)>& 
         }
 }
 
+void TDataSet::ForEachDetailRow(const TRowView& AMasterRow, const std::function<void(const TRowView&)>& AProc) const
+{
+    if (!Active() || !FDataSetField || !AMasterRow.IsValid() || AMasterRow.DataSet() != Master())
+        return;
+    const auto slot = static_cast<std::size_t>(FDataSetField->FSlot);
+    TDataRecord* master = AMasterRow.FRecord;
+    if (master->Details.size() <= slot || !master->Details[slot])
+        return;
+    for (const auto& row : master->Details[slot]->Rows) {
+        if (row->Pending && row.get() != FEditRecord)
+            continue;
+        if (row->Status == usDeleted)
+            continue;
+        AProc(TRowView(this, row.get()));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Controls and signals
 

@@ -351,6 +351,9 @@ public:
     // Every row under every master row (not only the current master row's), nested rows of deleted master
     // rows included; deleted rows only when asked.
     void ForEachRowAllMasters(const std::function<void(const TRowView&)>& AProc, bool AIncludeDeleted) const;
+    // The rows of this nested dataset under one row of its master (a view of a master row, current or
+    // not), in stored order, without the deleted ones: the children of another row, without moving a cursor.
+    void ForEachDetailRow(const TRowView& AMasterRow, const std::function<void(const TRowView&)>& AProc) const;
 
     // ---- controls (counted; while disabled no signal is sent; the last enable sends DataSetChanged)
     void DisableControls();

@@ -4,6 +4,7 @@
 #include "Base.ReportModule.h"
 #include "Business.OperationMask.MainForm.h"
 #include "Business.OperationMask.SearchForm.h"
+#include "Business.ProdOrd.MainForm.h"
 #include "Business.ProdOrd.ReportModule.h"
 #include "Business.ProdOrd.SearchForm.h"
 #include "Business.ProductionManagement.MainForm.h"
@@ -14,6 +15,7 @@ void RegisterProductionWindowsClasses()
     TFormRegistry::Register<TOperationMaskMainForm>();
     TFormRegistry::Register<TOperationMaskSearchForm>();
     TFormRegistry::Register<TProdOrdSearchForm>();
+    TFormRegistry::Register<TProdOrdMainForm>();
     TFormRegistry::Register<TTimesheetManagementMainForm>();
     TFormRegistry::Register<TProductionManagementMainForm>();
     TReportModuleRegistry::Register<TProdOrdReportModule>();

@@ -325,6 +325,37 @@ private slots:
         QCOMPARE(ds.Orders.ChangeCount(), 0);
     }
 
+    void detailRowsOfARowThatIsNotCurrent()
+    {
+        auto order = MakeOrder(1, 2, 3);
+        TOrderDataSets ds;
+        ds.Orders.SetObject(order.get());
+        ds.Items.First();
+        ds.Operations.Last();
+        ds.Items.Edit();
+        ds.Operations.Delete();
+        QStringList seen;
+        ds.Items.ForEachRowAllMasters(
+            [&](const TRowView& AItem) {
+                ds.Operations.ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+                    seen << AItem.AsString(QStringLiteral("Slug")) + QLatin1Char('/')
+                                + AOperation.AsString(QStringLiteral("Slug"));
+                });
+            },
+            false);
+        // The deleted operation is left out; the second item's rows come although the first is current.
+        seen.sort();
+        QCOMPARE(seen, QStringList({"item1-1/op1-1-1", "item1-1/op1-1-2", "item1-2/op1-2-1", "item1-2/op1-2-2",
+                                    "item1-2/op1-2-3"}));
+        QCOMPARE(ds.Items.RecNo(), 1);
+        // A row of another dataset than the master gives nothing.
+        int count = 0;
+        ds.Orders.ForEachRowAllMasters(
+            [&](const TRowView& ARow) { ds.Operations.ForEachDetailRow(ARow, [&](const TRowView&) { ++count; }); },
+            false);
+        QCOMPARE(count, 0);
+    }
+
     void progressOfALongList()
     {
         auto order = MakeOrder(1, 120, 0);

@@ -1,0 +1,207 @@
+// The production-order editor with one large order of the test server (50 items of 20 operations, 1,051
+// rows by default): the time to open it (from the call to the window shown, filled and painted) and the
+// time to save it (a changed title: the change set sent and the order read again, until the window is
+// free), each as a ratio to the same work through the controllers alone, measured in the same run: the
+// order read by its slug, and the same change set sent followed by the same read (target <= 3x).
+//
+//     bench_order [runs] [items] [operations]     (defaults 7, 50, 20; the best run of each side counts)
+
+#include "Business.ProdOrd.Dto.h"
+#include "Business.ProdOrd.MainForm.h"
+#include "Controller.MainDto.h"
+#include "Controller.ProdOrd.h"
+#include "MasterData.Model.Registration.h"
+#include "Production.Model.Registration.h"
+#include "Production.Windows.Registration.h"
+#include "TestServer.Http.h"
+#include "Ui.Registration.h"
+#include "VwResources.h"
+#include "Zo.Async.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Framework.Registration.h"
+#include "Zo.Http.Request.h"
+#include "Zo.Model.Change.Dto.h"
+#include "Zo.RestClient.Container.Singleton.h"
+#include "Zo.RestClient.h"
+#include "Zo.Skin.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+QJsonObject MakeOrder(int AItems, int AOperations, const QList<int>& AJobTypes)
+{
+    QJsonArray items;
+    for (int i = 1; i <= AItems; ++i) {
+        QJsonArray operations;
+        for (int o = 1; o <= AOperations; ++o) {
+            const int jobType = AJobTypes.at(o % AJobTypes.size());
+            operations.append(QJsonObject{{"Id", 0},
+                                          {"Sequence", o * 10},
+                                          {"JobTypeId", jobType},
+                                          {"JobTypeName", QStringLiteral("Serviço %1").arg(jobType)},
+                                          {"SetupTimeInSeconds", 60 * o},
+                                          {"UnitaryTimeInSeconds", 15 * o},
+                                          {"Commentary", QStringLiteral("Operação %1 do item %2").arg(o).arg(i)},
+                                          {"Finished", o % 4 == 0}});
+        }
+        items.append(
+            QJsonObject{{"Id", 0},
+                        {"Code", i},
+                        {"Title", QStringLiteral("Item %1 com um título razoavelmente longo").arg(i)},
+                        {"Quantity", 1 + i % 3},
+                        {"DrawingNumber", QStringLiteral("DES-%1").arg(i)},
+                        {"Operations", operations},
+                        {"Costs", QJsonArray{QJsonObject{{"Id", 0}, {"Description", "Frete"}, {"TotalCost", 12.5}}}}});
+    }
+    return QJsonObject{{"Title", "Ordem grande"},     {"Quantity", 10},
+                       {"Status", "Draft"},           {"HourCostTableId", 0},
+                       {"ProfitMarginPercent", 20},   {"FixedExpensePercent", 10},
+                       {"VariableExpensePercent", 5}, {"Items", items}};
+}
+
+void WaitFree(TProdOrdMainForm* AForm, const bool& ADone)
+{
+    while (!ADone || AForm->IsLocked())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    THttpRequest::GlobalInit();
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    VwInitResources();
+    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 7;
+    const int itemCount = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 50;
+    const int operationCount = argc > 3 ? std::max(1, QString::fromLatin1(argv[3]).toInt()) : 20;
+
+    RegisterFrameworkClasses();
+    RegisterMasterDataModelClasses();
+    RegisterProductionModelClasses();
+    RegisterUiClasses();
+    RegisterProductionWindowsClasses();
+    TAsyncBuilder::Build([](const std::exception_ptr& AError) {
+        try {
+            std::rethrow_exception(AError);
+        } catch (const std::exception& AException) {
+            std::fprintf(stderr, "task failed: %s\n", AException.what());
+        }
+    });
+    TSkinBuilder::Build(TSkinNameEnum::White, TSkinPaletteEnum::Yale);
+    // The editor locks with the wait overlay: its picture comes from the program's resources.
+    TDialogsConfig dialogs;
+    dialogs.WaitBackgroundResourceName = QStringLiteral("IM_DLG_WAIT_32");
+    dialogs.SuccessIcon16ResourceName = QStringLiteral("IM_DLG_SUCCESS_16");
+    dialogs.SuccessIcon32ResourceName = QStringLiteral("IM_DLG_SUCCESS_32");
+    TDialogsBuilder::Build(dialogs, [](const std::exception_ptr& AError) {
+        try {
+            std::rethrow_exception(AError);
+        } catch (const std::exception& AException) {
+            std::fprintf(stderr, "error: %s\n", AException.what());
+        }
+    });
+
+    TVorlanTestServer server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "the test server did not start\n");
+        return 1;
+    }
+    const QString tenant = QStringLiteral("bench");
+    server.AddUser(tenant, QStringLiteral("ana"), QStringLiteral("secret"), {}, {});
+    QList<int> jobTypes;
+    for (const char* name : {"Usinagem", "Soldagem", "Montagem"})
+        jobTypes.append(server.Seed(tenant, QStringLiteral("TJobTypeDto"), QJsonObject{{"Name", name}})["Id"].toInt());
+    const QJsonObject stored =
+        server.Seed(tenant, QStringLiteral("TProdOrdDto"), MakeOrder(itemCount, operationCount, jobTypes));
+    const QString slug = stored[QStringLiteral("Slug")].toString();
+
+    auto config = TRestClientBuilder::NewConfig();
+    config->SetProtocol(THttpProtocolEnum::Http)
+        ->SetServer(QStringLiteral("localhost"))
+        ->SetPort(server.Port())
+        ->SetSubDomain(tenant);
+    TRestClientBuilder::Build(
+        config, [](THttpRequest&) {},
+        [](THttpRequest&, THttpResponse& AResponse) {
+            if (AResponse.StatusCode() >= 400)
+                throw Exception(QStringLiteral("status %1: %2").arg(AResponse.StatusCode()).arg(AResponse.Content()));
+        });
+    TRestClient::SetAuthToken(server.IssueToken(tenant, QStringLiteral("ana")));
+
+    auto* form = TBaseForm::Create<TProdOrdMainForm>();
+    form->resize(1280, 760);
+    form->show();
+    // The pick lists first: they are read once per window, not per order.
+    while (form->cdsJobTypes()->RecordCount() < jobTypes.size())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    qint64 bestOpen = std::numeric_limits<qint64>::max();
+    qint64 bestSave = std::numeric_limits<qint64>::max();
+    qint64 bestRead = std::numeric_limits<qint64>::max();
+    qint64 bestWrite = std::numeric_limits<qint64>::max();
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        form->OpenForFindBySlug(slug, [&] { done = true; });
+        WaitFree(form, done);
+        form->repaint();
+        bestOpen = std::min(bestOpen, timer.nsecsElapsed());
+        rows = 1;
+        form->odsProdOrdItem()->ForEachRowAllMasters([&](const TRowView&) { ++rows; }, false);
+        form->odsProdOrdItemOperation()->ForEachRowAllMasters([&](const TRowView&) { ++rows; }, false);
+        if (rows != 1 + itemCount * (operationCount + 1)) {
+            std::fprintf(stderr, "unexpected order: %d rows\n", rows);
+            return 1;
+        }
+
+        form->acEditExecute();
+        form->odsMaster()->FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Ordem grande %1").arg(run));
+        timer.restart();
+        form->acSaveExecute();
+        while (form->IsLocked() || form->odsMaster()->State() != dsBrowse)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        form->repaint();
+        bestSave = std::min(bestSave, timer.nsecsElapsed());
+
+        // The controllers alone: the same read, and the same change set followed by the same read.
+        timer.restart();
+        std::unique_ptr<TProdOrdDto> order = TProdOrdController::SelectBySlug(slug);
+        bestRead = std::min(bestRead, timer.nsecsElapsed());
+        TChangeDto change;
+        order->FTitle = QStringLiteral("Ordem grande lida %1").arg(run);
+        change.SetChangeObj(std::move(order));
+        change.ChangeLogs()->Add(
+            std::make_unique<TChangeLogDto>(slug, QStringLiteral("TProdOrdDto"), TChangeEnum::Updated));
+        timer.restart();
+        TMainDtoController::Update(&TProdOrdDto::staticMetaObject, change, slug);
+        std::unique_ptr<TProdOrdDto> reread = TProdOrdController::SelectBySlug(slug);
+        bestWrite = std::min(bestWrite, timer.nsecsElapsed());
+        if (!reread || reread->Items()->Count() != itemCount) {
+            std::fprintf(stderr, "unexpected reply\n");
+            return 1;
+        }
+    }
+    std::printf("order editor, %d rows: open %.2f ms against the controller's read %.2f ms, ratio %.2fx; "
+                "save %.2f ms against the controller's update and read %.2f ms, ratio %.2fx (target <= 3x), "
+                "best of %d\n",
+                rows + itemCount, bestOpen / 1e6, bestRead / 1e6, static_cast<double>(bestOpen) / bestRead,
+                bestSave / 1e6, bestWrite / 1e6, static_cast<double>(bestSave) / bestWrite, runs);
+    delete form;
+    TRestClientContainerSingleton::ReleaseInstance();
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "Business.ProdOrd.ItemsFrame.h"
+
+#include "Base.DataSetGrid.h"
+#include "Business.ProdOrd.Grid.Helpers.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet, TDataSet* AItemDataSet)
+    : TBaseFrame(AOwner), FProdOrd(AProdOrdDataSet), FItems(AItemDataSet)
+{
+    setObjectName(QStringLiteral("ProdOrdItemsFrame"));
+    FGrid = new TDataSetGrid(AItemDataSet,
+                             {
+                                 {QStringLiteral("QualifiedCode"), QString::fromUtf8("Nº"), true},
+                                 {QStringLiteral("Title"), QString::fromUtf8("Título")},
+                                 {QStringLiteral("DrawingNumber"), QString::fromUtf8("Nº do desenho")},
+                                 {QStringLiteral("Quantity"), QStringLiteral("Unit.")},
+                                 {QStringLiteral("TotalQuantity"), QStringLiteral("Total"), true},
+                                 {QStringLiteral("HasOperations"), QStringLiteral("Opers."), true},
+                                 {QStringLiteral("HasCosts"), QStringLiteral("Custos"), true},
+                                 {QStringLiteral("CurrentStep"), QStringLiteral("Etapa"), true},
+                                 {QStringLiteral("CompletionPercent"), QStringLiteral("% de conclusão"), true},
+                                 {QStringLiteral("FinishedDateTime"), QStringLiteral("Dt. de conclusão"), true},
+                             },
+                             this);
+    FGrid->setObjectName(QStringLiteral("grdItems"));
+    FGrid->SetCompactFindPanel(true);
+    FGrid->SetStretchField(QStringLiteral("Title"));
+    FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), new TProdOrdProgressDelegate(FGrid));
+    FGrid->View()->verticalHeader()->setDefaultSectionSize(26);
+    FBands = new TProdOrdGridBands(
+        FGrid,
+        {
+            {QStringLiteral("Item"),
+             {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")}},
+            {QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")}},
+            {QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")}},
+            {QString::fromUtf8("Situação atual"),
+             {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"), QStringLiteral("FinishedDateTime")}},
+        });
+    RootLayout()->addWidget(FGrid);
+}

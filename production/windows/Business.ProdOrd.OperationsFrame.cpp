@@ -1,0 +1,225 @@
+#include "Business.ProdOrd.OperationsFrame.h"
+
+#include "Base.DataSetGrid.h"
+#include "Business.GlobalData.h"
+#include "Business.ProdOrd.Grid.Helpers.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Functions.h"
+#include "Zo.Widgets.GridFooter.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const TimeSumFields[][2] = {
+    {"SetupTimeFormatted", "SetupTimeInSeconds"},
+    {"UnitaryTimeFormatted", "UnitaryTimeInSeconds"},
+    {"TotalTimeFormatted", "TotalTimeInSeconds"},
+    {"TotalTimeWithSetupFormatted", "TotalTimeWithSetupInSeconds"},
+};
+const char* const CostSumFields[] = {"CostPerHour", "UnitaryCost", "TotalCost"};
+
+bool EmployeeManagesCosts()
+{
+    const TEmployeeDto* employee = EmployeeGlobalData().Data();
+    return employee && employee->FManagesCosts;
+}
+
+} // namespace
+
+TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet, TDataSet* AItemDataSet,
+                                                 TDataSet* AOperationDataSet, TDataSet* AJobTypeList,
+                                                 TDataSet* AJobResourceList, TProc AImportMask, TProc AExportMask,
+                                                 TProc AReopenOperation)
+    : TBaseFrame(AOwner), FProdOrd(AProdOrdDataSet), FItems(AItemDataSet), FOperations(AOperationDataSet)
+{
+    setObjectName(QStringLiteral("ProdOrdOperationsFrame"));
+    FGrid =
+        new TDataSetGrid(AOperationDataSet,
+                         {
+                             {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
+                             {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
+                             {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
+                             {QStringLiteral("SetupTimeFormatted"), QStringLiteral("Setup")},
+                             {QStringLiteral("UnitaryTimeFormatted"), QString::fromUtf8("Unitário")},
+                             {QStringLiteral("TotalTimeFormatted"), QStringLiteral("Total"), true},
+                             {QStringLiteral("TotalTimeWithSetupFormatted"), QStringLiteral("Total c/ setup"), true},
+                             {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
+                             {QStringLiteral("BatchTransfer"), QStringLiteral("Transf. de lote")},
+                             {QStringLiteral("Finished"), QStringLiteral("Finalizado"), true},
+                             {QStringLiteral("CostPerHour"), QStringLiteral("Por hora"), true},
+                             {QStringLiteral("UnitaryCost"), QString::fromUtf8("Unitário"), true},
+                             {QStringLiteral("TotalCost"), QStringLiteral("Total"), true},
+                             {QStringLiteral("SetupTimeInSeconds"), QString(), true},
+                             {QStringLiteral("UnitaryTimeInSeconds"), QString(), true},
+                             {QStringLiteral("TotalTimeInSeconds"), QString(), true},
+                             {QStringLiteral("TotalTimeWithSetupInSeconds"), QString(), true},
+                         },
+                         this);
+    FGrid->setObjectName(QStringLiteral("grdOperations"));
+    FGrid->SetCompactFindPanel(true);
+    FGrid->SetStretchField(QStringLiteral("Commentary"));
+    for (const char* field :
+         {"SetupTimeInSeconds", "UnitaryTimeInSeconds", "TotalTimeInSeconds", "TotalTimeWithSetupInSeconds"})
+        FGrid->SetColumnHidden(QLatin1String(field));
+    FCostColumnsVisible = EmployeeManagesCosts();
+    for (const char* field : CostSumFields)
+        FGrid->SetColumnHidden(QLatin1String(field), !FCostColumnsVisible);
+
+    FJobTypeDelegate =
+        new TProdOrdPickListDelegate(AJobTypeList, AOperationDataSet, QStringLiteral("JobTypeName"), false, FGrid);
+    FJobResourceDelegate = new TProdOrdPickListDelegate(AJobResourceList, AOperationDataSet,
+                                                        QStringLiteral("JobResourceName"), true, FGrid);
+    // A new job type is posted at once and leaves the row without a resource.
+    FJobTypeDelegate->OnChosen = [this] {
+        if (!FOperations || !FOperations->IsEditing())
+            return;
+        TField& resource = FOperations->FieldByName(QStringLiteral("JobResourceId"));
+        if (!resource.IsNull())
+            resource.Clear();
+        FOperations->Post();
+    };
+    FGrid->SetColumnDelegate(QStringLiteral("JobTypeId"), FJobTypeDelegate);
+    FGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), FJobResourceDelegate);
+    FGrid->Model()->RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
+        if (ARole != Qt::FontRole)
+            return {};
+        if (!ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
+            && !ARow.AsBoolean(QStringLiteral("JobResourceInactive")))
+            return {};
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    };
+
+    FBands = new TProdOrdGridBands(
+        FGrid, {
+                   {QString::fromUtf8("Operação"),
+                    {QStringLiteral("Sequence"), QStringLiteral("JobTypeId"), QStringLiteral("JobResourceId")}},
+                   {QStringLiteral("Tempo"),
+                    {QStringLiteral("SetupTimeFormatted"), QStringLiteral("UnitaryTimeFormatted"),
+                     QStringLiteral("TotalTimeFormatted"), QStringLiteral("TotalTimeWithSetupFormatted")}},
+                   {QStringLiteral("Detalhes"),
+                    {QStringLiteral("Commentary"), QStringLiteral("BatchTransfer"), QStringLiteral("Finished")}},
+                   {QStringLiteral("Valor de custo"),
+                    {QStringLiteral("CostPerHour"), QStringLiteral("UnitaryCost"), QStringLiteral("TotalCost")}},
+               });
+    RootLayout()->addWidget(FGrid, 1);
+    FFooter = new TGridFooter(FGrid->View(), this);
+    RootLayout()->addWidget(FFooter);
+
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("popOperations"));
+    const auto addEntry = [this](const QString& AText, const QString& AName, TProc AProc) {
+        QAction* action = FMenu->addAction(AText);
+        action->setObjectName(AName);
+        connect(action, &QAction::triggered, this, [AProc] {
+            if (AProc)
+                TDialogs::Protect([&] { AProc(); });
+        });
+        return action;
+    };
+    FImport = addEntry(QString::fromUtf8("Importar operações..."), QStringLiteral("acImportOperations"),
+                       std::move(AImportMask));
+    FExport = addEntry(QString::fromUtf8("Exportar operações..."), QStringLiteral("acExportOperations"),
+                       std::move(AExportMask));
+    FMenu->addSeparator();
+    FReopen = addEntry(QString::fromUtf8("Reabrir operação selecionada"), QStringLiteral("acReopenOperation"),
+                       std::move(AReopenOperation));
+    connect(FMenu, &QMenu::aboutToShow, this, &TProdOrdOperationsFrame::UpdateMenuState);
+
+    FMenuButton = new QToolButton(FGrid);
+    FMenuButton->setObjectName(QStringLiteral("btOperationsMenu"));
+    FMenuButton->setText(QString::fromUtf8("Operações"));
+    FMenuButton->setToolTip(QString::fromUtf8("Importar, exportar e reabrir operações"));
+    FMenuButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    FMenuButton->setAutoRaise(true);
+    FMenuButton->setFocusPolicy(Qt::NoFocus);
+    connect(FMenuButton, &QToolButton::clicked, this, [this] { FMenu->popup(QCursor::pos()); });
+    if (QWidget* navigator = FGrid->findChild<QWidget*>(QStringLiteral("Navigator")))
+        if (auto* layout = qobject_cast<QHBoxLayout*>(navigator->layout()))
+            layout->insertWidget(layout->count() - 2, FMenuButton);
+    FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrid->View(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { FMenu->popup(FGrid->View()->viewport()->mapToGlobal(APos)); });
+
+    for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})
+        connect(AOperationDataSet, signal, this, &TProdOrdOperationsFrame::UpdateFooter);
+    connect(AOperationDataSet, &TDataSet::RowInserted, this, &TProdOrdOperationsFrame::UpdateFooter);
+    connect(AOperationDataSet, &TDataSet::RowRemoved, this, &TProdOrdOperationsFrame::UpdateFooter);
+    connect(AOperationDataSet, &TDataSet::RowChanged, this, &TProdOrdOperationsFrame::UpdateFooter);
+    connect(AOperationDataSet, &TDataSet::StateChanged, this, &TProdOrdOperationsFrame::UpdateFooter);
+    UpdateMenuState();
+}
+
+TProdOrdOperationsFrame::TMenuState TProdOrdOperationsFrame::MenuStateFor(TDataSetState AOrderState, int AItemCount,
+                                                                          bool AItemHasOperations,
+                                                                          bool AOperationFinished,
+                                                                          TProdOrdStatusEnum AStatus)
+{
+    TMenuState state;
+    const bool editing = AOrderState == dsEdit || AOrderState == dsInsert;
+    const bool browsing = AOrderState == dsBrowse;
+    state.Import = editing && AItemCount > 0;
+    state.Export = browsing && AItemHasOperations;
+    state.Reopen = browsing && AItemHasOperations && AOperationFinished && AStatus == TProdOrdStatusEnum::Approved;
+    return state;
+}
+
+TProdOrdOperationsFrame::TMenuState TProdOrdOperationsFrame::CurrentMenuState() const
+{
+    if (!FProdOrd || !FItems || !FOperations || !FProdOrd->Active() || !FItems->Active() || !FOperations->Active())
+        return {};
+    const bool hasOperations = !FOperations->IsEmpty();
+    const bool finished = hasOperations && FOperations->FieldByName(QStringLiteral("Finished")).AsBoolean();
+    const TProdOrdStatusEnum status =
+        FProdOrd->IsEmpty() && !FProdOrd->IsEditing()
+            ? TProdOrdStatusEnum::Draft
+            : TProdOrdStatusEnumHelper::Parse(FProdOrd->FieldByName(QStringLiteral("Status")).AsString());
+    return MenuStateFor(FProdOrd->State(), FItems->RecordCount(), hasOperations, finished, status);
+}
+
+void TProdOrdOperationsFrame::UpdateMenuState()
+{
+    const TMenuState state = CurrentMenuState();
+    FImport->setEnabled(state.Import);
+    FExport->setEnabled(state.Export);
+    FReopen->setEnabled(state.Reopen);
+}
+
+QString TProdOrdOperationsFrame::FooterText(const QString& AFieldName) const
+{
+    const int column = FGrid->ColumnOf(AFieldName);
+    return column < 0 ? QString() : FFooter->Text(column);
+}
+
+void TProdOrdOperationsFrame::UpdateFooter()
+{
+    if (!FOperations)
+        return;
+    qint64 seconds[4] = {0, 0, 0, 0};
+    double costs[3] = {0.0, 0.0, 0.0};
+    if (FOperations->Active()) {
+        for (int i = 0; i < FOperations->RecordCount(); ++i) {
+            const TRowView row = FOperations->RowAt(i);
+            for (int s = 0; s < 4; ++s)
+                seconds[s] += row.AsLargeInt(QLatin1String(TimeSumFields[s][1]));
+            for (int c = 0; c < 3; ++c)
+                costs[c] += row.AsFloat(QLatin1String(CostSumFields[c]));
+        }
+    }
+    for (int s = 0; s < 4; ++s)
+        FFooter->SetText(FGrid->ColumnOf(QLatin1String(TimeSumFields[s][0])),
+                         SecondsToTimeText(VariantToIntDef(QVariant(seconds[s]), 0)));
+    for (int c = 0; c < 3; ++c)
+        FFooter->SetText(FGrid->ColumnOf(QLatin1String(CostSumFields[c])),
+                         FCostColumnsVisible ? ProdOrdMoneyText(costs[c]) : QString());
+}

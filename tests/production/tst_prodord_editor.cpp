@@ -1,0 +1,1160 @@
+// The production-order editor against the in-process test server: new orders with their items, operations
+// and costs saved as change sets and read back, edits under several items, the status actions, the expected
+// and realized cost, the calculated fields, the operations menu (mask import and export, reopen) and the
+// cost right.
+#include "Base.DataSetGrid.h"
+#include "Business.GlobalData.h"
+#include "Business.OperationMask.Dto.h"
+#include "Business.ProdOrd.AdditionalCostsFrame.h"
+#include "Business.ProdOrd.CostAndPrice.Expected.Frame.h"
+#include "Business.ProdOrd.CostAndPrice.Realized.Frame.h"
+#include "Business.ProdOrd.Dto.h"
+#include "Business.ProdOrd.ExportOperationMask.DialogForm.h"
+#include "Business.ProdOrd.Grid.Helpers.h"
+#include "Business.ProdOrd.ImportOperationMask.DialogForm.h"
+#include "Business.ProdOrd.ItemsFrame.h"
+#include "Business.ProdOrd.MainForm.h"
+#include "Business.ProdOrd.OperationsFrame.h"
+#include "Base.FormRegistry.h"
+#include "Documents.Model.Registration.h"
+#include "MasterData.Model.Registration.h"
+#include "Production.Model.Registration.h"
+#include "Production.Windows.Registration.h"
+#include "TestSupport.DomainClient.h"
+#include "TestSupport.UiTestMain.h"
+#include "TestSupport.WindowTest.h"
+#include "Ui.Registration.h"
+#include "Zo.DataSet.Model.h"
+#include "Zo.Dialogs.Snackbar.Impl.h"
+#include "Zo.Framework.Registration.h"
+#include "Zo.Widgets.GridFooter.h"
+#include "Controller.MainDto.h"
+#include "Zo.Dialogs.h"
+#include "../ui/wire_helpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(TProdOrdStatusEnum)
+
+namespace {
+
+template <class T>
+T* FindTopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<T*>(widget); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// Runs AStep on the dialog of class T once it is shown modally (from inside its modal loop).
+template <class T>
+void WhenShown(std::function<void(T*)> AStep)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, AStep] {
+        T* dialog = FindTopLevel<T>();
+        if (!dialog || !dialog->IsModalRunning())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        AStep(dialog);
+    });
+    timer->start();
+}
+
+QStringList Column(TDataSet* ADataSet, const char* AField)
+{
+    QStringList values;
+    for (int i = 0; i < ADataSet->RecordCount(); ++i)
+        values.append(ADataSet->RowAt(i).AsString(QLatin1String(AField)));
+    return values;
+}
+
+void SetCostRight(bool AManagesCosts)
+{
+    TEmployeeDto employee;
+    employee.FManagesCosts = AManagesCosts;
+    EmployeeGlobalData().SetData(&employee);
+}
+
+QString SnackbarText() { return TDialogsSnackbar::IsShowing() ? TDialogsSnackbar::SharedLabel()->text() : QString(); }
+
+QJsonArray Rows(const QJsonArray& AItems)
+{
+    QJsonArray rows;
+    for (const QJsonValue item : AItems) {
+        QJsonObject row = item.toObject();
+        if (!row.contains("Id"))
+            row.insert("Id", 0);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QJsonObject FindBySlug(const QJsonArray& ARows, const QString& ASlug)
+{
+    for (const QJsonValue row : ARows)
+        if (row["Slug"].toString() == ASlug)
+            return row.toObject();
+    return {};
+}
+
+} // namespace
+
+class TestProdOrdEditor : public TWindowTestBase
+{
+    Q_OBJECT
+
+    TDomainClientFixture FClient;
+    int FMilling = 0;  // job type "Usinagem", 60.00 per hour in table 5
+    int FWelding = 0;  // job type "Solda" with batch transfer, 36.00 per hour in table 5
+    int FLathe = 0;    // resource of "Usinagem"
+    int FCustomer = 0; // partner "Metalúrgica Cliente" (customer)
+
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
+    TTestServer& Server() { return FClient.Server(); }
+
+    int SeedId(const char* AClass, const QJsonObject& ARecord)
+    {
+        return FClient.Seed(QLatin1String(AClass), QJsonDocument(ARecord).toJson(QJsonDocument::Compact))["Id"].toInt();
+    }
+
+    QJsonObject SeedOrder(const QJsonObject& AOrder)
+    {
+        QJsonObject order = AOrder;
+        QJsonArray items;
+        for (const QJsonValue value : AOrder["Items"].toArray()) {
+            QJsonObject item = value.toObject();
+            item.insert("Operations", Rows(item["Operations"].toArray()));
+            item.insert("Costs", Rows(item["Costs"].toArray()));
+            items.append(item);
+        }
+        order.insert("Items", Rows(items));
+        return FClient.Seed(QStringLiteral("TProdOrdDto"), QJsonDocument(order).toJson(QJsonDocument::Compact));
+    }
+
+    QJsonObject Operation(int ASequence, int AJobType, int ASetup, int AUnitary, bool AFinished = false)
+    {
+        return QJsonObject{{"Sequence", ASequence},
+                           {"JobTypeId", AJobType},
+                           {"JobTypeName", AJobType == FMilling ? "Usinagem" : "Solda"},
+                           {"SetupTimeInSeconds", ASetup},
+                           {"UnitaryTimeInSeconds", AUnitary},
+                           {"Finished", AFinished}};
+    }
+
+    // An order of quantity 10 with two items (quantities 2 and 1), three operations and one cost.
+    QJsonObject SeedTwoItemOrder(const char* AStatus = "Draft", bool AFinishedOperation = false)
+    {
+        return SeedOrder(QJsonObject{
+            {"Title", "Eixos"},
+            {"PartnerId", FCustomer},
+            {"PartnerName", QString::fromUtf8("Metalúrgica Cliente")},
+            {"Quantity", 10},
+            {"Status", AStatus},
+            {"ApprovalCost", QString::fromLatin1(AStatus) == "Draft" ? 0.0 : 1000.0},
+            {"HourCostTableId", 5},
+            {"ProfitMarginPercent", 20},
+            {"FixedExpensePercent", 10},
+            {"VariableExpensePercent", 5},
+            {"RegisteredHourCost", 250.5},
+            {"Items",
+             QJsonArray{QJsonObject{{"Code", 1},
+                                    {"Title", "Eixo"},
+                                    {"Quantity", 2},
+                                    {"Operations", QJsonArray{Operation(10, FMilling, 1800, 180, AFinishedOperation),
+                                                              Operation(20, FWelding, 100, 10)}},
+                                    {"Costs", QJsonArray{QJsonObject{{"Description", "Frete"}, {"TotalCost", 80.25}}}}},
+                        QJsonObject{{"Code", 3},
+                                    {"Title", "Flange"},
+                                    {"Quantity", 1},
+                                    {"Operations", QJsonArray{Operation(10, FWelding, 0, 60)}}}}},
+        });
+    }
+
+    TProdOrdMainForm* OpenEditor()
+    {
+        auto* form = OpenWindow<TProdOrdMainForm>();
+        [&] {
+            QVERIFY(Settle([&] {
+                return form->cdsJobTypes()->RecordCount() == 2 && form->cdsJobResources()->RecordCount() == 1
+                       && form->cbxPartnerName()->count() == 1;
+            }));
+        }();
+        return form;
+    }
+
+    TProdOrdMainForm* OpenEditorOn(const QString& ASlug)
+    {
+        TProdOrdMainForm* form = OpenEditor();
+        form->OpenForFindBySlug(ASlug);
+        [&] { QVERIFY(Settle([&] { return !form->IsLocked() && !form->odsMaster()->IsEmpty(); })); }();
+        return form;
+    }
+
+    void Save(TProdOrdMainForm* AForm)
+    {
+        AForm->acSaveExecute();
+        QVERIFY(Settle([&] { return !AForm->IsLocked() && AForm->odsMaster()->State() == dsBrowse; }));
+    }
+
+    static void AddOperation(TProdOrdMainForm* AForm, int AJobType, int ASetup, int AUnitary)
+    {
+        TObjectDataSet* operations = AForm->odsProdOrdItemOperation();
+        operations->Append();
+        operations->FieldByName("JobTypeId").SetAsInteger(AJobType);
+        operations->FieldByName("SetupTimeInSeconds").SetAsInteger(ASetup);
+        operations->FieldByName("UnitaryTimeInSeconds").SetAsInteger(AUnitary);
+        operations->Post();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FClient.Start();
+        RegisterFrameworkClasses();
+        RegisterMasterDataModelClasses();
+        RegisterProductionModelClasses();
+        RegisterDocumentsModelClasses();
+        RegisterUiClasses();
+        RegisterProductionWindowsClasses();
+        TDialogsSnackbar::SetTimes(0, 60000);
+        FMilling = SeedId("TJobTypeDto", QJsonObject{{"Name", "Usinagem"}, {"UsesBatchTransfer", false}});
+        FWelding = SeedId("TJobTypeDto", QJsonObject{{"Name", "Solda"}, {"UsesBatchTransfer", true}});
+        FLathe = SeedId("TJobResourceDto",
+                        QJsonObject{{"Name", "Torno CNC"},
+                                    {"JobTypes", QJsonArray{QJsonObject{{"Id", 0}, {"JobTypeId", FMilling}}}}});
+        FCustomer = SeedId("TPartnerDto", QJsonObject{{"Name", QString::fromUtf8("Metalúrgica Cliente")},
+                                                      {"PartnerType", "Customer"},
+                                                      {"Document", "11.444.777/0001-61"}});
+        SeedId("TPartnerDto", QJsonObject{{"Name", QString::fromUtf8("Metalúrgica Fornecedora")},
+                                          {"PartnerType", "Supplier"},
+                                          {"Document", "11.222.333/0001-81"}});
+
+        TEnterpriseDto company;
+        company.FDefHourCostTableId = 5;
+        company.FDefProfitMarginPercent = 18.5;
+        company.FDefFixedExpensePercent = 12.0;
+        company.FDefVariableExpensePercent = 7.25;
+        EnterpriseGlobalData().SetData(&company);
+        THourCostTableList tables;
+        THourCostTableDto* current = tables.Add();
+        current->SetId(1);
+        current->FCurrent = true;
+        THourCostTableItemDto* currentRate = current->Items()->Add();
+        currentRate->FHourCostTableId = 1;
+        currentRate->FJobTypeId = FMilling;
+        currentRate->FCostPerHour = 100.0;
+        THourCostTableDto* table = tables.Add();
+        table->SetId(5);
+        for (const auto& [jobType, rate] : {std::pair{FMilling, 60.0}, std::pair{FWelding, 36.0}}) {
+            THourCostTableItemDto* item = table->Items()->Add();
+            item->FHourCostTableId = 5;
+            item->FJobTypeId = jobType;
+            item->FCostPerHour = rate;
+        }
+        HourCostTableGlobalData().SetData(&tables);
+    }
+
+    void cleanupTestCase() { FClient.Stop(); }
+
+    void init()
+    {
+        TWindowTestBase::init();
+        SetCostRight(true);
+        Server().ClearRequests();
+        TDialogsSnackbar::HideShared();
+    }
+
+    // ---- rules of the window
+
+    void statusActions_data()
+    {
+        QTest::addColumn<TProdOrdStatusEnum>("status");
+        QTest::addColumn<TDataSetState>("state");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("offered"); // A(pprove) C(omplete) X (cancel) R(evoke)
+        QTest::newRow("draft, browsing") << TProdOrdStatusEnum::Draft << dsBrowse << 1 << "A";
+        QTest::newRow("approved, browsing") << TProdOrdStatusEnum::Approved << dsBrowse << 1 << "CX";
+        QTest::newRow("completed, browsing") << TProdOrdStatusEnum::Completed << dsBrowse << 1 << "R";
+        QTest::newRow("cancelled, browsing") << TProdOrdStatusEnum::Canceled << dsBrowse << 1 << "R";
+        QTest::newRow("approved, editing") << TProdOrdStatusEnum::Approved << dsEdit << 1 << "";
+        QTest::newRow("draft, inserting") << TProdOrdStatusEnum::Draft << dsInsert << 1 << "";
+        QTest::newRow("draft, no order") << TProdOrdStatusEnum::Draft << dsBrowse << 0 << "";
+        QTest::newRow("completed, inactive") << TProdOrdStatusEnum::Completed << dsInactive << 1 << "";
+    }
+    void statusActions()
+    {
+        QFETCH(TProdOrdStatusEnum, status);
+        QFETCH(TDataSetState, state);
+        QFETCH(int, records);
+        QFETCH(QString, offered);
+        const TProdOrdMainForm::TStatusActionsState actions =
+            TProdOrdMainForm::StatusActionsFor(status, state, records);
+        QString got;
+        if (actions.Approve)
+            got += 'A';
+        if (actions.Complete)
+            got += 'C';
+        if (actions.Cancel)
+            got += 'X';
+        if (actions.Revoke)
+            got += 'R';
+        QCOMPARE(got, offered);
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no id") << 0 << QString::fromUtf8("Ordens de produção");
+        QTest::newRow("57") << 57 << QString::fromUtf8("Ordens de produção (OP: 57)");
+    }
+    void caption()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, caption);
+        QCOMPARE(TProdOrdMainForm::CaptionFor(id), caption);
+    }
+
+    void operationsMenuState_data()
+    {
+        QTest::addColumn<TDataSetState>("state");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("operations");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<TProdOrdStatusEnum>("status");
+        QTest::addColumn<QString>("enabled"); // I(mport) E(xport) R(eopen)
+        QTest::newRow("editing with an item") << dsEdit << 1 << false << false << TProdOrdStatusEnum::Draft << "I";
+        QTest::newRow("inserting without items") << dsInsert << 0 << false << false << TProdOrdStatusEnum::Draft << "";
+        QTest::newRow("browsing with operations") << dsBrowse << 1 << true << false << TProdOrdStatusEnum::Draft << "E";
+        QTest::newRow("browsing, no operations") << dsBrowse << 1 << false << false << TProdOrdStatusEnum::Draft << "";
+        QTest::newRow("finished, approved") << dsBrowse << 2 << true << true << TProdOrdStatusEnum::Approved << "ER";
+        QTest::newRow("finished, completed") << dsBrowse << 2 << true << true << TProdOrdStatusEnum::Completed << "E";
+        QTest::newRow("finished, draft") << dsBrowse << 2 << true << true << TProdOrdStatusEnum::Draft << "E";
+        QTest::newRow("finished, approved, editing")
+            << dsEdit << 2 << true << true << TProdOrdStatusEnum::Approved << "I";
+    }
+    void operationsMenuState()
+    {
+        QFETCH(TDataSetState, state);
+        QFETCH(int, items);
+        QFETCH(bool, operations);
+        QFETCH(bool, finished);
+        QFETCH(TProdOrdStatusEnum, status);
+        QFETCH(QString, enabled);
+        const auto menu = TProdOrdOperationsFrame::MenuStateFor(state, items, operations, finished, status);
+        QString got;
+        if (menu.Import)
+            got += 'I';
+        if (menu.Export)
+            got += 'E';
+        if (menu.Reopen)
+            got += 'R';
+        QCOMPARE(got, enabled);
+    }
+
+    // ---- new orders
+
+    void newOrderTakesTheDefaults()
+    {
+        TProdOrdMainForm* form = OpenEditor();
+        QCOMPARE(form->windowTitle(), QString::fromUtf8("Ordens de produção"));
+        const TDateTime before = TDateTime::Now();
+        form->acNewExecute();
+        TObjectDataSet* order = form->odsMaster();
+        QCOMPARE(order->State(), dsInsert);
+        QCOMPARE(order->FieldByName("Quantity").AsInteger(), 1);
+        QCOMPARE(order->FieldByName("Status").AsString(), QStringLiteral("Draft"));
+        QVERIFY(order->FieldByName("DraftDate").AsDateTime().Value() >= before.Value() - 1e-6);
+        QVERIFY(order->FieldByName("DraftDate").AsDateTime().Value() <= TDateTime::Now().Value() + 1e-6);
+        QCOMPARE(order->FieldByName("HourCostTableId").AsInteger(), 5);
+        QCOMPARE(order->FieldByName("ProfitMarginPercent").AsFloat(), 18.5);
+        QCOMPARE(order->FieldByName("FixedExpensePercent").AsFloat(), 12.0);
+        QCOMPARE(order->FieldByName("VariableExpensePercent").AsFloat(), 7.25);
+        QCOMPARE(form->lblStatus()->text(), QStringLiteral("Em cadastramento"));
+        QCOMPARE(form->windowTitle(), QString::fromUtf8("Ordens de produção"));
+        QCOMPARE(form->edtQuantity()->value(), 1);
+        // While an order is being inserted no status action shows.
+        for (QAction* action :
+             {form->acApproveOrder(), form->acCompleteOrder(), form->acCancelOrder(), form->acRevokeOrder()})
+            QVERIFY(!action->isVisible());
+        // The expected panel starts from the company's percents.
+        QCOMPARE(form->ExpectedFrame()->Values().ProfitMarginPercent, 18.5);
+        QCOMPARE(form->ExpectedFrame()->Values().FixedExpensePercent, 12.0);
+    }
+
+    void codesAndSequencesOfNewRows()
+    {
+        const QJsonObject seeded =
+            SeedOrder(QJsonObject{{"Title", "Gaps"},
+                                  {"Quantity", 1},
+                                  {"Status", "Draft"},
+                                  {"Items", QJsonArray{QJsonObject{{"Code", 1}, {"Title", "A"}, {"Quantity", 1}},
+                                                       QJsonObject{{"Code", 3}, {"Title", "B"}, {"Quantity", 1}}}}});
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        TObjectDataSet* items = form->odsProdOrdItem();
+        items->Append();
+        QCOMPARE(items->FieldByName("Code").AsInteger(), 4);
+        QCOMPARE(items->FieldByName("Quantity").AsInteger(), 1);
+        items->FieldByName("Title").SetAsString("C");
+        items->Post();
+        QCOMPARE(Column(items, "Code"), QStringList({"1", "3", "4"}));
+        QCOMPARE(items->FieldByName("QualifiedCode").AsString(), QStringLiteral("%1/004").arg(seeded["Id"].toInt()));
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        operations->Append();
+        QCOMPARE(operations->FieldByName("Sequence").AsInteger(), 10);
+        QCOMPARE(operations->FieldByName("BatchTransfer").AsBoolean(), false);
+        operations->Post();
+        operations->Append();
+        QCOMPARE(operations->FieldByName("Sequence").AsInteger(), 20);
+        operations->Post();
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
+    }
+
+    void aNewOrderWithTwoItemsIsSavedAsAChangeSetAndReadBackEqual()
+    {
+        TProdOrdMainForm* form = OpenEditor();
+        form->acNewExecute();
+        TObjectDataSet* order = form->odsMaster();
+        order->FieldByName("Title").SetAsString(QString::fromUtf8("Suportes soldados"));
+        order->FieldByName("PartnerName").SetAsString(QString::fromUtf8("Metalúrgica Cliente"));
+        QCOMPARE(order->FieldByName("PartnerId").AsInteger(), FCustomer);
+        order->FieldByName("Quantity").SetAsInteger(4);
+        TObjectDataSet* items = form->odsProdOrdItem();
+        TObjectDataSet* costs = form->odsProdOrdItemCost();
+        for (const char* title : {"Base", "Braço"}) {
+            items->Append();
+            items->FieldByName("Title").SetAsString(QString::fromUtf8(title));
+            items->FieldByName("DrawingNumber").SetAsString(QStringLiteral("DES-") + QString::fromUtf8(title));
+            items->Post();
+            AddOperation(form, FMilling, 600, 120);
+            AddOperation(form, FWelding, 0, 45);
+            costs->Append();
+            costs->FieldByName("Description").SetAsString(QStringLiteral("Pintura ") + QString::fromUtf8(title));
+            costs->FieldByName("TotalCost").SetAsFloat(35.5);
+            costs->Post();
+        }
+        QCOMPARE(form->odsProdOrdItemOperation()->FieldByName("BatchTransfer").AsBoolean(), true);
+        // Milling at 60.00: 4 x 1 x 120 + 600 = 1080 s = 18.00; welding at 36.00: 180 s = 1.80; both items, plus
+        // the two costs.
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), 2 * (18.0 + 1.8 + 35.5));
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 2 * (18.0 + 1.8 + 35.5));
+
+        Save(form);
+        const QList<TReceivedRequest> posts = Server().Requests(QStringLiteral("POST"), QStringLiteral(".*"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().Path, QStringLiteral("/dtos/tprodorddto"));
+        const QJsonObject body = posts.first().JsonBody();
+        const QJsonObject sent = body["ChangeObj"].toObject();
+        QCOMPARE(sent["Title"].toString(), QString::fromUtf8("Suportes soldados"));
+        QCOMPARE(sent["Status"].toString(), QStringLiteral("Draft"));
+        QCOMPARE(sent["HourCostTableId"].toInt(), 5);
+        QCOMPARE(sent["Items"].toArray().size(), 2);
+        QCOMPARE(sent["Items"][1]["Code"].toInt(), 2);
+        QCOMPARE(sent["Items"][1]["Operations"].toArray().size(), 2);
+        QCOMPARE(sent["Items"][1]["Operations"][1]["Sequence"].toInt(), 20);
+        QCOMPARE(sent["Items"][1]["Costs"][0]["TotalCost"].toDouble(), 35.5);
+        QMap<QString, int> inserted;
+        for (const QJsonValue log : body["ChangeLogs"].toArray()) {
+            QCOMPARE(log["DtoChange"].toString(), QStringLiteral("Inserted"));
+            ++inserted[log["DtoClass"].toString()];
+        }
+        QCOMPARE(inserted.value("TProdOrdDto"), 1);
+        QCOMPARE(inserted.value("TProdOrdItemDto"), 2);
+        QCOMPARE(inserted.value("TProdOrdItemOperationDto"), 4);
+        QCOMPARE(inserted.value("TProdOrdItemCostDto"), 2);
+
+        // The window shows what the server stored; reading it again gives the same order.
+        const int id = order->FieldByName("Id").AsInteger();
+        QVERIFY(id > 0);
+        QCOMPARE(form->windowTitle(), TProdOrdMainForm::CaptionFor(id));
+        const QString slug = order->FieldByName("Slug").AsString();
+        std::unique_ptr<TJsonObject> shown = form->GetCurrentObject();
+        TProdOrdMainForm* again = OpenEditorOn(slug);
+        std::unique_ptr<TJsonObject> reread = again->GetCurrentObject();
+        QCOMPARE(reread->SaveToString(), shown->SaveToString());
+        QCOMPARE(Column(again->odsProdOrdItem(), "Title"), QStringList({"Base", QString::fromUtf8("Braço")}));
+        QCOMPARE(again->odsMaster()->FieldByName("PartnerId").AsInteger(), FCustomer);
+    }
+
+    void editsUnderTwoItemsTravelInOneChangeSet()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        TObjectDataSet* items = form->odsProdOrdItem();
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        QVERIFY(form->LocateItem(seeded["Items"][0]["Id"].toInt()));
+        QVERIFY(operations->Locate("Sequence", 20));
+        operations->Edit();
+        operations->FieldByName("Commentary").SetAsString(QStringLiteral("Cordão duplo"));
+        operations->Post();
+        QVERIFY(form->LocateItem(seeded["Items"][1]["Id"].toInt()));
+        operations->First();
+        operations->Edit();
+        operations->FieldByName("UnitaryTimeFormatted").SetText(QStringLiteral("0:1:30"));
+        operations->Post();
+        operations->Append();
+        operations->FieldByName("JobTypeId").SetAsInteger(FMilling);
+        operations->Post();
+        Save(form);
+
+        const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().Path, QStringLiteral("/dtos/tprodorddto/%1").arg(seeded["Slug"].toString()));
+        const QJsonObject body = puts.first().JsonBody();
+        QStringList logs;
+        for (const QJsonValue log : body["ChangeLogs"].toArray())
+            logs.append(log["DtoClass"].toString() + ' ' + log["DtoChange"].toString());
+        logs.sort();
+        // An edit under an item puts the item into edit as well: both items travel as updated.
+        QCOMPARE(logs, QStringList({"TProdOrdDto Updated", "TProdOrdItemDto Updated", "TProdOrdItemDto Updated",
+                                    "TProdOrdItemOperationDto Inserted", "TProdOrdItemOperationDto Updated",
+                                    "TProdOrdItemOperationDto Updated"}));
+        const QJsonObject stored = FClient.Records(QStringLiteral("TProdOrdDto")).last();
+        const QJsonArray storedItems = stored["Items"].toArray();
+        const QJsonObject first = FindBySlug(storedItems, seeded["Items"][0]["Slug"].toString());
+        const QJsonObject second = FindBySlug(storedItems, seeded["Items"][1]["Slug"].toString());
+        QCOMPARE(FindBySlug(first["Operations"].toArray(),
+                            seeded["Items"][0]["Operations"][1]["Slug"].toString())["Commentary"]
+                     .toString(),
+                 QString::fromUtf8("Cordão duplo"));
+        QCOMPARE(second["Operations"].toArray().size(), 2);
+        QCOMPARE(FindBySlug(second["Operations"].toArray(),
+                            seeded["Items"][1]["Operations"][0]["Slug"].toString())["UnitaryTimeInSeconds"]
+                     .toInt(),
+                 90);
+        // The window reloaded the order and still shows both items.
+        QCOMPARE(items->RecordCount(), 2);
+    }
+
+    void aCloneIsANewDraft()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder("Approved", true);
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        const TDateTime before = TDateTime::Now();
+        form->acCloneExecute();
+        TProdOrdMainForm* clone = nullptr;
+        QVERIFY(Settle([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<TProdOrdMainForm*>(widget); window && window != form)
+                    clone = window;
+            return clone != nullptr;
+        }));
+        TrackWindow(clone);
+        QVERIFY(Settle([&] { return !clone->IsLocked(); }));
+        TObjectDataSet* order = clone->odsMaster();
+        QCOMPARE(order->State(), dsInsert);
+        QCOMPARE(order->FieldByName("Status").AsString(), QStringLiteral("Draft"));
+        QVERIFY(order->FieldByName("DraftDate").AsDateTime().Value() >= before.Value() - 1e-6);
+        QCOMPARE(order->FieldByName("HourCostTableId").AsInteger(), 5);
+        QCOMPARE(order->FieldByName("ApprovalCost").AsFloat(), 0.0);
+        QCOMPARE(order->FieldByName("Quantity").AsInteger(), 10);
+        QCOMPARE(order->FieldByName("ProfitMarginPercent").AsFloat(), 20.0);
+        QCOMPARE(clone->lblStatus()->text(), QStringLiteral("Em cadastramento"));
+        QCOMPARE(clone->odsProdOrdItem()->RecordCount(), 2);
+        QVERIFY(!clone->odsProdOrdItemOperation()->FieldByName("Finished").AsBoolean());
+        // A draft again: its expected cost is worked out from its operations.
+        QCOMPARE(clone->GetProdOrdExpectedCostValue(), 90.0 + 3.0 + 6.0 + 80.25);
+    }
+
+    // ---- calculated fields
+
+    void operationValues_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("totalTime");
+        QTest::addColumn<int>("withSetup");
+        QTest::addColumn<double>("perHour");
+        QTest::addColumn<double>("unitaryCost");
+        QTest::addColumn<double>("totalCost");
+        QTest::newRow("60.00 per hour") << 5 << 3600 << 5400 << 60.0 << 33.0 << 90.0;
+        QTest::newRow("the current table") << 0 << 3600 << 5400 << 100.0 << 55.0 << 150.0;
+        QTest::newRow("no rate") << 77 << 3600 << 5400 << 0.0 << 0.0 << 0.0;
+    }
+    void operationValues()
+    {
+        QFETCH(int, table);
+        QFETCH(int, totalTime);
+        QFETCH(int, withSetup);
+        QFETCH(double, perHour);
+        QFETCH(double, unitaryCost);
+        QFETCH(double, totalCost);
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        form->odsMaster()->FieldByName("HourCostTableId").SetAsInteger(table);
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        operations->First();
+        QCOMPARE(operations->FieldByName("TotalTimeInSeconds").AsInteger(), totalTime);
+        QCOMPARE(operations->FieldByName("TotalTimeFormatted").AsString(), QStringLiteral("01:00:00"));
+        QCOMPARE(operations->FieldByName("TotalTimeWithSetupInSeconds").AsInteger(), withSetup);
+        QCOMPARE(operations->FieldByName("TotalTimeWithSetupFormatted").AsString(), QStringLiteral("01:30:00"));
+        QCOMPARE(operations->FieldByName("CostPerHour").AsFloat(), perHour);
+        QCOMPARE(operations->FieldByName("UnitaryCost").AsFloat(), unitaryCost);
+        QCOMPARE(operations->FieldByName("TotalCost").AsFloat(), totalCost);
+        QCOMPARE(form->odsProdOrdItem()->FieldByName("TotalQuantity").AsInteger(), 20);
+        // A new order quantity reaches the calculated values at once.
+        form->odsMaster()->FieldByName("Quantity").SetAsInteger(5);
+        QCOMPARE(form->odsProdOrdItem()->FieldByName("TotalQuantity").AsInteger(), 10);
+        QCOMPARE(operations->FieldByName("TotalTimeInSeconds").AsInteger(), totalTime / 2);
+    }
+
+    void timeTexts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("h:m:s") << "1:2:3" << 3723 << "01:02:03";
+        QTest::newRow("zero") << "00:00:00" << 0 << "00:00:00";
+        QTest::newRow("long") << "100:00:01" << 360001 << "100:00:01";
+    }
+    void timeTexts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, seconds);
+        QFETCH(QString, shown);
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        operations->Edit();
+        operations->FieldByName("SetupTimeFormatted").SetText(typed);
+        QCOMPARE(operations->FieldByName("SetupTimeInSeconds").AsInteger(), seconds);
+        QCOMPARE(operations->FieldByName("SetupTimeFormatted").DisplayText(), shown);
+        operations->Post();
+    }
+
+    void aJobTypeWithBatchTransferTicksItAndClearsTheResource()
+    {
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Lote"},
+            {"Quantity", 1},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1},
+                                             {"Title", "A"},
+                                             {"Quantity", 1},
+                                             {"Operations", QJsonArray{QJsonObject{{"Sequence", 10},
+                                                                                   {"JobTypeId", FMilling},
+                                                                                   {"JobResourceId", FLathe},
+                                                                                   {"JobResourceName", "Torno CNC"},
+                                                                                   {"BatchTransfer", false}}}}}}}});
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        // Loading does not run the rule.
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        QCOMPARE(operations->FieldByName("JobResourceId").AsInteger(), FLathe);
+        form->acEditExecute();
+        TDataSetGrid* grid = form->OperationsFrame()->grdOperations();
+        const QModelIndex cell = grid->Proxy()->index(0, grid->ColumnOf("JobTypeId"));
+        QWidget* editor = form->OperationsFrame()->JobTypeDelegate()->createEditor(grid->View()->viewport(), {}, cell);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText("Solda"));
+        form->OperationsFrame()->JobTypeDelegate()->setModelData(combo, grid->Proxy(), cell);
+        delete editor;
+        QCOMPARE(operations->State(), dsBrowse);
+        QCOMPARE(operations->FieldByName("JobTypeId").AsInteger(), FWelding);
+        QCOMPARE(operations->FieldByName("JobTypeName").AsString(), QStringLiteral("Solda"));
+        QVERIFY(operations->FieldByName("BatchTransfer").AsBoolean());
+        QVERIFY(operations->FieldByName("JobResourceId").IsNull());
+        QCOMPARE(operations->FieldByName("JobResourceName").AsString(), QString());
+        // Back to a job type without it.
+        operations->Edit();
+        operations->FieldByName("JobTypeId").SetAsInteger(FMilling);
+        QVERIFY(!operations->FieldByName("BatchTransfer").AsBoolean());
+        operations->FieldByName("JobTypeId").SetAsInteger(987654);
+        QVERIFY(!operations->FieldByName("BatchTransfer").AsBoolean());
+        operations->Cancel();
+    }
+
+    // ---- cost and price
+
+    void expectedAndRealizedCost_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("items");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<double>("realized");
+        QTest::addColumn<double>("approvalPrice");
+        // Draft: item 1 (10 x 2): milling 1800 + 3600 s at 60.00 = 90.00, welding 100 + 200 s at 36.00 = 3.00;
+        // item 2 (10 x 1): welding 600 s = 6.00; plus the cost 80.25.
+        QTest::newRow("draft") << "Draft" << true << 90.0 + 3.0 + 6.0 + 80.25 << 250.5 + 80.25 << 0.0;
+        QTest::newRow("approved") << "Approved" << true << 1000.0 << 250.5 + 80.25 << 1538.461538;
+        QTest::newRow("approved, no items") << "Approved" << false << 0.0 << 0.0 << 1538.461538;
+        QTest::newRow("draft, no items") << "Draft" << false << 0.0 << 0.0 << 0.0;
+    }
+    void expectedAndRealizedCost()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, items);
+        QFETCH(double, expected);
+        QFETCH(double, realized);
+        QFETCH(double, approvalPrice);
+        QJsonObject seeded = SeedTwoItemOrder(status.toLatin1().constData());
+        if (!items) {
+            seeded.insert("Items", QJsonArray());
+            seeded.remove("Id");
+            seeded.remove("Slug");
+            seeded = FClient.Seed(QStringLiteral("TProdOrdDto"), QJsonDocument(seeded).toJson(QJsonDocument::Compact));
+        }
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), expected);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), realized);
+        QCOMPARE(form->odsMaster()->FieldByName("ApprovalPrice").AsFloat(), approvalPrice);
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, expected);
+        QCOMPARE(form->ExpectedFrame()->ReadOnly(), status != "Draft");
+        QCOMPARE(form->edtQuantity()->isReadOnly(), status != "Draft");
+        QVERIFY(form->RealizedFrame()->ReadOnly());
+        // The realized panel sets the realized cost against the approval price (zeros for a draft).
+        if (approvalPrice > 0 && realized > 0)
+            QCOMPARE(form->RealizedFrame()->Values().PriceTotalValue, approvalPrice);
+        else
+            QCOMPARE(form->RealizedFrame()->Values().PriceTotalValue, 0.0);
+    }
+
+    void perOperationHourCostsAreCutBeforeTheyAreAdded()
+    {
+        // 100 s at 10.00 are 0.2777...: each operation counts 0.27, so three count 0.81 (not 0.83).
+        THourCostTableList tables;
+        THourCostTableDto* table = tables.Add();
+        table->SetId(9);
+        THourCostTableItemDto* rate = table->Items()->Add();
+        rate->FHourCostTableId = 9;
+        rate->FJobTypeId = FMilling;
+        rate->FCostPerHour = 10.0;
+        const std::shared_ptr<const THourCostTableList> previous = HourCostTableGlobalData().Snapshot();
+        HourCostTableGlobalData().SetData(&tables);
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Cortes"},
+            {"Quantity", 1},
+            {"Status", "Draft"},
+            {"HourCostTableId", 9},
+            {"Items", QJsonArray{QJsonObject{
+                          {"Code", 1},
+                          {"Title", "A"},
+                          {"Quantity", 1},
+                          {"Operations", QJsonArray{Operation(10, FMilling, 0, 100), Operation(20, FMilling, 0, 100),
+                                                    Operation(30, FMilling, 0, 100)}}}}}});
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        const double expected = form->GetProdOrdExpectedCostValue();
+        HourCostTableGlobalData().SetData(previous.get());
+        QCOMPARE(expected, 0.81);
+    }
+
+    void postedRowsTellThePanels()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        const double start = form->ExpectedFrame()->Values().CostTotalValue;
+        QCOMPARE(start, 179.25);
+        form->acEditExecute();
+        TObjectDataSet* costs = form->odsProdOrdItemCost();
+        costs->Append();
+        costs->FieldByName("Description").SetAsString(QStringLiteral("Embalagem"));
+        costs->FieldByName("TotalCost").SetAsFloat(20.0);
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, start); // not before it is posted
+        costs->Post();
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, start + 20.0);
+        QVERIFY(form->AdditionalCostsFrame()->TotalCostSumText().contains(QStringLiteral("100,25")));
+        form->odsProdOrdItemOperation()->First();
+        form->odsProdOrdItemOperation()->Delete();
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, start + 20.0 - 90.0);
+        // The quantity tells its own change: 5 x 2 x 10 + 100 s of welding at 36.00 is 2.00.
+        form->odsMaster()->FieldByName("Quantity").SetAsInteger(5);
+        QCOMPARE(form->ExpectedFrame()->Values().Quantity, 5);
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 2.0 + 3.0 + 100.25);
+        // A percent tells its own change.
+        form->odsMaster()->FieldByName("ProfitMarginPercent").SetAsFloat(30.0);
+        QCOMPARE(form->ExpectedFrame()->Values().ProfitMarginPercent, 30.0);
+        form->acCancelExecute();
+    }
+
+    void costFiguresFollowTheRight_data()
+    {
+        QTest::addColumn<bool>("managesCosts");
+        QTest::newRow("with the right") << true;
+        QTest::newRow("without it") << false;
+    }
+    void costFiguresFollowTheRight()
+    {
+        QFETCH(bool, managesCosts);
+        SetCostRight(managesCosts);
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QTabWidget* tabs = form->LayoutGroupTabs();
+        QCOMPARE(tabs->isTabVisible(tabs->indexOf(form->tabCostAndPrice())), managesCosts);
+        QCOMPARE(tabs->isTabEnabled(tabs->indexOf(form->tabCostAndPrice())), managesCosts);
+        QCOMPARE(form->LayoutGroupCosts()->isVisible(), managesCosts);
+        TDataSetGrid* grid = form->OperationsFrame()->grdOperations();
+        for (const char* field : {"CostPerHour", "UnitaryCost", "TotalCost"})
+            QCOMPARE(grid->View()->isColumnHidden(grid->ColumnOf(QLatin1String(field))), !managesCosts);
+        QCOMPARE(form->OperationsFrame()->Bands()->VisibleBandCaption(3).isEmpty(), !managesCosts);
+        QCOMPARE(form->OperationsFrame()->FooterText("TotalCost").isEmpty(), !managesCosts);
+        QCOMPARE(form->OperationsFrame()->FooterText("SetupTimeFormatted"), QStringLiteral("00:31:40"));
+    }
+
+    // ---- status changes
+
+    void approvingSendsThePutAndReadsTheOrderAgain()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        const QString slug = seeded["Slug"].toString();
+        TProdOrdMainForm* form = OpenEditorOn(slug);
+        QVERIFY(form->acApproveOrder()->isVisible());
+        QVERIFY(!form->acCompleteOrder()->isVisible());
+        Server().ClearRequests();
+        form->acApproveOrder()->trigger();
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->GetStatus() == TProdOrdStatusEnum::Approved; }));
+        QCOMPARE(Dialogs().Last().Content, QString::fromUtf8("Deseja realmente aprovar a ordem de produção?"));
+        const QList<TReceivedRequest> sent = Server().Requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).Method, QStringLiteral("PUT"));
+        QCOMPARE(sent.at(0).Path, QStringLiteral("/productionorders/approveds/%1").arg(slug));
+        QVERIFY(sent.at(0).Body.isEmpty());
+        QCOMPARE(sent.at(1).Method, QStringLiteral("GET"));
+        QCOMPARE(sent.at(1).Path, QStringLiteral("/productionorders/%1").arg(slug));
+        QCOMPARE(SnackbarText(), QString::fromUtf8("Ordem de produção aprovada com sucesso!"));
+        QVERIFY(!form->acApproveOrder()->isVisible());
+        QVERIFY(form->acCompleteOrder()->isVisible() && form->acCompleteOrder()->isEnabled());
+        QVERIFY(form->acCancelOrder()->isVisible());
+        QCOMPARE(form->lblStatus()->text(), QStringLiteral("Aprovado"));
+        // The server fixed the expected cost: the panel shows it and is read-only now.
+        const double approvalCost = form->odsMaster()->FieldByName("ApprovalCost").AsFloat();
+        QVERIFY(approvalCost > 0);
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, approvalCost);
+        QVERIFY(form->ExpectedFrame()->ReadOnly());
+    }
+
+    void aRefusedAnswerOrAFailureChangesNothing()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder("Approved");
+        const QString slug = seeded["Slug"].toString();
+        TProdOrdMainForm* form = OpenEditorOn(slug);
+        Server().ClearRequests();
+        Dialogs().AnswerNext(QString::fromUtf8("&Não"));
+        form->acCompleteOrder()->trigger();
+        QVERIFY(Server().Requests().isEmpty());
+        Server().ScriptNext(QStringLiteral("PUT"), QStringLiteral("/productionorders/canceleds/.*"),
+                            TScriptedAnswer::Error(409));
+        form->acCancelOrder()->trigger();
+        QVERIFY(Settle([&] { return !form->IsLocked() && !Server().Requests().isEmpty(); }));
+        // The failure reached the central handler; nothing was read again.
+        QCOMPARE(Server().Requests().size(), 1);
+        QCOMPARE(Server().Requests().first().Path, QStringLiteral("/productionorders/canceleds/%1").arg(slug));
+        QCOMPARE(form->GetStatus(), TProdOrdStatusEnum::Approved);
+        QCOMPARE(SnackbarText(), QString());
+        Server().ClearScripts();
+    }
+
+    void theStatusCycleThroughTheEditor()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        const struct
+        {
+            QAction* Action;
+            TProdOrdStatusEnum Then;
+            const char* Path;
+        } steps[] = {
+            {form->acApproveOrder(), TProdOrdStatusEnum::Approved, "/productionorders/approveds/"},
+            {form->acCompleteOrder(), TProdOrdStatusEnum::Completed, "/productionorders/completeds/"},
+            {form->acRevokeOrder(), TProdOrdStatusEnum::Approved, "/productionorders/"},
+            {form->acCancelOrder(), TProdOrdStatusEnum::Canceled, "/productionorders/canceleds/"},
+        };
+        for (const auto& step : steps) {
+            QVERIFY(step.Action->isEnabled());
+            Server().ClearRequests();
+            step.Action->trigger();
+            QVERIFY(Settle([&] { return !form->IsLocked() && form->GetStatus() == step.Then; }));
+            QVERIFY(Server().Requests().first().Path.startsWith(QLatin1String(step.Path)));
+        }
+        QVERIFY(form->acRevokeOrder()->isVisible());
+        QVERIFY(!form->odsMaster()->FieldByName("CancelDate").IsNull());
+    }
+
+    // ---- printing
+
+    void thePrintDataHoldsTheWholeOrderOrTheSelectedItem()
+    {
+        QJsonObject order = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(order["Slug"].toString());
+        form->acEditExecute();
+        form->odsProdOrdItem()->Append();
+        form->odsProdOrdItem()->FieldByName("Title").SetAsString(QStringLiteral("Tampa"));
+        form->odsProdOrdItem()->Post();
+        Save(form);
+        QCOMPARE(form->odsProdOrdItem()->RecordCount(), 3);
+        form->odsProdOrdItem()->SetRecNo(2);
+        const int selected = form->odsProdOrdItem()->FieldByName("Id").AsInteger();
+        const QString slug = form->odsMaster()->FieldByName("Slug").AsString();
+
+        Server().ClearRequests();
+        TReportData all = TProdOrdMainForm::NewPrintDataFunc(slug, selected, false)();
+        TReportData one = TProdOrdMainForm::NewPrintDataFunc(slug, selected, true)();
+        const QList<TReceivedRequest> sent = Server().Requests();
+        QCOMPARE(sent.size(), 2);
+        for (const TReceivedRequest& request : sent)
+            QCOMPARE(request.Path, QStringLiteral("/productionorders/%1").arg(slug));
+        QCOMPARE(static_cast<TProdOrdDto*>(all.Record.get())->Items()->Count(), 3);
+        const auto* kept = static_cast<TProdOrdDto*>(one.Record.get());
+        QCOMPARE(kept->Items()->Count(), 1);
+        QCOMPARE(kept->Items()->Items(0)->Id(), selected);
+        QVERIFY(kept->Items()->Items(0)->QualifiedTitle().endsWith(QStringLiteral(" - Flange")));
+        QCOMPARE(kept->Items()->Items(0)->Operations()->Count(), 1);
+    }
+
+    // ---- the operations menu
+
+    void importingAMaskReplacesTheItemsOperations()
+    {
+        const QJsonObject mask = FClient.Seed(
+            QStringLiteral("TOperationMaskDto"),
+            QJsonDocument(QJsonObject{{"Title", "Solda leve"},
+                                      {"Items", Rows({QJsonObject{{"Sequence", 10},
+                                                                  {"JobTypeId", FWelding},
+                                                                  {"JobTypeName", "Solda"},
+                                                                  {"SetupTimeInSeconds", 120},
+                                                                  {"UnitaryTimeInSeconds", 30},
+                                                                  {"Commentary", "Ponto"}},
+                                                      QJsonObject{{"Sequence", 30},
+                                                                  {"JobTypeId", FMilling},
+                                                                  {"JobTypeName", "Usinagem"},
+                                                                  {"JobResourceId", FLathe},
+                                                                  {"JobResourceName", "Torno CNC"}},
+                                                      QJsonObject{{"Sequence", 35}, {"JobTypeId", FMilling}}})}})
+                .toJson(QJsonDocument::Compact));
+        QJsonArray five;
+        for (int sequence = 10; sequence <= 50; sequence += 10)
+            five.append(Operation(sequence, FMilling, 10, 10));
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Cinco"},
+            {"Quantity", 1},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1}, {"Title", "A"}, {"Quantity", 1}, {"Operations", five}}}}});
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        form->OperationsFrame()->UpdateMenuState();
+        QVERIFY(form->OperationsFrame()->acImportOperations()->isEnabled());
+        WhenShown<TProdOrdImportOperationMaskDialogForm>([](TProdOrdImportOperationMaskDialogForm* ADialog) {
+            if (!Settle([&] { return ADialog->IsLoaded() && !ADialog->IsLocked(); }))
+                return ADialog->acCancel()->trigger();
+            ADialog->grdMasks()->setCurrentIndex(ADialog->grdMasks()->model()->index(0, 0));
+            ADialog->acOkExecute();
+        });
+        Server().ClearRequests();
+        form->OperationsFrame()->acImportOperations()->trigger();
+        QVERIFY(Settle([&] { return !form->IsLocked() && !SnackbarText().isEmpty(); }));
+        QCOMPARE(SnackbarText(), QString::fromUtf8("Máscara de operações importada com sucesso!"));
+        const QList<TReceivedRequest> reads =
+            Server().Requests(QStringLiteral("GET"), QStringLiteral("/dtos/toperationmaskdto"));
+        QCOMPARE(reads.size(), 2); // the dialog's list, then the mask
+        QCOMPARE(SentCriteria(reads.last()),
+                 QStringList({QStringLiteral("Slug Equal %1").arg(mask["Slug"].toString())}));
+        QCOMPARE(reads.last().WireParam("options")["LoadDetails"].toBool(), true);
+
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        QCOMPARE(Column(operations, "Sequence"), QStringList({"10", "30", "35"}));
+        QCOMPARE(Column(operations, "Commentary"), QStringList({"Ponto", "", ""}));
+        QCOMPARE(Column(operations, "JobResourceId"), QStringList({"", QString::number(FLathe), ""}));
+        // The job-type rule ran for the rows the mask brought; no lookup ran for them.
+        QCOMPARE(Column(operations, "BatchTransfer"), QStringList({"True", "False", "False"}));
+        QVERIFY(operations->LookupEnabled());
+        QVERIFY(!operations->ControlsDisabled());
+        QCOMPARE(operations->RecNo(), 1);
+        QCOMPARE(form->odsMaster()->State(), dsEdit); // not saved
+        QVERIFY(Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*")).isEmpty());
+        Save(form);
+        const QJsonObject stored = FClient.Records(QStringLiteral("TProdOrdDto")).last();
+        QCOMPARE(stored["Items"][0]["Operations"].toArray().size(), 3);
+    }
+
+    void aFailingImportLeavesTheDataSetUsable()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        TOperationMaskDto mask;
+        for (int sequence : {10, 20}) {
+            TOperationMaskItemDto* item = mask.Items()->Add();
+            item->FSequence = sequence;
+            item->FJobTypeId = FMilling;
+        }
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        operations->BeforePost = [](TDataSet&) { throw Exception(QStringLiteral("injected")); };
+        QVERIFY_THROWS_EXCEPTION(Exception, form->InsertOperationsFromMask(mask));
+        operations->BeforePost = nullptr;
+        QVERIFY(operations->LookupEnabled());
+        QVERIFY(!operations->ControlsDisabled());
+        QCOMPARE(operations->State(), dsBrowse);
+    }
+
+    void importRefusals_data()
+    {
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("maskExists");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a finished operation") << true << true << QString::fromUtf8("possui operações finalizadas");
+        QTest::newRow("the mask is gone") << false << false << QString::fromUtf8("máscara não encontrada");
+    }
+    void importRefusals()
+    {
+        QFETCH(bool, finished);
+        QFETCH(bool, maskExists);
+        QFETCH(QString, message);
+        const QJsonObject mask =
+            FClient.Seed(QStringLiteral("TOperationMaskDto"), QByteArray(R"({"Title":"Zzz a apagar","Items":[]})"));
+        const QJsonObject seeded = SeedTwoItemOrder("Draft", finished);
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        const QStringList before = Column(form->odsProdOrdItemOperation(), "Slug");
+        bool dialogShown = false;
+        if (!finished)
+            WhenShown<TProdOrdImportOperationMaskDialogForm>(
+                [&, mask, maskExists](TProdOrdImportOperationMaskDialogForm* ADialog) {
+                    dialogShown = true;
+                    if (!Settle([&] { return ADialog->IsLoaded() && !ADialog->IsLocked(); }))
+                        return ADialog->acCancel()->trigger();
+                    ADialog->cdsMasks()->Locate("Slug", mask["Slug"].toString());
+                    if (!maskExists)
+                        TMainDtoController::Delete(&TOperationMaskDto::staticMetaObject, mask["Slug"].toString());
+                    ADialog->acOkExecute();
+                });
+        TUiTestEnvironment::ClearHandledExceptions();
+        TDialogs::Protect([form] { form->ImportProductionMask(); });
+        QVERIFY(Settle([&] { return !form->IsLocked() && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        const QString handled = TUiTestEnvironment::HandledExceptions().join('\n');
+        QVERIFY2(handled.startsWith(QStringLiteral("EDialogException: ")) && handled.contains(message),
+                 qPrintable(handled));
+        QCOMPARE(dialogShown, !finished);
+        QCOMPARE(Column(form->odsProdOrdItemOperation(), "Slug"), before);
+        QVERIFY(form->odsProdOrdItemOperation()->LookupEnabled());
+        if (maskExists)
+            TMainDtoController::Delete(&TOperationMaskDto::staticMetaObject, mask["Slug"].toString());
+    }
+
+    void exportingMakesAMaskOfTheItem()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->OperationsFrame()->UpdateMenuState();
+        QVERIFY(form->OperationsFrame()->acExportOperations()->isEnabled());
+        QVERIFY(!form->OperationsFrame()->acImportOperations()->isEnabled());
+        QString header;
+        WhenShown<TProdOrdExportOperationMaskDialogForm>([&](TProdOrdExportOperationMaskDialogForm* ADialog) {
+            header = ADialog->lblHeader()->text();
+            ADialog->edtTitle()->setText(QString::fromUtf8("Eixos & flanges"));
+            ADialog->acOkExecute();
+        });
+        Server().ClearRequests();
+        form->OperationsFrame()->acExportOperations()->trigger();
+        QVERIFY(Settle([&] { return !form->IsLocked() && !SnackbarText().isEmpty(); }));
+        QVERIFY(header.contains(QStringLiteral("\"%1/001 - Eixo\"").arg(seeded["Id"].toInt())));
+        const TReceivedRequest sent = Server().LastRequest();
+        QCOMPARE(sent.Method, QStringLiteral("POST"));
+        QCOMPARE(sent.Path, QStringLiteral("/operationmasks/prodorditem/%1").arg(seeded["Items"][0]["Id"].toInt()));
+        QCOMPARE(QString::fromUtf8(sent.QueryValue("title")), QString::fromUtf8("Eixos & flanges"));
+        QCOMPARE(SnackbarText(), QString::fromUtf8("Máscara de operações \"Eixos & flanges\" cadastrada com sucesso!"));
+    }
+
+    void reopeningAFinishedOperation()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder("Approved", true);
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        QVERIFY(form->LocateItem(seeded["Items"][0]["Id"].toInt()));
+        QVERIFY(operations->Locate("Sequence", 10));
+        const QString operationSlug = operations->FieldByName("Slug").AsString();
+        const int operationId = operations->FieldByName("Id").AsInteger();
+        // Somewhere else first: the reload must come back to this item and operation.
+        form->OperationsFrame()->UpdateMenuState();
+        QVERIFY(form->OperationsFrame()->acReopenOperation()->isEnabled());
+        Server().ClearRequests();
+        Dialogs().Clear();
+        form->OperationsFrame()->acReopenOperation()->trigger();
+        QVERIFY(Settle([&] { return !form->IsLocked() && !SnackbarText().isEmpty(); }));
+        QCOMPARE(Dialogs().Last().Content, QString::fromUtf8("Deseja realmente reabrir a operação \"10 - Usinagem\"?"));
+        const QList<TReceivedRequest> sent = Server().Requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).Method, QStringLiteral("DELETE"));
+        QCOMPARE(sent.at(0).Path, QStringLiteral("/productionorderoperations/finisheds/%1").arg(operationSlug));
+        QCOMPARE(sent.at(1).Path, QStringLiteral("/productionorders/%1").arg(seeded["Slug"].toString()));
+        QCOMPARE(SnackbarText(), QString::fromUtf8("Operação reaberta com sucesso!"));
+        QCOMPARE(form->odsProdOrdItem()->FieldByName("Id").AsInteger(), seeded["Items"][0]["Id"].toInt());
+        QCOMPARE(operations->FieldByName("Id").AsInteger(), operationId);
+        QVERIFY(!operations->FieldByName("Finished").AsBoolean());
+        form->OperationsFrame()->UpdateMenuState();
+        QVERIFY(!form->OperationsFrame()->acReopenOperation()->isEnabled());
+    }
+
+    void reopenStaysOffForACompletedOrder()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder("Completed", true);
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QVERIFY(form->odsProdOrdItemOperation()->FieldByName("Finished").AsBoolean());
+        form->OperationsFrame()->UpdateMenuState();
+        QVERIFY(!form->OperationsFrame()->acReopenOperation()->isEnabled());
+        Server().ClearRequests();
+        Dialogs().Clear();
+        form->ReopenOperation(); // the procedure checks again
+        QCOMPARE(Dialogs().Count(), 0);
+        QVERIFY(Server().Requests().isEmpty());
+    }
+
+    // ---- opening from elsewhere
+
+    void openingByClassNameAndLocatingAnItem()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TBaseForm* created = TFormRegistry::Create(QStringLiteral("TProdOrdMainForm"), nullptr);
+        auto* form = qobject_cast<TProdOrdMainForm*>(created);
+        QVERIFY(form);
+        TrackWindow(form);
+        form->show();
+        bool done = false;
+        form->OpenForFindBySlugAndLocateItem(seeded["Slug"].toString(), seeded["Items"][1]["Id"].toInt(),
+                                             [&] { done = true; });
+        QVERIFY(Settle([&] { return done && !form->IsLocked(); }));
+        QCOMPARE(form->odsProdOrdItem()->FieldByName("Title").AsString(), QStringLiteral("Flange"));
+        QCOMPARE(form->GetItemDescription(), QStringLiteral("%1/003 - Flange").arg(seeded["Id"].toInt()));
+        QCOMPARE(form->windowTitle(), TProdOrdMainForm::CaptionFor(seeded["Id"].toInt()));
+        QVERIFY(!form->LocateItem(987654));
+        QCOMPARE(form->odsProdOrdItem()->FieldByName("Title").AsString(), QStringLiteral("Flange"));
+    }
+
+    void theCustomerLookupOffersCustomersOnly()
+    {
+        TProdOrdMainForm* form = OpenEditor();
+        QCOMPARE(form->cbxPartnerName()->itemText(0), QString::fromUtf8("Metalúrgica Cliente"));
+        form->acNewExecute();
+        Server().ClearRequests();
+        form->odsMaster()->FieldByName("PartnerName").SetAsString(QString::fromUtf8("Metalúrgica Fornecedora"));
+        const QList<TReceivedRequest> sent =
+            Server().Requests(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"));
+        QVERIFY(!sent.isEmpty());
+        QVERIFY(SentCriteria(sent.last()).contains(QStringLiteral("PartnerType Equal Customer")));
+        QCOMPARE(form->odsMaster()->FieldByName("PartnerId").AsInteger(), 0);
+        form->acCancelExecute();
+    }
+};
+
+VW_UI_TEST_MAIN(TestProdOrdEditor)
+#include "tst_prodord_editor.moc"
