@@ -2,14 +2,12 @@
 
 #include "Business.GlobalData.h"
 #include "Business.Management.Grid.h"
-#include "Business.MainDto.MultiRecord.BaseForm.h"
 #include "Business.Partner.Utils.h"
+#include "Business.ProdOrd.MainForm.h"
 #include "Business.ProdOrd.SearchForm.h"
 #include "Business.ProdOrdItem.Functions.h"
-#include "Base.FormRegistry.h"
 #include "Controller.ProductionManagement.h"
 #include "Zo.Async.h"
-#include "Zo.Components.ObjectDataSet.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
 #include "Zo.Dialogs.h"
@@ -535,28 +533,13 @@ void TProductionManagementMainForm::acLoadRecordsExecute()
         ->Execute();
 }
 
-TBaseForm* TProductionManagementMainForm::OpenProdOrdEditor(const QString& ASlug, int AItemId)
+TProdOrdMainForm* TProductionManagementMainForm::OpenProdOrdEditor(const QString& ASlug, int AItemId)
 {
-    const QString editorClass = QStringLiteral("TProdOrdMainForm");
-    if (!TFormRegistry::IsRegistered(editorClass))
-        return nullptr;
-    TBaseForm* form = TFormRegistry::Create(editorClass, nullptr);
-    auto* editor = qobject_cast<TMainDtoMultiRecordBaseForm*>(form);
-    if (!editor) {
-        delete form;
-        return nullptr;
-    }
-    QPointer<TMainDtoMultiRecordBaseForm> guard(editor);
-    editor->OpenForFindBySlug(ASlug, [guard, AItemId] {
-        if (!guard || AItemId == 0)
-            return;
-        // The item list of the order (its nested dataset of order items).
-        for (TObjectDataSet* items : guard->NestedDataSets())
-            if (items->ObjectClass() == QLatin1String("TProdOrdItemDto")) {
-                items->Locate(QStringLiteral("Id"), AItemId);
-                break;
-            }
-    });
+    auto* editor = TBaseForm::Create<TProdOrdMainForm>(nullptr);
+    if (AItemId == 0)
+        editor->OpenForFindBySlug(ASlug);
+    else
+        editor->OpenForFindBySlugAndLocateItem(ASlug, AItemId);
     editor->show();
     return editor;
 }

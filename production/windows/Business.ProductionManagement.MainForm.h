@@ -18,6 +18,7 @@ class QSpinBox;
 class QTabWidget;
 class TDataSet;
 class TManagementGrid;
+class TProdOrdMainForm;
 
 // The filters of production management as they stood on the screen when a load began.
 struct TProductionManagementFilter
@@ -65,10 +66,9 @@ public:
     static QString CostSumText(const QVariant& ASum);
     static bool ManagesCosts();
 
-    // Opens the order editor (registered as TProdOrdMainForm) on the order with ASlug and, when AItemId is
-    // not 0, makes that item current once the order has loaded; the editor shows at once. Returns it; none
-    // when no such window class is registered.
-    static TBaseForm* OpenProdOrdEditor(const QString& ASlug, int AItemId);
+    // Opens the order editor on the order with ASlug and, when AItemId is not 0, makes that item current
+    // once the order has loaded; the editor shows at once (a child window of the main window).
+    static TProdOrdMainForm* OpenProdOrdEditor(const QString& ASlug, int AItemId);
 
     QSpinBox* edtProdOrdId() const { return FProdOrdId; }
     QLineEdit* edtProdOrdTitle() const { return FProdOrdTitle; }

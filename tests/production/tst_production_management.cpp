@@ -3,9 +3,8 @@
 // with and without the cost right, the find panel over visible columns, the way to the order editor, and
 // screenshots in both skins (screenshots/).
 #include "Base.BandedHeader.h"
-#include "Base.FormRegistry.h"
 #include "Business.GlobalData.h"
-#include "Business.MainDto.MultiRecord.BaseForm.h"
+#include "Business.ProdOrd.MainForm.h"
 #include "Business.Management.Grid.h"
 #include "Business.ProductionManagement.MainForm.h"
 #include "Documents.Model.Registration.h"
@@ -27,6 +26,7 @@
 #include "../ui/wire_helpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -89,28 +89,6 @@ QStringList CriteriaOf(const std::shared_ptr<IQuerying>& AQuery)
 }
 
 } // namespace
-
-// A stand-in of the order editor: orders with their items, through the generic record routes.
-class TProdOrdEditorStandIn : public TMainDtoMultiRecordBaseForm
-{
-    Q_OBJECT
-
-public:
-    explicit TProdOrdEditorStandIn(QWidget* AOwner = nullptr) : TMainDtoMultiRecordBaseForm(AOwner)
-    {
-        odsMaster()->SetObjectClass(QStringLiteral("TProdOrdDto"));
-        odsMaster()->AddFieldDef(QStringLiteral("Title"), ftString, 100);
-        odsMaster()->AddFieldDef(QStringLiteral("Items"), ftDataSet);
-        FItems = NewNestedDataSet(odsMaster(), QStringLiteral("Items"), QStringLiteral("odsProdOrdItem"),
-                                  QStringLiteral("TProdOrdItemDto"), QStringLiteral("ProdOrdId"));
-        FItems->AddFieldDef(QStringLiteral("ProdOrdId"), ftInteger);
-        FItems->AddFieldDef(QStringLiteral("Code"), ftInteger);
-        FItems->AddFieldDef(QStringLiteral("Title"), ftString, 100);
-    }
-    VW_CLASS_NAME("TProdOrdMainForm")
-
-    TObjectDataSet* FItems = nullptr;
-};
 
 class TestProductionManagement : public TWindowTestBase
 {
@@ -380,37 +358,47 @@ private slots:
 
     // From the item grid the editor opens on the item's order and makes the item current; from the order
     // grid on the order. Nothing opens before a load.
+    void goesToTheOrderEditor_data()
+    {
+        QTest::addColumn<bool>("fromItems");
+        QTest::addColumn<int>("itemRow");
+        QTest::newRow("order grid") << false << 0;
+        QTest::newRow("item grid, second item") << true << 1022;
+    }
     void goesToTheOrderEditor()
     {
-        TFormRegistry::Register<TProdOrdEditorStandIn>();
+        QFETCH(bool, fromItems);
+        QFETCH(int, itemRow);
         auto* form = OpenWindow<TProductionManagementMainForm>();
+        const auto editors = [] {
+            QList<TProdOrdMainForm*> result;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* editor = qobject_cast<TProdOrdMainForm*>(widget))
+                    result.append(editor);
+            return result;
+        };
+        const qsizetype before = editors().size();
         form->acViewProdOrdItem()->trigger();
         form->acViewProdOrd()->trigger();
-        QVERIFY(Server().Requests("GET", "/dtos/tprodorddto.*").isEmpty());
+        QCOMPARE(editors().size(), before);
         form->acLoadRecords()->trigger();
         QVERIFY(Settle([&] { return !form->IsLocked() && form->cdsProdOrdItem()->RecordCount() == 3; }));
-
-        QVERIFY(form->cdsProdOrdItem()->Locate("ProdOrdItemId", 1022));
-        QPointer<TBaseForm> editor =
-            TProductionManagementMainForm::OpenProdOrdEditor(QStringLiteral("000000000000000000000000a0000066"), 1022);
-        QVERIFY(editor);
+        if (fromItems) {
+            QVERIFY(form->cdsProdOrdItem()->Locate("ProdOrdItemId", itemRow));
+            form->acViewProdOrdItem()->trigger();
+        } else {
+            QVERIFY(form->cdsProdOrd()->Locate("ProdOrdId", 102));
+            form->acViewProdOrd()->trigger();
+        }
+        QCOMPARE(editors().size(), before + 1);
+        TProdOrdMainForm* editor = editors().last();
         TrackWindow(editor);
-        auto* standIn = qobject_cast<TProdOrdEditorStandIn*>(editor.data());
-        QVERIFY(standIn);
-        QVERIFY(Settle([&] { return !standIn->IsLocked() && standIn->FItems->RecordCount() == 2; }));
-        QCOMPARE(standIn->odsMaster()->FieldByName("Title").AsString(), QStringLiteral("Suportes soldados"));
-        QCOMPARE(standIn->FItems->FieldByName("Id").AsInteger(), 1022);
         QVERIFY(editor->isVisible());
-
-        // The action itself, on the current item row.
-        QVERIFY(form->cdsProdOrdItem()->Locate("ProdOrdItemId", 1031));
-        Server().ClearRequests();
-        form->acViewProdOrdItem()->trigger();
-        QVERIFY(Settle([&] { return !Server().Requests("GET", "/dtos/tprodorddto").isEmpty(); }));
-        QCOMPARE(SentCriteria(Server().Requests("GET", "/dtos/tprodorddto").first()),
-                 QStringList({"Slug Equal 000000000000000000000000a0000067"}));
-        TFormRegistry::Unregister(QStringLiteral("TProdOrdMainForm"));
-        RegisterProductionWindowsClasses();
+        QVERIFY(Settle([&] { return !editor->IsLocked() && !editor->odsMaster()->IsEmpty(); }));
+        QCOMPARE(editor->odsMaster()->FieldByName("Id").AsInteger(), 102);
+        QCOMPARE(editor->odsProdOrdItem()->RecordCount(), 2);
+        if (fromItems)
+            QCOMPARE(editor->odsProdOrdItem()->FieldByName("Id").AsInteger(), itemRow);
     }
 
     void screenshots()
