@@ -389,7 +389,7 @@ void TTimesheetManagementMainForm::LoadFilter(TDataSet* ADataSet, QComboBox* ACo
     TAsync::New()
         ->SetGuard(this)
         ->SetOnExecute([list] { *list = TMainDtoController::SelectAll<T>(); })
-        ->SetOnSuccess([this, list, dataSet, combo, ATextField] {
+        ->SetOnSuccess([list, dataSet, ATextField] {
             if (!dataSet || !*list)
                 return;
             dataSet->DisableControls();
