@@ -315,6 +315,9 @@ void TTimesheetManagementMainForm::BuildLayout()
     FGrid->SetColumnWidth(QStringLiteral("TimesheetKind"), 28);
     FGrid->SetSummary(QStringLiteral("TimesheetTotalTimeInSeconds"), &TTimesheetManagementMainForm::TotalTimeText);
     FGrid->Model()->RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
+        // The row colours are light in either skin, so the text on them is dark in either skin too.
+        if (ARole == Qt::ForegroundRole)
+            return QColor(0x212121);
         if (ARole != Qt::BackgroundRole)
             return {};
         switch (TTimesheetPictures::KindOf(ARow.AsString(QStringLiteral("TimesheetKind")))) {

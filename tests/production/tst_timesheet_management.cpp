@@ -446,6 +446,8 @@ private slots:
         QCOMPARE(seen.value("Setup"), TSkinMaterialColors::Green50());
         QCOMPARE(seen.value("Production"), TSkinMaterialColors::Green100());
         QCOMPARE(seen.value("Downtime"), TSkinMaterialColors::Orange100());
+        // Readable on those colours in the dark skin as well.
+        QCOMPARE(grid->Proxy()->index(0, kind).data(Qt::ForegroundRole).value<QColor>(), QColor(0x212121));
         const QStringList bands = [&] {
             QStringList result;
             for (int band = 0; band < grid->Header()->BandCount(); ++band)
