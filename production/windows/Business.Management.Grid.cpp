@@ -148,13 +148,13 @@ TManagementGrid::TManagementGrid(TDataSet* ADataSet, const QList<TDataSetColumn>
     FInfo->setContentsMargins(0, 0, 6, 0);
     navigator->addWidget(FInfo);
     FFirst = AddNavigatorAction(QStringLiteral("Primeiro"), QStringLiteral("acFirst"), QStyle::SP_MediaSkipBackward,
-                                &TDataSet::First);
+                                [](TDataSet& ADataSet) { ADataSet.First(); });
     FPrior = AddNavigatorAction(QStringLiteral("Anterior"), QStringLiteral("acPrior"), QStyle::SP_MediaSeekBackward,
-                                &TDataSet::Prior);
+                                [](TDataSet& ADataSet) { ADataSet.Prior(); });
     FNext = AddNavigatorAction(QString::fromUtf8("Próximo"), QStringLiteral("acNext"), QStyle::SP_MediaSeekForward,
-                               &TDataSet::Next);
+                               [](TDataSet& ADataSet) { ADataSet.Next(); });
     FLast = AddNavigatorAction(QString::fromUtf8("Último"), QStringLiteral("acLast"), QStyle::SP_MediaSkipForward,
-                               &TDataSet::Last);
+                               [](TDataSet& ADataSet) { ADataSet.Last(); });
     FMenuButton = new QToolButton(FNavigator);
     FMenuButton->setObjectName(QStringLiteral("btMenu"));
     FMenuButton->setAutoRaise(true);
@@ -195,15 +195,15 @@ TManagementGrid::TManagementGrid(TDataSet* ADataSet, const QList<TDataSetColumn>
 }
 
 QAction* TManagementGrid::AddNavigatorAction(const QString& AText, const QString& AName, int AIcon,
-                                             void (TDataSet::*AMove)())
+                                             std::function<void(TDataSet&)> AMove)
 {
     auto* action = new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(AIcon)), AText, this);
     action->setObjectName(AName);
     action->setToolTip(AText);
-    connect(action, &QAction::triggered, this, [this, AMove] {
+    connect(action, &QAction::triggered, this, [this, AMove = std::move(AMove)] {
         try {
             if (FDataSet->Active())
-                (FDataSet->*AMove)();
+                AMove(*FDataSet);
         } catch (...) {
             HandleError();
         }

@@ -113,7 +113,8 @@ public:
     void UpdateNavigator();
 
 private:
-    QAction* AddNavigatorAction(const QString& AText, const QString& AName, int AIcon, void (TDataSet::*AMove)());
+    QAction* AddNavigatorAction(const QString& AText, const QString& AName, int AIcon,
+                                std::function<void(TDataSet&)> AMove);
     void ApplyColumnState();
     void ShowColumnsMenu(const QPoint& APosition);
 
