@@ -5,6 +5,7 @@
 #include "TestServer.Domain.h"
 #include "TestServer.Employees.h"
 #include "TestServer.JobResources.h"
+#include "TestServer.LiveTracking.h"
 #include "TestServer.Management.h"
 #include "TestServer.OperationMasks.h"
 #include "TestServer.Query.h"
@@ -894,6 +895,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerReports::Route,
         &TTestServerReleases::Route,
         &TTestServerOperationMasks::Route,
+        &TTestServerLiveTracking::Route,
         &TTestServerManagement::Route,
     };
     // clang-format on

@@ -1,0 +1,333 @@
+#include "Business.Dashboard.Productivity.Block.h"
+
+#include "Business.JobResource.Utils.h"
+#include "Controller.Timesheet.h"
+#include "Zo.Async.h"
+#include "Zo.Components.Functions.h"
+#include "Zo.DataSet.Format.h"
+#include "Zo.DataSet.h"
+#include "Zo.Dialogs.Exceptions.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Functions.h"
+#include "Zo.Skin.Colors.h"
+
+#include <QCalendarWidget>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPointer>
+#include <QSet>
+#include <QStyle>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* NewDateEdit(QWidget* AParent, const QString& AName)
+{
+    auto* edit = new QDateEdit(AParent);
+    edit->setObjectName(AName);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    return edit;
+}
+
+struct TSliceColors
+{
+    QColor Fill;
+    QColor Outline;
+};
+
+TSliceColors SliceColors(int APosition)
+{
+    switch (APosition) {
+    case 0:
+        return {TSkinMaterialColors::Red600(), TSkinMaterialColors::Red700()};
+    case 1:
+        return {TSkinMaterialColors::Green600(), TSkinMaterialColors::Green700()};
+    case 2:
+        return {TSkinMaterialColors::Gray600(), TSkinMaterialColors::Gray700()};
+    default:
+        return {TSkinMaterialColors::Yellow600(), TSkinMaterialColors::Yellow700()};
+    }
+}
+
+QString Shortest(double AValue)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(AValue, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDashboardBaseBlock(AOwner)
+{
+    setObjectName(QStringLiteral("DashboardProductivityBlock"));
+    auto* title = CreateTitleLabel(QStringLiteral("Produtividade por recurso"), 37);
+    ContentLayout()->addWidget(title);
+
+    auto* filters = new QHBoxLayout();
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->setSpacing(6);
+    FJobResource = new QComboBox(Content());
+    FJobResource->setObjectName(QStringLiteral("ctJobResource"));
+    FJobResource->setMinimumContentsLength(10);
+    FJobResource->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* from = new QLabel(QStringLiteral("De:"), Content());
+    FInitialDate = NewDateEdit(Content(), QStringLiteral("dtInitialDateTime"));
+    from->setBuddy(FInitialDate);
+    auto* to = new QLabel(QString::fromUtf8("Até"), Content());
+    FFinalDate = NewDateEdit(Content(), QStringLiteral("dtFinalDateTime"));
+    to->setBuddy(FFinalDate);
+    FRefresh = CreateRefreshButton();
+    filters->addWidget(FJobResource, 1);
+    filters->addWidget(from);
+    filters->addWidget(FInitialDate);
+    filters->addWidget(to);
+    filters->addWidget(FFinalDate);
+    filters->addWidget(FRefresh);
+    ContentLayout()->addLayout(filters);
+    ContentLayout()->addSpacing(8);
+
+    FSeries = new QPieSeries();
+    FSeries->setObjectName(QStringLiteral("PieSeries"));
+    auto* chart = new QChart();
+    chart->addSeries(FSeries);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    FChartView = new QChartView(chart, Content());
+    FChartView->setObjectName(QStringLiteral("cxGrid"));
+    FChartView->setRenderHint(QPainter::Antialiasing);
+    FChartView->setFrameShape(QFrame::NoFrame);
+    FChartView->setStyleSheet(QStringLiteral("background: transparent"));
+    FChartView->setMinimumHeight(180);
+    FEmptyData = CreateEmptyDataLabel(Content());
+    ContentLayout()->addWidget(FChartView, 1);
+    ContentLayout()->addWidget(FEmptyData, 1);
+    ShowChart(false);
+    connect(FSeries, &QPieSeries::hovered, this, [this](QPieSlice* ASlice, bool AState) {
+        if (AState && ASlice)
+            QToolTip::showText(
+                QCursor::pos(),
+                HintOf(ASlice->property("category").toString()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        else
+            QToolTip::hideText();
+    });
+
+    FJobResources = new TDataSet(this);
+    FJobResources->setObjectName(QStringLiteral("cdsJobResource"));
+    FJobResources->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    FJobResources->AddFieldDef(QStringLiteral("Name"), ftString, 100);
+    FJobResources->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    FJobResources->AddFieldDef(QStringLiteral("JobTypeId"), ftInteger);
+    FJobResources->CreateDataSet();
+    FJobResources->SetIndexFieldNames(QStringLiteral("Id"));
+
+    FData = new TDataSet(this);
+    FData->setObjectName(QStringLiteral("cdsData"));
+    FData->AddFieldDef(QStringLiteral("Status"), ftString, 50);
+    FData->AddFieldDef(QStringLiteral("Percent"), ftFloat);
+    FData->CreateDataSet();
+    FData->SetIndexFieldNames(QStringLiteral("Status"));
+
+    // The start of this week (Monday) to its Sunday, by the process clock.
+    const QDate today = TDateTime::Now().DatePart();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    FInitialDate->setDate(monday);
+    FFinalDate->setDate(monday.addDays(6));
+
+    connect(FRefresh, &QToolButton::clicked, this, [this] { TDialogs::Protect([this] { Refresh(); }); });
+    connect(FJobResource, &QComboBox::currentIndexChanged, this, [this] { TDialogs::Protect([this] { Refresh(); }); });
+}
+
+TDashboardProductivityBlock::~TDashboardProductivityBlock() = default;
+
+void TDashboardProductivityBlock::AfterConstruction()
+{
+    TDashboardBaseBlock::AfterConstruction();
+    QPointer<TDashboardProductivityBlock> self(this);
+    TJobResourceUtils::DrawJobResourceList(FJobResources, [self] {
+        if (!self)
+            return;
+        TDialogs::Protect([&] {
+            self->FJobResources->First();
+            self->FillJobResourceCombo();
+            self->Refresh();
+        });
+    });
+}
+
+QString TDashboardProductivityBlock::StatusText(TTimesheetStatusEnum AStatus)
+{
+    switch (AStatus) {
+    case TTimesheetStatusEnum::Setup:
+        return QStringLiteral("Setup");
+    case TTimesheetStatusEnum::Production:
+        return QStringLiteral("Produzindo");
+    case TTimesheetStatusEnum::Downtime:
+        return QStringLiteral("Em parada");
+    default:
+        return QStringLiteral("Sem apontamentos");
+    }
+}
+
+void TDashboardProductivityBlock::FillJobResourceCombo()
+{
+    const QSignalBlocker blocker(FJobResource);
+    FJobResource->clear();
+    // The list holds a row per job type of a resource; the combo lists each resource once.
+    QSet<int> listed;
+    for (int i = 0; i < FJobResources->RecordCount(); ++i) {
+        const TRowView row = FJobResources->RowAt(i);
+        const int id = row.AsInteger(QStringLiteral("Id"));
+        if (listed.contains(id))
+            continue;
+        listed.insert(id);
+        FJobResource->addItem(row.AsString(QStringLiteral("Name")), id);
+    }
+    FJobResource->setCurrentIndex(FJobResource->count() > 0 ? 0 : -1);
+}
+
+int TDashboardProductivityBlock::SelectedJobResourceId() const
+{
+    return FJobResource->currentIndex() >= 0 ? FJobResource->currentData().toInt() : 0;
+}
+
+void TDashboardProductivityBlock::Refresh()
+{
+    TComponentFunctions::PerformCtrlLostFocus();
+    FInitialDate->interpretText();
+    FFinalDate->interpretText();
+    LoadData(SelectedJobResourceId(), FInitialDate->date(), FFinalDate->date());
+}
+
+void TDashboardProductivityBlock::LoadData(int AJobResourceId, const QDate& AInitialDate, const QDate& AFinalDate)
+{
+    if (std::abs(AInitialDate.daysTo(AFinalDate)) > MaxPeriodDays)
+        throw EDialogException(
+            QString::fromUtf8("O período de busca não pode exceder 90 dias. Escolha um período menor."));
+    if (AJobResourceId == 0) {
+        // No job resource to ask about: nothing is sent.
+        FData->EmptyDataSet();
+        FHints.clear();
+        RebuildPie();
+        ShowChart(false);
+        return;
+    }
+    const TDateTime initial = TDateTime::FromDateAndTime(AInitialDate);
+    const TDateTime final = TDateTime::FromDateAndTime(AFinalDate);
+    using TList = TObjectList<TTimesheetProductivityDto>;
+    auto list = std::make_shared<std::unique_ptr<TList>>();
+    TAsync::New()
+        ->SetGuard(this)
+        ->SetOnStart([this](bool&) { LockWaitFrame(); })
+        ->SetOnExecute([list, AJobResourceId, initial, final] {
+            *list = TTimesheetController::GetJobResourceProductivity(AJobResourceId, initial, final);
+        })
+        ->SetOnSuccess([this, list] {
+            if (*list)
+                Fill(**list);
+        })
+        ->SetOnTerminate([this, list](bool) {
+            UnlockWaitFrame();
+            list->reset();
+        })
+        ->Execute();
+}
+
+void TDashboardProductivityBlock::Fill(const TObjectList<TTimesheetProductivityDto>& AList)
+{
+    qint64 total = 0;
+    {
+        FData->DisableControls();
+        struct TEnable
+        {
+            TDataSet* Data;
+            ~TEnable() { Data->EnableControls(); }
+        } enable{FData};
+        FData->EmptyDataSet();
+        for (const TTimesheetProductivityDto* item : AList) {
+            FData->Append();
+            FData->FieldByName(QStringLiteral("Status")).SetAsString(StatusText(item->FTimesheetStatus));
+            FData->FieldByName(QStringLiteral("Percent")).SetAsFloat(item->FPercent);
+            FData->Post();
+            total += item->FElapsedTimeInSeconds;
+        }
+    }
+    FHints.clear();
+    for (const TTimesheetProductivityDto* item : AList) {
+        const QString status = StatusText(item->FTimesheetStatus);
+        if (FHints.contains(status))
+            continue;
+        FHints.insert(status,
+                      QStringList{status, QStringLiteral("Percentual: %1%").arg(Shortest(item->FPercent)),
+                                  QStringLiteral("Horas: %1").arg(SecondsToTimeText(item->FElapsedTimeInSeconds))}
+                          .join(QStringLiteral("\r\n")));
+    }
+    RebuildPie();
+    ShowChart(total > 0);
+}
+
+void TDashboardProductivityBlock::RebuildPie()
+{
+    FSeries->clear();
+    double sum = 0.0;
+    for (int i = 0; i < FData->RecordCount(); ++i)
+        sum += std::max(0.0, FData->RowAt(i).AsFloat(QStringLiteral("Percent")));
+    const QColor text = TSkinColors::GetContentTextColor();
+    for (int i = 0; i < FData->RecordCount(); ++i) {
+        const TRowView row = FData->RowAt(i);
+        const QString status = row.AsString(QStringLiteral("Status"));
+        const double percent = std::max(0.0, row.AsFloat(QStringLiteral("Percent")));
+        const double share = sum > 0.0 ? percent / sum * 100.0 : 0.0;
+        auto* slice = new QPieSlice(ZoFormat::FormatFloat(QStringLiteral("0.00%"), share), percent);
+        slice->setProperty("category", status);
+        const TSliceColors colors = SliceColors(i);
+        slice->setBrush(colors.Fill);
+        slice->setBorderColor(colors.Outline);
+        // A sliver has no room for its caption; its hint still tells it.
+        slice->setLabelVisible(share >= 5.0);
+        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelColor(Qt::white);
+        FSeries->append(slice);
+        // The legend names the status; the slice's own caption is its share.
+        const QList<QLegendMarker*> markers = FChartView->chart()->legend()->markers(FSeries);
+        if (!markers.isEmpty()) {
+            markers.last()->setLabel(status);
+            if (text.isValid())
+                markers.last()->setLabelBrush(text);
+        }
+    }
+}
+
+void TDashboardProductivityBlock::ShowChart(bool AShow)
+{
+    FChartView->setVisible(AShow);
+    FEmptyData->setVisible(!AShow);
+}
+
+bool TDashboardProductivityBlock::IsChartShown() const { return !FChartView->isHidden(); }
+
+void TDashboardProductivityBlock::SkinChanged(TSkinNameEnum ASkin)
+{
+    TDashboardBaseBlock::SkinChanged(ASkin);
+    const QColor text = TSkinColors::GetContentTextColor();
+    if (text.isValid())
+        FChartView->chart()->legend()->setLabelColor(text);
+}

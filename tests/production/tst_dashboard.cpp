@@ -1,0 +1,688 @@
+// The dashboard and its blocks against the in-process test server with the demo data: what each block
+// asks for, what it shows from scripted and demo replies (the machine-load chart's data, the order-count
+// tiles, the cards of running operations with their colours, the greatest-downtime bars, the
+// productivity pie with its period rule), what a failed load leaves, and the whole window. Screenshots
+// of the window in both skins go to the build tree (screenshots/).
+#include "Business.Dashboard.GreatestDowntime.Block.h"
+#include "Business.Dashboard.GreatestDowntimeInfo.Block.h"
+#include "Business.Dashboard.MachineLoad.Block.h"
+#include "Business.Dashboard.MachineLoadInfo.Block.h"
+#include "Business.Dashboard.MainForm.h"
+#include "Business.Dashboard.ProdOrdQuantifier.Block.h"
+#include "Business.Dashboard.ProdOrdQuantifierInfo.Block.h"
+#include "Business.Dashboard.Productivity.Block.h"
+#include "Business.Dashboard.TimesheetOpened.Block.h"
+#include "Business.Dashboard.TimesheetOpenedProductiveInfo.Block.h"
+#include "Business.Timesheet.OpenedProductive.Dto.h"
+#include "Business.TimesheetDowntime.Greatest.Dto.h"
+#include "Controller.Timesheet.h"
+#include "TestSupport.UiTestMain.h"
+#include "monitoring_fixture.h"
+#include "TestSupport.WindowTest.h"
+#include "Zo.Dialogs.Exceptions.h"
+#include "Zo.Json.Utils.h"
+#include "Zo.ResourceUtils.h"
+#include "Zo.Skin.Colors.h"
+#include "Zo.Skin.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#ifndef VW_SCREENSHOT_DIR
+#define VW_SCREENSHOT_DIR "screenshots"
+#endif
+
+namespace {
+
+QByteArray Json(const QJsonValue& AValue)
+{
+    return AValue.isArray() ? QJsonDocument(AValue.toArray()).toJson(QJsonDocument::Compact)
+                            : QJsonDocument(AValue.toObject()).toJson(QJsonDocument::Compact);
+}
+
+TScriptedAnswer Reply(const QJsonValue& AValue) { return {.Status = 200, .Body = Json(AValue)}; }
+
+QJsonObject LoadItem(int AId, const char* AName, int AAvailable, int AOccupied)
+{
+    return {{"JobTypeId", AId},
+            {"JobTypeName", AName},
+            {"AvailableTimeInSeconds", AAvailable},
+            {"OccupiedTimeInSeconds", AOccupied}};
+}
+
+QJsonObject Load(const char* APeriod, const QJsonArray& AItems)
+{
+    return {{"Period", APeriod}, {"InitialDate", "2025-05-01"}, {"FinalDate", "2025-07-29"}, {"Items", AItems}};
+}
+
+QJsonObject Opened(const char* AFirstName, const char* ANickName, int AExpectedUnitary, int ARegistered,
+                   const QByteArray& AAvatar = {})
+{
+    return {{"EmployeeId", 3},
+            {"EmployeeFirstName", AFirstName},
+            {"EmployeeLastName", "Souza"},
+            {"EmployeeNickName", ANickName},
+            {"EmployeeAvatar", QString::fromLatin1(AAvatar.toBase64())},
+            {"ProdOrdId", 12},
+            {"ProdOrdTitle", QString::fromUtf8("Eixos de transmissão")},
+            {"ProdOrdQuantity", 1},
+            {"ProdOrdItemId", 51},
+            {"ProdOrdItemCode", 1},
+            {"ProdOrdItemTitle", "Eixo"},
+            {"ProdOrdItemQuantity", 1},
+            {"JobResourceId", 1},
+            {"JobResourceName", "Torno CNC 01"},
+            {"ProdOrdItemOperationSequence", 10},
+            {"ExpectedSetupTimeInSeconds", 0},
+            {"ExpectedUnitaryTimeInSeconds", AExpectedUnitary},
+            {"RegisteredTimeInSeconds", ARegistered}};
+}
+
+QJsonObject Downtime(const char* ATitle, int ASeconds)
+{
+    return {{"Sequence", 1}, {"JobDowntimeId", 1}, {"JobDowntimeTitle", ATitle}, {"ElapsedTimeInSeconds", ASeconds}};
+}
+
+QJsonObject Share(const char* AStatus, double APercent, int ASeconds)
+{
+    return {{"TimesheetStatus", AStatus}, {"Percent", APercent}, {"ElapsedTimeInSeconds", ASeconds}};
+}
+
+template <class T>
+std::unique_ptr<TObjectList<T>> ListOf(const QJsonArray& ARows)
+{
+    return TJsonUtils::LoadObjectFromUtf8<TObjectList<T>>(Json(ARows));
+}
+
+QStringList TileTexts(const TDashboardProdOrdQuantifierBlock* ABlock)
+{
+    QStringList texts;
+    for (const TDashboardProdOrdQuantifierInfoBlock* tile : ABlock->Tiles())
+        texts << tile->Title() + QStringLiteral("=") + tile->Quantity();
+    return texts;
+}
+
+} // namespace
+
+class TestDashboard : public TWindowTestBase
+{
+    Q_OBJECT
+
+    TMonitoringFixture FFixture;
+    TTestServer& Server() { return FFixture.Server(); }
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, 60000); }
+
+    // A shown panel to put one block in (freed after the test).
+    QWidget* Host(int AWidth = 700, int AHeight = 450)
+    {
+        auto* host = new QWidget();
+        host->resize(AWidth, AHeight);
+        host->show();
+        TrackWindow(host);
+        return host;
+    }
+
+    // A block made in its own panel, once its first load ended.
+    template <class T, typename... TArgs>
+    T* Block(TArgs&&... AArgs)
+    {
+        T* block = TBaseFrame::Create<T>(Host(), std::forward<TArgs>(AArgs)...);
+        [&] { QVERIFY(Settle([&] { return !block->IsLocked(); })); }();
+        return block;
+    }
+
+    static bool Settled(const TBaseFrame* ABlock) { return !ABlock->IsLocked(); }
+
+    // A productivity block once its job resources and the first one's productivity have loaded.
+    TDashboardProductivityBlock* ProductivityBlock()
+    {
+        auto* block = Block<TDashboardProductivityBlock>();
+        [&] {
+            QVERIFY(Settle(
+                [&] { return Settled(block) && !Server().Requests("GET", "/timesheets/jobresources/.*").isEmpty(); }));
+        }();
+        return block;
+    }
+
+private slots:
+    void initTestCase() { FFixture.Start(); }
+    void cleanupTestCase() { FFixture.Stop(); }
+
+    void init()
+    {
+        TWindowTestBase::init();
+        Server().ClearRequests();
+        // Friday 4 April 2025: the week runs from Monday 31 March to Sunday 6 April.
+        TClock::SetNowFunction([] { return TDateTime::Encode(2025, 4, 4, 9, 15); });
+    }
+
+    void cleanup()
+    {
+        FFixture.Reset();
+        TWindowTestBase::cleanup();
+    }
+
+    // ---- machine load
+
+    // The block asks for the first period when it is made and for the chosen one when the period changes;
+    // the sub-title's day count comes from the period, not from the dates.
+    void machineLoadPeriods()
+    {
+        auto* block = Block<TDashboardMachineLoadBlock>();
+        QCOMPARE(Server().Requests("GET", "/machineload").size(), 1);
+        QCOMPARE(Server().Requests("GET", "/machineload").first().RawQuery, QByteArray("period=ThirtyDays"));
+        QCOMPARE(block->lbSubTitle()->text(),
+                 QString::fromUtf8("Período selecionado de 04/04/2025 até 03/05/2025 (30 dias)"));
+        // Demo plant: Montagem, Pintura, Soldagem, Usinagem (the inactive heat treatment is left out).
+        QCOMPARE(block->Categories(), (QStringList{"Montagem", "Pintura", "Soldagem", "Usinagem"}));
+
+        Server().ScriptNext("GET", "/machineload", Reply(Load("NinetyDays", {})));
+        block->ctPeriod()->setCurrentIndex(2);
+        QVERIFY(Settle([&] { return Settled(block) && Server().Requests("GET", "/machineload").size() == 2; }));
+        QCOMPARE(Server().Requests("GET", "/machineload").last().RawQuery, QByteArray("period=NinetyDays"));
+        QCOMPARE(block->lbSubTitle()->text(),
+                 QString::fromUtf8("Período selecionado de 01/05/2025 até 29/07/2025 (90 dias)"));
+        block->btnRefresh()->click();
+        QVERIFY(Settle([&] { return Settled(block) && Server().Requests("GET", "/machineload").size() == 3; }));
+        QCOMPARE(Server().Requests("GET", "/machineload").last().RawQuery, QByteArray("period=NinetyDays"));
+    }
+
+    // What the chart and the figures show for a reply.
+    void machineLoadChart_data()
+    {
+        QTest::addColumn<QJsonArray>("items");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QList<double>>("available");
+        QTest::addColumn<QList<double>>("occupied");
+        QTest::addColumn<QStringList>("figures");
+
+        QTest::newRow("one job type") << QJsonArray{LoadItem(1, "Usinagem", 36000, 9000)} << QStringList{"Usinagem"}
+                                      << QList<double>{10.0} << QList<double>{2.5}
+                                      << QStringList{"10:00:00", "02:30:00", "07:30:00", "25,00 %"};
+        QTest::newRow("no items") << QJsonArray{} << QStringList{} << QList<double>{} << QList<double>{}
+                                  << QStringList{"00:00:00", "00:00:00", "00:00:00", "0,00 %"};
+        QTest::newRow("sorted by name, hours cut")
+            << QJsonArray{LoadItem(1, "Usinagem", 5999, 0), LoadItem(3, "Montagem", 7200, 9000)}
+            << QStringList{"Montagem", "Usinagem"} << QList<double>{2.0, 1.66} << QList<double>{2.5, 0.0}
+            << QStringList{"03:39:59", "02:30:00", "01:09:59", "68,18 %"};
+        QTest::newRow("same name twice keeps two bars")
+            << QJsonArray{LoadItem(2, "Solda", 3600, 1800), LoadItem(5, "Solda", 7200, 0)}
+            << QStringList{"Solda", "Solda (5)"} << QList<double>{1.0, 2.0} << QList<double>{0.5, 0.0}
+            << QStringList{"03:00:00", "00:30:00", "02:30:00", "16,66 %"};
+    }
+
+    void machineLoadChart()
+    {
+        QFETCH(QJsonArray, items);
+        QFETCH(QStringList, categories);
+        QFETCH(QList<double>, available);
+        QFETCH(QList<double>, occupied);
+        QFETCH(QStringList, figures);
+        Server().ScriptNext("GET", "/machineload", Reply(Load("ThirtyDays", items)));
+        auto* block = Block<TDashboardMachineLoadBlock>();
+        QCOMPARE(block->Categories(), categories);
+        QCOMPARE(block->AvailableHours(), available);
+        QCOMPARE(block->OccupiedHours(), occupied);
+        const QStringList shown{block->AvailableTimeInfo()->TimeValue(), block->OccupiedTimeInfo()->TimeValue(),
+                                block->RemainingTimeInfo()->TimeValue(), block->OccupancyRateInfo()->TimeValue()};
+        QCOMPARE(shown, figures);
+        QCOMPARE(block->AvailableTimeInfo()->TimeTitle(), QString::fromUtf8("Horas disponíveis"));
+    }
+
+    // The hint of a bar: four lines joined by CR LF; two items of one name keep the first one's hint.
+    void machineLoadHints()
+    {
+        Server().ScriptNext(
+            "GET", "/machineload",
+            Reply(Load("ThirtyDays", {LoadItem(2, "Solda", 36000, 9000), LoadItem(5, "Solda", 10, 0)})));
+        auto* block = Block<TDashboardMachineLoadBlock>();
+        const QString first = QString::fromUtf8("Horas disponíveis: 10:00:00\r\nHoras ocupadas: 02:30:00\r\n"
+                                                "Horas restantes: 07:30:00\r\nTaxa de ocupação: 25,00 %");
+        QCOMPARE(block->HintOf(0), first);
+        QCOMPARE(block->HintOf(1), first);
+        QCOMPARE(block->HintOf(2), QString());
+    }
+
+    // A failed load leaves the chart empty and keeps the figures and the sub-title.
+    void machineLoadFailure()
+    {
+        auto* block = Block<TDashboardMachineLoadBlock>();
+        const QString subTitle = block->lbSubTitle()->text();
+        const QString rate = block->OccupancyRateInfo()->TimeValue();
+        QVERIFY(!block->Categories().isEmpty());
+        Server().ScriptNext("GET", "/machineload", TScriptedAnswer::Error(500));
+        block->btnRefresh()->click();
+        QVERIFY(Settle([&] { return Settled(block) && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(block->Categories(), QStringList());
+        QCOMPARE(block->AvailableHours(), QList<double>());
+        QCOMPARE(block->cdsData()->RecordCount(), 0);
+        QCOMPARE(block->lbSubTitle()->text(), subTitle);
+        QCOMPARE(block->OccupancyRateInfo()->TimeValue(), rate);
+    }
+
+    // ---- order counts
+
+    void orderCountTiles()
+    {
+        Server().ScriptNext("GET", "/productionorders/quantifiers",
+                            Reply(QJsonObject{{"DraftCount", 2},
+                                              {"ApprovedCount", 3},
+                                              {"CanceledCount", 4},
+                                              {"CompletedCount", 5},
+                                              {"DelayedCount", 1}}));
+        auto* block = Block<TDashboardProdOrdQuantifierBlock>();
+        QCOMPARE(Server().Requests("GET", "/productionorders/quantifiers").size(), 1);
+        QCOMPARE(TileTexts(block),
+                 (QStringList{"Total de OP's=6", "OP's aprovadas=3", "OP's em cadastro=2", "OP's atrasadas=1"}));
+        const QList<TDashboardProdOrdQuantifierInfoBlock*> tiles = block->Tiles();
+        for (int i = 0; i < tiles.size(); ++i)
+            QCOMPARE(tiles[i]->Picture()->property("resourceName").toString(),
+                     TDashboardProdOrdQuantifierInfoBlock::ImageResourceName(i));
+    }
+
+    void orderCountFailureLeavesNoTiles()
+    {
+        Server().ScriptNext("GET", "/productionorders/quantifiers", TScriptedAnswer::Error(503));
+        auto* block = Block<TDashboardProdOrdQuantifierBlock>();
+        QVERIFY(Settle([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(block->Tiles().size(), 0);
+    }
+
+    // ---- operations in progress
+
+    void registeredTimeColour_data()
+    {
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("registered");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("96 %") << 1000 << 960 << TSkinMaterialColors::Yellow800();
+        QTest::newRow("100 %") << 1000 << 1000 << TSkinMaterialColors::Yellow800();
+        QTest::newRow("101 %") << 1000 << 1010 << TSkinMaterialColors::Red800();
+        QTest::newRow("95 %") << 1000 << 950 << TSkinMaterialColors::Green800();
+        QTest::newRow("no expected time") << 0 << 500 << TSkinMaterialColors::Green800();
+    }
+
+    void registeredTimeColour()
+    {
+        QFETCH(int, expected);
+        QFETCH(int, registered);
+        QFETCH(QColor, colour);
+        QCOMPARE(TDashboardTimesheetOpenedProductiveInfoBlock::RegisteredTimeColor(expected, registered), colour);
+    }
+
+    // The cards of running operations, one per record in list order, with and without the employee's
+    // picture; the block asks "/timesheets/openeds/productives".
+    void operationCards()
+    {
+        const QByteArray avatar = TResourceUtils::ReadResource(QStringLiteral("IM_EMPTY_USER_88"));
+        Server().ScriptNext(
+            "GET", "/timesheets/openeds/productives",
+            Reply(QJsonArray{Opened("Carlos", "Carlão", 1010, 1010), Opened("Juliana", "", 1000, 1020, avatar),
+                             Opened("Pedro", "", 100, 20, "not a picture")}));
+        auto* block = Block<TDashboardTimesheetOpenedBlock>(
+            QString::fromUtf8("Operações em andamento"),
+            []() -> std::unique_ptr<TObjectListBase> { return TTimesheetController::ListCurrentOpenedProductive(); },
+            [](QWidget* AOwner, const TTimesheetOpenedDto& AInfo) {
+                TBaseFrame::Create<TDashboardTimesheetOpenedProductiveInfoBlock>(
+                    AOwner, dynamic_cast<const TTimesheetOpenedProductiveDto&>(AInfo));
+            });
+        QCOMPARE(Server().Requests("GET", "/timesheets/openeds/productives").size(), 1);
+        QCOMPARE(block->Title(), QString::fromUtf8("Operações em andamento"));
+        const QList<QWidget*> panels = block->ItemPanels();
+        QCOMPARE(panels.size(), 3);
+        QCOMPARE(block->EmptyDataLabel(), nullptr);
+        const auto card = [&](int AIndex) {
+            return panels[AIndex]->findChild<TDashboardTimesheetOpenedProductiveInfoBlock*>();
+        };
+        QVERIFY(card(0));
+        QCOMPARE(card(0)->lbProdOrd()->FullText(), QString::fromUtf8("12/001 - Eixos de transmissão"));
+        QCOMPARE(card(0)->lbProdOrdItemOperation()->FullText(), QString::fromUtf8("Eixo, Operação: 10"));
+        QCOMPARE(card(0)->lbJobResource()->FullText(), QString::fromUtf8("Torno CNC 01, Carlos (Carlão)"));
+        QCOMPARE(card(0)->lbExpectedTime()->text(), QStringLiteral("00:16:50"));
+        QCOMPARE(card(0)->lbRegisteredTime()->text(), QStringLiteral("00:16:50"));
+        QCOMPARE(card(0)->RegisteredTimeTextColor(), TSkinMaterialColors::Yellow800());
+        QCOMPARE(card(1)->RegisteredTimeTextColor(), TSkinMaterialColors::Red800());
+        QCOMPARE(card(2)->RegisteredTimeTextColor(), TSkinMaterialColors::Green800());
+        QCOMPARE(panels[0]->height(), 81);
+        // No picture, or bytes that are no picture: the empty-employee picture, without the round mask.
+        QVERIFY(!card(0)->HasAvatar());
+        QCOMPARE(card(0)->imAvatar()->property("resourceName").toString(), QStringLiteral("IM_EMPTY_EMPLOYEE_88"));
+        QVERIFY(card(0)->imAvatarMask()->isHidden());
+        QVERIFY(card(1)->HasAvatar());
+        QVERIFY(!card(1)->imAvatarMask()->isHidden());
+        QCOMPARE(card(1)->imAvatarMask()->property("resourceName").toString(),
+                 QStringLiteral("IM_CIRCLE_MASK_WHITE_50"));
+        QVERIFY(!card(2)->HasAvatar());
+        QVERIFY(card(2)->imAvatarMask()->isHidden());
+    }
+
+    // An empty reply shows "<Sem dados para exibir>"; a failed load leaves the list empty (the old cards
+    // were removed when it began).
+    void operationCardsEmptyAndFailed()
+    {
+        Server().ScriptNext("GET", "/timesheets/openeds/productives", Reply(QJsonArray{}));
+        auto* block = Block<TDashboardTimesheetOpenedBlock>(
+            QStringLiteral("Operações"),
+            []() -> std::unique_ptr<TObjectListBase> { return TTimesheetController::ListCurrentOpenedProductive(); },
+            [](QWidget* AOwner, const TTimesheetOpenedDto& AInfo) {
+                TBaseFrame::Create<TDashboardTimesheetOpenedProductiveInfoBlock>(
+                    AOwner, dynamic_cast<const TTimesheetOpenedProductiveDto&>(AInfo));
+            });
+        QVERIFY(block->EmptyDataLabel());
+        QCOMPARE(block->EmptyDataLabel()->text(), QStringLiteral("<Sem dados para exibir>"));
+        QVERIFY(!block->EmptyDataLabel()->isEnabled());
+        QCOMPARE(block->EmptyDataLabel()->textFormat(), Qt::PlainText);
+
+        block->btnRefresh()->click(); // the demo's running production
+        QVERIFY(Settle([&] { return Settled(block) && block->ItemPanels().size() == 1; }));
+        QCOMPARE(block->EmptyDataLabel(), nullptr);
+
+        Server().ScriptNext("GET", "/timesheets/openeds/productives", TScriptedAnswer::Error(500));
+        block->btnRefresh()->click();
+        QVERIFY(Settle([&] { return Settled(block) && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(block->ItemPanels().size(), 0);
+        QCOMPARE(block->EmptyDataLabel(), nullptr);
+    }
+
+    // ---- greatest downtimes
+
+    void downtimeBarText_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("30") << 30 << "30 segs.";
+        QTest::newRow("59") << 59 << "59 segs.";
+        QTest::newRow("60") << 60 << "1 mins.";
+        QTest::newRow("600") << 600 << "10 mins.";
+        QTest::newRow("3599") << 3599 << "59,9 mins.";
+        QTest::newRow("3600") << 3600 << "1 hrs.";
+        QTest::newRow("5399") << 5399 << "1,4 hrs.";
+        QTest::newRow("7200") << 7200 << "2 hrs.";
+        QTest::newRow("4000 hours, no grouping") << 14400000 << "4000 hrs.";
+    }
+
+    void downtimeBarText()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        TTimesheetDowntimeGreatestDto item;
+        item.FElapsedTimeInSeconds = seconds;
+        QCOMPARE(TDashboardGreatestDowntimeInfoBlock::ElapsedTimeText(item), text);
+    }
+
+    // Every bar is measured against the sum of the listed reasons; the period travels by name with five
+    // items.
+    void downtimeBars()
+    {
+        Server().ScriptNext(
+            "GET", "/timesheets/downtimes/greatests",
+            Reply(QJsonArray{Downtime("Manutenção", 7200), Downtime("Falta de material", 600), Downtime("Setup", 30)}));
+        auto* block = Block<TDashboardGreatestDowntimeBlock>();
+        const QList<TReceivedRequest> sent = Server().Requests("GET", "/timesheets/downtimes/greatests");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().QueryValue("period"), QByteArray("CurrentMonth"));
+        QCOMPARE(sent.first().QueryValue("topitems"), QByteArray("5"));
+        const QList<TDashboardGreatestDowntimeInfoBlock*> bars = block->Bars();
+        QCOMPARE(bars.size(), 3);
+        QStringList texts;
+        for (const TDashboardGreatestDowntimeInfoBlock* bar : bars) {
+            QCOMPARE(bar->Total(), 7830);
+            QCOMPARE(bar->pbElapsedTime()->maximum(), 7830);
+            texts << bar->lbTitle()->text() + QLatin1Char('=') + bar->pbElapsedTime()->text();
+        }
+        QCOMPARE(texts, (QStringList{"Manutenção=2 hrs.", "Falta de material=10 mins.", "Setup=30 segs."}));
+        QCOMPARE(bars[1]->pbElapsedTime()->value(), 600);
+
+        block->ctPeriod()->setCurrentIndex(3);
+        QVERIFY(Settle(
+            [&] { return Settled(block) && Server().Requests("GET", "/timesheets/downtimes/greatests").size() == 2; }));
+        QCOMPARE(Server().Requests("GET", "/timesheets/downtimes/greatests").last().QueryValue("period"),
+                 QByteArray("LastNinetyDays"));
+        // The demo's April: the breakdown, the running wait for quality release, the missing material.
+        QCOMPARE(block->Bars().size(), 3);
+        QCOMPARE(block->Bars().first()->lbTitle()->text(), QString::fromUtf8("Manutenção corretiva"));
+    }
+
+    // Reasons whose time is all 0 keep a bar with a maximum of at least 1 (never a busy indicator); an
+    // empty reply shows the empty label; a failure leaves the block empty.
+    void downtimeEdgeReplies()
+    {
+        Server().ScriptNext("GET", "/timesheets/downtimes/greatests", Reply(QJsonArray{Downtime("Parada", 0)}));
+        auto* block = Block<TDashboardGreatestDowntimeBlock>();
+        QCOMPARE(block->Bars().size(), 1);
+        QCOMPARE(block->Bars().first()->pbElapsedTime()->maximum(), 1);
+        QCOMPARE(block->Bars().first()->pbElapsedTime()->text(), QStringLiteral("0 segs."));
+
+        Server().ScriptNext("GET", "/timesheets/downtimes/greatests", Reply(QJsonArray{}));
+        block->btnRefresh()->click();
+        QVERIFY(Settle([&] { return Settled(block) && block->EmptyDataLabel(); }));
+        QCOMPARE(block->Bars().size(), 0);
+
+        Server().ScriptNext("GET", "/timesheets/downtimes/greatests", TScriptedAnswer::Error(500));
+        block->btnRefresh()->click();
+        QVERIFY(Settle([&] { return Settled(block) && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(block->Bars().size(), 0);
+        QCOMPARE(block->EmptyDataLabel(), nullptr);
+    }
+
+    // ---- productivity
+
+    // The slices go by status text in ascending order and take their colours by position.
+    void productivityPie_data()
+    {
+        QTest::addColumn<QJsonArray>("records");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QList<QColor>>("fills");
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("production and idle")
+            << QJsonArray{Share("Production", 60, 3600), Share("Idle", 40, 2400)}
+            << QStringList{"Produzindo", "Sem apontamentos"}
+            << QList<QColor>{TSkinMaterialColors::Red600(), TSkinMaterialColors::Green600()} << true;
+        QTest::newRow("all four") << QJsonArray{Share("Idle", 10, 1), Share("Setup", 20, 1), Share("Production", 30, 1),
+                                                Share("Downtime", 40, 1)}
+                                  << QStringList{"Em parada", "Produzindo", "Sem apontamentos", "Setup"}
+                                  << QList<QColor>{TSkinMaterialColors::Red600(), TSkinMaterialColors::Green600(),
+                                                   TSkinMaterialColors::Gray600(), TSkinMaterialColors::Yellow600()}
+                                  << true;
+        QTest::newRow("no time at all") << QJsonArray{Share("Idle", 0, 0), Share("Production", 0, 0)}
+                                        << QStringList{"Produzindo", "Sem apontamentos"}
+                                        << QList<QColor>{TSkinMaterialColors::Red600(), TSkinMaterialColors::Green600()}
+                                        << false;
+    }
+
+    void productivityPie()
+    {
+        QFETCH(QJsonArray, records);
+        QFETCH(QStringList, statuses);
+        QFETCH(QList<QColor>, fills);
+        QFETCH(bool, shown);
+        auto* block = ProductivityBlock();
+        block->Fill(*ListOf<TTimesheetProductivityDto>(records));
+        QStringList categories;
+        QStringList legend;
+        QList<QColor> colours;
+        const QList<QLegendMarker*> markers = block->cxGrid()->chart()->legend()->markers(block->PieSeries());
+        for (int i = 0; i < block->PieSeries()->count(); ++i) {
+            const QPieSlice* slice = block->PieSeries()->slices().at(i);
+            categories << slice->property("category").toString();
+            colours << slice->brush().color();
+            legend << markers.at(i)->label();
+        }
+        QCOMPARE(categories, statuses);
+        QCOMPARE(legend, statuses);
+        QCOMPARE(colours, fills);
+        QCOMPARE(block->IsChartShown(), shown);
+        QCOMPARE(block->lbEmptyData()->isHidden(), shown);
+    }
+
+    // The hint of a slice; two records of one status keep the first one's hint; slice captions are the
+    // shares of the drawn total.
+    void productivityHints()
+    {
+        auto* block = ProductivityBlock();
+        block->Fill(*ListOf<TTimesheetProductivityDto>(
+            {Share("Production", 33.33, 3600), Share("Setup", 66.67, 7261), Share("Setup", 1, 1)}));
+        QCOMPARE(block->HintOf("Produzindo"), QStringLiteral("Produzindo\r\nPercentual: 33,33%\r\nHoras: 01:00:00"));
+        QCOMPARE(block->HintOf("Setup"), QStringLiteral("Setup\r\nPercentual: 66,67%\r\nHoras: 02:01:01"));
+        QCOMPARE(block->PieSeries()->slices().first()->label(), QStringLiteral("33,00%"));
+        QCOMPARE(block->PieSeries()->slices().first()->borderColor(), TSkinMaterialColors::Red700());
+    }
+
+    // The job resources are listed once each; the first one's productivity over this week loads once the
+    // list has arrived, with the dates at midnight as ISO text.
+    void productivityFirstLoad()
+    {
+        auto* block = ProductivityBlock();
+        const QList<TReceivedRequest> lists = Server().Requests("GET", "/dtos/tjobresourcedto");
+        QCOMPARE(lists.size(), 1);
+        QStringList names;
+        for (int i = 0; i < block->ctJobResource()->count(); ++i)
+            names << block->ctJobResource()->itemText(i);
+        // Bancada de montagem 01 executes two job types and is listed once.
+        QCOMPARE(names, (QStringList{"Torno CNC 01", "Centro de usinagem 02", "Solda MIG 01", "Bancada de montagem 01",
+                                     "Cabine de pintura 01", QString::fromUtf8("Forno de têmpera (desativado)")}));
+        QCOMPARE(block->dtInitialDateTime()->date(), QDate(2025, 3, 31));
+        QCOMPARE(block->dtFinalDateTime()->date(), QDate(2025, 4, 6));
+        const QList<TReceivedRequest> sent = Server().Requests("GET", "/timesheets/jobresources/.*");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().Path, QStringLiteral("/timesheets/jobresources/1/productivity"));
+        QCOMPARE(sent.first().QueryValue("InitialDateTime"), QByteArray("2025-03-31T00:00:00.000Z"));
+        QCOMPARE(sent.first().QueryValue("FinalDateTime"), QByteArray("2025-04-06T00:00:00.000Z"));
+        // The demo lathe worked on 2 April: setup, production and the missing material.
+        QVERIFY(block->IsChartShown());
+        QCOMPARE(block->PieSeries()->count(), 4);
+        QVERIFY(block->HintOf("Em parada").endsWith(QStringLiteral("Horas: 00:40:00")));
+
+        // Choosing another job resource loads it.
+        block->ctJobResource()->setCurrentIndex(2);
+        QVERIFY(Settle(
+            [&] { return Settled(block) && Server().Requests("GET", "/timesheets/jobresources/.*").size() == 2; }));
+        QCOMPARE(Server().Requests("GET", "/timesheets/jobresources/.*").last().Path,
+                 QStringLiteral("/timesheets/jobresources/3/productivity"));
+    }
+
+    // More than 90 whole days between the dates is refused before any request; a reversed period travels
+    // as it is.
+    void productivityPeriodRule_data()
+    {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("final");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("a week") << QDate(2025, 3, 31) << QDate(2025, 4, 6) << true;
+        QTest::newRow("90 days") << QDate(2025, 1, 1) << QDate(2025, 4, 1) << true;
+        QTest::newRow("91 days") << QDate(2025, 1, 1) << QDate(2025, 4, 2) << false;
+        QTest::newRow("91 days backwards") << QDate(2025, 4, 2) << QDate(2025, 1, 1) << false;
+        QTest::newRow("ends 10 days before it starts") << QDate(2025, 4, 10) << QDate(2025, 3, 31) << true;
+    }
+
+    void productivityPeriodRule()
+    {
+        QFETCH(QDate, initial);
+        QFETCH(QDate, final);
+        QFETCH(bool, sent);
+        auto* block = ProductivityBlock();
+        Server().ClearRequests();
+        if (!sent)
+            Server().ScriptNext("GET", "/timesheets/jobresources/.*", TScriptedAnswer::Error(500)); // never used
+        bool refused = false;
+        try {
+            block->LoadData(1, initial, final);
+        } catch (const EDialogException& error) {
+            refused = true;
+            QCOMPARE(error.Message(),
+                     QString::fromUtf8("O período de busca não pode exceder 90 dias. Escolha um período menor."));
+        }
+        QCOMPARE(refused, !sent);
+        QVERIFY(Settle([&] { return Settled(block); }));
+        if (!sent) {
+            QTest::qWait(100);
+            QCOMPARE(Server().Requests("GET", "/timesheets/.*").size(), 0);
+            Server().ClearScripts();
+            return;
+        }
+        QVERIFY(Settle([&] { return Server().Requests("GET", "/timesheets/jobresources/.*").size() == 1; }));
+        const TReceivedRequest request = Server().Requests("GET", "/timesheets/jobresources/.*").first();
+        QCOMPARE(request.QueryValue("InitialDateTime"), initial.toString("yyyy-MM-dd").toLatin1() + "T00:00:00.000Z");
+        QCOMPARE(request.QueryValue("FinalDateTime"), final.toString("yyyy-MM-dd").toLatin1() + "T00:00:00.000Z");
+    }
+
+    // Without any job resource the block asks nothing and shows the empty label.
+    void productivityWithoutJobResources()
+    {
+        Server().ScriptNext("GET", "/dtos/tjobresourcedto", Reply(QJsonArray{}));
+        auto* block = Block<TDashboardProductivityBlock>();
+        QVERIFY(Settle([&] { return Settled(block) && !Server().Requests("GET", "/dtos/tjobresourcedto").isEmpty(); }));
+        QTest::qWait(100);
+        QCOMPARE(block->ctJobResource()->count(), 0);
+        QCOMPARE(Server().Requests("GET", "/timesheets/.*").size(), 0);
+        QVERIFY(!block->IsChartShown());
+        QVERIFY(!block->lbEmptyData()->isHidden());
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+    }
+
+    // A failed load keeps the pie that was shown.
+    void productivityFailureKeepsThePie()
+    {
+        auto* block = ProductivityBlock();
+        QVERIFY(block->IsChartShown());
+        const int slices = block->PieSeries()->count();
+        Server().ScriptNext("GET", "/timesheets/jobresources/.*", TScriptedAnswer::Error(500));
+        block->Refresh();
+        QVERIFY(Settle([&] { return Settled(block) && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCOMPARE(block->PieSeries()->count(), slices);
+        QVERIFY(block->IsChartShown());
+    }
+
+    // ---- the window
+
+    // The window makes its five blocks on show; each loads the demo tenant's figures.
+    void dashboardWindow()
+    {
+        QDir().mkpath(VW_SCREENSHOT_DIR);
+        for (const auto& [skin, suffix] : {std::pair{TSkinNameEnum::White, "white"}, {TSkinNameEnum::Dark, "dark"}}) {
+            TSkin::SetCurrentSkin(skin);
+            Server().ClearRequests();
+            auto* form = OpenWindow<TDashboardMainForm>();
+            form->resize(1400, 860);
+            QCOMPARE(form->windowTitle(), QStringLiteral("Dashboard"));
+            QVERIFY(form->MachineLoadBlock() && form->ProdOrdQuantifierBlock() && form->TimesheetOpenedBlock()
+                    && form->ProductivityBlock() && form->GreatestDowntimeBlock());
+            QVERIFY(Settle([&] {
+                return Settled(form->MachineLoadBlock()) && Settled(form->ProdOrdQuantifierBlock())
+                       && Settled(form->TimesheetOpenedBlock()) && Settled(form->ProductivityBlock())
+                       && Settled(form->GreatestDowntimeBlock())
+                       && !Server().Requests("GET", "/timesheets/jobresources/.*").isEmpty();
+            }));
+            QVERIFY(Settle([&] { return Settled(form->ProductivityBlock()); }));
+            for (const char* path : {"/machineload", "/productionorders/quantifiers", "/timesheets/openeds/productives",
+                                     "/timesheets/downtimes/greatests", "/dtos/tjobresourcedto"})
+                QCOMPARE(Server().Requests("GET", QLatin1String(path)).size(), 1);
+            QCOMPARE(form->ProdOrdQuantifierBlock()->Tiles().size(), 4);
+            QCOMPARE(form->TimesheetOpenedBlock()->ItemPanels().size(), 1);
+            QCOMPARE(form->GreatestDowntimeBlock()->Bars().size(), 3);
+            QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+            QTest::qWait(100);
+            QVERIFY(form->grab().save(
+                QDir(VW_SCREENSHOT_DIR).filePath(QStringLiteral("dashboard_%1.png").arg(QLatin1String(suffix)))));
+            form->close();
+        }
+    }
+};
+
+VW_UI_TEST_MAIN(TestDashboard)
+#include "tst_dashboard.moc"

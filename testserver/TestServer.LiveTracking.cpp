@@ -1,0 +1,179 @@
+#include "TestServer.LiveTracking.h"
+
+#include "TestServer.Domain.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+qint64 IntOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toInteger(); }
+QString TextOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toString(); }
+
+bool IsOpen(const QJsonObject& ATimesheet)
+{
+    return TextOf(ATimesheet, QStringLiteral("FinishDateTime")).trimmed().isEmpty();
+}
+
+QString TimeText(qint64 ASeconds)
+{
+    const qint64 total = ASeconds < 0 ? -ASeconds : ASeconds;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(ASeconds < 0 ? QStringLiteral("-") : QString())
+        .arg(total / 3600, 2, 10, QLatin1Char('0'))
+        .arg(total % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Seconds from the start of a timesheet to its finish, or to now while it runs.
+qint64 SecondsOf(const QJsonObject& ATimesheet, const QDateTime& ANow)
+{
+    const QDateTime start = TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("StartDateTime")));
+    const QDateTime finish =
+        IsOpen(ATimesheet) ? ANow : TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("FinishDateTime")));
+    if (!start.isValid() || !finish.isValid() || finish <= start)
+        return 0;
+    return start.secsTo(finish);
+}
+
+struct TOperationRef
+{
+    QJsonObject Order;
+    QJsonObject Item;
+    QJsonObject Operation;
+};
+
+std::optional<TOperationRef> FindOperation(const QList<QJsonObject>& AOrders, qint64 AOperationId)
+{
+    for (const QJsonObject& order : AOrders)
+        for (const QJsonValue& item : order.value(QStringLiteral("Items")).toArray())
+            for (const QJsonValue& operation : item.toObject().value(QStringLiteral("Operations")).toArray())
+                if (IntOf(operation.toObject(), QStringLiteral("Id")) == AOperationId)
+                    return TOperationRef{order, item.toObject(), operation.toObject()};
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> ById(const QList<QJsonObject>& ARecords, qint64 AId)
+{
+    for (const QJsonObject& record : ARecords)
+        if (IntOf(record, QStringLiteral("Id")) == AId)
+            return record;
+    return std::nullopt;
+}
+
+QJsonObject EmployeeOf(const std::optional<QJsonObject>& AEmployee)
+{
+    if (!AEmployee)
+        return QJsonObject{{QStringLiteral("Id"), 0}};
+    const QString first = TextOf(*AEmployee, QStringLiteral("FirstName")).trimmed();
+    const QString last = TextOf(*AEmployee, QStringLiteral("LastName")).trimmed();
+    const QString nick = TextOf(*AEmployee, QStringLiteral("NickName")).trimmed();
+    QString full = QStringList{first, last}.join(QLatin1Char(' ')).trimmed();
+    if (!nick.isEmpty())
+        full += QStringLiteral(" (%1)").arg(nick);
+    return QJsonObject{{QStringLiteral("Id"), IntOf(*AEmployee, QStringLiteral("Id"))},
+                       {QStringLiteral("FirstName"), first},
+                       {QStringLiteral("LastName"), last},
+                       {QStringLiteral("NickName"), nick},
+                       {QStringLiteral("FullName"), full}};
+}
+
+QJsonObject Row(const QJsonObject& AResource, const QList<QJsonObject>& ATimesheets, const QList<QJsonObject>& AOrders,
+                const QList<QJsonObject>& AEmployees, const QList<QJsonObject>& ADowntimes, const QDateTime& ANow)
+{
+    const qint64 resourceId = IntOf(AResource, QStringLiteral("Id"));
+    QJsonObject row{{QStringLiteral("JobResourceId"), resourceId},
+                    {QStringLiteral("JobResourceCode"), TextOf(AResource, QStringLiteral("Code"))},
+                    {QStringLiteral("JobResourceName"), TextOf(AResource, QStringLiteral("Name"))},
+                    {QStringLiteral("Status"), QStringLiteral("Idle")}};
+    const auto open = std::find_if(ATimesheets.begin(), ATimesheets.end(), [&](const QJsonObject& ATimesheet) {
+        return IsOpen(ATimesheet) && IntOf(ATimesheet, QStringLiteral("JobResourceId")) == resourceId;
+    });
+    if (open == ATimesheets.end())
+        return row;
+    const QString kind = TextOf(*open, QStringLiteral("Kind"));
+    row.insert(QStringLiteral("Status"), kind);
+    row.insert(QStringLiteral("StartDateTime"), TextOf(*open, QStringLiteral("StartDateTime")));
+    row.insert(QStringLiteral("Employee"), EmployeeOf(ById(AEmployees, IntOf(*open, QStringLiteral("EmployeeId")))));
+    const qint64 operationId = IntOf(*open, QStringLiteral("ProdOrdItemOperationId"));
+    if (const auto ref = FindOperation(AOrders, operationId)) {
+        const qint64 orderQuantity = IntOf(ref->Order, QStringLiteral("Quantity"));
+        const qint64 itemQuantity = IntOf(ref->Item, QStringLiteral("Quantity"));
+        const qint64 setup = IntOf(ref->Operation, QStringLiteral("SetupTimeInSeconds"));
+        const qint64 unitary = IntOf(ref->Operation, QStringLiteral("UnitaryTimeInSeconds"));
+        const qint64 total = orderQuantity * itemQuantity * unitary;
+        row.insert(QStringLiteral("ProdOrd"),
+                   QJsonObject{{QStringLiteral("Id"), IntOf(ref->Order, QStringLiteral("Id"))},
+                               {QStringLiteral("Title"), TextOf(ref->Order, QStringLiteral("Title"))},
+                               {QStringLiteral("Quantity"), orderQuantity}});
+        const qint64 code = IntOf(ref->Item, QStringLiteral("Code"));
+        row.insert(QStringLiteral("ProdOrdItem"),
+                   QJsonObject{{QStringLiteral("Id"), IntOf(ref->Item, QStringLiteral("Id"))},
+                               {QStringLiteral("Code"), code},
+                               {QStringLiteral("QualifiedCode"), QStringLiteral("%1/%2")
+                                                                     .arg(IntOf(ref->Order, QStringLiteral("Id")))
+                                                                     .arg(code, 3, 10, QLatin1Char('0'))},
+                               {QStringLiteral("Title"), TextOf(ref->Item, QStringLiteral("Title"))},
+                               {QStringLiteral("DrawingNumber"), TextOf(ref->Item, QStringLiteral("DrawingNumber"))},
+                               {QStringLiteral("Quantity"), itemQuantity},
+                               {QStringLiteral("TotalQuantity"), orderQuantity * itemQuantity}});
+        row.insert(QStringLiteral("Operation"),
+                   QJsonObject{{QStringLiteral("Id"), operationId},
+                               {QStringLiteral("SetupTimeInSeconds"), setup},
+                               {QStringLiteral("SetupTimeFormatted"), TimeText(setup)},
+                               {QStringLiteral("UnitaryTimeInSeconds"), unitary},
+                               {QStringLiteral("UnitaryTimeFormatted"), TimeText(unitary)},
+                               {QStringLiteral("TotalTimeInSeconds"), total},
+                               {QStringLiteral("TotalTimeFormatted"), TimeText(total)},
+                               {QStringLiteral("TotalTimeWithSetupInSeconds"), total + setup},
+                               {QStringLiteral("TotalTimeWithSetupFormatted"), TimeText(total + setup)}});
+        if (kind != QLatin1String("Downtime")) {
+            qint64 registered = 0;
+            for (const QJsonObject& timesheet : ATimesheets)
+                if (IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) == operationId
+                    && TextOf(timesheet, QStringLiteral("Kind")) != QLatin1String("Downtime"))
+                    registered += SecondsOf(timesheet, ANow);
+            row.insert(QStringLiteral("ExpectedTimeInSeconds"), total + setup);
+            row.insert(QStringLiteral("ExpectedTimeFormatted"), TimeText(total + setup));
+            row.insert(QStringLiteral("RegisteredTimeInSeconds"), registered);
+            row.insert(QStringLiteral("RegisteredTimeFormatted"), TimeText(registered));
+        }
+    }
+    if (kind == QLatin1String("Downtime")) {
+        const qint64 downtimeId = IntOf(*open, QStringLiteral("JobDowntimeId"));
+        const auto downtime = ById(ADowntimes, downtimeId);
+        row.insert(QStringLiteral("JobDowntimeId"), downtimeId);
+        row.insert(QStringLiteral("JobDowntimeTitle"),
+                   downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString());
+    }
+    return row;
+}
+
+} // namespace
+
+bool TTestServerLiveTracking::Route(const TTestRouteRequest& ARequest, TTestRouteAnswer& AAnswer)
+{
+    if (ARequest.Segments != QStringList{QStringLiteral("livetracking")})
+        return false;
+    if (ARequest.Method != QLatin1String("GET"))
+        ThrowStatus(405, QStringLiteral("Method %1 is not allowed on %2").arg(ARequest.Method, ARequest.Path));
+    TTestServerStore& store = ARequest.Store;
+    const QString& tenant = ARequest.Tenant;
+    const QList<QJsonObject> timesheets = store.Records(tenant, QStringLiteral("ttimesheet"));
+    const QList<QJsonObject> orders = store.Records(tenant, QStringLiteral("tprodorddto"));
+    const QList<QJsonObject> employees = store.Records(tenant, QStringLiteral("temployeedto"));
+    const QList<QJsonObject> downtimes = store.Records(tenant, QStringLiteral("tjobdowntimedto"));
+    const QDateTime now = TTestServerDomain::Now(store);
+    QJsonArray answer;
+    for (const QJsonObject& resource : store.Records(tenant, QStringLiteral("tjobresourcedto")))
+        if (!resource.value(QStringLiteral("Inactive")).toBool())
+            answer.append(Row(resource, timesheets, orders, employees, downtimes, now));
+    AAnswer.Body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    return true;
+}
