@@ -278,13 +278,14 @@ double TruncDecimals(double AValue, int ADecimals)
     return std::trunc(AValue * factor) / factor;
 }
 
-QString SecondsToTimeText(int ASeconds)
+QString SecondsToTimeText(qint64 ASeconds)
 {
-    const qint64 total = ASeconds < 0 ? -static_cast<qint64>(ASeconds) : static_cast<qint64>(ASeconds);
-    const qint64 hours = total / 3600;
-    const qint64 minutes = total % 3600 / 60;
-    const qint64 seconds = total % 60;
-    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
+    // In unsigned arithmetic, so the most negative count has a magnitude too.
+    const quint64 total = ASeconds < 0 ? 0 - static_cast<quint64>(ASeconds) : static_cast<quint64>(ASeconds);
+    const quint64 hours = total / 3600;
+    const quint64 minutes = total % 3600 / 60;
+    const quint64 seconds = total % 60;
+    const auto two = [](quint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
     return QStringLiteral("%1%2:%3:%4")
         .arg(ASeconds < 0 ? QStringLiteral("-") : QString(), two(hours), two(minutes), two(seconds));
 }

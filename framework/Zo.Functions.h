@@ -100,7 +100,8 @@ bool IsEmptyStream(const QByteArray* AStream);
 double TruncDecimals(double AValue, int ADecimals);
 
 // "hh:mm:ss" with at least two digits each, hours not wrapped at 24, a leading "-" for a negative value.
-QString SecondsToTimeText(int ASeconds);
+// Takes 64-bit counts, so sums of many durations print whole.
+QString SecondsToTimeText(qint64 ASeconds);
 // "h:m:s" (missing pieces count nothing, a piece that is not a whole number counts 0, each negative
 // product counts 0) to seconds; a total beyond the 32-bit range is held at its largest value.
 int TimeTextToSeconds(const QString& AText);

@@ -6,6 +6,7 @@
 #include "TestServer.Employees.h"
 #include "TestServer.JobResources.h"
 #include "TestServer.LiveTracking.h"
+#include "TestServer.Management.h"
 #include "TestServer.OperationMasks.h"
 #include "TestServer.Query.h"
 #include "TestServer.Releases.h"
@@ -895,6 +896,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
         &TTestServerReleases::Route,
         &TTestServerOperationMasks::Route,
         &TTestServerLiveTracking::Route,
+        &TTestServerManagement::Route,
     };
     // clang-format on
 

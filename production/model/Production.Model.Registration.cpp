@@ -11,6 +11,7 @@
 #include "Business.ProdOrdItem.Management.Dto.h"
 #include "Business.ProdOrdItemCost.Dto.h"
 #include "Business.ProdOrdItemOperation.Dto.h"
+#include "Business.ProductionManagement.Dto.h"
 #include "Business.Timesheet.Employee.Dto.h"
 #include "Business.Timesheet.JobResource.Dto.h"
 #include "Business.Timesheet.Opened.Dto.h"
@@ -19,6 +20,8 @@
 #include "Business.Timesheet.ProdOrdItemOperation.Dto.h"
 #include "Business.Timesheet.Productivity.Dto.h"
 #include "Business.TimesheetDowntime.Greatest.Dto.h"
+#include "Business.TimesheetManagement.Dto.h"
+#include "Business.TimesheetManagement.Edit.Dto.h"
 #include "Business.TimesheetDowntime.Start.Dto.h"
 #include "Business.TimesheetProduction.Start.Dto.h"
 #include "Business.TimesheetSetup.Start.Dto.h"
@@ -60,4 +63,7 @@ void RegisterProductionModelClasses()
     TModel::RegisterDto<TMachineLoadDto>();
     TModel::RegisterDto<TOperationMaskDto>();
     TModel::RegisterDto<TOperationMaskItemDto>();
+    TModel::RegisterDto<TTimesheetManagementDto>();
+    TModel::RegisterDto<TTimesheetManagementEditDto>();
+    TModel::RegisterDto<TProductionManagementDto>();
 }

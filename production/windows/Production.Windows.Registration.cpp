@@ -8,6 +8,8 @@
 #include "Business.ProdOrd.MainForm.h"
 #include "Business.ProdOrd.ReportModule.h"
 #include "Business.ProdOrd.SearchForm.h"
+#include "Business.ProductionManagement.MainForm.h"
+#include "Business.TimesheetManagement.MainForm.h"
 #include "Business.ProductionLiveTracking.MainForm.h"
 
 void RegisterProductionWindowsClasses()
@@ -17,6 +19,8 @@ void RegisterProductionWindowsClasses()
     TFormRegistry::Register<TOperationMaskSearchForm>();
     TFormRegistry::Register<TProdOrdSearchForm>();
     TFormRegistry::Register<TProdOrdMainForm>();
+    TFormRegistry::Register<TTimesheetManagementMainForm>();
+    TFormRegistry::Register<TProductionManagementMainForm>();
     TFormRegistry::Register<TProductionLiveTrackingMainForm>();
     TReportModuleRegistry::Register<TProdOrdReportModule>();
 }

@@ -117,6 +117,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& AIndex, int ARole) const
         }
         case Qt::FontRole:
         case Qt::ForegroundRole:
+        case Qt::BackgroundRole:
             return RowStyle ? RowStyle(row, ARole) : QVariant();
         default:
             return QVariant();

@@ -36,8 +36,8 @@ public:
     TField* ColumnField(int AColumn) const;
     int ColumnOfField(const QString& AFieldName) const;
 
-    // Font and colour of a row, for example struck out for inactive rows: called with the role
-    // (Qt::FontRole or Qt::ForegroundRole), returns an invalid QVariant for the default.
+    // Font and colours of a row, for example struck out for inactive rows: called with the role
+    // (Qt::FontRole, Qt::ForegroundRole or Qt::BackgroundRole), returns an invalid QVariant for the default.
     std::function<QVariant(const TRowView&, int ARole)> RowStyle;
     // Where an error of an edit goes (the program installs its central handler); setData answers false.
     std::function<void(const std::exception&)> OnError;
