@@ -20,28 +20,16 @@
 
 #include <limits>
 
-namespace {
-
-// The status column: the display text and the picture of the status name the row holds.
-class TStatusDelegate : public QStyledItemDelegate
+void TProdOrdStatusDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
-    {
-        QStyledItemDelegate::initStyleOption(AOption, AIndex);
-        const TProdOrdStatusEnum status =
-            TProdOrdStatusEnumHelper::Parse(AIndex.data(TDataSetTableModel::ValueRole).toString());
-        AOption->text = TProdOrdStatusEnumHelper::GetDescription(status);
-        AOption->icon = TProdOrdSearchForm::StatusPicture(status);
-        AOption->features |= QStyleOptionViewItem::HasDecoration;
-        AOption->decorationSize = QSize(16, 16);
-    }
-};
-
-} // namespace
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    const TProdOrdStatusEnum status =
+        TProdOrdStatusEnumHelper::Parse(AIndex.data(TDataSetTableModel::ValueRole).toString());
+    AOption->text = TProdOrdStatusEnumHelper::GetDescription(status);
+    AOption->icon = TProdOrdSearchForm::StatusPicture(status);
+    AOption->features |= QStyleOptionViewItem::HasDecoration;
+    AOption->decorationSize = QSize(16, 16);
+}
 
 TProdOrdSearchForm::TProdOrdSearchForm(QWidget* AOwner) : TMainDtoSearchRecordWithFilterBaseForm(AOwner)
 {
@@ -116,7 +104,7 @@ void TProdOrdSearchForm::FormCreate()
     odsRecords()->FieldByName(QStringLiteral("Id")).SetDisplayLabel(QString::fromUtf8("Nº da OP"));
     grdRecords()->setColumnHidden(GridModel()->ColumnOfField(QStringLiteral("Id")), false);
     grdRecords()->setItemDelegateForColumn(GridModel()->ColumnOfField(QStringLiteral("Status")),
-                                           new TStatusDelegate(grdRecords()));
+                                           new TProdOrdStatusDelegate(grdRecords()));
     grdRecords()->verticalHeader()->setDefaultSectionSize(40);
     grdRecords()->horizontalHeader()->setFixedHeight(50);
     grdRecords()->setIconSize(QSize(16, 16));

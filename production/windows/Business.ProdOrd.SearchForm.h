@@ -4,6 +4,7 @@
 #include "Business.ProdOrd.Enums.h"
 
 #include <QIcon>
+#include <QStyledItemDelegate>
 
 #include <memory>
 
@@ -11,6 +12,17 @@ class IQuerying;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+
+// A column of order status names (the dataset's value) drawn as the status's picture and display text;
+// the order search and production management show their status columns so.
+class TProdOrdStatusDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
+};
 
 // The filter values of the order search, as they stood on the screen when a search began.
 struct TProdOrdSearchFilter

@@ -44,25 +44,6 @@ const QStringList OrderDates = {QStringLiteral("ProdOrdDeliveryDate"), QStringLi
                                 QStringLiteral("ProdOrdApprovalDate"), QStringLiteral("ProdOrdCompletionDate"),
                                 QStringLiteral("ProdOrdCancelDate")};
 
-// The status column: picture and text of the status name the row holds.
-class TStatusDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
-    {
-        QStyledItemDelegate::initStyleOption(AOption, AIndex);
-        const TProdOrdStatusEnum status =
-            TProdOrdStatusEnumHelper::Parse(AIndex.data(TDataSetTableModel::ValueRole).toString());
-        AOption->text = TProdOrdStatusEnumHelper::GetDescription(status);
-        AOption->icon = TProdOrdSearchForm::StatusPicture(status);
-        AOption->features |= QStyleOptionViewItem::HasDecoration;
-        AOption->decorationSize = QSize(16, 16);
-    }
-};
-
 void AddField(TDataSet& ADataSet, const QString& AName, TFieldType AType, int ASize, const QString& ALabel)
 {
     TFieldDef def;
@@ -324,7 +305,7 @@ void TProductionManagementMainForm::BuildLayout()
     for (TManagementGrid* grid : {FProdOrdGrid, FProdOrdItemGrid}) {
         grid->AddBand(QStringLiteral("Tempo total com setup"), times);
         grid->AddBand(QStringLiteral("Custo"), CostFields);
-        grid->SetColumnDelegate(QStringLiteral("ProdOrdStatus"), new TStatusDelegate(grid));
+        grid->SetColumnDelegate(QStringLiteral("ProdOrdStatus"), new TProdOrdStatusDelegate(grid));
         for (const QString& field : times)
             grid->SetSummary(field, &TProductionManagementMainForm::TimeSumText);
         for (const QString& field : CostFields)
