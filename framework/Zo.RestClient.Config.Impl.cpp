@@ -35,20 +35,14 @@ std::shared_ptr<IRestClientConfig> TRestClientConfig::SetProtocol(THttpProtocolE
     return shared_from_this();
 }
 
-namespace {
-[[noreturn]] void Refuse(const QString& AReason)
-{
-    throw ERestClientInvalidConfigException(TRestClientConsts::DefaultErrorMsg().arg(AReason));
-}
-} // namespace
-
 std::shared_ptr<IRestClientConfig> TRestClientConfig::SetServer(const QString& AServer)
 {
     // Checked as the container checks it: an empty server is refused there, anything else but a host name
     // or an address here, so that no later change can put a scheme, a user, a port or a path in the URL.
     const QString server = AServer.trimmed();
     if (!server.isEmpty() && !TRestClientFunctions::IsValidServer(server))
-        Refuse(QStringLiteral("invalid server address \"%1\" (a host name or an IP address only).").arg(server));
+        TRestClientFunctions::RefuseConfig(
+            QStringLiteral("invalid server address \"%1\" (a host name or an IP address only).").arg(server));
     QMutexLocker lock(&FLock);
     FServer = AServer;
     return shared_from_this();
@@ -58,7 +52,8 @@ std::shared_ptr<IRestClientConfig> TRestClientConfig::SetSubDomain(const QString
 {
     const QString subDomain = ASubDomain.trimmed();
     if (!subDomain.isEmpty() && !TRestClientFunctions::IsValidSubDomain(subDomain))
-        Refuse(QStringLiteral("invalid tenant \"%1\" (letters, digits and \"-\" only).").arg(ASubDomain));
+        TRestClientFunctions::RefuseConfig(
+            QStringLiteral("invalid tenant \"%1\" (letters, digits and \"-\" only).").arg(ASubDomain));
     QMutexLocker lock(&FLock);
     FSubDomain = subDomain;
     return shared_from_this();
@@ -67,9 +62,9 @@ std::shared_ptr<IRestClientConfig> TRestClientConfig::SetSubDomain(const QString
 std::shared_ptr<IRestClientConfig> TRestClientConfig::SetPort(int APort)
 {
     if (APort < 0)
-        Refuse(QStringLiteral("no port specified."));
+        TRestClientFunctions::RefuseConfig(QStringLiteral("no port specified."));
     if (APort > 65535)
-        Refuse(QStringLiteral("invalid port %1 (1 to 65535).").arg(APort));
+        TRestClientFunctions::RefuseConfig(QStringLiteral("invalid port %1 (1 to 65535).").arg(APort));
     QMutexLocker lock(&FLock);
     FPort = APort;
     return shared_from_this();

@@ -5,32 +5,27 @@
 #include "Zo.RestClient.Exceptions.h"
 #include "Zo.RestClient.Functions.h"
 
-namespace {
-[[noreturn]] void Refuse(const QString& AReason)
-{
-    throw ERestClientInvalidConfigException(TRestClientConsts::DefaultErrorMsg().arg(AReason));
-}
-} // namespace
-
 void TRestClientContainerFactory::Validate(const std::shared_ptr<IRestClientConfig>& AConfig)
 {
     if (!AConfig)
-        Refuse(QStringLiteral("no server address specified."));
+        TRestClientFunctions::RefuseConfig(QStringLiteral("no server address specified."));
     const QString server = AConfig->GetServer().trimmed();
     if (server.isEmpty())
-        Refuse(QStringLiteral("no server address specified."));
+        TRestClientFunctions::RefuseConfig(QStringLiteral("no server address specified."));
     // The server is a host name or an address: a scheme, user, port or path in it would let the text
     // send the login somewhere else.
     if (!TRestClientFunctions::IsValidServer(server))
-        Refuse(QStringLiteral("invalid server address \"%1\" (a host name or an IP address only).").arg(server));
+        TRestClientFunctions::RefuseConfig(
+            QStringLiteral("invalid server address \"%1\" (a host name or an IP address only).").arg(server));
     const int port = AConfig->GetPort();
     if (port < 1)
-        Refuse(QStringLiteral("no port specified."));
+        TRestClientFunctions::RefuseConfig(QStringLiteral("no port specified."));
     if (port > 65535)
-        Refuse(QStringLiteral("invalid port %1 (1 to 65535).").arg(port));
+        TRestClientFunctions::RefuseConfig(QStringLiteral("invalid port %1 (1 to 65535).").arg(port));
     const QString subDomain = AConfig->GetSubDomain();
     if (!subDomain.isEmpty() && !TRestClientFunctions::IsValidSubDomain(subDomain))
-        Refuse(QStringLiteral("invalid tenant \"%1\" (letters, digits and \"-\" only).").arg(subDomain));
+        TRestClientFunctions::RefuseConfig(
+            QStringLiteral("invalid tenant \"%1\" (letters, digits and \"-\" only).").arg(subDomain));
 }
 
 std::shared_ptr<IRestClientContainer>

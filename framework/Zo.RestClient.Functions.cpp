@@ -1,6 +1,7 @@
 #include "Zo.RestClient.Functions.h"
 
 #include "Zo.RestClient.Consts.h"
+#include "Zo.RestClient.Exceptions.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -46,4 +47,9 @@ bool TRestClientFunctions::IsValidServer(const QString& AServer)
         if (!IsValidSubDomain(part))
             return false;
     return true;
+}
+
+void TRestClientFunctions::RefuseConfig(const QString& AReason)
+{
+    throw ERestClientInvalidConfigException(TRestClientConsts::DefaultErrorMsg().arg(AReason));
 }

@@ -22,4 +22,7 @@ public:
     static bool IsValidSubDomain(const QString& ASubDomain);
     // A host name (DNS labels joined by dots) or an IP address; no scheme, user, port or path.
     static bool IsValidServer(const QString& AServer);
+
+    // Raises ERestClientInvalidConfigException with the configuration error text around AReason.
+    [[noreturn]] static void RefuseConfig(const QString& AReason);
 };

@@ -22,9 +22,19 @@
 
 namespace {
 
-constexpr int EditWidth = 250;
+// Editing an editor that carries a mark checks it again, so the mark goes as soon as the text is valid.
+void Revalidate(QLineEdit* AEdit, QString (*AValidator)(const QString&))
+{
+    QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit, AValidator] {
+        if (!TEditErrorMark::Error(AEdit).isEmpty())
+            TEditErrorMark::Set(AEdit, AValidator(AEdit->text()));
+    });
+}
 
-QLineEdit* AddEdit(QVBoxLayout* ALayout, QWidget* AParent, const QString& ACaption, const QString& AName)
+} // namespace
+
+QLineEdit* TBaseLoginFrame::AddEdit(QVBoxLayout* ALayout, QWidget* AParent, const QString& ACaption,
+                                    const QString& AName)
 {
     auto* edit = new QLineEdit(AParent);
     edit->setObjectName(AName);
@@ -37,17 +47,6 @@ QLineEdit* AddEdit(QVBoxLayout* ALayout, QWidget* AParent, const QString& ACapti
     ALayout->addSpacing(4);
     return edit;
 }
-
-// Editing an editor that carries a mark checks it again, so the mark goes as soon as the text is valid.
-void Revalidate(QLineEdit* AEdit, QString (*AValidator)(const QString&))
-{
-    QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit, AValidator] {
-        if (!TEditErrorMark::Error(AEdit).isEmpty())
-            TEditErrorMark::Set(AEdit, AValidator(AEdit->text()));
-    });
-}
-
-} // namespace
 
 QString TBaseLoginFrame::ValidateTenantId(const QString& AText)
 {

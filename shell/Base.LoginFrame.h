@@ -8,6 +8,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TActivityIndicator;
 class TLinkLabel;
 
@@ -41,6 +42,11 @@ public:
     static QString ValidateTenantId(const QString& AText);
     static QString ValidateEmailOrUsername(const QString& AText);
     static QString ValidatePassword(const QString& AText);
+
+    // The width of the start-up window's editors, and a captioned editor of that width added to a column
+    // (the recovery frame's editors too).
+    static constexpr int EditWidth = 250;
+    static QLineEdit* AddEdit(QVBoxLayout* ALayout, QWidget* AParent, const QString& ACaption, const QString& AName);
 
     QLineEdit* edTenantId() const { return FTenantId; }
     QLineEdit* edEmailOrUsername() const { return FEmailOrUsername; }

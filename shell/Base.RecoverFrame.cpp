@@ -20,26 +20,6 @@
 
 #include <chrono>
 
-namespace {
-
-constexpr int EditWidth = 250;
-
-QLineEdit* AddEdit(QVBoxLayout* ALayout, QWidget* AParent, const QString& ACaption, const QString& AName)
-{
-    auto* edit = new QLineEdit(AParent);
-    edit->setObjectName(AName);
-    edit->setFixedWidth(EditWidth);
-    auto* caption = new QLabel(ACaption, AParent);
-    caption->setBuddy(edit);
-    caption->setFixedWidth(EditWidth);
-    ALayout->addWidget(caption, 0, Qt::AlignHCenter);
-    ALayout->addWidget(edit, 0, Qt::AlignHCenter);
-    ALayout->addSpacing(4);
-    return edit;
-}
-
-} // namespace
-
 TBaseRecoverFrame::TBaseRecoverFrame(QWidget* AOwner, std::function<void()> AOnLoginActive)
     : TBaseLayoutFrame(AOwner), FOnLoginActive(std::move(AOnLoginActive))
 {
@@ -49,15 +29,15 @@ TBaseRecoverFrame::TBaseRecoverFrame(QWidget* AOwner, std::function<void()> AOnL
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(2);
     layout->addStretch(1);
-    FTenantId = AddEdit(layout, area, QStringLiteral("Empresa"), QStringLiteral("edTenantId"));
+    FTenantId = TBaseLoginFrame::AddEdit(layout, area, QStringLiteral("Empresa"), QStringLiteral("edTenantId"));
     FTenantId->setMaxLength(63);
-    FEmailOrUsername =
-        AddEdit(layout, area, QStringLiteral("Email ou nome de usuário"), QStringLiteral("edEmailOrUsername"));
+    FEmailOrUsername = TBaseLoginFrame::AddEdit(layout, area, QStringLiteral("Email ou nome de usuário"),
+                                                QStringLiteral("edEmailOrUsername"));
     layout->addSpacing(10);
 
     auto* panel = new QWidget(area);
     panel->setObjectName(QStringLiteral("Panel5"));
-    panel->setFixedSize(EditWidth, 34);
+    panel->setFixedSize(TBaseLoginFrame::EditWidth, 34);
     auto* stack = new QStackedLayout(panel);
     stack->setStackingMode(QStackedLayout::StackAll);
     FRecover = ActionList()->AddAction(
@@ -84,7 +64,7 @@ TBaseRecoverFrame::TBaseRecoverFrame(QWidget* AOwner, std::function<void()> AOnL
         area);
     wait->setObjectName(QStringLiteral("lbWait"));
     wait->setWordWrap(true);
-    wait->setFixedWidth(EditWidth);
+    wait->setFixedWidth(TBaseLoginFrame::EditWidth);
     wait->setEnabled(false);
     wait->setVisible(false);
     FWait = wait;

@@ -261,11 +261,7 @@ void TSystemMainMenu::UpdateStatusBar()
     FStatusVersion->setText(TFrontendConsts::GetVersionInfo());
 }
 
-bool TSystemMainMenu::HasCostRight()
-{
-    const TEmployeeDto* employee = EmployeeGlobalData().Data();
-    return employee && employee->FManagesCosts;
-}
+bool TSystemMainMenu::HasCostRight() { return EmployeeManagesCosts(); }
 
 void TSystemMainMenu::ApplyMenuRights()
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using TSteadyClock = std::chrono::steady_clock;
 
 // Calls a worker collects before it hands them over, and how many may wait on the UI thread before the
 // worker waits for room.
@@ -61,11 +61,11 @@ public:
         if (s.Serving) // re-entered from an event loop that a call opened: the outer round goes on
             return;
         s.Serving = true;
-        const auto deadline = TClock::now() + ServeSlice;
+        const auto deadline = TSteadyClock::now() + ServeSlice;
         std::vector<TBatch> batches;
         for (;;) {
             if (s.Waiting.empty()) {
-                const auto now = TClock::now();
+                const auto now = TSteadyClock::now();
                 if (now >= deadline)
                     break;
                 s.UiWaiting = true;
@@ -91,7 +91,7 @@ public:
             batches.clear();
             if (s.WorkerWaiting)
                 s.WorkerWake.notify_one();
-            if (TClock::now() >= deadline)
+            if (TSteadyClock::now() >= deadline)
                 break;
         }
         s.Serving = false;

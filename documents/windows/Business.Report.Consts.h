@@ -16,4 +16,9 @@ public:
     static QString DesignerCaption(const QString& ATemplateTitle); // "Editor de relatórios - <title>"
 };
 
+// The fields of the template records that the report dialog and the designer share.
+inline const QString TitleField = QStringLiteral("Title");
+inline const QString DescriptionField = QStringLiteral("Description");
+inline const QString TemplateFileField = QStringLiteral("TemplateFile");
+
 } // namespace Business

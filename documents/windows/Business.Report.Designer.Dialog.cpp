@@ -25,10 +25,11 @@
 
 #include <memory>
 
+using Business::DescriptionField;
+using Business::TemplateFileField;
+using Business::TitleField;
+
 namespace {
-const QString TitleField = QStringLiteral("Title");
-const QString DescriptionField = QStringLiteral("Description");
-const QString TemplateFileField = QStringLiteral("TemplateFile");
 
 template <class T, class... TArgs>
 bool RunDesigner(TArgs&&... AArgs)

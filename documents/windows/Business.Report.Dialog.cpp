@@ -25,12 +25,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using Business::DescriptionField;
+using Business::TemplateFileField;
+using Business::TitleField;
+
 namespace {
 const QString IdField = QStringLiteral("Id");
-const QString TitleField = QStringLiteral("Title");
-const QString DescriptionField = QStringLiteral("Description");
 const QString StandardField = QStringLiteral("Standard");
-const QString TemplateFileField = QStringLiteral("TemplateFile");
 
 // Restores the dataset's controls however the block is left.
 struct TControlsDisabled

@@ -13,6 +13,9 @@ namespace ZoFormat {
 // quotes or any other character printed as it stands. With one section a negative number gets a '-'.
 QString FormatFloat(const QString& AFormat, double AValue);
 
+// The money format of the windows: "R$ 1.234,56", "-R$ 0,50".
+inline QString MoneyFormat() { return QStringLiteral("R$ ,0.00;-R$ ,0.00"); }
+
 // Date-time formats: yyyy yy mmmm mmm mm m dddd ddd dd d hh h nn n ss s zzz (mm right after an hour is
 // minutes); '/' and ':' the separators; text in quotes printed as it stands.
 QString FormatDateTime(const QString& AFormat, TDateTime AValue);

@@ -58,8 +58,6 @@ struct TScope
     int SlotCount = 0;
 };
 
-} // namespace
-
 class TScriptCompiler
 {
 public:
@@ -1595,6 +1593,8 @@ private:
     int FNesting = 0;
     const char* FStackLimit;
 };
+
+} // namespace
 
 std::unique_ptr<TProgram> ScriptCompileProgram(TScriptEnginePrivate& AEngine, const QString& ASource,
                                                const QString& AUnitName)

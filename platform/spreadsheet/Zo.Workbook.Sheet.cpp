@@ -16,13 +16,11 @@ namespace {
 constexpr int MaxSheetRows = 1048576;
 constexpr int MaxSheetColumns = 16384;
 
-inline bool IsSpace(char AChar) { return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n'; }
-
 std::string_view Trimmed(std::string_view AText)
 {
-    while (!AText.empty() && IsSpace(AText.front()))
+    while (!AText.empty() && IsXmlSpace(AText.front()))
         AText.remove_prefix(1);
-    while (!AText.empty() && IsSpace(AText.back()))
+    while (!AText.empty() && IsXmlSpace(AText.back()))
         AText.remove_suffix(1);
     return AText;
 }
@@ -88,14 +86,14 @@ struct TFastCell
 const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACell)
 {
     const char* q = APosition;
-    while (q < AEnd && IsSpace(*q))
+    while (q < AEnd && IsXmlSpace(*q))
         ++q;
-    if (AEnd - q < 4 || q[0] != '<' || q[1] != 'c' || !(IsSpace(q[2]) || q[2] == '>' || q[2] == '/'))
+    if (AEnd - q < 4 || q[0] != '<' || q[1] != 'c' || !(IsXmlSpace(q[2]) || q[2] == '>' || q[2] == '/'))
         return nullptr;
     q += 2;
     ACell = TFastCell();
     for (;;) {
-        while (q < AEnd && IsSpace(*q))
+        while (q < AEnd && IsXmlSpace(*q))
             ++q;
         if (q >= AEnd)
             return nullptr;
@@ -107,7 +105,7 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
             break;
         }
         const char* name = q;
-        while (q < AEnd && *q != '=' && !IsSpace(*q) && *q != '>' && *q != '/')
+        while (q < AEnd && *q != '=' && !IsXmlSpace(*q) && *q != '>' && *q != '/')
             ++q;
         if (q + 2 > AEnd || *q != '=' || (q[1] != '"' && q[1] != '\''))
             return nullptr;
@@ -134,7 +132,7 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
         q = close + 1;
     }
     for (;;) {
-        while (q < AEnd && IsSpace(*q))
+        while (q < AEnd && IsXmlSpace(*q))
             ++q;
         if (AEnd - q < 4 || *q != '<')
             return nullptr;
@@ -156,7 +154,7 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
             q = lt + 4;
             continue;
         }
-        if (q[1] == 'f' && (IsSpace(q[2]) || q[2] == '>' || q[2] == '/')) {
+        if (q[1] == 'f' && (IsXmlSpace(q[2]) || q[2] == '>' || q[2] == '/')) {
             const char* gt = FindChar(q, AEnd, '>');
             if (!gt)
                 return nullptr;
@@ -173,8 +171,6 @@ const char* ReadFastCell(const char* APosition, const char* AEnd, TFastCell& ACe
         return nullptr;
     }
 }
-
-QString CellName(int ARow, int AColumn) { return ColumnLetters(AColumn) + QString::number(ARow); }
 
 } // namespace
 
@@ -296,6 +292,8 @@ QString ColumnLetters(int AColumn)
     }
     return result;
 }
+
+QString CellName(int ARow, int AColumn) { return ColumnLetters(AColumn) + QString::number(ARow); }
 
 QString DecodeOoxmlEscapes(const QString& AText)
 {

@@ -23,6 +23,11 @@ bool SerialToDays(double ASerial, bool ADate1904, double& ADays);
 
 // The letters of a column (1 is A, 27 AA).
 QString ColumnLetters(int AColumn);
+// A cell's name in messages ("B12").
+QString CellName(int ARow, int AColumn);
+
+// White space between XML markup.
+inline bool IsXmlSpace(char AChar) { return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n'; }
 
 struct TSheetCell
 {

@@ -591,8 +591,6 @@ private:
     std::vector<TSheetCell> FCells;
 };
 
-QString CellName(int ARow, int AColumn) { return ColumnLetters(AColumn) + QString::number(ARow); }
-
 bool TXlsReader::ByteString(const char* AData, qsizetype ASize, bool AShortCount, std::string& AOut) const
 {
     const qsizetype head = AShortCount ? 1 : 2;

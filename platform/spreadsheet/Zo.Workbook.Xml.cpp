@@ -5,12 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
-
-inline bool IsSpace(char AChar) { return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n'; }
-
-} // namespace
-
 TXmlTokenizer::TXmlTokenizer(const QByteArray& AXml, const QString& APart)
     : FBegin(AXml.constData()), FEnd(AXml.constData() + AXml.size()), FPosition(FBegin), FPart(APart)
 {
@@ -107,7 +101,7 @@ TXmlTokenizer::TToken TXmlTokenizer::Next()
             const char* stop = lt ? lt : FEnd;
             if (FStack.empty()) {
                 for (const char* q = p; q < stop; ++q)
-                    if (!IsSpace(*q))
+                    if (!IsXmlSpace(*q))
                         return Malformed(q);
                 p = stop;
                 continue;
@@ -155,10 +149,10 @@ TXmlTokenizer::TToken TXmlTokenizer::Next()
         if (next == '/') {
             const char* q = p + 2;
             const char* nameStart = q;
-            while (q < FEnd && *q != '>' && !IsSpace(*q))
+            while (q < FEnd && *q != '>' && !IsXmlSpace(*q))
                 ++q;
             FName = std::string_view(nameStart, size_t(q - nameStart));
-            while (q < FEnd && IsSpace(*q))
+            while (q < FEnd && IsXmlSpace(*q))
                 ++q;
             if (q >= FEnd)
                 return Malformed(FEnd);
@@ -173,7 +167,7 @@ TXmlTokenizer::TToken TXmlTokenizer::Next()
         // A start tag.
         const char* q = p + 1;
         const char* nameStart = q;
-        while (q < FEnd && *q != '>' && *q != '/' && !IsSpace(*q))
+        while (q < FEnd && *q != '>' && *q != '/' && !IsXmlSpace(*q))
             ++q;
         FName = std::string_view(nameStart, size_t(q - nameStart));
         if (FName.empty() || (FStack.empty() && FSawRoot))
@@ -181,7 +175,7 @@ TXmlTokenizer::TToken TXmlTokenizer::Next()
         FAttributes.clear();
         bool selfClosing = false;
         for (;;) {
-            while (q < FEnd && IsSpace(*q))
+            while (q < FEnd && IsXmlSpace(*q))
                 ++q;
             if (q >= FEnd)
                 return Malformed(FEnd);
@@ -199,17 +193,17 @@ TXmlTokenizer::TToken TXmlTokenizer::Next()
                 break;
             }
             const char* attributeStart = q;
-            while (q < FEnd && *q != '=' && !IsSpace(*q) && *q != '>' && *q != '/')
+            while (q < FEnd && *q != '=' && !IsXmlSpace(*q) && *q != '>' && *q != '/')
                 ++q;
             const std::string_view attributeName(attributeStart, size_t(q - attributeStart));
-            while (q < FEnd && IsSpace(*q))
+            while (q < FEnd && IsXmlSpace(*q))
                 ++q;
             if (q >= FEnd)
                 return Malformed(FEnd);
             if (*q != '=' || attributeName.empty())
                 return Malformed(q);
             ++q;
-            while (q < FEnd && IsSpace(*q))
+            while (q < FEnd && IsXmlSpace(*q))
                 ++q;
             if (q >= FEnd)
                 return Malformed(FEnd);

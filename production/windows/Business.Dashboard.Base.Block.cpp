@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,13 @@ void TDashboardBaseBlock::SkinChanged(TSkinNameEnum ASkin)
     palette.setColor(QPalette::Window, color);
     FContent->setPalette(palette);
     FContent->setAutoFillBackground(true);
+}
+
+QString TDashboardBaseBlock::ShortestNumberText(double AValue)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(AValue, 'f', QLocale::FloatingPointShortest);
 }
 
 QColor TDashboardBaseBlock::DimmedTextColor()

@@ -22,6 +22,9 @@ public:
     QFrame* Content() const { return FContent; }
     QVBoxLayout* ContentLayout() const { return FContentLayout; }
 
+    // A number in the user's locale with as many decimals as it needs and no group separator ("2,5").
+    static QString ShortestNumberText(double AValue);
+
 protected:
     // The dimmed text colour of sub-titles and secondary texts under the current skin.
     static QColor DimmedTextColor();

@@ -1,25 +1,14 @@
 #include "Business.Dashboard.GreatestDowntimeInfo.Block.h"
 
+#include "Business.Dashboard.Base.Block.h"
 #include "Business.TimesheetDowntime.Greatest.Dto.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-QString Shortest(double AValue)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(AValue, 'f', QLocale::FloatingPointShortest);
-}
-
-} // namespace
 
 TDashboardGreatestDowntimeInfoBlock::TDashboardGreatestDowntimeInfoBlock(QWidget* AOwner,
                                                                          const TTimesheetDowntimeGreatestDto& AItem,
@@ -51,6 +40,6 @@ QString TDashboardGreatestDowntimeInfoBlock::ElapsedTimeText(const TTimesheetDow
     if (AItem.FElapsedTimeInSeconds < 60)
         return QStringLiteral("%1 segs.").arg(AItem.FElapsedTimeInSeconds);
     if (AItem.FElapsedTimeInSeconds >= 3600)
-        return QStringLiteral("%1 hrs.").arg(Shortest(AItem.ElapsedTimeInHours()));
-    return QStringLiteral("%1 mins.").arg(Shortest(AItem.ElapsedTimeInMinutes()));
+        return QStringLiteral("%1 hrs.").arg(TDashboardBaseBlock::ShortestNumberText(AItem.ElapsedTimeInHours()));
+    return QStringLiteral("%1 mins.").arg(TDashboardBaseBlock::ShortestNumberText(AItem.ElapsedTimeInMinutes()));
 }

@@ -65,13 +65,6 @@ TSliceColors SliceColors(int APosition)
     }
 }
 
-QString Shortest(double AValue)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(AValue, 'f', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDashboardBaseBlock(AOwner)
@@ -275,10 +268,12 @@ void TDashboardProductivityBlock::Fill(const TObjectList<TTimesheetProductivityD
         const QString status = StatusText(item->FTimesheetStatus);
         if (FHints.contains(status))
             continue;
-        FHints.insert(status,
-                      QStringList{status, QStringLiteral("Percentual: %1%").arg(Shortest(item->FPercent)),
-                                  QStringLiteral("Horas: %1").arg(SecondsToTimeText(item->FElapsedTimeInSeconds))}
-                          .join(QStringLiteral("\r\n")));
+        FHints.insert(
+            status,
+            QStringList{status,
+                        QStringLiteral("Percentual: %1%").arg(TDashboardBaseBlock::ShortestNumberText(item->FPercent)),
+                        QStringLiteral("Horas: %1").arg(SecondsToTimeText(item->FElapsedTimeInSeconds))}
+                .join(QStringLiteral("\r\n")));
     }
     RebuildPie();
     ShowChart(total > 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zo.DataSet.Format.h"
+
 #include <QDoubleSpinBox>
 
 // The number edits of the cost and price panels: a spin box without buttons that keeps six decimals (the
@@ -34,7 +36,7 @@ class TCostAndPriceMoneyEdit : public TCostAndPriceNumberEdit
 
 public:
     explicit TCostAndPriceMoneyEdit(QWidget* AParent = nullptr);
-    static QString MoneyFormat() { return QStringLiteral("R$ ,0.00;-R$ ,0.00"); }
+    static QString MoneyFormat() { return ZoFormat::MoneyFormat(); }
 };
 
 // Percentages of the sale price: "20,00%" ("%" is a literal, the value is not multiplied), at most 100.

@@ -28,6 +28,7 @@
 #include "Zo.Async.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Components.PickList.h"
+#include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.Links.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
@@ -57,7 +58,6 @@
 namespace {
 
 const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
-const QString MoneyFormat = QStringLiteral("R$ ,0.00;-R$ ,0.00");
 
 TFieldDef Def(const char* AName, TFieldType AType, int ASize = 0, const QString& ALabel = {}, TFieldKind AKind = fkData)
 {
@@ -84,12 +84,6 @@ void SetKeyOrNull(TField& AField, int AValue)
         AField.Clear();
     else
         AField.SetAsInteger(AValue);
-}
-
-bool EmployeeManagesCosts()
-{
-    const TEmployeeDto* employee = EmployeeGlobalData().Data();
-    return employee && employee->FManagesCosts;
 }
 
 void ShowSnackbar(QWidget* AOwner, TDialogsKindEnum AKind, const QString& AMessage)
@@ -536,7 +530,7 @@ void TProdOrdMainForm::InstallHandlers()
     FCosts->SetIndexFieldNames(QStringLiteral("Id"));
 
     for (const char* field : {"CostPerHour", "UnitaryCost", "TotalCost"})
-        FOperations->FieldByName(QLatin1String(field)).SetDisplayFormat(MoneyFormat);
+        FOperations->FieldByName(QLatin1String(field)).SetDisplayFormat(ZoFormat::MoneyFormat());
     for (const char* field :
          {"SetupTimeFormatted", "UnitaryTimeFormatted", "TotalTimeFormatted", "TotalTimeWithSetupFormatted"})
         FOperations->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -546,7 +540,7 @@ void TProdOrdMainForm::InstallHandlers()
     FItems->FieldByName(QStringLiteral("CurrentStep")).SetAlignment(Qt::AlignCenter);
     FItems->FieldByName(QStringLiteral("TotalQuantity")).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FItems->FieldByName(QStringLiteral("FinishedDateTime")).SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
-    FCosts->FieldByName(QStringLiteral("TotalCost")).SetDisplayFormat(MoneyFormat);
+    FCosts->FieldByName(QStringLiteral("TotalCost")).SetDisplayFormat(ZoFormat::MoneyFormat());
 
     // New rows.
     master->OnDefineNewValues = [this](TObjectDataSet& ADataSet) {

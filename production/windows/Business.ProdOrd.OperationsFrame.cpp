@@ -27,12 +27,6 @@ const char* const TimeSumFields[][2] = {
 };
 const char* const CostSumFields[] = {"CostPerHour", "UnitaryCost", "TotalCost"};
 
-bool EmployeeManagesCosts()
-{
-    const TEmployeeDto* employee = EmployeeGlobalData().Data();
-    return employee && employee->FManagesCosts;
-}
-
 } // namespace
 
 TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet, TDataSet* AItemDataSet,

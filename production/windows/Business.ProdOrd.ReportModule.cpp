@@ -49,12 +49,6 @@ void SetComputed(TDataSet& ADataSet, const char* AField, const std::function<QVa
     ADataSet.FieldByName(QLatin1String(AField)).SetValue(value);
 }
 
-bool EmployeeManagesCosts()
-{
-    const TEmployeeDto* employee = EmployeeGlobalData().Data();
-    return employee && employee->FManagesCosts;
-}
-
 } // namespace
 
 TProdOrdReportModule::TProdOrdReportModule(QObject* AOwner) : TBaseReportModule(AOwner)

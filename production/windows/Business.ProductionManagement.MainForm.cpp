@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString MoneyFormat = QStringLiteral("R$ ,0.00;-R$ ,0.00");
 const QStringList TimeFields = {
     QStringLiteral("ExpectedTotalTimeWithSetupInSeconds"), QStringLiteral("RealizedTotalTimeWithSetupInSeconds"),
     QStringLiteral("RealizedRegisteredTimeInSeconds"), QStringLiteral("BalanceTimeInSeconds")};
@@ -63,7 +62,7 @@ void SetDisplayTexts(TDataSet& ADataSet)
         };
     for (const QString& field : CostFields)
         ADataSet.FieldByName(field).OnGetText = [](const TField& AField, bool) {
-            return ZoFormat::FormatFloat(MoneyFormat, AField.IsNull() ? 0.0 : AField.AsFloat());
+            return ZoFormat::FormatFloat(ZoFormat::MoneyFormat(), AField.IsNull() ? 0.0 : AField.AsFloat());
         };
 }
 
@@ -346,11 +345,7 @@ void TProductionManagementMainForm::showEvent(QShowEvent* AEvent)
     ApplyCostRight();
 }
 
-bool TProductionManagementMainForm::ManagesCosts()
-{
-    const TEmployeeDto* employee = EmployeeGlobalData().Data();
-    return employee && employee->FManagesCosts;
-}
+bool TProductionManagementMainForm::ManagesCosts() { return EmployeeManagesCosts(); }
 
 void TProductionManagementMainForm::ApplyCostRight()
 {
@@ -479,7 +474,7 @@ QString TProductionManagementMainForm::CostSumText(const QVariant& ASum)
 {
     bool ok = false;
     const double value = ASum.toDouble(&ok);
-    return ZoFormat::FormatFloat(MoneyFormat, ok ? value : 0.0);
+    return ZoFormat::FormatFloat(ZoFormat::MoneyFormat(), ok ? value : 0.0);
 }
 
 void TProductionManagementMainForm::acLoadRecordsExecute()

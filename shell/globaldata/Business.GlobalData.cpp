@@ -24,6 +24,12 @@ TEmployeeGlobalDataObserver& EmployeeGlobalData()
     return instance;
 }
 
+bool EmployeeManagesCosts()
+{
+    const TEmployeeDto* employee = EmployeeGlobalData().Data();
+    return employee && employee->FManagesCosts;
+}
+
 void ClearGlobalData()
 {
     UserProfileGlobalData().ClearData();

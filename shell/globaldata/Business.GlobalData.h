@@ -12,6 +12,9 @@ TEnterpriseGlobalDataObserver& EnterpriseGlobalData();
 THourCostTableGlobalDataObserver& HourCostTableGlobalData();
 TEmployeeGlobalDataObserver& EmployeeGlobalData();
 
+// The logged-in employee's right to see costs; false while no employee is held.
+bool EmployeeManagesCosts();
+
 // Empties all four (the start of the refresh after a login: what a failed refresh leaves is absent data,
 // never the previous user's).
 void ClearGlobalData();

@@ -269,6 +269,7 @@ private slots:
     void waitsNestAndServeOtherTasks()
     {
         QSemaphore release;
+        QSemaphore outerDone;
         QStringList trace;
         TAsync::New()
             ->SetOnExecute([&] { release.acquire(); })
@@ -276,12 +277,15 @@ private slots:
                 trace << "outer terminate";
                 TAsync::New()->SetOnTerminate([&](bool) { trace << "nested terminate"; })->SetWaitFor(true)->Execute();
                 trace << "nested done";
+                outerDone.release();
             })
             ->Execute();
+        // The waiting task's worker ends only once the outer task's steps ran, which they can only do inside
+        // the wait (the time-out is a safety net for a wait that serves nothing, not a condition).
         TAsync::New()
             ->SetOnExecute([&] {
                 release.release();
-                QThread::msleep(100);
+                outerDone.tryAcquire(1, 30000);
             })
             ->SetOnTerminate([&](bool) { trace << "waiting terminate"; })
             ->SetWaitFor(true)
