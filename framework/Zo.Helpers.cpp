@@ -160,7 +160,13 @@ std::optional<QByteArray> ValueAsStream(const QVariant& AValue)
     return std::nullopt;
 }
 
-bool ValueAsBoolean(const QVariant& AValue) { return TextToBool(ValueAsText(AValue)); }
+bool ValueAsBoolean(const QVariant& AValue)
+{
+    // A boolean reads as itself (its text, "True" or "False", would read back to the same value).
+    if (AValue.metaType().id() == QMetaType::Bool)
+        return AValue.toBool();
+    return TextToBool(ValueAsText(AValue));
+}
 
 bool IsEmptyValue(const QVariant& AValue, TFieldType AFieldType)
 {

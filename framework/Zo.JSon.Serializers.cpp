@@ -240,8 +240,10 @@ void WriteProperty(QByteArray& AOut, const TJsonProperty& AProperty, const void*
 
 const TJsonProperty* TJsonPropertyTable::Find(const QString& AName) const
 {
+    // Property names are identifiers (nothing to trim): only the name asked for is trimmed, once.
+    const QString name = TrimText(AName);
     for (const auto& property : Properties)
-        if (SameTextTrim(property.Name, AName))
+        if (QString::compare(property.Name, name, Qt::CaseInsensitive) == 0)
             return &property;
     return nullptr;
 }

@@ -16,6 +16,22 @@
 #include <QVBoxLayout>
 
 namespace {
+// The sort and filter proxy passes a cell's roles to the dataset model in one call, as the delegates ask
+// for them (its own default asks the source once per role).
+class TDataSetSortFilterProxy : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override
+    {
+        if (QAbstractItemModel* source = sourceModel(); source && AIndex.isValid()) {
+            source->multiData(mapToSource(AIndex), ARoleDataSpan);
+            return;
+        }
+        QSortFilterProxyModel::multiData(AIndex, ARoleDataSpan);
+    }
+};
+
 void HandleError() { TDialogs::HandleException(std::current_exception()); }
 } // namespace
 
@@ -35,7 +51,7 @@ TDataSetGrid::TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& ACol
     FModel = new TDataSetTableModel(ADataSet, this);
     FModel->SetColumns(AColumns);
     FModel->OnError = [](const std::exception&) { HandleError(); };
-    FProxy = new QSortFilterProxyModel(this);
+    FProxy = new TDataSetSortFilterProxy(this);
     FProxy->setSourceModel(FModel);
     FProxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     FProxy->setFilterKeyColumn(-1);

@@ -232,9 +232,11 @@ std::unique_ptr<TJsonObject> TMainDtoMultiRecordBaseForm::GetCurrentObject()
 
 std::unique_ptr<TChangeDto> TMainDtoMultiRecordBaseForm::BuildChanges()
 {
+    // One scope for the record and its change log: the grids are told once, when both have been read,
+    // instead of being rebuilt after each.
+    TNestedControlsOff off(odsMaster());
     auto change = std::make_unique<TChangeDto>();
     change->SetChangeObj(GetCurrentObject());
-    TNestedControlsOff off(odsMaster());
     CollectChanges(*odsMaster(), *change->ChangeLogs());
     return change;
 }

@@ -67,10 +67,19 @@ QJsonObject MakeOrder(int AItems, int AOperations, const QList<int>& AJobTypes)
                        {"VariableExpensePercent", 5}, {"Items", items}};
 }
 
+// Serves the event loop until ACondition holds, sleeping between events as the program's own loop does.
+// (processEvents with a time limit never sleeps: it would poll the dispatcher at full speed and compete
+// with the worker and the server threads for the CPU and for the dispatcher's lock, and time that.)
+template <typename F>
+void WaitUntil(F ACondition)
+{
+    while (!ACondition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void WaitFree(TProdOrdMainForm* AForm, const bool& ADone)
 {
-    while (!ADone || AForm->IsLocked())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitUntil([&] { return ADone && !AForm->IsLocked(); });
 }
 
 } // namespace
@@ -144,8 +153,7 @@ int main(int argc, char* argv[])
     form->resize(1280, 760);
     form->show();
     // The pick lists first: they are read once per window, not per order.
-    while (form->cdsJobTypes()->RecordCount() < jobTypes.size())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitUntil([&] { return form->cdsJobTypes()->RecordCount() >= jobTypes.size(); });
 
     qint64 bestOpen = std::numeric_limits<qint64>::max();
     qint64 bestSave = std::numeric_limits<qint64>::max();
@@ -172,8 +180,7 @@ int main(int argc, char* argv[])
         form->odsMaster()->FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Ordem grande %1").arg(run));
         timer.restart();
         form->acSaveExecute();
-        while (form->IsLocked() || form->odsMaster()->State() != dsBrowse)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        WaitUntil([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; });
         form->repaint();
         bestSave = std::min(bestSave, timer.nsecsElapsed());
 

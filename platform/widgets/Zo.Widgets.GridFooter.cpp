@@ -24,13 +24,16 @@ TGridFooter::TGridFooter(QTableView* AView, QWidget* AParent) : QWidget(AParent)
 void TGridFooter::SetText(int AColumn, const QString& AText)
 {
     QLabel*& cell = FCells[AColumn];
-    if (!cell) {
-        cell = new QLabel(this);
-        cell->setObjectName(QStringLiteral("GridFooterCell%1").arg(AColumn));
-        cell->setTextFormat(Qt::PlainText);
-        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell->setContentsMargins(4, 0, 4, 0);
+    if (cell) {
+        // The cell keeps its place: the header's signals move it, its text does not.
+        cell->setText(AText);
+        return;
     }
+    cell = new QLabel(this);
+    cell->setObjectName(QStringLiteral("GridFooterCell%1").arg(AColumn));
+    cell->setTextFormat(Qt::PlainText);
+    cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cell->setContentsMargins(4, 0, 4, 0);
     cell->setText(AText);
     Relayout();
 }

@@ -87,43 +87,69 @@ QVariant TDataSetTableModel::data(const QModelIndex& AIndex, int ARole) const
         return QVariant();
     const TRowView row = FDataSet->RowAt(AIndex.row());
     try {
-        switch (ARole) {
-        case Qt::DisplayRole:
-            if (field->DataType() == ftBoolean || TField::IsBlobType(field->DataType()))
-                return QVariant();
-            return row.DisplayText(field->Index());
-        case Qt::EditRole:
-            if (field->DataType() == ftBoolean)
-                return row.Value(field->Index());
-            return row.Text(field->Index());
-        case ValueRole:
-            return row.Value(field->Index());
-        case Qt::CheckStateRole:
-            if (field->DataType() != ftBoolean)
-                return QVariant();
-            return row.Value(field->Index()).toBool() ? Qt::Checked : Qt::Unchecked;
-        case Qt::TextAlignmentRole: {
-            if (field->Alignment())
-                return QVariant::fromValue(field->Alignment());
-            switch (field->DataType()) {
-            case ftString:
-            case ftWideString:
-            case ftMemo:
-            case ftBoolean:
-                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-            default:
-                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-            }
-        }
-        case Qt::FontRole:
-        case Qt::ForegroundRole:
-        case Qt::BackgroundRole:
-            return RowStyle ? RowStyle(row, ARole) : QVariant();
-        default:
-            return QVariant();
-        }
+        return RoleData(*field, row, ARole);
     } catch (const std::exception& e) {
         ReportError(e);
+        return QVariant();
+    }
+}
+
+// A delegate asks for several roles of a cell at once: the field and the row are found once for all.
+void TDataSetTableModel::multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const
+{
+    for (QModelRoleData& roleData : ARoleDataSpan)
+        roleData.clearData();
+    if (!AIndex.isValid() || !FDataSet || !FDataSet->Active())
+        return;
+    TField* field = ColumnField(AIndex.column());
+    if (!field || AIndex.row() >= FDataSet->RecordCount())
+        return;
+    const TRowView row = FDataSet->RowAt(AIndex.row());
+    try {
+        for (QModelRoleData& roleData : ARoleDataSpan)
+            roleData.setData(RoleData(*field, row, roleData.role()));
+    } catch (const std::exception& e) {
+        ReportError(e);
+        for (QModelRoleData& roleData : ARoleDataSpan)
+            roleData.clearData();
+    }
+}
+
+QVariant TDataSetTableModel::RoleData(const TField& AField, const TRowView& ARow, int ARole) const
+{
+    switch (ARole) {
+    case Qt::DisplayRole:
+        if (AField.DataType() == ftBoolean || TField::IsBlobType(AField.DataType()))
+            return QVariant();
+        return ARow.DisplayText(AField.Index());
+    case Qt::EditRole:
+        if (AField.DataType() == ftBoolean)
+            return ARow.Value(AField.Index());
+        return ARow.Text(AField.Index());
+    case ValueRole:
+        return ARow.Value(AField.Index());
+    case Qt::CheckStateRole:
+        if (AField.DataType() != ftBoolean)
+            return QVariant();
+        return ARow.Value(AField.Index()).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        if (AField.Alignment())
+            return QVariant::fromValue(AField.Alignment());
+        switch (AField.DataType()) {
+        case ftString:
+        case ftWideString:
+        case ftMemo:
+        case ftBoolean:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        default:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        }
+    }
+    case Qt::FontRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+        return RowStyle ? RowStyle(ARow, ARole) : QVariant();
+    default:
         return QVariant();
     }
 }

@@ -45,6 +45,7 @@ public:
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override;
     bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& AIndex) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
@@ -58,6 +59,9 @@ private:
     void OnRowChanged(int AIndex);
     void OnFieldChanged(TField* AField);
     void ReportError(const std::exception& AError) const;
+    // One role of a cell (Qt::DisplayRole, Qt::EditRole, ValueRole, Qt::CheckStateRole, the alignment and
+    // the row style roles); an invalid QVariant for any other.
+    QVariant RoleData(const TField& AField, const TRowView& ARow, int ARole) const;
     std::vector<int> ResolveColumns() const;
 
     QPointer<TDataSet> FDataSet;
