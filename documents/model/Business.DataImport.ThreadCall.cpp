@@ -8,10 +8,13 @@
 #include <QPointer>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,6 +30,9 @@ constexpr std::size_t MaxSpare = 16;
 // the next batch before it does.
 constexpr auto ServeSlice = std::chrono::milliseconds(8);
 constexpr auto ServeIdle = std::chrono::milliseconds(2);
+// Work that nothing waits for (progress) rides with the next batch, unless nothing was handed over for
+// this long: then it goes at once, so that a slow script still shows its progress.
+constexpr auto WorkLatency = std::chrono::milliseconds(15);
 
 thread_local TDataImportCallQueue* GCurrent = nullptr;
 
@@ -44,7 +50,12 @@ public:
     {
         enum TKind { QueuedCall, QueuedWork, SyncWork };
         TKind Kind = QueuedCall;
-        TDataImportDataSetCall Call;
+        TDataImportDataSetCall::TApply Apply = nullptr;
+        TDataSet* DataSet = nullptr;
+        const QString* Name = nullptr; // one of Names
+        QVariant Value;
+        int Line = 0;
+        int Column = 0;
         std::function<void()> Work;
         const std::function<void()>* Sync = nullptr;
         std::exception_ptr* SyncError = nullptr;
@@ -81,13 +92,13 @@ public:
                 for (TItem& item : batch)
                     s.RunItem(item);
                 ran += batch.size();
-                batch.clear();
             }
             lock.lock();
             s.Done += ran;
+            // The worker empties them: what its calls hold (texts, values) is freed by the thread that
+            // made it.
             for (TBatch& batch : batches)
-                if (s.Spare.size() < MaxSpare)
-                    s.Spare.push_back(std::move(batch));
+                s.Spare.push_back(std::move(batch));
             batches.clear();
             if (s.WorkerWaiting)
                 s.WorkerWake.notify_one();
@@ -131,10 +142,10 @@ public:
             if (AItem.Kind == TItem::QueuedWork)
                 AItem.Work();
             else
-                AItem.Call.Apply(*AItem.Call.DataSet, AItem.Call.Name, AItem.Call.Value);
+                AItem.Apply(*AItem.DataSet, *AItem.Name, AItem.Value);
         } catch (EScriptError& e) {
             if (!e.HasPosition())
-                e.SetPosition(AItem.Call.Line, AItem.Call.Column);
+                e.SetPosition(AItem.Line, AItem.Column);
             Fail(std::current_exception());
         } catch (...) {
             Fail(std::current_exception());
@@ -155,7 +166,7 @@ public:
     std::condition_variable WorkerWake; // the worker waits for the UI thread to catch up
     using TBatch = std::vector<TItem>;
     std::vector<TBatch> Waiting; // handed over, not taken yet
-    std::vector<TBatch> Spare;   // emptied batches, for the worker to fill again
+    std::vector<TBatch> Spare;   // batches the UI thread is done with, for the worker to empty and fill again
     quint64 HandedOver = 0;
     quint64 Done = 0;
     bool Serving = false;
@@ -167,8 +178,24 @@ public:
     std::exception_ptr Failure;
     std::atomic<bool> Failed{false};
 
-    // The worker's calls not handed over yet (worker only).
+    // The field names of the queued calls, each text once (written by the worker only; an entry never
+    // moves or changes once it is there, so the UI thread reads the names of what it was handed), and
+    // the entries that the worker's last calls used, by the address of their text.
+    const QString* Intern(const QString& AName)
+    {
+        auto& [data, name] = RecentNames[(reinterpret_cast<std::uintptr_t>(AName.constData()) >> 3) % 64];
+        if (data == AName.constData() && name && *name == AName)
+            return name;
+        name = &*Names.insert(AName).first;
+        data = AName.constData();
+        return name;
+    }
+    std::unordered_set<QString> Names;
+    std::array<std::pair<const QChar*, const QString*>, 64> RecentNames{};
+
+    // The worker's calls not handed over yet, and when it last handed some over (worker only).
     TBatch Local;
+    TClock::time_point LastHandover;
 };
 
 TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
@@ -181,6 +208,11 @@ TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
 TDataImportCallQueue::~TDataImportCallQueue()
 {
     WaitDone(false);
+    std::vector<TState::TBatch> done;
+    {
+        std::lock_guard lock(FState->Lock);
+        done.swap(FState->Spare);
+    }
     GCurrent = FPrevious;
 }
 
@@ -191,9 +223,13 @@ QThread* TDataImportCallQueue::TargetThread() const { return FState->Target; }
 void TDataImportCallQueue::Queue(TDataImportDataSetCall ACall)
 {
     CheckFailed();
-    TState::TItem item;
-    item.Call = std::move(ACall);
-    FState->Local.push_back(std::move(item));
+    TState::TItem& item = FState->Local.emplace_back();
+    item.Apply = ACall.Apply;
+    item.DataSet = ACall.DataSet;
+    item.Name = FState->Intern(ACall.Name);
+    item.Value = std::move(ACall.Value);
+    item.Line = ACall.Line;
+    item.Column = ACall.Column;
     if (FState->Local.size() >= BatchSize)
         Handover();
 }
@@ -205,7 +241,8 @@ void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
     item.Kind = TState::TItem::QueuedWork;
     item.Work = std::move(AWork);
     FState->Local.push_back(std::move(item));
-    Handover();
+    if (FState->Local.size() >= BatchSize || TClock::now() - FState->LastHandover >= WorkLatency)
+        Handover();
 }
 
 void TDataImportCallQueue::Call(const std::function<void()>& AWork)
@@ -243,6 +280,8 @@ void TDataImportCallQueue::Handover()
     TState& s = *FState;
     if (s.Local.empty())
         return;
+    s.LastHandover = TClock::now();
+    std::vector<TState::TBatch> surplus;
     bool wake = false;
     bool notify = false;
     {
@@ -259,6 +298,8 @@ void TDataImportCallQueue::Handover()
         if (!s.Spare.empty()) {
             s.Local = std::move(s.Spare.back());
             s.Spare.pop_back();
+            if (s.Spare.size() > MaxSpare)
+                surplus.swap(s.Spare);
         }
         notify = s.UiWaiting;
         wake = !s.Serving && !s.WakePosted;
@@ -269,6 +310,7 @@ void TDataImportCallQueue::Handover()
         s.UiWake.notify_one();
     if (wake)
         TState::PostServe(FState);
+    s.Local.clear();
     s.Local.reserve(BatchSize);
 }
 

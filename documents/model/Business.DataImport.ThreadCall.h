@@ -66,7 +66,8 @@ public:
 
     // Queues a dataset procedure.
     void Queue(TDataImportDataSetCall ACall);
-    // Queues work for the UI thread that nothing waits for (progress); it is handed over at once.
+    // Queues work for the UI thread that nothing waits for (progress); it goes with the next batch, or at
+    // once when the worker has handed nothing over for a frame's time.
     void QueueWork(std::function<void()> AWork);
     // Runs work on the UI thread after everything queued before, and waits for it; its own exception is
     // raised here.
