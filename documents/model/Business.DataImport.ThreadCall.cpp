@@ -161,7 +161,9 @@ public:
     QThread* const Target;
     const QPointer<QObject> Context;
 
-    std::mutex Lock;
+    // What both threads write, what the UI thread reads for every call and what the worker writes for
+    // every call lie on cache lines of their own.
+    alignas(64) std::mutex Lock;
     std::condition_variable UiWake;     // the UI thread waits for a batch
     std::condition_variable WorkerWake; // the worker waits for the UI thread to catch up
     using TBatch = std::vector<TItem>;
@@ -175,7 +177,7 @@ public:
     bool WorkerWaiting = false;
 
     // Written on the UI thread before Failed; read on the worker after it saw Failed.
-    std::exception_ptr Failure;
+    alignas(64) std::exception_ptr Failure;
     std::atomic<bool> Failed{false};
 
     // The field names of the queued calls, each text once (written by the worker only; an entry never
@@ -190,7 +192,7 @@ public:
         data = AName.constData();
         return name;
     }
-    std::unordered_set<QString> Names;
+    alignas(64) std::unordered_set<QString> Names;
     std::array<std::pair<const QChar*, const QString*>, 64> RecentNames{};
 
     // The worker's calls not handed over yet, and when it last handed some over (worker only).
