@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -180,15 +181,18 @@ public:
     alignas(64) std::exception_ptr Failure;
     std::atomic<bool> Failed{false};
 
-    // The field names of the queued calls, each text once (written by the worker only; an entry never
-    // moves or changes once it is there, so the UI thread reads the names of what it was handed), and
-    // the entries that the worker's last calls used, by the address of their text.
+    // The field names of the queued calls, each text once and in memory of its own: the UI thread reads
+    // them while the worker keeps counting references to the script's own texts, which would otherwise
+    // share their cache lines. An entry never moves or changes once it is there (written by the worker
+    // only, read by the UI thread for what it was handed). The entries the worker's last calls used are
+    // found again by the address of the caller's text (and checked, since that memory may be reused).
     const QString* Intern(const QString& AName)
     {
         auto& [data, name] = RecentNames[(reinterpret_cast<std::uintptr_t>(AName.constData()) >> 3) % 64];
-        if (data == AName.constData() && name && *name == AName)
+        if (data == AName.constData() && name && name->size() == AName.size()
+            && std::memcmp(name->constData(), AName.constData(), sizeof(QChar) * std::size_t(AName.size())) == 0)
             return name;
-        name = &*Names.insert(AName).first;
+        name = &*Names.insert(QString(AName.constData(), AName.size())).first;
         data = AName.constData();
         return name;
     }
