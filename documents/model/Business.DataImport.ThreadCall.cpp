@@ -80,8 +80,11 @@ public:
                 const auto now = TClock::now();
                 if (now >= deadline)
                     break;
+                if (s.Closed)
+                    break;
                 s.UiWaiting = true;
-                s.UiWake.wait_until(lock, std::min(now + ServeIdle, deadline), [&] { return !s.Waiting.empty(); });
+                s.UiWake.wait_until(lock, std::min(now + ServeIdle, deadline),
+                                    [&] { return !s.Waiting.empty() || s.Closed; });
                 s.UiWaiting = false;
                 if (s.Waiting.empty())
                     break;
@@ -176,6 +179,7 @@ public:
     bool WakePosted = false;
     bool UiWaiting = false;
     bool WorkerWaiting = false;
+    bool Closed = false; // the worker is done with the queue: no batch will come
 
     // Written on the UI thread before Failed; read on the worker after it saw Failed.
     alignas(64) std::exception_ptr Failure;
@@ -215,10 +219,15 @@ TDataImportCallQueue::~TDataImportCallQueue()
 {
     WaitDone(false);
     std::vector<TState::TBatch> done;
+    bool notify = false;
     {
         std::lock_guard lock(FState->Lock);
         done.swap(FState->Spare);
+        FState->Closed = true;
+        notify = FState->UiWaiting;
     }
+    if (notify)
+        FState->UiWake.notify_one();
     GCurrent = FPrevious;
 }
 

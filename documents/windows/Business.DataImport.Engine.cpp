@@ -312,7 +312,7 @@ private:
                             sheet->GetInstance());
 
         ALog.Write(QStringLiteral("Running preparation script..."));
-        AForm.SetMarquee();
+        ACalls.QueueWork([&AForm] { AForm.SetMarquee(); });
         AScripter.ClearSource().AddSource(FScripts[0]);
         AScripter.Run(ALog.Lines());
         ACalls.Drain();
@@ -339,7 +339,7 @@ private:
         checkCancelled();
 
         ALog.Write(QStringLiteral("Running completion script..."));
-        AForm.SetMarquee();
+        ACalls.QueueWork([&AForm] { AForm.SetMarquee(); });
         AScripter.ClearSource().AddSource(FScripts[2]);
         AScripter.Run(ALog.Lines());
         ACalls.Drain();
