@@ -203,8 +203,10 @@ public:
     alignas(64) std::unordered_set<QString> Names;
     std::array<std::pair<const QChar*, const QString*>, 64> RecentNames{};
 
-    // The worker's calls not handed over yet, and when it last handed some over (worker only).
+    // The worker's calls not handed over yet, when it last handed some over, and the last object found
+    // to be served (worker only).
     TBatch Local;
+    const QObject* LastServed = nullptr;
     TClock::time_point LastHandover;
 };
 
@@ -234,6 +236,16 @@ TDataImportCallQueue::~TDataImportCallQueue()
 TDataImportCallQueue* TDataImportCallQueue::Current() { return GCurrent; }
 
 QThread* TDataImportCallQueue::TargetThread() const { return FState->Target; }
+
+bool TDataImportCallQueue::Serves(const QObject* AObject)
+{
+    if (AObject == FState->LastServed)
+        return true;
+    if (AObject->thread() != FState->Target || FState->Target == QThread::currentThread())
+        return false;
+    FState->LastServed = AObject;
+    return true;
+}
 
 void TDataImportCallQueue::Queue(TDataImportDataSetCall ACall)
 {
@@ -347,15 +359,18 @@ void TDataImportCallQueue::WaitDone(bool AThrow)
 
 void TDataImportThreadCall::Run(QObject* AContext, const std::function<void()>& AWork)
 {
-    if (!AContext || AContext->thread() == QThread::currentThread()) {
+    if (!AContext) {
         AWork();
         return;
     }
-    if (TDataImportCallQueue* queue = TDataImportCallQueue::Current())
-        if (queue->TargetThread() == AContext->thread()) {
-            queue->Call(AWork);
-            return;
-        }
+    if (TDataImportCallQueue* queue = TDataImportCallQueue::Current(); queue && queue->Serves(AContext)) {
+        queue->Call(AWork);
+        return;
+    }
+    if (AContext->thread() == QThread::currentThread()) {
+        AWork();
+        return;
+    }
     TDataImportCallQueue queue(AContext);
     queue.Call(AWork);
 }

@@ -64,6 +64,10 @@ public:
     // The thread its calls run on.
     QThread* TargetThread() const;
 
+    // Whether calls on the object go through this queue: it lives on the target thread, and that is not
+    // the calling one. The last object found so is remembered (objects do not change threads during an
+    // import).
+    bool Serves(const QObject* AObject);
     // Queues a dataset procedure.
     void Queue(TDataImportDataSetCall ACall);
     // Queues work for the UI thread that nothing waits for (progress); it goes with the next batch, or at
