@@ -5,8 +5,6 @@
 #include "Zo.Functions.h"
 #include "Zo.Spreadsheet.Impl.h"
 
-#include <QThread>
-
 namespace {
 
 // A method of the dataset that the script object stands for, run on the dataset's thread; the script
@@ -38,8 +36,7 @@ void AddDataSetProcedure(TScripterMethods& AMethods, const char* ADeclaration, T
         QString name = C.Size() > 0 ? C[0].AsString() : QString();
         QVariant value = C.Size() > 1 ? C[1].ToQVariant() : QVariant();
         TDataImportCallQueue* queue = TDataImportCallQueue::Current();
-        if (queue && !C.Guarded && queue->TargetThread() == dataSet->thread()
-            && dataSet->thread() != QThread::currentThread())
+        if (queue && !C.Guarded && queue->Serves(dataSet))
             queue->Queue({AApply, dataSet, std::move(name), std::move(value), C.Line, C.Column});
         else
             TDataImportThreadCall::Run(dataSet, [&] { AApply(*dataSet, name, value); });

@@ -8,10 +8,14 @@
 #include <QPointer>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,6 +31,9 @@ constexpr std::size_t MaxSpare = 16;
 // the next batch before it does.
 constexpr auto ServeSlice = std::chrono::milliseconds(8);
 constexpr auto ServeIdle = std::chrono::milliseconds(2);
+// Work that nothing waits for (progress) rides with the next batch, unless nothing was handed over for
+// this long: then it goes at once, so that a slow script still shows its progress.
+constexpr auto WorkLatency = std::chrono::milliseconds(15);
 
 thread_local TDataImportCallQueue* GCurrent = nullptr;
 
@@ -44,7 +51,12 @@ public:
     {
         enum TKind { QueuedCall, QueuedWork, SyncWork };
         TKind Kind = QueuedCall;
-        TDataImportDataSetCall Call;
+        TDataImportDataSetCall::TApply Apply = nullptr;
+        TDataSet* DataSet = nullptr;
+        const QString* Name = nullptr; // one of Names
+        QVariant Value;
+        int Line = 0;
+        int Column = 0;
         std::function<void()> Work;
         const std::function<void()>* Sync = nullptr;
         std::exception_ptr* SyncError = nullptr;
@@ -68,8 +80,11 @@ public:
                 const auto now = TSteadyClock::now();
                 if (now >= deadline)
                     break;
+                if (s.Closed)
+                    break;
                 s.UiWaiting = true;
-                s.UiWake.wait_until(lock, std::min(now + ServeIdle, deadline), [&] { return !s.Waiting.empty(); });
+                s.UiWake.wait_until(lock, std::min(now + ServeIdle, deadline),
+                                    [&] { return !s.Waiting.empty() || s.Closed; });
                 s.UiWaiting = false;
                 if (s.Waiting.empty())
                     break;
@@ -81,13 +96,13 @@ public:
                 for (TItem& item : batch)
                     s.RunItem(item);
                 ran += batch.size();
-                batch.clear();
             }
             lock.lock();
             s.Done += ran;
+            // The worker empties them: what its calls hold (texts, values) is freed by the thread that
+            // made it.
             for (TBatch& batch : batches)
-                if (s.Spare.size() < MaxSpare)
-                    s.Spare.push_back(std::move(batch));
+                s.Spare.push_back(std::move(batch));
             batches.clear();
             if (s.WorkerWaiting)
                 s.WorkerWake.notify_one();
@@ -131,10 +146,10 @@ public:
             if (AItem.Kind == TItem::QueuedWork)
                 AItem.Work();
             else
-                AItem.Call.Apply(*AItem.Call.DataSet, AItem.Call.Name, AItem.Call.Value);
+                AItem.Apply(*AItem.DataSet, *AItem.Name, AItem.Value);
         } catch (EScriptError& e) {
             if (!e.HasPosition())
-                e.SetPosition(AItem.Call.Line, AItem.Call.Column);
+                e.SetPosition(AItem.Line, AItem.Column);
             Fail(std::current_exception());
         } catch (...) {
             Fail(std::current_exception());
@@ -150,25 +165,49 @@ public:
     QThread* const Target;
     const QPointer<QObject> Context;
 
-    std::mutex Lock;
+    // What both threads write, what the UI thread reads for every call and what the worker writes for
+    // every call lie on cache lines of their own.
+    alignas(64) std::mutex Lock;
     std::condition_variable UiWake;     // the UI thread waits for a batch
     std::condition_variable WorkerWake; // the worker waits for the UI thread to catch up
     using TBatch = std::vector<TItem>;
     std::vector<TBatch> Waiting; // handed over, not taken yet
-    std::vector<TBatch> Spare;   // emptied batches, for the worker to fill again
+    std::vector<TBatch> Spare;   // batches the UI thread is done with, for the worker to empty and fill again
     quint64 HandedOver = 0;
     quint64 Done = 0;
     bool Serving = false;
     bool WakePosted = false;
     bool UiWaiting = false;
     bool WorkerWaiting = false;
+    bool Closed = false; // the worker is done with the queue: no batch will come
 
     // Written on the UI thread before Failed; read on the worker after it saw Failed.
-    std::exception_ptr Failure;
+    alignas(64) std::exception_ptr Failure;
     std::atomic<bool> Failed{false};
 
-    // The worker's calls not handed over yet (worker only).
+    // The field names of the queued calls, each text once and in memory of its own: the UI thread reads
+    // them while the worker keeps counting references to the script's own texts, which would otherwise
+    // share their cache lines. An entry never moves or changes once it is there (written by the worker
+    // only, read by the UI thread for what it was handed). The entries the worker's last calls used are
+    // found again by the address of the caller's text (and checked, since that memory may be reused).
+    const QString* Intern(const QString& AName)
+    {
+        auto& [data, name] = RecentNames[(reinterpret_cast<std::uintptr_t>(AName.constData()) >> 3) % 64];
+        if (data == AName.constData() && name && name->size() == AName.size()
+            && std::memcmp(name->constData(), AName.constData(), sizeof(QChar) * std::size_t(AName.size())) == 0)
+            return name;
+        name = &*Names.insert(QString(AName.constData(), AName.size())).first;
+        data = AName.constData();
+        return name;
+    }
+    alignas(64) std::unordered_set<QString> Names;
+    std::array<std::pair<const QChar*, const QString*>, 64> RecentNames{};
+
+    // The worker's calls not handed over yet, when it last handed some over, and the last object found
+    // to be served (worker only).
     TBatch Local;
+    const QObject* LastServed = nullptr;
+    TClock::time_point LastHandover;
 };
 
 TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
@@ -181,6 +220,16 @@ TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
 TDataImportCallQueue::~TDataImportCallQueue()
 {
     WaitDone(false);
+    std::vector<TState::TBatch> done;
+    bool notify = false;
+    {
+        std::lock_guard lock(FState->Lock);
+        done.swap(FState->Spare);
+        FState->Closed = true;
+        notify = FState->UiWaiting;
+    }
+    if (notify)
+        FState->UiWake.notify_one();
     GCurrent = FPrevious;
 }
 
@@ -188,12 +237,26 @@ TDataImportCallQueue* TDataImportCallQueue::Current() { return GCurrent; }
 
 QThread* TDataImportCallQueue::TargetThread() const { return FState->Target; }
 
+bool TDataImportCallQueue::Serves(const QObject* AObject)
+{
+    if (AObject == FState->LastServed)
+        return true;
+    if (AObject->thread() != FState->Target || FState->Target == QThread::currentThread())
+        return false;
+    FState->LastServed = AObject;
+    return true;
+}
+
 void TDataImportCallQueue::Queue(TDataImportDataSetCall ACall)
 {
     CheckFailed();
-    TState::TItem item;
-    item.Call = std::move(ACall);
-    FState->Local.push_back(std::move(item));
+    TState::TItem& item = FState->Local.emplace_back();
+    item.Apply = ACall.Apply;
+    item.DataSet = ACall.DataSet;
+    item.Name = FState->Intern(ACall.Name);
+    item.Value = std::move(ACall.Value);
+    item.Line = ACall.Line;
+    item.Column = ACall.Column;
     if (FState->Local.size() >= BatchSize)
         Handover();
 }
@@ -205,7 +268,8 @@ void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
     item.Kind = TState::TItem::QueuedWork;
     item.Work = std::move(AWork);
     FState->Local.push_back(std::move(item));
-    Handover();
+    if (FState->Local.size() >= BatchSize || TClock::now() - FState->LastHandover >= WorkLatency)
+        Handover();
 }
 
 void TDataImportCallQueue::Call(const std::function<void()>& AWork)
@@ -243,6 +307,8 @@ void TDataImportCallQueue::Handover()
     TState& s = *FState;
     if (s.Local.empty())
         return;
+    s.LastHandover = TClock::now();
+    std::vector<TState::TBatch> surplus;
     bool wake = false;
     bool notify = false;
     {
@@ -259,6 +325,8 @@ void TDataImportCallQueue::Handover()
         if (!s.Spare.empty()) {
             s.Local = std::move(s.Spare.back());
             s.Spare.pop_back();
+            if (s.Spare.size() > MaxSpare)
+                surplus.swap(s.Spare);
         }
         notify = s.UiWaiting;
         wake = !s.Serving && !s.WakePosted;
@@ -269,6 +337,7 @@ void TDataImportCallQueue::Handover()
         s.UiWake.notify_one();
     if (wake)
         TState::PostServe(FState);
+    s.Local.clear();
     s.Local.reserve(BatchSize);
 }
 
@@ -290,15 +359,18 @@ void TDataImportCallQueue::WaitDone(bool AThrow)
 
 void TDataImportThreadCall::Run(QObject* AContext, const std::function<void()>& AWork)
 {
-    if (!AContext || AContext->thread() == QThread::currentThread()) {
+    if (!AContext) {
         AWork();
         return;
     }
-    if (TDataImportCallQueue* queue = TDataImportCallQueue::Current())
-        if (queue->TargetThread() == AContext->thread()) {
-            queue->Call(AWork);
-            return;
-        }
+    if (TDataImportCallQueue* queue = TDataImportCallQueue::Current(); queue && queue->Serves(AContext)) {
+        queue->Call(AWork);
+        return;
+    }
+    if (AContext->thread() == QThread::currentThread()) {
+        AWork();
+        return;
+    }
     TDataImportCallQueue queue(AContext);
     queue.Call(AWork);
 }

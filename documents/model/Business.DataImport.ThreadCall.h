@@ -64,9 +64,14 @@ public:
     // The thread its calls run on.
     QThread* TargetThread() const;
 
+    // Whether calls on the object go through this queue: it lives on the target thread, and that is not
+    // the calling one. The last object found so is remembered (objects do not change threads during an
+    // import).
+    bool Serves(const QObject* AObject);
     // Queues a dataset procedure.
     void Queue(TDataImportDataSetCall ACall);
-    // Queues work for the UI thread that nothing waits for (progress); it is handed over at once.
+    // Queues work for the UI thread that nothing waits for (progress); it goes with the next batch, or at
+    // once when the worker has handed nothing over for a frame's time.
     void QueueWork(std::function<void()> AWork);
     // Runs work on the UI thread after everything queued before, and waits for it; its own exception is
     // raised here.

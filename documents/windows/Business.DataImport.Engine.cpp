@@ -20,6 +20,10 @@
 #include <atomic>
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 TDataImportFileChooser& Chooser()
@@ -45,6 +49,24 @@ void WaitForQueuedCalls()
 {
     if (TDataImportCallQueue* queue = TDataImportCallQueue::Current())
         queue->Drain();
+}
+
+// An import allocates megabytes on a new worker thread each time (the sheet, the imported values) and
+// frees the sheet at its end. glibc hands a thread arena's freed memory back to the system and maps
+// large blocks afresh until blocks freed on that arena have raised its thresholds, so every import paid
+// again for page faults and heap growth (a 10,000-row sheet: about 1,700 faults on the worker, next to
+// none when the main thread reads it again). The thresholds are fixed at the largest values glibc's own
+// adjustment reaches (32 MiB for a block mapped on its own, twice that for giving memory back), once.
+void KeepFreedMemoryForReuse()
+{
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
 }
 
 bool IsBlank(const QStringList& ALines) { return ALines.join(QLatin1Char('\n')).trimmed().isEmpty(); }
@@ -183,6 +205,7 @@ public:
         if (!QFileInfo(AFileName).isFile())
             throw EDialogException(QStringLiteral("Arquivo \"%1\" não encontrado!").arg(AFileName));
         const std::shared_ptr<TScripter> scripter = CreateScripter();
+        KeepFreedMemoryForReuse();
 
         std::vector<TDataSet*> dataSets = NestedDataSetList(*FTarget);
         dataSets.push_back(FTarget);
@@ -289,7 +312,7 @@ private:
                             sheet->GetInstance());
 
         ALog.Write(QStringLiteral("Running preparation script..."));
-        AForm.SetMarquee();
+        ACalls.QueueWork([&AForm] { AForm.SetMarquee(); });
         AScripter.ClearSource().AddSource(FScripts[0]);
         AScripter.Run(ALog.Lines());
         ACalls.Drain();
@@ -316,7 +339,7 @@ private:
         checkCancelled();
 
         ALog.Write(QStringLiteral("Running completion script..."));
-        AForm.SetMarquee();
+        ACalls.QueueWork([&AForm] { AForm.SetMarquee(); });
         AScripter.ClearSource().AddSource(FScripts[2]);
         AScripter.Run(ALog.Lines());
         ACalls.Drain();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMutex>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -250,6 +251,47 @@ private slots:
         }
         QVERIFY(!onUiThread.isEmpty());
         QVERIFY(!onUiThread.contains(false));
+    }
+
+    // Field names that the script builds afresh on every row, two of them of one length, in an order that
+    // changes from row to row: every value reaches the field the script named (the calls are handed to the
+    // UI thread in batches, with each name's text kept once).
+    void fieldNamesBuiltByTheScript()
+    {
+        TImportDataSets ds;
+        ds.Master.Insert();
+        ds.Master.Post();
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines("var code, slug: string;\n"
+                              "begin\n"
+                              "  code := LowerCase('CO') + 'de';\n"
+                              "  slug := UpperCase('s') + 'lug';\n"
+                              "  odsLines.Insert;\n"
+                              "  if XLS.RecNo mod 2 = 0 then begin\n"
+                              "    odsLines.SetFieldValue(code, XLS.GetValueAsString('B'));\n"
+                              "    odsLines.SetFieldValue(slug, 'S' + XLS.GetValueAsString('B'));\n"
+                              "  end else begin\n"
+                              "    odsLines.SetFieldValue(slug, 'S' + XLS.GetValueAsString('B'));\n"
+                              "    odsLines.SetFieldValue(code, XLS.GetValueAsString('B'));\n"
+                              "  end;\n"
+                              "  odsLines.SetFieldValue(LowerCase('QUANTITY'), XLS.RecNo);\n"
+                              "  odsLines.Post;\n"
+                              "end."),
+                        QStringList());
+        engine->Run(FWorkbook);
+
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(ds.Lines.RecordCount(), 25);
+        QSet<int> rows;
+        for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next()) {
+            const int row = qRound(ds.Lines.FieldByName(QStringLiteral("Quantity")).AsFloat());
+            rows << row;
+            QCOMPARE(ds.Lines.FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("C%1").arg(row));
+            QCOMPARE(ds.Lines.FieldByName(QStringLiteral("Slug")).AsString(), QStringLiteral("SC%1").arg(row));
+        }
+        QCOMPARE(rows.size(), 25);
     }
 
     // The first error ends the import: the rows before it stay, the failing row stays in editing, no
