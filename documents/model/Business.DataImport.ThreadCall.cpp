@@ -207,7 +207,7 @@ public:
     // to be served (worker only).
     TBatch Local;
     const QObject* LastServed = nullptr;
-    TClock::time_point LastHandover;
+    TSteadyClock::time_point LastHandover;
 };
 
 TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
@@ -268,7 +268,7 @@ void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
     item.Kind = TState::TItem::QueuedWork;
     item.Work = std::move(AWork);
     FState->Local.push_back(std::move(item));
-    if (FState->Local.size() >= BatchSize || TClock::now() - FState->LastHandover >= WorkLatency)
+    if (FState->Local.size() >= BatchSize || TSteadyClock::now() - FState->LastHandover >= WorkLatency)
         Handover();
 }
 
@@ -307,7 +307,7 @@ void TDataImportCallQueue::Handover()
     TState& s = *FState;
     if (s.Local.empty())
         return;
-    s.LastHandover = TClock::now();
+    s.LastHandover = TSteadyClock::now();
     std::vector<TState::TBatch> surplus;
     bool wake = false;
     bool notify = false;
