@@ -261,11 +261,9 @@ void TSystemMainMenu::UpdateStatusBar()
     FStatusVersion->setText(TFrontendConsts::GetVersionInfo());
 }
 
-bool TSystemMainMenu::HasCostRight() { return EmployeeManagesCosts(); }
-
 void TSystemMainMenu::ApplyMenuRights()
 {
-    const bool costRight = HasCostRight();
+    const bool costRight = EmployeeManagesCosts();
     for (const TSystemMainMenuEntry& entry : TSystemMainMenuEntries::Entries()) {
         QAction* action = FMenuActions.value(entry.ActionName);
         if (!action)
@@ -312,7 +310,7 @@ void TSystemMainMenu::FormShow()
 {
     UpdateStatusBar();
     ApplyMenuRights();
-    if (HasCostRight())
+    if (EmployeeManagesCosts())
         OpenMenuEntry(*TSystemMainMenuEntries::FindByAction(QStringLiteral("nbgDashboard")));
     if (FindCmdLineSwitch(TUpgraderClientConsts::UpgradedParamName(), FArguments))
         OpenMenuEntry(*TSystemMainMenuEntries::FindByAction(QStringLiteral("nbgAbout")));

@@ -68,8 +68,6 @@ public:
     // Opens the window of an entry, as a click on it does: the window shown, or null for a search window
     // (freed after its modal run) and for a class that is not registered.
     TBaseForm* OpenMenuEntry(const TSystemMainMenuEntry& AEntry);
-    // Whether the employee of the global-data cache manages costs (no employee: no).
-    static bool HasCostRight();
 
     void UpdateStatusBar();
     void ApplyMenuRights();

@@ -8,17 +8,20 @@
 #include <QApplication>
 #include <QLocale>
 #include <QCursor>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 void HandleError() { TDialogs::HandleException(std::current_exception()); }
@@ -388,4 +391,36 @@ void TManagementGrid::UpdateNavigator()
     FNext->setEnabled(active && position < count);
     FLast->setEnabled(active && position < count);
     FInfo->setText(QStringLiteral("Registro %1 de %2").arg(position).arg(count));
+}
+
+QSpinBox* TManagementFilters::NewProdOrdIdEdit(QWidget* AParent)
+{
+    auto* edit = new QSpinBox(AParent);
+    edit->setObjectName(QStringLiteral("edtProdOrdId"));
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setRange(0, std::numeric_limits<int>::max());
+    edit->setSpecialValueText(QStringLiteral(" "));
+    return edit;
+}
+
+QLineEdit* TManagementFilters::NewProdOrdTitleEdit(QWidget* AParent)
+{
+    auto* edit = new QLineEdit(AParent);
+    edit->setObjectName(QStringLiteral("edtProdOrdTitle"));
+    edit->setMaxLength(100);
+    return edit;
+}
+
+int TManagementFilters::AddCaptioned(QGridLayout* AGrid, QWidget* AParent,
+                                     std::initializer_list<std::pair<QString, QWidget*>> AEditors)
+{
+    int column = 0;
+    for (const auto& [caption, editor] : AEditors) {
+        auto* label = new QLabel(caption, AParent);
+        label->setBuddy(editor);
+        AGrid->addWidget(label, 0, column);
+        AGrid->addWidget(editor, 1, column);
+        ++column;
+    }
+    return column;
 }

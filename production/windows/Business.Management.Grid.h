@@ -10,12 +10,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QAbstractItemDelegate;
 class QAction;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSpinBox;
 class QTableView;
 class QToolButton;
 class TBandedHeader;
@@ -148,4 +151,20 @@ private:
     QAction* FPrior = nullptr;
     QAction* FNext = nullptr;
     QAction* FLast = nullptr;
+};
+
+// The filter panel pieces both management windows share.
+class TManagementFilters
+{
+public:
+    TManagementFilters() = delete;
+
+    // The order number filter: no spin buttons, blank at 0 (no criterion).
+    static QSpinBox* NewProdOrdIdEdit(QWidget* AParent);
+    // The order title filter (at most 100 characters).
+    static QLineEdit* NewProdOrdTitleEdit(QWidget* AParent);
+    // Each editor under its caption, one column each from the left, the caption the editor's buddy; answers
+    // the next free column.
+    static int AddCaptioned(QGridLayout* AGrid, QWidget* AParent,
+                            std::initializer_list<std::pair<QString, QWidget*>> AEditors);
 };

@@ -227,14 +227,8 @@ void TProductionManagementMainForm::BuildLayout()
     auto* filters = new QGroupBox(QStringLiteral("Filtros"), MainLayoutControl());
     filters->setObjectName(QStringLiteral("LayoutGroupFilters"));
     auto* grid = new QGridLayout(filters);
-    FProdOrdId = new QSpinBox(filters);
-    FProdOrdId->setObjectName(QStringLiteral("edtProdOrdId"));
-    FProdOrdId->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    FProdOrdId->setRange(0, std::numeric_limits<int>::max());
-    FProdOrdId->setSpecialValueText(QStringLiteral(" "));
-    FProdOrdTitle = new QLineEdit(filters);
-    FProdOrdTitle->setObjectName(QStringLiteral("edtProdOrdTitle"));
-    FProdOrdTitle->setMaxLength(100);
+    FProdOrdId = TManagementFilters::NewProdOrdIdEdit(filters);
+    FProdOrdTitle = TManagementFilters::NewProdOrdTitleEdit(filters);
     FPartnerName = new QComboBox(filters);
     FPartnerName->setObjectName(QStringLiteral("cbxPartnerName"));
     FPartnerName->setEditable(true);
@@ -251,20 +245,13 @@ void TProductionManagementMainForm::BuildLayout()
                          TProdOrdStatusEnumHelper::ToName(status));
     FStatus->setCurrentIndex(FStatus->findData(QStringLiteral("Approved")));
 
-    const std::pair<QString, QWidget*> fields[] = {
-        {QString::fromUtf8("Nº da OP"), FProdOrdId},
-        {QString::fromUtf8("Título da OP"), FProdOrdTitle},
-        {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
-        {QStringLiteral("Status"), FStatus},
-    };
-    int column = 0;
-    for (const auto& [caption, editor] : fields) {
-        auto* label = new QLabel(caption, filters);
-        label->setBuddy(editor);
-        grid->addWidget(label, 0, column);
-        grid->addWidget(editor, 1, column);
-        ++column;
-    }
+    const int column = TManagementFilters::AddCaptioned(grid, filters,
+                                                        {
+                                                            {QString::fromUtf8("Nº da OP"), FProdOrdId},
+                                                            {QString::fromUtf8("Título da OP"), FProdOrdTitle},
+                                                            {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
+                                                            {QStringLiteral("Status"), FStatus},
+                                                        });
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 1);
@@ -345,11 +332,9 @@ void TProductionManagementMainForm::showEvent(QShowEvent* AEvent)
     ApplyCostRight();
 }
 
-bool TProductionManagementMainForm::ManagesCosts() { return EmployeeManagesCosts(); }
-
 void TProductionManagementMainForm::ApplyCostRight()
 {
-    const int right = ManagesCosts() ? 1 : 0;
+    const int right = EmployeeManagesCosts() ? 1 : 0;
     if (right == FCostRight)
         return;
     FCostRight = right;

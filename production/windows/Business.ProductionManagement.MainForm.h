@@ -64,7 +64,6 @@ public:
     static QString TimeSumText(const QVariant& ASum);
     // The footer of a cost column, "R$ ,0.00;-R$ ,0.00".
     static QString CostSumText(const QVariant& ASum);
-    static bool ManagesCosts();
 
     // Opens the order editor on the order with ASlug and, when AItemId is not 0, makes that item current
     // once the order has loaded; the editor shows at once (a child window of the main window).

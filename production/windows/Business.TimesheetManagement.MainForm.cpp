@@ -190,14 +190,8 @@ void TTimesheetManagementMainForm::BuildLayout()
     FJobResource = NewFilterCombo(filters, QStringLiteral("cbxJobResource"));
     FJobType = NewFilterCombo(filters, QStringLiteral("cbxJobType"));
     FJobDowntime = NewFilterCombo(filters, QStringLiteral("cbxJobDowntime"));
-    FProdOrdId = new QSpinBox(filters);
-    FProdOrdId->setObjectName(QStringLiteral("edtProdOrdId"));
-    FProdOrdId->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    FProdOrdId->setRange(0, std::numeric_limits<int>::max());
-    FProdOrdId->setSpecialValueText(QStringLiteral(" "));
-    FProdOrdTitle = new QLineEdit(filters);
-    FProdOrdTitle->setObjectName(QStringLiteral("edtProdOrdTitle"));
-    FProdOrdTitle->setMaxLength(100);
+    FProdOrdId = TManagementFilters::NewProdOrdIdEdit(filters);
+    FProdOrdTitle = TManagementFilters::NewProdOrdTitleEdit(filters);
     for (QWidget* edit : {static_cast<QWidget*>(FProdOrdId), static_cast<QWidget*>(FProdOrdTitle)}) {
         TFieldLink* link = CreateFieldLink(
             edit, FProdOrdFilter, edit == FProdOrdId ? QStringLiteral("ProdOrdId") : QStringLiteral("ProdOrdTitle"));
@@ -205,20 +199,17 @@ void TTimesheetManagementMainForm::BuildLayout()
         link->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
     }
 
-    const std::pair<QString, QWidget*> fields[] = {
-        {QStringLiteral("Data inicial"), FStartDate},     {QStringLiteral("Data final"), FEndDate},
-        {QStringLiteral("Operador"), FEmployee},          {QStringLiteral("Recurso"), FJobResource},
-        {QString::fromUtf8("Tipo de serviço"), FJobType}, {QStringLiteral("Motivo de parada"), FJobDowntime},
-        {QStringLiteral("Id da ordem"), FProdOrdId},      {QString::fromUtf8("Título da ordem"), FProdOrdTitle},
-    };
-    int column = 0;
-    for (const auto& [caption, editor] : fields) {
-        auto* label = new QLabel(caption, filters);
-        label->setBuddy(editor);
-        grid->addWidget(label, 0, column);
-        grid->addWidget(editor, 1, column);
-        ++column;
-    }
+    const int column = TManagementFilters::AddCaptioned(grid, filters,
+                                                        {
+                                                            {QStringLiteral("Data inicial"), FStartDate},
+                                                            {QStringLiteral("Data final"), FEndDate},
+                                                            {QStringLiteral("Operador"), FEmployee},
+                                                            {QStringLiteral("Recurso"), FJobResource},
+                                                            {QString::fromUtf8("Tipo de serviço"), FJobType},
+                                                            {QStringLiteral("Motivo de parada"), FJobDowntime},
+                                                            {QStringLiteral("Id da ordem"), FProdOrdId},
+                                                            {QString::fromUtf8("Título da ordem"), FProdOrdTitle},
+                                                        });
     for (int stretch = 2; stretch < 6; ++stretch)
         grid->setColumnStretch(stretch, 2);
     grid->setColumnStretch(7, 3);
