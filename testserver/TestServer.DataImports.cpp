@@ -11,9 +11,7 @@ namespace {
 
 const QString Schemes = QStringLiteral("tdataimportdto");
 
-[[noreturn]] void NotFound(const QString& ADetails) { ThrowStatus(404, ADetails.left(300)); }
-
-QJsonObject Body(const QByteArray& ABody)
+QJsonObject SchemeBody(const QByteArray& ABody)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(ABody, &error);
@@ -66,15 +64,15 @@ bool TTestServerDataImports::Route(const TTestRouteRequest& ARequest, TTestRoute
     const QString key = segments.at(1);
     if (method == QLatin1String("GET")) {
         if (key.isEmpty())
-            NotFound(QStringLiteral("No identifier given"));
+            ThrowNotFound(QStringLiteral("No identifier given"));
         const auto scheme = ByIdentifier(store, tenant, key);
         if (!scheme)
-            NotFound(QStringLiteral("No import scheme for %1").arg(key.left(200)));
+            ThrowNotFound(QStringLiteral("No import scheme for %1").arg(key.left(200)));
         AAnswer = {200, TTestServerWire::Compact(*scheme)};
         return true;
     }
     if (method == QLatin1String("POST")) {
-        const QJsonObject body = Body(ARequest.Body);
+        const QJsonObject body = SchemeBody(ARequest.Body);
         const QString identifier = body.value(QStringLiteral("Identifier")).toString().trimmed();
         if (ByIdentifier(store, tenant, identifier))
             ThrowStatus(409, QStringLiteral("An import scheme exists for %1").arg(identifier.left(200)));
@@ -91,13 +89,13 @@ bool TTestServerDataImports::Route(const TTestRouteRequest& ARequest, TTestRoute
     if (method == QLatin1String("PUT") || method == QLatin1String("DELETE")) {
         const auto stored = key.isEmpty() ? std::nullopt : store.RecordBySlug(tenant, Schemes, key);
         if (!stored)
-            NotFound(QStringLiteral("Import scheme not found: \"%1\"").arg(key.left(200)));
+            ThrowNotFound(QStringLiteral("Import scheme not found: \"%1\"").arg(key.left(200)));
         if (method == QLatin1String("DELETE")) {
             store.DeleteRecord(tenant, Schemes, key);
             AAnswer = {204, {}};
             return true;
         }
-        QJsonObject record = Scripts(Body(ARequest.Body), *stored);
+        QJsonObject record = Scripts(SchemeBody(ARequest.Body), *stored);
         record.insert(QStringLiteral("Version"), stored->value(QStringLiteral("Version")).toInteger() + 1);
         store.PutRecord(tenant, Schemes, record);
         AAnswer = {200, TTestServerWire::Compact(record)};

@@ -1,6 +1,7 @@
 #include "TestServer.Domain.h"
 
 #include "TestServer.Query.h"
+#include "TestServer.Records.h"
 #include "TestServer.Wire.h"
 
 #include <QCryptographicHash>
@@ -15,39 +16,24 @@
 #include <limits>
 #include <optional>
 
+using namespace TTestCollections;
+using namespace TTestRecords;
+
 namespace {
 
 using TAnswer = TTestServerDomain::TAnswer;
 
-const QString Orders = QStringLiteral("tprodorddto");
-const QString Employees = QStringLiteral("temployeedto");
-const QString JobResources = QStringLiteral("tjobresourcedto");
-const QString JobTypes = QStringLiteral("tjobtypedto");
-const QString Downtimes = QStringLiteral("tjobdowntimedto");
-const QString EmployeeLinks = QStringLiteral("temployeejobresourcedto");
 const QString Terminals = QStringLiteral("ttimesheetterminaldto");
-const QString Timesheets = QStringLiteral("ttimesheet");
 const QString Shifts = QStringLiteral("tshiftdto");
-const QString HourCostTables = QStringLiteral("thourcosttabledto");
 
 [[noreturn]] void Fail(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {})
 {
     ThrowStatus(AStatus, ADetails.left(300), AMessages);
 }
 
-[[noreturn]] void NotFound(const QString& ADetails) { Fail(404, ADetails); }
-
-[[noreturn]] void MethodNotAllowed(const QString& AMethod, const QString& APath)
-{
-    Fail(405, QStringLiteral("Method %1 is not allowed on %2").arg(AMethod, APath.left(200)));
-}
-
 TAnswer Json(const QJsonObject& AObject, int AStatus = 200) { return {AStatus, TTestServerWire::Compact(AObject)}; }
 TAnswer Json(const QJsonArray& AArray) { return {200, QJsonDocument(AArray).toJson(QJsonDocument::Compact)}; }
 TAnswer Empty(int AStatus = 204) { return {AStatus, {}}; }
-
-qint64 IntOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toInteger(); }
-QString TextOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toString(); }
 
 QJsonObject BodyObject(const QByteArray& ABody)
 {
@@ -59,7 +45,7 @@ QJsonObject BodyObject(const QByteArray& ABody)
 }
 
 // A member that must be a whole number in the 32-bit range.
-qint64 IntegerMember(const QJsonObject& AObject, const QString& AKey)
+qint64 BodyInteger(const QJsonObject& AObject, const QString& AKey)
 {
     const QJsonValue value = AObject.value(AKey);
     if (value.isUndefined() || value.isNull())
@@ -70,7 +56,7 @@ qint64 IntegerMember(const QJsonObject& AObject, const QString& AKey)
     return static_cast<qint64>(number);
 }
 
-QString TextMember(const QJsonObject& AObject, const QString& AKey)
+QString BodyText(const QJsonObject& AObject, const QString& AKey)
 {
     const QJsonValue value = AObject.value(AKey);
     if (value.isUndefined() || value.isNull())
@@ -90,28 +76,6 @@ qint64 PathId(const QString& AText)
     return id;
 }
 
-QByteArray QueryValue(const TTestServerDomain::TQuery& AQuery, const QByteArray& AName)
-{
-    QByteArray result;
-    for (const auto& [name, value] : AQuery)
-        if (name == AName)
-            result = value;
-    return result;
-}
-
-std::optional<QJsonObject> ById(const QList<QJsonObject>& ARecords, qint64 AId)
-{
-    for (const QJsonObject& record : ARecords)
-        if (IntOf(record, QStringLiteral("Id")) == AId)
-            return record;
-    return std::nullopt;
-}
-
-bool IsOpen(const QJsonObject& ATimesheet)
-{
-    return TextOf(ATimesheet, QStringLiteral("FinishDateTime")).trimmed().isEmpty();
-}
-
 // Whole seconds of a timesheet inside [AFrom, ATo]; a running one counts up to ANow.
 qint64 SecondsWithin(const QJsonObject& ATimesheet, const QDateTime& AFrom, const QDateTime& ATo, const QDateTime& ANow)
 {
@@ -123,34 +87,6 @@ qint64 SecondsWithin(const QJsonObject& ATimesheet, const QDateTime& AFrom, cons
     start = std::max(start, AFrom);
     finish = std::min(finish, ATo);
     return finish > start ? start.secsTo(finish) : 0;
-}
-
-// The operation with that slug or id inside the stored orders, with its item and order.
-struct TOperationRef
-{
-    QJsonObject Order;
-    QJsonObject Item;
-    QJsonObject Operation;
-    qsizetype ItemIndex = -1;
-    qsizetype OperationIndex = -1;
-};
-
-template <class TMatch>
-std::optional<TOperationRef> FindOperation(const QList<QJsonObject>& AOrders, TMatch AMatch)
-{
-    for (const QJsonObject& order : AOrders) {
-        const QJsonArray items = order.value(QStringLiteral("Items")).toArray();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const QJsonObject item = items.at(i).toObject();
-            const QJsonArray operations = item.value(QStringLiteral("Operations")).toArray();
-            for (qsizetype j = 0; j < operations.size(); ++j) {
-                const QJsonObject operation = operations.at(j).toObject();
-                if (AMatch(operation))
-                    return TOperationRef{order, item, operation, i, j};
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 void ReplaceOperation(TTestServerStore& AStore, const QString& ATenant, TOperationRef ARef)
@@ -241,7 +177,7 @@ TAnswer ChangeStatus(TTestServerStore& AStore, const QString& ATenant, const QSt
 {
     auto order = AStore.RecordBySlug(ATenant, Orders, ASlug);
     if (!order)
-        NotFound(QStringLiteral("Production order not found: \"%1\"").arg(ASlug.left(100)));
+        ThrowNotFound(QStringLiteral("Production order not found: \"%1\"").arg(ASlug.left(100)));
     const QString status = StatusOf(*order);
     const QString now = TTestServerDomain::IsoText(ANow);
     const auto refuse = [&](const QString& AText) {
@@ -278,7 +214,7 @@ TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QStr
     const QList<QJsonObject> all = AStore.Records(ATenant, Orders);
     if (ASegments.isEmpty()) {
         if (AMethod != QLatin1String("GET"))
-            MethodNotAllowed(AMethod, APath);
+            ThrowMethodNotAllowed(AMethod, APath);
         QList<QJsonObject> rows;
         for (const QJsonObject& order : all)
             rows.append(SearchRow(order));
@@ -296,12 +232,12 @@ TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QStr
             || first == QLatin1String("canceleds")))
     {
         if (AMethod != QLatin1String("PUT"))
-            MethodNotAllowed(AMethod, APath);
+            ThrowMethodNotAllowed(AMethod, APath);
         return ChangeStatus(AStore, ATenant, ASegments.at(1), first, ANow);
     }
     if (ASegments.size() == 1 && first == QLatin1String("quantifiers")) {
         if (AMethod != QLatin1String("GET"))
-            MethodNotAllowed(AMethod, APath);
+            ThrowMethodNotAllowed(AMethod, APath);
         QMap<QString, int> counts;
         int delayed = 0;
         const QString now = TTestServerDomain::IsoText(ANow);
@@ -321,30 +257,30 @@ TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QStr
     if (AMethod == QLatin1String("PUT") && ASegments.size() == 2 && ASegments.at(1) == QLatin1String("revoke"))
         return ChangeStatus(AStore, ATenant, first, QStringLiteral("revoke"), ANow);
     if (AMethod != QLatin1String("GET"))
-        MethodNotAllowed(AMethod, APath);
+        ThrowMethodNotAllowed(AMethod, APath);
     if (ASegments.size() == 1 && (first == QLatin1String("first") || first == QLatin1String("last"))) {
         if (all.isEmpty())
-            NotFound(QStringLiteral("There is no production order"));
+            ThrowNotFound(QStringLiteral("There is no production order"));
         return Json(first == QLatin1String("first") ? all.first() : all.last());
     }
     const auto at = std::find_if(all.begin(), all.end(), [&](const QJsonObject& AOrder) {
         return TextOf(AOrder, QStringLiteral("Slug")) == first;
     });
     if (at == all.end())
-        NotFound(QStringLiteral("Production order not found: \"%1\"").arg(first.left(100)));
+        ThrowNotFound(QStringLiteral("Production order not found: \"%1\"").arg(first.left(100)));
     if (ASegments.size() == 1)
         return Json(*at);
     if (ASegments.size() == 2 && ASegments.at(1) == QLatin1String("prior")) {
         if (at == all.begin())
-            NotFound(QStringLiteral("No production order before \"%1\"").arg(first.left(100)));
+            ThrowNotFound(QStringLiteral("No production order before \"%1\"").arg(first.left(100)));
         return Json(*(at - 1));
     }
     if (ASegments.size() == 2 && ASegments.at(1) == QLatin1String("next")) {
         if (at + 1 == all.end())
-            NotFound(QStringLiteral("No production order after \"%1\"").arg(first.left(100)));
+            ThrowNotFound(QStringLiteral("No production order after \"%1\"").arg(first.left(100)));
         return Json(*(at + 1));
     }
-    NotFound(QStringLiteral("Route not found: %1").arg(APath.left(200)));
+    ThrowNotFound(QStringLiteral("Route not found: %1").arg(APath.left(200)));
 }
 
 // ---- Timesheets -------------------------------------------------------------------------------------
@@ -585,7 +521,7 @@ TAnswer Productivity(const TTimesheetData& AData, qint64 AResourceId, const TTes
                      const QDateTime& ANow)
 {
     if (!ById(AData.Resources, AResourceId))
-        NotFound(QStringLiteral("Job resource not found: %1").arg(AResourceId));
+        ThrowNotFound(QStringLiteral("Job resource not found: %1").arg(AResourceId));
     const QDateTime from = RequiredDateTime(AQuery, "InitialDateTime");
     const QDateTime to = RequiredDateTime(AQuery, "FinalDateTime");
     if (to < from)
@@ -665,7 +601,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
     const QString first = count > 0 ? ASegments.first() : QString();
     const auto requireGet = [&] {
         if (AMethod != QLatin1String("GET"))
-            MethodNotAllowed(AMethod, APath);
+            ThrowMethodNotAllowed(AMethod, APath);
     };
 
     if (first == QLatin1String("employees") && count <= 2) {
@@ -674,7 +610,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         if (count == 2) {
             const qint64 resourceId = PathId(ASegments.at(1));
             if (!ById(data.Resources, resourceId))
-                NotFound(QStringLiteral("Job resource not found: %1").arg(resourceId));
+                ThrowNotFound(QStringLiteral("Job resource not found: %1").arg(resourceId));
             allowed =
                 LinkedIds(AStore, ATenant, QStringLiteral("JobResourceId"), resourceId, QStringLiteral("EmployeeId"));
         }
@@ -689,7 +625,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         requireGet();
         const qint64 employeeId = PathId(ASegments.at(1));
         if (!ById(data.Employees, employeeId))
-            NotFound(QStringLiteral("Employee not found: %1").arg(employeeId));
+            ThrowNotFound(QStringLiteral("Employee not found: %1").arg(employeeId));
         const QList<qint64> allowed =
             LinkedIds(AStore, ATenant, QStringLiteral("EmployeeId"), employeeId, QStringLiteral("JobResourceId"));
         QJsonArray answer;
@@ -707,7 +643,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         requireGet();
         const qint64 resourceId = PathId(ASegments.at(1));
         if (!ById(data.Resources, resourceId))
-            NotFound(QStringLiteral("Job resource not found: %1").arg(resourceId));
+            ThrowNotFound(QStringLiteral("Job resource not found: %1").arg(resourceId));
         QJsonArray answer;
         for (const QJsonObject& row : QueueOf(resourceId, data, ANow))
             answer.append(row);
@@ -729,10 +665,10 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         const QList<QJsonObject> terminals = AStore.Records(ATenant, Terminals);
         if (count == 1) {
             if (AMethod != QLatin1String("POST"))
-                MethodNotAllowed(AMethod, APath);
+                ThrowMethodNotAllowed(AMethod, APath);
             const QJsonObject body = BodyObject(ABody);
-            const qint64 resourceId = IntegerMember(body, QStringLiteral("JobResourceId"));
-            const QString code = TextMember(body, QStringLiteral("Code")).trimmed();
+            const qint64 resourceId = BodyInteger(body, QStringLiteral("JobResourceId"));
+            const QString code = BodyText(body, QStringLiteral("Code")).trimmed();
             if (code.isEmpty())
                 Fail(422, QStringLiteral("A terminal needs a code"),
                      {{QStringLiteral("TRM-001"), QStringLiteral("Informe o código do terminal.")}});
@@ -741,11 +677,11 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
             for (const QJsonObject& terminal : terminals)
                 if (TextOf(terminal, QStringLiteral("Code")).compare(code, Qt::CaseInsensitive) == 0)
                     Fail(409, QStringLiteral("A terminal with code \"%1\" exists already").arg(code.left(100)));
-            const QJsonObject stored = NewRecord(
-                AStore, ATenant, Terminals,
-                QJsonObject{{QStringLiteral("JobResourceId"), resourceId},
-                            {QStringLiteral("Code"), code},
-                            {QStringLiteral("Description"), TextMember(body, QStringLiteral("Description"))}});
+            const QJsonObject stored =
+                NewRecord(AStore, ATenant, Terminals,
+                          QJsonObject{{QStringLiteral("JobResourceId"), resourceId},
+                                      {QStringLiteral("Code"), code},
+                                      {QStringLiteral("Description"), BodyText(body, QStringLiteral("Description"))}});
             return Json(stored, 201);
         }
         if (count == 2) {
@@ -754,7 +690,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
                 return TextOf(ATerminal, QStringLiteral("Code")).compare(code, Qt::CaseInsensitive) == 0;
             });
             if (terminal == terminals.end())
-                NotFound(QStringLiteral("Terminal not found: \"%1\"").arg(code.left(100)));
+                ThrowNotFound(QStringLiteral("Terminal not found: \"%1\"").arg(code.left(100)));
             if (AMethod == QLatin1String("DELETE")) {
                 AStore.DeleteRecord(ATenant, Terminals, TextOf(*terminal, QStringLiteral("Slug")));
                 return Empty();
@@ -762,21 +698,22 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
             requireGet();
             const auto resource = ById(data.Resources, IntOf(*terminal, QStringLiteral("JobResourceId")));
             if (!resource)
-                NotFound(QStringLiteral("The job resource of terminal \"%1\" no longer exists").arg(code.left(100)));
+                ThrowNotFound(
+                    QStringLiteral("The job resource of terminal \"%1\" no longer exists").arg(code.left(100)));
             return Json(TerminalResource(*resource, data));
         }
     }
     if (first == QLatin1String("downtimes") && count == 1) {
         if (AMethod != QLatin1String("POST"))
-            MethodNotAllowed(AMethod, APath);
+            ThrowMethodNotAllowed(AMethod, APath);
         const QJsonObject body = BodyObject(ABody);
-        const QString origin = TextMember(body, QStringLiteral("Origin"));
+        const QString origin = BodyText(body, QStringLiteral("Origin"));
         if (origin != QLatin1String("Eletronic") && origin != QLatin1String("Manual"))
             Fail(400, QStringLiteral("Member \"Origin\" is not Eletronic or Manual"));
-        const qint64 employeeId = IntegerMember(body, QStringLiteral("EmployeeId"));
-        const qint64 resourceId = IntegerMember(body, QStringLiteral("JobResourceId"));
-        const qint64 operationId = IntegerMember(body, QStringLiteral("ProdOrdItemOperationId"));
-        const qint64 downtimeId = IntegerMember(body, QStringLiteral("JobDowntimeId"));
+        const qint64 employeeId = BodyInteger(body, QStringLiteral("EmployeeId"));
+        const qint64 resourceId = BodyInteger(body, QStringLiteral("JobResourceId"));
+        const qint64 operationId = BodyInteger(body, QStringLiteral("ProdOrdItemOperationId"));
+        const qint64 downtimeId = BodyInteger(body, QStringLiteral("JobDowntimeId"));
         if (!ById(data.Employees, employeeId) || !ById(data.Resources, resourceId) || !ById(data.Downtimes, downtimeId)
             || !FindOperation(data.Orders, [&](const QJsonObject& AOperation) {
                    return IntOf(AOperation, QStringLiteral("Id")) == operationId;
@@ -805,7 +742,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
     }
     if (first == QLatin1String("downtimes") && count == 2 && ASegments.at(1) != QLatin1String("greatests")) {
         if (AMethod != QLatin1String("PUT"))
-            MethodNotAllowed(AMethod, APath);
+            ThrowMethodNotAllowed(AMethod, APath);
         const qint64 operationId = PathId(ASegments.at(1));
         for (QJsonObject timesheet : data.Timesheets)
             if (IsOpen(timesheet) && TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")
@@ -816,13 +753,13 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
                 AStore.PutRecord(ATenant, Timesheets, timesheet);
                 return Empty();
             }
-        NotFound(QStringLiteral("No running downtime on operation %1").arg(operationId));
+        ThrowNotFound(QStringLiteral("No running downtime on operation %1").arg(operationId));
     }
     if (first == QLatin1String("downtimes") && count == 2) {
         requireGet();
         return Greatests(data, AQuery, ANow);
     }
-    NotFound(QStringLiteral("Route not found: %1").arg(APath.left(200)));
+    ThrowNotFound(QStringLiteral("Route not found: %1").arg(APath.left(200)));
 }
 
 // ---- Machine load -----------------------------------------------------------------------------------
@@ -952,17 +889,17 @@ bool TTestServerDomain::Route(const TTestRouteRequest& ARequest, TTestRouteAnswe
     const QDateTime now = Now(store);
     if (root == QLatin1String("employees") && segments == QStringList{QStringLiteral("password")}) {
         if (method != QLatin1String("PUT"))
-            MethodNotAllowed(method, path);
+            ThrowMethodNotAllowed(method, path);
         const QJsonObject body = BodyObject(ARequest.Body);
-        const qint64 employeeId = IntegerMember(body, QStringLiteral("EmployeeId"));
-        const QString encoded = TextMember(body, QStringLiteral("NewPassword"));
+        const qint64 employeeId = BodyInteger(body, QStringLiteral("EmployeeId"));
+        const QString encoded = BodyText(body, QStringLiteral("NewPassword"));
         QByteArray password;
         if (!TTestServerWire::DecodeBase64(encoded.toLatin1(), password) || password.isEmpty())
             Fail(422, QStringLiteral("The new password is empty or not Base64"),
                  {{QStringLiteral("EMP-001"), QStringLiteral("A nova senha não pode ficar em branco.")}});
         const QList<QJsonObject> employees = store.Records(tenant, Employees);
         if (!ById(employees, employeeId))
-            NotFound(QStringLiteral("Employee not found: %1").arg(employeeId));
+            ThrowNotFound(QStringLiteral("Employee not found: %1").arg(employeeId));
         // Only a salted digest is kept.
         const QByteArray salt = TTestServerWire::NewSlug().toLatin1();
         store.SetSetting(QStringLiteral("employee.password.%1.%2").arg(tenant).arg(employeeId),
@@ -980,13 +917,13 @@ bool TTestServerDomain::Route(const TTestRouteRequest& ARequest, TTestRouteAnswe
         && segments.first() == QLatin1String("finisheds"))
     {
         if (method != QLatin1String("POST") && method != QLatin1String("DELETE"))
-            MethodNotAllowed(method, path);
+            ThrowMethodNotAllowed(method, path);
         const QString slug = segments.at(1);
         auto ref = FindOperation(store.Records(tenant, Orders), [&](const QJsonObject& AOperation) {
             return TextOf(AOperation, QStringLiteral("Slug")) == slug;
         });
         if (!ref)
-            NotFound(QStringLiteral("Operation not found: \"%1\"").arg(slug.left(100)));
+            ThrowNotFound(QStringLiteral("Operation not found: \"%1\"").arg(slug.left(100)));
         ref->Operation.insert(QStringLiteral("Finished"), method == QLatin1String("POST"));
         ref->Operation.insert(QStringLiteral("Version"), IntOf(ref->Operation, QStringLiteral("Version")) + 1);
         ReplaceOperation(store, tenant, *ref);
@@ -999,7 +936,7 @@ bool TTestServerDomain::Route(const TTestRouteRequest& ARequest, TTestRouteAnswe
     }
     if (root == QLatin1String("machineload") && segments.isEmpty()) {
         if (method != QLatin1String("GET"))
-            MethodNotAllowed(method, path);
+            ThrowMethodNotAllowed(method, path);
         AAnswer = MachineLoad(store, tenant, ARequest.Query, now);
         return true;
     }

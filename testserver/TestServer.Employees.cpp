@@ -1,5 +1,6 @@
 #include "TestServer.Employees.h"
 
+#include "TestServer.Records.h"
 #include "TestServer.Wire.h"
 
 #include <QJsonArray>
@@ -7,10 +8,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+using namespace TTestCollections;
+
 namespace {
-const QString Employees = QStringLiteral("temployeedto");
-const QString Resources = QStringLiteral("tjobresourcedto");
-const QString Links = QStringLiteral("temployeejobresourcedto");
 
 qint64 IdOf(const QJsonObject& ARecord) { return ARecord.value(QStringLiteral("Id")).toInteger(); }
 
@@ -48,11 +48,11 @@ bool TTestServerEmployees::Route(const TTestRouteRequest& ARequest, TTestRouteAn
     if (!employee)
         ThrowStatus(404, QStringLiteral("Employee not found: \"%1\"").arg(slug.left(100)));
     const qint64 employeeId = IdOf(*employee);
-    const QList<QJsonObject> resources = store.Records(tenant, Resources);
+    const QList<QJsonObject> resources = store.Records(tenant, JobResources);
 
     if (ARequest.Method == QLatin1String("GET")) {
         QSet<qint64> linked;
-        for (const QJsonObject& link : store.Records(tenant, Links))
+        for (const QJsonObject& link : store.Records(tenant, EmployeeLinks))
             if (link.value(QStringLiteral("EmployeeId")).toInteger() == employeeId)
                 linked.insert(link.value(QStringLiteral("JobResourceId")).toInteger());
         QJsonArray answer;
@@ -79,11 +79,11 @@ bool TTestServerEmployees::Route(const TTestRouteRequest& ARequest, TTestRouteAn
         if (std::none_of(chosen.begin(), chosen.end(), [id](const QJsonObject& AItem) { return IdOf(AItem) == id; }))
             chosen.append(*resource);
     }
-    for (const QJsonObject& link : store.Records(tenant, Links))
+    for (const QJsonObject& link : store.Records(tenant, EmployeeLinks))
         if (link.value(QStringLiteral("EmployeeId")).toInteger() == employeeId)
-            store.DeleteRecord(tenant, Links, link.value(QStringLiteral("Slug")).toString());
+            store.DeleteRecord(tenant, EmployeeLinks, link.value(QStringLiteral("Slug")).toString());
     for (const QJsonObject& resource : chosen) {
-        QJsonObject link{{QStringLiteral("Id"), store.NextId(tenant, Links)},
+        QJsonObject link{{QStringLiteral("Id"), store.NextId(tenant, EmployeeLinks)},
                          {QStringLiteral("Slug"), TTestServerWire::NewSlug()},
                          {QStringLiteral("Version"), 1},
                          {QStringLiteral("Inactive"), false},
@@ -92,7 +92,7 @@ bool TTestServerEmployees::Route(const TTestRouteRequest& ARequest, TTestRouteAn
                          {QStringLiteral("JobResourceName"), resource.value(QStringLiteral("Name"))},
                          {QStringLiteral("JobResourceInactive"), resource.value(QStringLiteral("Inactive")).toBool()},
                          {QStringLiteral("JobResourcePicture"), resource.value(QStringLiteral("Picture")).toString()}};
-        store.PutRecord(tenant, Links, link);
+        store.PutRecord(tenant, EmployeeLinks, link);
     }
     AAnswer.Status = 204;
     return true;

@@ -9,6 +9,7 @@
 #include "TestServer.Management.h"
 #include "TestServer.OperationMasks.h"
 #include "TestServer.Query.h"
+#include "TestServer.Records.h"
 #include "TestServer.Releases.h"
 #include "TestServer.Reports.h"
 #include "TestServer.Wire.h"
@@ -42,15 +43,14 @@
 #include <set>
 #include <utility>
 
+using namespace TTestCollections;
+
 namespace {
 
 const QString ProductName = QStringLiteral("Vorlan");
 // Set by Serve on the HTTP thread; the library's logger then knows the request was logged already.
 thread_local bool GServed = false;
-const QString NestedSequence = QStringLiteral("#nested");
 constexpr qsizetype MaxPathLength = 2048;
-
-[[noreturn]] void ThrowNotFound(const QString& ADetails) { ThrowStatus(404, ADetails); }
 
 [[noreturn]] void ThrowUnauthorized(const QString& ADetails) { ThrowStatus(401, ADetails); }
 

@@ -1,11 +1,14 @@
 #include "TestServer.JobResources.h"
 
+#include "TestServer.Records.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace TTestCollections;
+
 namespace {
-const QString JobResources = QStringLiteral("tjobresourcedto");
 
 QJsonObject Summary(const QJsonObject& AResource)
 {

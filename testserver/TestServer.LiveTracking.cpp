@@ -1,6 +1,7 @@
 #include "TestServer.LiveTracking.h"
 
 #include "TestServer.Domain.h"
+#include "TestServer.Records.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -11,15 +12,10 @@
 #include <algorithm>
 #include <optional>
 
+using namespace TTestCollections;
+using namespace TTestRecords;
+
 namespace {
-
-qint64 IntOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toInteger(); }
-QString TextOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toString(); }
-
-bool IsOpen(const QJsonObject& ATimesheet)
-{
-    return TextOf(ATimesheet, QStringLiteral("FinishDateTime")).trimmed().isEmpty();
-}
 
 QString TimeText(qint64 ASeconds)
 {
@@ -29,42 +25,6 @@ QString TimeText(qint64 ASeconds)
         .arg(total / 3600, 2, 10, QLatin1Char('0'))
         .arg(total % 3600 / 60, 2, 10, QLatin1Char('0'))
         .arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
-// Seconds from the start of a timesheet to its finish, or to now while it runs.
-qint64 SecondsOf(const QJsonObject& ATimesheet, const QDateTime& ANow)
-{
-    const QDateTime start = TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("StartDateTime")));
-    const QDateTime finish =
-        IsOpen(ATimesheet) ? ANow : TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("FinishDateTime")));
-    if (!start.isValid() || !finish.isValid() || finish <= start)
-        return 0;
-    return start.secsTo(finish);
-}
-
-struct TOperationRef
-{
-    QJsonObject Order;
-    QJsonObject Item;
-    QJsonObject Operation;
-};
-
-std::optional<TOperationRef> FindOperation(const QList<QJsonObject>& AOrders, qint64 AOperationId)
-{
-    for (const QJsonObject& order : AOrders)
-        for (const QJsonValue& item : order.value(QStringLiteral("Items")).toArray())
-            for (const QJsonValue& operation : item.toObject().value(QStringLiteral("Operations")).toArray())
-                if (IntOf(operation.toObject(), QStringLiteral("Id")) == AOperationId)
-                    return TOperationRef{order, item.toObject(), operation.toObject()};
-    return std::nullopt;
-}
-
-std::optional<QJsonObject> ById(const QList<QJsonObject>& ARecords, qint64 AId)
-{
-    for (const QJsonObject& record : ARecords)
-        if (IntOf(record, QStringLiteral("Id")) == AId)
-            return record;
-    return std::nullopt;
 }
 
 QJsonObject EmployeeOf(const std::optional<QJsonObject>& AEmployee)

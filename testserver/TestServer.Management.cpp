@@ -2,6 +2,7 @@
 
 #include "TestServer.Domain.h"
 #include "TestServer.Query.h"
+#include "TestServer.Records.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,28 +15,13 @@
 #include <cmath>
 #include <optional>
 
+using namespace TTestCollections;
+using namespace TTestRecords;
+
 namespace {
 
-const QString Orders = QStringLiteral("tprodorddto");
-const QString Employees = QStringLiteral("temployeedto");
-const QString JobResources = QStringLiteral("tjobresourcedto");
-const QString Downtimes = QStringLiteral("tjobdowntimedto");
-const QString Timesheets = QStringLiteral("ttimesheet");
-const QString HourCostTables = QStringLiteral("thourcosttabledto");
 // A member added to the rows while they are filtered and taken out before they are answered.
 const QString RowIndex = QStringLiteral("#row");
-
-qint64 IntOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toInteger(); }
-QString TextOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toString(); }
-
-QByteArray QueryValue(const TTestHeaders& AQuery, const QByteArray& AName)
-{
-    QByteArray result;
-    for (const auto& [name, value] : AQuery)
-        if (name == AName)
-            result = value;
-    return result;
-}
 
 TTestQuery QueryOf(const TTestHeaders& AQuery)
 {
@@ -43,56 +29,8 @@ TTestQuery QueryOf(const TTestHeaders& AQuery)
                                   QueryValue(AQuery, "sort"), QueryValue(AQuery, "options"));
 }
 
-std::optional<QJsonObject> ById(const QList<QJsonObject>& ARecords, qint64 AId)
-{
-    for (const QJsonObject& record : ARecords)
-        if (IntOf(record, QStringLiteral("Id")) == AId)
-            return record;
-    return std::nullopt;
-}
-
-[[noreturn]] void MethodNotAllowed(const QString& AMethod, const QString& APath)
-{
-    ThrowStatus(405, QStringLiteral("Method %1 is not allowed on %2").arg(AMethod, APath.left(200)));
-}
-
 QByteArray Compact(const QJsonArray& AArray) { return QJsonDocument(AArray).toJson(QJsonDocument::Compact); }
 QByteArray Compact(const QJsonObject& AObject) { return QJsonDocument(AObject).toJson(QJsonDocument::Compact); }
-
-bool IsRunning(const QJsonObject& ATimesheet)
-{
-    return TextOf(ATimesheet, QStringLiteral("FinishDateTime")).trimmed().isEmpty();
-}
-
-// Whole seconds of a timesheet; a running one counts up to ANow; never negative.
-qint64 SecondsOf(const QJsonObject& ATimesheet, const QDateTime& ANow)
-{
-    const QDateTime start = TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("StartDateTime")));
-    const QDateTime finish = IsRunning(ATimesheet)
-                                 ? ANow
-                                 : TTestServerDomain::ParseIso(TextOf(ATimesheet, QStringLiteral("FinishDateTime")));
-    if (!start.isValid() || !finish.isValid())
-        return 0;
-    return std::max<qint64>(0, start.secsTo(finish));
-}
-
-// An operation with its item and order.
-struct TOperationRef
-{
-    QJsonObject Order;
-    QJsonObject Item;
-    QJsonObject Operation;
-};
-
-std::optional<TOperationRef> FindOperation(const QList<QJsonObject>& AOrders, qint64 AOperationId)
-{
-    for (const QJsonObject& order : AOrders)
-        for (const QJsonValue& item : order.value(QStringLiteral("Items")).toArray())
-            for (const QJsonValue& operation : item.toObject().value(QStringLiteral("Operations")).toArray())
-                if (IntOf(operation.toObject(), QStringLiteral("Id")) == AOperationId)
-                    return TOperationRef{order, item.toObject(), operation.toObject()};
-    return std::nullopt;
-}
 
 // ---- Timesheets -----------------------------------------------------------------------------------------
 
@@ -218,7 +156,7 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
     const TTimesheetSources sources(store, ARequest.Tenant);
     if (ASegments.isEmpty()) {
         if (ARequest.Method != QLatin1String("GET"))
-            MethodNotAllowed(ARequest.Method, ARequest.Path);
+            ThrowMethodNotAllowed(ARequest.Method, ARequest.Path);
         QList<QJsonObject> rows;
         for (const QJsonObject& timesheet : store.Records(ARequest.Tenant, Timesheets))
             rows.append(TimesheetRow(timesheet, sources));
@@ -241,7 +179,7 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
         return {204, {}};
     }
     if (ARequest.Method != QLatin1String("PUT"))
-        MethodNotAllowed(ARequest.Method, ARequest.Path);
+        ThrowMethodNotAllowed(ARequest.Method, ARequest.Path);
     CheckManagesTimesheets(ARequest);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(ARequest.Body, &error);
@@ -385,7 +323,7 @@ QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, c
 TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateTime& ANow)
 {
     if (ARequest.Method != QLatin1String("GET"))
-        MethodNotAllowed(ARequest.Method, ARequest.Path);
+        ThrowMethodNotAllowed(ARequest.Method, ARequest.Path);
     TTestServerStore& store = ARequest.Store;
     const QList<QJsonObject> timesheets = store.Records(ARequest.Tenant, Timesheets);
     const QList<QJsonObject> tables = store.Records(ARequest.Tenant, HourCostTables);

@@ -1,5 +1,7 @@
 #include "TestServer.OperationMasks.h"
 
+#include "TestServer.Records.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -7,11 +9,10 @@
 #include <limits>
 #include <optional>
 
+using namespace TTestCollections;
+
 namespace {
 const QString Masks = QStringLiteral("toperationmaskdto");
-const QString Orders = QStringLiteral("tprodorddto");
-// The sequence of nested rows' ids that the generic record routes use as well.
-const QString NestedSequence = QStringLiteral("#nested");
 
 qint64 ItemIdOf(const QString& AText)
 {

@@ -91,7 +91,7 @@ void EnsureStandardReports(TTestServerStore& AStore, const QString& ATenant)
 }
 
 // The members a client may write, checked.
-QJsonObject Body(const QByteArray& ABody)
+QJsonObject TemplateBody(const QByteArray& ABody)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(ABody, &error);
@@ -165,7 +165,7 @@ bool TTestServerReports::Route(const TTestRouteRequest& ARequest, TTestRouteAnsw
         return true;
     }
     if (method == QLatin1String("POST")) {
-        const QJsonObject body = Body(ARequest.Body);
+        const QJsonObject body = TemplateBody(ARequest.Body);
         const QString identifier = body.value(QStringLiteral("Identifier")).toString().trimmed();
         if (identifier.isEmpty())
             ThrowBadRequest(QStringLiteral("Member \"Identifier\" is missing or blank"));
@@ -195,7 +195,7 @@ bool TTestServerReports::Route(const TTestRouteRequest& ARequest, TTestRouteAnsw
             AAnswer = {204, {}};
             return true;
         }
-        QJsonObject record = Written(Body(ARequest.Body), *stored);
+        QJsonObject record = Written(TemplateBody(ARequest.Body), *stored);
         record.insert(QStringLiteral("Version"), stored->value(QStringLiteral("Version")).toInteger() + 1);
         store.PutRecord(tenant, Reports, record);
         AAnswer = {200, TTestServerWire::Compact(record)};

@@ -49,6 +49,13 @@ void ThrowStatus(int AStatus, const QString& ADetails, const QMap<QString, QStri
 
 void ThrowBadRequest(const QString& ADetails) { ThrowStatus(400, ADetails); }
 
+void ThrowNotFound(const QString& ADetails) { ThrowStatus(404, ADetails.left(300)); }
+
+void ThrowMethodNotAllowed(const QString& AMethod, const QString& APath)
+{
+    ThrowStatus(405, QStringLiteral("Method %1 is not allowed on %2").arg(AMethod.left(20), APath.left(200)));
+}
+
 namespace {
 
 int HexValue(char AChar)

@@ -36,6 +36,10 @@ QString TestErrorClassOf(int AStatus);
 [[noreturn]] void ThrowStatus(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {});
 // 400 with the class EBadRequestException.
 [[noreturn]] void ThrowBadRequest(const QString& ADetails);
+// 404, the details cut to 300 characters.
+[[noreturn]] void ThrowNotFound(const QString& ADetails);
+// 405 for a method that the path does not take.
+[[noreturn]] void ThrowMethodNotAllowed(const QString& AMethod, const QString& APath);
 
 // Encodings of the wire: percent-encoding, Base64 with line breaks, the query parameter values and the
 // error body.
