@@ -190,18 +190,26 @@ public:
     // share their cache lines. An entry never moves or changes once it is there (written by the worker
     // only, read by the UI thread for what it was handed). The entries the worker's last calls used are
     // found again by the address of the caller's text (and checked, since that memory may be reused).
+    // The slot comes from all the bits of the address: the texts of one script's statements lie at a
+    // fixed stride from each other (each statement allocates the same nodes), and the low bits alone put
+    // them all in one or two slots.
     const QString* Intern(const QString& AName)
     {
-        auto& [data, name] = RecentNames[(reinterpret_cast<std::uintptr_t>(AName.constData()) >> 3) % 64];
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(AName.constData());
+        auto& [data, name] = RecentNames[(quint64(address) * 0x9E3779B97F4A7C15ull) >> (64 - RecentNameBits)];
         if (data == AName.constData() && name && name->size() == AName.size()
             && std::memcmp(name->constData(), AName.constData(), sizeof(QChar) * std::size_t(AName.size())) == 0)
             return name;
-        name = &*Names.insert(QString(AName.constData(), AName.size())).first;
+        auto known = Names.find(AName);
+        if (known == Names.end())
+            known = Names.insert(QString(AName.constData(), AName.size())).first;
+        name = &*known;
         data = AName.constData();
         return name;
     }
+    static constexpr int RecentNameBits = 6;
     alignas(64) std::unordered_set<QString> Names;
-    std::array<std::pair<const QChar*, const QString*>, 64> RecentNames{};
+    std::array<std::pair<const QChar*, const QString*>, 1 << RecentNameBits> RecentNames{};
 
     // The worker's calls not handed over yet, when it last handed some over, and the last object found
     // to be served (worker only).
