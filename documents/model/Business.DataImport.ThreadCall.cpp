@@ -23,9 +23,11 @@ namespace {
 using TSteadyClock = std::chrono::steady_clock;
 
 // Calls a worker collects before it hands them over, and how many may wait on the UI thread before the
-// worker waits for room.
-constexpr std::size_t BatchSize = 256;
-constexpr quint64 MaxWaiting = 16384;
+// worker waits for room. Each hand-over may wake the UI thread, which costs both threads far more than
+// queuing a call (in a virtual machine, a wake-up of another processor leaves the guest); a batch is a
+// fraction of a millisecond of script.
+constexpr std::size_t BatchSize = 2048;
+constexpr quint64 MaxWaiting = 65536;
 constexpr std::size_t MaxSpare = 16;
 // How long the UI thread, once woken, serves before it returns to its events, and how long it waits for
 // the next batch before it does.
@@ -47,19 +49,25 @@ thread_local TDataImportCallQueue* GCurrent = nullptr;
 class TDataImportCallQueue::TState
 {
 public:
+    // The work of the rarer items (progress, a call that the worker waits for).
+    struct TWork
+    {
+        std::function<void()> Queued;
+        const std::function<void()>* Sync = nullptr;
+        std::exception_ptr* SyncError = nullptr;
+    };
+
     struct TItem
     {
-        enum TKind { QueuedCall, QueuedWork, SyncWork };
-        TKind Kind = QueuedCall;
+        enum TKind : quint8 { QueuedCall, QueuedWork, SyncWork };
         TDataImportDataSetCall::TApply Apply = nullptr;
         TDataSet* DataSet = nullptr;
         const QString* Name = nullptr; // one of Names
         QVariant Value;
+        std::unique_ptr<TWork> Work; // out of line: a batch of dataset calls takes fewer cache lines
         int Line = 0;
         int Column = 0;
-        std::function<void()> Work;
-        const std::function<void()>* Sync = nullptr;
-        std::exception_ptr* SyncError = nullptr;
+        TKind Kind = QueuedCall;
     };
 
     explicit TState(QObject* AContext) : Target(AContext->thread()), Context(AContext) {}
@@ -136,15 +144,15 @@ public:
             return; // dropped after the first failure; the worker stops at its next waiting point
         if (AItem.Kind == TItem::SyncWork) {
             try {
-                (*AItem.Sync)();
+                (*AItem.Work->Sync)();
             } catch (...) {
-                *AItem.SyncError = std::current_exception();
+                *AItem.Work->SyncError = std::current_exception();
             }
             return;
         }
         try {
             if (AItem.Kind == TItem::QueuedWork)
-                AItem.Work();
+                AItem.Work->Queued();
             else
                 AItem.Apply(*AItem.DataSet, *AItem.Name, AItem.Value);
         } catch (EScriptError& e) {
@@ -274,7 +282,8 @@ void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
     CheckFailed();
     TState::TItem item;
     item.Kind = TState::TItem::QueuedWork;
-    item.Work = std::move(AWork);
+    item.Work = std::make_unique<TState::TWork>();
+    item.Work->Queued = std::move(AWork);
     FState->Local.push_back(std::move(item));
     if (FState->Local.size() >= BatchSize || TSteadyClock::now() - FState->LastHandover >= WorkLatency)
         Handover();
@@ -286,8 +295,9 @@ void TDataImportCallQueue::Call(const std::function<void()>& AWork)
     std::exception_ptr error;
     TState::TItem item;
     item.Kind = TState::TItem::SyncWork;
-    item.Sync = &AWork;
-    item.SyncError = &error;
+    item.Work = std::make_unique<TState::TWork>();
+    item.Work->Sync = &AWork;
+    item.Work->SyncError = &error;
     FState->Local.push_back(std::move(item));
     WaitDone(true);
     if (error)
