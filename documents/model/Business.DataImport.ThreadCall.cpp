@@ -219,9 +219,12 @@ public:
     alignas(64) std::unordered_set<QString> Names;
     std::array<std::pair<const QChar*, const QString*>, 1 << RecentNameBits> RecentNames{};
 
-    // The worker's calls not handed over yet, when it last handed some over, and the last object found
-    // to be served (worker only).
+    // The worker's calls not handed over yet, when it last handed some over, the last object found to
+    // be served, how many items it queued in all and the number of the last one that a wait is for: a
+    // dataset call or a call waited for, not progress (worker only).
     TBatch Local;
+    quint64 Appended = 0;
+    quint64 LastAwaited = 0;
     const QObject* LastServed = nullptr;
     TSteadyClock::time_point LastHandover;
 };
@@ -235,7 +238,7 @@ TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
 
 TDataImportCallQueue::~TDataImportCallQueue()
 {
-    WaitDone(false);
+    WaitDone(false, true);
     std::vector<TState::TBatch> done;
     bool notify = false;
     {
@@ -273,6 +276,7 @@ void TDataImportCallQueue::Queue(TDataImportDataSetCall ACall)
     item.Value = std::move(ACall.Value);
     item.Line = ACall.Line;
     item.Column = ACall.Column;
+    FState->LastAwaited = ++FState->Appended;
     if (FState->Local.size() >= BatchSize)
         Handover();
 }
@@ -285,6 +289,7 @@ void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
     item.Work = std::make_unique<TState::TWork>();
     item.Work->Queued = std::move(AWork);
     FState->Local.push_back(std::move(item));
+    ++FState->Appended;
     if (FState->Local.size() >= BatchSize || TSteadyClock::now() - FState->LastHandover >= WorkLatency)
         Handover();
 }
@@ -299,12 +304,13 @@ void TDataImportCallQueue::Call(const std::function<void()>& AWork)
     item.Work->Sync = &AWork;
     item.Work->SyncError = &error;
     FState->Local.push_back(std::move(item));
-    WaitDone(true);
+    FState->LastAwaited = ++FState->Appended;
+    WaitDone(true, false);
     if (error)
         std::rethrow_exception(error);
 }
 
-void TDataImportCallQueue::Drain() { WaitDone(true); }
+void TDataImportCallQueue::Drain() { WaitDone(true, false); }
 
 void TDataImportCallQueue::CheckFailed()
 {
@@ -314,7 +320,7 @@ void TDataImportCallQueue::CheckFailed()
 
 std::exception_ptr TDataImportCallQueue::TakeFailure()
 {
-    WaitDone(false);
+    WaitDone(false, true);
     if (!FState->Failed.load(std::memory_order_acquire))
         return nullptr;
     return std::exchange(FState->Failure, nullptr);
@@ -359,15 +365,18 @@ void TDataImportCallQueue::Handover()
     s.Local.reserve(BatchSize);
 }
 
-void TDataImportCallQueue::WaitDone(bool AThrow)
+void TDataImportCallQueue::WaitDone(bool AThrow, bool AAll)
 {
     Handover();
     TState& s = *FState;
     {
         std::unique_lock lock(s.Lock);
-        if (s.Done != s.HandedOver) {
+        // The items run in the order they were queued: every item up to the last awaited one has run
+        // once Done reaches it.
+        const quint64 target = AAll ? s.HandedOver : s.LastAwaited;
+        if (s.Done < target) {
             s.WorkerWaiting = true;
-            s.WorkerWake.wait(lock, [&] { return s.Done == s.HandedOver; });
+            s.WorkerWake.wait(lock, [&] { return s.Done >= target; });
             s.WorkerWaiting = false;
         }
     }
