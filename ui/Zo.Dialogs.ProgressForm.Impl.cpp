@@ -115,16 +115,15 @@ void TDialogsProgressForm::ApplyPosition(double APosition, double AMax, const QS
 {
     constexpr qint64 FrameMs = 16;
     const bool paintNow = !FBarPainted.isValid() || FBarPainted.elapsed() >= FrameMs;
-    // The bar would repaint itself on a new value: held back until the next frame unless it is time.
-    if (!paintNow)
-        FProgressBar->setUpdatesEnabled(false);
+    // The bar would repaint itself on a new value (and measure its text to decide): held back while the
+    // values change, then painted once, now or with the next frame.
+    FProgressBar->setUpdatesEnabled(false);
     FProgressBar->SetMarquee(false);
     FProgressBar->SetPosition(APosition, AMax);
     FProgressBar->SetProgressText(AProgressText);
-    if (!paintNow) {
-        FProgressBar->setUpdatesEnabled(true); // schedules the paint
+    FProgressBar->setUpdatesEnabled(true); // schedules the paint
+    if (!paintNow)
         return;
-    }
     FProgressBar->repaint();
     FBarPainted.start();
 }

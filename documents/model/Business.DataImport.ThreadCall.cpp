@@ -23,9 +23,11 @@ namespace {
 using TSteadyClock = std::chrono::steady_clock;
 
 // Calls a worker collects before it hands them over, and how many may wait on the UI thread before the
-// worker waits for room.
-constexpr std::size_t BatchSize = 256;
-constexpr quint64 MaxWaiting = 16384;
+// worker waits for room. Each hand-over may wake the UI thread, which costs both threads far more than
+// queuing a call (in a virtual machine, a wake-up of another processor leaves the guest); a batch is a
+// fraction of a millisecond of script.
+constexpr std::size_t BatchSize = 2048;
+constexpr quint64 MaxWaiting = 65536;
 constexpr std::size_t MaxSpare = 16;
 // How long the UI thread, once woken, serves before it returns to its events, and how long it waits for
 // the next batch before it does.
@@ -47,19 +49,25 @@ thread_local TDataImportCallQueue* GCurrent = nullptr;
 class TDataImportCallQueue::TState
 {
 public:
+    // The work of the rarer items (progress, a call that the worker waits for).
+    struct TWork
+    {
+        std::function<void()> Queued;
+        const std::function<void()>* Sync = nullptr;
+        std::exception_ptr* SyncError = nullptr;
+    };
+
     struct TItem
     {
-        enum TKind { QueuedCall, QueuedWork, SyncWork };
-        TKind Kind = QueuedCall;
+        enum TKind : quint8 { QueuedCall, QueuedWork, SyncWork };
         TDataImportDataSetCall::TApply Apply = nullptr;
         TDataSet* DataSet = nullptr;
         const QString* Name = nullptr; // one of Names
         QVariant Value;
+        std::unique_ptr<TWork> Work; // out of line: a batch of dataset calls takes fewer cache lines
         int Line = 0;
         int Column = 0;
-        std::function<void()> Work;
-        const std::function<void()>* Sync = nullptr;
-        std::exception_ptr* SyncError = nullptr;
+        TKind Kind = QueuedCall;
     };
 
     explicit TState(QObject* AContext) : Target(AContext->thread()), Context(AContext) {}
@@ -136,15 +144,15 @@ public:
             return; // dropped after the first failure; the worker stops at its next waiting point
         if (AItem.Kind == TItem::SyncWork) {
             try {
-                (*AItem.Sync)();
+                (*AItem.Work->Sync)();
             } catch (...) {
-                *AItem.SyncError = std::current_exception();
+                *AItem.Work->SyncError = std::current_exception();
             }
             return;
         }
         try {
             if (AItem.Kind == TItem::QueuedWork)
-                AItem.Work();
+                AItem.Work->Queued();
             else
                 AItem.Apply(*AItem.DataSet, *AItem.Name, AItem.Value);
         } catch (EScriptError& e) {
@@ -190,22 +198,33 @@ public:
     // share their cache lines. An entry never moves or changes once it is there (written by the worker
     // only, read by the UI thread for what it was handed). The entries the worker's last calls used are
     // found again by the address of the caller's text (and checked, since that memory may be reused).
+    // The slot comes from all the bits of the address: the texts of one script's statements lie at a
+    // fixed stride from each other (each statement allocates the same nodes), and the low bits alone put
+    // them all in one or two slots.
     const QString* Intern(const QString& AName)
     {
-        auto& [data, name] = RecentNames[(reinterpret_cast<std::uintptr_t>(AName.constData()) >> 3) % 64];
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(AName.constData());
+        auto& [data, name] = RecentNames[(quint64(address) * 0x9E3779B97F4A7C15ull) >> (64 - RecentNameBits)];
         if (data == AName.constData() && name && name->size() == AName.size()
             && std::memcmp(name->constData(), AName.constData(), sizeof(QChar) * std::size_t(AName.size())) == 0)
             return name;
-        name = &*Names.insert(QString(AName.constData(), AName.size())).first;
+        auto known = Names.find(AName);
+        if (known == Names.end())
+            known = Names.insert(QString(AName.constData(), AName.size())).first;
+        name = &*known;
         data = AName.constData();
         return name;
     }
+    static constexpr int RecentNameBits = 6;
     alignas(64) std::unordered_set<QString> Names;
-    std::array<std::pair<const QChar*, const QString*>, 64> RecentNames{};
+    std::array<std::pair<const QChar*, const QString*>, 1 << RecentNameBits> RecentNames{};
 
-    // The worker's calls not handed over yet, when it last handed some over, and the last object found
-    // to be served (worker only).
+    // The worker's calls not handed over yet, when it last handed some over, the last object found to
+    // be served, how many items it queued in all and the number of the last one that a wait is for: a
+    // dataset call or a call waited for, not progress (worker only).
     TBatch Local;
+    quint64 Appended = 0;
+    quint64 LastAwaited = 0;
     const QObject* LastServed = nullptr;
     TSteadyClock::time_point LastHandover;
 };
@@ -219,7 +238,7 @@ TDataImportCallQueue::TDataImportCallQueue(QObject* AContext)
 
 TDataImportCallQueue::~TDataImportCallQueue()
 {
-    WaitDone(false);
+    WaitDone(false, true);
     std::vector<TState::TBatch> done;
     bool notify = false;
     {
@@ -257,6 +276,7 @@ void TDataImportCallQueue::Queue(TDataImportDataSetCall ACall)
     item.Value = std::move(ACall.Value);
     item.Line = ACall.Line;
     item.Column = ACall.Column;
+    FState->LastAwaited = ++FState->Appended;
     if (FState->Local.size() >= BatchSize)
         Handover();
 }
@@ -266,8 +286,10 @@ void TDataImportCallQueue::QueueWork(std::function<void()> AWork)
     CheckFailed();
     TState::TItem item;
     item.Kind = TState::TItem::QueuedWork;
-    item.Work = std::move(AWork);
+    item.Work = std::make_unique<TState::TWork>();
+    item.Work->Queued = std::move(AWork);
     FState->Local.push_back(std::move(item));
+    ++FState->Appended;
     if (FState->Local.size() >= BatchSize || TSteadyClock::now() - FState->LastHandover >= WorkLatency)
         Handover();
 }
@@ -278,15 +300,17 @@ void TDataImportCallQueue::Call(const std::function<void()>& AWork)
     std::exception_ptr error;
     TState::TItem item;
     item.Kind = TState::TItem::SyncWork;
-    item.Sync = &AWork;
-    item.SyncError = &error;
+    item.Work = std::make_unique<TState::TWork>();
+    item.Work->Sync = &AWork;
+    item.Work->SyncError = &error;
     FState->Local.push_back(std::move(item));
-    WaitDone(true);
+    FState->LastAwaited = ++FState->Appended;
+    WaitDone(true, false);
     if (error)
         std::rethrow_exception(error);
 }
 
-void TDataImportCallQueue::Drain() { WaitDone(true); }
+void TDataImportCallQueue::Drain() { WaitDone(true, false); }
 
 void TDataImportCallQueue::CheckFailed()
 {
@@ -296,7 +320,7 @@ void TDataImportCallQueue::CheckFailed()
 
 std::exception_ptr TDataImportCallQueue::TakeFailure()
 {
-    WaitDone(false);
+    WaitDone(false, true);
     if (!FState->Failed.load(std::memory_order_acquire))
         return nullptr;
     return std::exchange(FState->Failure, nullptr);
@@ -341,15 +365,18 @@ void TDataImportCallQueue::Handover()
     s.Local.reserve(BatchSize);
 }
 
-void TDataImportCallQueue::WaitDone(bool AThrow)
+void TDataImportCallQueue::WaitDone(bool AThrow, bool AAll)
 {
     Handover();
     TState& s = *FState;
     {
         std::unique_lock lock(s.Lock);
-        if (s.Done != s.HandedOver) {
+        // The items run in the order they were queued: every item up to the last awaited one has run
+        // once Done reaches it.
+        const quint64 target = AAll ? s.HandedOver : s.LastAwaited;
+        if (s.Done < target) {
             s.WorkerWaiting = true;
-            s.WorkerWake.wait(lock, [&] { return s.Done == s.HandedOver; });
+            s.WorkerWake.wait(lock, [&] { return s.Done >= target; });
             s.WorkerWaiting = false;
         }
     }

@@ -76,7 +76,8 @@ public:
     // Runs work on the UI thread after everything queued before, and waits for it; its own exception is
     // raised here.
     void Call(const std::function<void()>& AWork);
-    // Hands what was queued to the UI thread and waits until it ran.
+    // Hands what was queued to the UI thread and waits until the calls queued so far ran; work that
+    // nothing waits for may still be on its way (the queue's end waits for it).
     void Drain();
     // Raises the uncatchable abort at once when a queued call has already failed (no waiting).
     void CheckFailed();
@@ -87,7 +88,8 @@ public:
 
 private:
     void Handover();
-    void WaitDone(bool AThrow);
+    // Waits for the calls queued so far, or with AAll for everything queued.
+    void WaitDone(bool AThrow, bool AAll);
 
     std::shared_ptr<TState> FState;
     TDataImportCallQueue* FPrevious = nullptr;

@@ -1,5 +1,7 @@
 #include "Zo.Widgets.ProgressBar.h"
 
+#include <QStyleOptionProgressBar>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,17 @@ void TProgressBar::SetPosition(double APosition, double AMax)
     double fraction = 0.0;
     if (AMax > 0.0 && std::isfinite(APosition) && std::isfinite(AMax))
         fraction = std::clamp(APosition / AMax, 0.0, 1.0);
+    FValueOnly = !updatesEnabled();
     setValue(static_cast<int>(std::lround(fraction * Steps)));
+    FValueOnly = false;
+}
+
+void TProgressBar::initStyleOption(QStyleOptionProgressBar* AOption) const
+{
+    QProgressBar::initStyleOption(AOption);
+    // Measuring the text is most of the cost of a new value, and a fast task sets thousands of them.
+    if (FValueOnly)
+        AOption->textVisible = false;
 }
 
 double TProgressBar::Fraction() const

@@ -24,7 +24,13 @@ public:
 
     QString text() const override;
 
+protected:
+    void initStyleOption(QStyleOptionProgressBar* AOption) const override;
+
 private:
     bool FMarquee = false;
+    // Set while a new value is stored with updates held back: the bar cannot repaint then, so the test
+    // by which QProgressBar decides to repaint at once need not measure the text.
+    bool FValueOnly = false;
     QString FProgressText;
 };
