@@ -113,6 +113,8 @@ QString NormalizeText(const QString& AText, bool ARemoveBlanks)
 
 bool SameTextTrim(const QString& AText1, const QString& AText2)
 {
+    if (AText1 == AText2) // the usual case (a class name against its own spelling): nothing to trim or fold
+        return true;
     return QString::compare(TrimText(AText1), TrimText(AText2), Qt::CaseInsensitive) == 0;
 }
 

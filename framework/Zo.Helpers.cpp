@@ -8,7 +8,9 @@
 
 #include <QMetaEnum>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 // ---- Field kinds
 
@@ -278,24 +280,68 @@ void CopyRecordFrom(TDataSet& ADataSet, TDataSet& ASource, bool AEdit)
     ADataSet.Post();
 }
 
+namespace {
+
+// The property that each field of a dataset takes from records of one class. Loading a record with its
+// lists fills many rows of the same datasets from records of the same classes, so the names are matched
+// once per class and set of field names, not once per row.
+struct TFieldProperties
+{
+    const TJsonPropertyTable* Table = nullptr;
+    std::vector<QString> FieldNames;
+    std::vector<const TJsonProperty*> Properties; // per field; null when the class has no such property
+};
+
+const TJsonProperty* PropertyOfField(const TJsonPropertyTable& ATable, const QString& AFieldName)
+{
+    // Fields are mostly spelled as their properties: look for that first, then without regard to case.
+    for (const TJsonProperty& candidate : ATable.Properties)
+        if (candidate.Name == AFieldName)
+            return &candidate;
+    return ATable.Find(AFieldName);
+}
+
+const std::vector<const TJsonProperty*>& FieldProperties(const TDataSet& ADataSet, const TJsonPropertyTable& ATable)
+{
+    // A few datasets are filled at a time (a record and its nested lists); the oldest entry makes room.
+    thread_local std::array<TFieldProperties, 8> entries;
+    thread_local std::size_t next = 0;
+    const auto count = static_cast<std::size_t>(ADataSet.FieldCount());
+    for (const TFieldProperties& entry : entries) {
+        if (entry.Table != &ATable || entry.FieldNames.size() != count)
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < count; ++i)
+            same = entry.FieldNames[i] == ADataSet.Fields(static_cast<int>(i))->FieldName();
+        if (same)
+            return entry.Properties;
+    }
+    TFieldProperties& entry = entries[next];
+    next = (next + 1) % entries.size();
+    entry.Table = &ATable;
+    entry.FieldNames.clear();
+    entry.Properties.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString& name = ADataSet.Fields(static_cast<int>(i))->FieldName();
+        entry.FieldNames.push_back(name);
+        entry.Properties.push_back(PropertyOfField(ATable, name));
+    }
+    return entry.Properties;
+}
+
+} // namespace
+
 void CopyObjectToDataSet(TDataSet& ADataSet, const TJsonObject& AObject, const QStringList& AIgnoredNames)
 {
     const TJsonPropertyTable& table = TJsonSerializer::Table(AObject.metaObject());
+    const std::vector<const TJsonProperty*>& properties = FieldProperties(ADataSet, table);
     for (int i = 0; i < ADataSet.FieldCount(); ++i) {
         TField& field = *ADataSet.Fields(i);
         if (!AIgnoredNames.isEmpty() && IndexOfText(field.FieldName(), AIgnoredNames) >= 0)
             continue;
         if (field.ReadOnly() || field.IsCalculated() || field.DataType() == ftDataSet)
             continue;
-        // Fields are mostly spelled as their properties: look for that first, then without regard to case.
-        const TJsonProperty* property = nullptr;
-        for (const TJsonProperty& candidate : table.Properties)
-            if (candidate.Name == field.FieldName()) {
-                property = &candidate;
-                break;
-            }
-        if (!property)
-            property = table.Find(field.FieldName());
+        const TJsonProperty* property = properties[static_cast<std::size_t>(i)];
         if (!property)
             continue;
         const QVariant value = TRttiUtils::GetPropertyValue(&AObject, property);

@@ -57,8 +57,6 @@ TDataSetGrid::TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& ACol
     FProxy->setFilterKeyColumn(-1);
     FProxy->setSortRole(TDataSetTableModel::ValueRole);
 
-    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
-
     FView = new QTableView(this);
     FView->setObjectName(QStringLiteral("View"));
     FView->setModel(FProxy);
@@ -71,6 +69,11 @@ TDataSetGrid::TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& ACol
     FView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(FView, 1);
 
+    // After a reset the column state (hidden columns, sizing modes, delegates, sort) is applied before
+    // the cursor row is selected: selecting it has the header lay out its sections, which measures every
+    // row of the columns it sizes to their contents. Applied afterwards, it would have the header measure
+    // them all again at the next paint.
+    connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
     auto* sync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
     sync->OnError = [](const std::exception&) { HandleError(); };
 

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -45,6 +46,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(TProdOrdStatusEnum)
 
@@ -1138,6 +1141,76 @@ private slots:
         QCOMPARE(form->windowTitle(), TProdOrdMainForm::CaptionFor(seeded["Id"].toInt()));
         QVERIFY(!form->LocateItem(987654));
         QCOMPARE(form->odsProdOrdItem()->FieldByName("Title").AsString(), QStringLiteral("Flange"));
+    }
+
+    // Every shown column of the items and operations grids is as wide as its widest cell or its caption
+    // after each load (the first into an empty window, a reload, another order with longer texts), the
+    // stretched column excepted; the hidden columns stay hidden.
+    void theGridColumnsFitTheirContentsAfterEachLoad()
+    {
+        const QJsonObject first = SeedTwoItemOrder();
+        QJsonObject longer = first;
+        longer.remove("Id");
+        longer.remove("Slug");
+        QJsonArray items = longer["Items"].toArray();
+        QJsonObject item = items[0].toObject();
+        item.insert("DrawingNumber", QStringLiteral("DES-2024-000123-REV-C-FOLHA-07"));
+        QJsonArray operations = item["Operations"].toArray();
+        QJsonObject operation = operations[0].toObject();
+        operation.insert("SetupTimeInSeconds", 987654);
+        operations[0] = operation;
+        item.insert("Operations", operations);
+        items[0] = item;
+        longer.insert("Items", items);
+        const QJsonObject second = SeedOrder(longer);
+
+        TProdOrdMainForm* form = OpenEditor();
+        form->resize(1280, 760);
+        const auto check = [&](const char* AStep) {
+            for (const char* name : {"grdItems", "grdOperations"}) {
+                auto* grid = form->findChild<TDataSetGrid*>(QLatin1String(name));
+                QVERIFY2(grid, name);
+                QTableView* view = grid->View();
+                QHeaderView* header = view->horizontalHeader();
+                view->repaint(); // the header lays its sections out as it would on screen
+                for (int column = 0; column < header->count(); ++column) {
+                    if (header->sectionResizeMode(column) != QHeaderView::ResizeToContents
+                        || header->isSectionHidden(column))
+                        continue;
+                    const int contents = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                                                  header->sectionSizeHint(column));
+                    QVERIFY2(header->sectionSize(column) == contents,
+                             qPrintable(QStringLiteral("%1, %2 column %3: %4 wide, contents %5")
+                                            .arg(QLatin1String(AStep), QLatin1String(name))
+                                            .arg(column)
+                                            .arg(header->sectionSize(column))
+                                            .arg(contents)));
+                }
+            }
+            auto* operationsGrid = form->findChild<TDataSetGrid*>(QStringLiteral("grdOperations"));
+            for (const char* field : {"SetupTimeInSeconds", "TotalTimeWithSetupInSeconds"})
+                QVERIFY(operationsGrid->View()->isColumnHidden(operationsGrid->ColumnOf(QLatin1String(field))));
+        };
+        const auto open = [&](const QJsonObject& AOrder) {
+            bool done = false;
+            form->OpenForFindBySlug(AOrder["Slug"].toString(), [&] { done = true; });
+            QVERIFY(Settle([&] { return done && !form->IsLocked(); }));
+            QCoreApplication::processEvents();
+        };
+        open(first);
+        check("first load");
+        auto* itemsGrid = form->findChild<TDataSetGrid*>(QStringLiteral("grdItems"));
+        const int drawingColumn = itemsGrid->ColumnOf(QStringLiteral("DrawingNumber"));
+        const int narrow = itemsGrid->View()->horizontalHeader()->sectionSize(drawingColumn);
+        open(first);
+        check("reload");
+        QCOMPARE(itemsGrid->View()->horizontalHeader()->sectionSize(drawingColumn), narrow);
+        open(second);
+        check("longer texts");
+        QVERIFY(itemsGrid->View()->horizontalHeader()->sectionSize(drawingColumn) > narrow);
+        open(first);
+        check("back to the first");
+        QCOMPARE(itemsGrid->View()->horizontalHeader()->sectionSize(drawingColumn), narrow);
     }
 
     void theCustomerLookupOffersCustomersOnly()
