@@ -41,40 +41,6 @@
 
 namespace {
 
-template <class T>
-T* FindTopLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<T*>(widget); form && form->isVisible())
-            return form;
-    return nullptr;
-}
-
-// Runs AStep on the dialog of class T once it is shown modally (from inside its modal loop).
-template <class T>
-void WhenShown(std::function<void(T*)> AStep)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, AStep] {
-        T* dialog = FindTopLevel<T>();
-        if (!dialog || !dialog->IsModalRunning())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        AStep(dialog);
-    });
-    timer->start();
-}
-
-QStringList Column(TDataSet* ADataSet, const char* AField)
-{
-    QStringList values;
-    for (int i = 0; i < ADataSet->RecordCount(); ++i)
-        values.append(ADataSet->RowAt(i).AsString(QLatin1String(AField)));
-    return values;
-}
-
 QStringList ComboTexts(QWidget* AEditor)
 {
     QStringList texts;

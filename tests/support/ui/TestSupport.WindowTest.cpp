@@ -1,5 +1,7 @@
 #include "TestSupport.WindowTest.h"
 
+#include "Zo.DataSet.h"
+
 #include <QDeadlineTimer>
 
 bool TWindowTestBase::WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs)
@@ -11,6 +13,14 @@ bool TWindowTestBase::WaitUntil(const std::function<bool()>& ACondition, int ATi
         QTest::qWait(10);
     }
     return true;
+}
+
+QStringList TWindowTestBase::Column(TDataSet* ADataSet, const char* AField)
+{
+    QStringList values;
+    for (int i = 0; i < ADataSet->RecordCount(); ++i)
+        values.append(ADataSet->RowAt(i).AsString(QLatin1String(AField)));
+    return values;
 }
 
 void TWindowTestBase::init()

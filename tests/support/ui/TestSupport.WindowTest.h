@@ -4,12 +4,17 @@
 #include "TestSupport.DialogRecorder.h"
 #include "TestSupport.UiEnvironment.h"
 
+#include <QApplication>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+
+class TDataSet;
 
 // The base of tests that open real windows: windows made through OpenWindow are built by their
 // construction sequence, shown and exposed, and destroyed after each test; message dialogs are recorded
@@ -36,6 +41,36 @@ public:
 
     // Spins the event loop until the condition holds or the time is up; whether it holds.
     static bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 5000);
+
+    // The first visible top-level window of class T; null when none is shown.
+    template <class T>
+    static T* FindTopLevel()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<T*>(widget); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+
+    // Runs AStep on the dialog of class T once it is shown modally (from inside its modal loop).
+    template <class T>
+    static void WhenShown(std::function<void(T*)> AStep)
+    {
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, AStep] {
+            T* dialog = FindTopLevel<T>();
+            if (!dialog || !dialog->IsModalRunning())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            AStep(dialog);
+        });
+        timer->start();
+    }
+
+    // The texts of one field over the dataset's rows, in row order.
+    static QStringList Column(TDataSet* ADataSet, const char* AField);
 
 protected slots:
     void init();
