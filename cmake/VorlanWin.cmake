@@ -76,19 +76,18 @@ endfunction()
 
 # Unity builds of the libraries: the sources of a folder compiled in batches, so that the Qt headers are
 # read once a batch rather than once a file (a clean build takes about a quarter of the compile time).
-# The file-local helpers of one folder therefore need distinct names. A library whose sources would
-# rather keep their own helpers opts out with NO_UNITY.
+# The file-local helpers of one folder therefore need distinct names.
 option(VW_UNITY_BUILD "Compile each library's sources in batches" OFF)
 set(VW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a unity build")
 
-# vw_add_library(<target> [NO_UNITY] LIBS ...): the folder's static library from every source in it.
+# vw_add_library(<target> LIBS ...): the folder's static library from every source in it.
 function(vw_add_library target)
-  cmake_parse_arguments(L "NO_UNITY" "" "LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
     ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${target} STATIC ${sources})
-  if(VW_UNITY_BUILD AND NOT L_NO_UNITY)
+  if(VW_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VW_UNITY_BATCH_SIZE})
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

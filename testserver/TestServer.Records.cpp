@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace TTestRecords {
 
 qint64 IntOf(const QJsonObject& AObject, const QString& AKey) { return AObject.value(AKey).toInteger(); }

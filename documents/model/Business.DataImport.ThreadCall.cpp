@@ -254,8 +254,6 @@ TDataImportCallQueue::~TDataImportCallQueue()
 
 TDataImportCallQueue* TDataImportCallQueue::Current() { return GCurrent; }
 
-QThread* TDataImportCallQueue::TargetThread() const { return FState->Target; }
-
 bool TDataImportCallQueue::Serves(const QObject* AObject)
 {
     if (AObject == FState->LastServed)

@@ -8,7 +8,6 @@
 #include <memory>
 
 class QObject;
-class QThread;
 class TDataSet;
 
 // Runs work that a worker thread needs done on the thread of an object (the UI thread, which owns a
@@ -61,9 +60,6 @@ public:
 
     // The queue open on the calling thread, if any.
     static TDataImportCallQueue* Current();
-    // The thread its calls run on.
-    QThread* TargetThread() const;
-
     // Whether calls on the object go through this queue: it lives on the target thread, and that is not
     // the calling one. The last object found so is remembered (objects do not change threads during an
     // import).
