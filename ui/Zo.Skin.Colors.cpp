@@ -1,11 +1,11 @@
 #include "Zo.Skin.Colors.h"
 
 #include "Zo.Skin.Consts.h"
+#include "Zo.Skin.Style.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QPalette>
-#include <QStyleFactory>
 
 #include <optional>
 
@@ -201,8 +201,7 @@ void TSkinColorTable::Apply()
         return;
     static bool styled = false;
     if (!styled) {
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+        QApplication::setStyle(new TSkinStyle());
         styled = true;
     }
     const QColor window = ColorOr(QStringLiteral("WindowColor"));

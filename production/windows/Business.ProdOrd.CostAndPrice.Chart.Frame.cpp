@@ -52,9 +52,20 @@ TProdOrdCostAndPriceChartFrame::TProdOrdCostAndPriceChartFrame(QWidget* AOwner) 
     RootLayout()->addWidget(FChartView, 1);
 }
 
+TProdOrdCostAndPriceChartFrame::TLook
+TProdOrdCostAndPriceChartFrame::CurrentLook(const std::array<double, 4>& AShares) const
+{
+    return TLook{AShares, font(), TSkinColors::GetContentTextColor(), TSkinColors::GetContentColor()};
+}
+
 void TProdOrdCostAndPriceChartFrame::SetValues(double ACostPercent, double AFixedExpensePercent,
                                                double AVariableExpensePercent, double AProfitMarginPercent)
 {
+    const auto share = [](double APercent) { return APercent < 0.0 ? -1.0 : TruncDecimals(APercent, 2); };
+    const TLook look = CurrentLook({share(ACostPercent), share(AFixedExpensePercent), share(AVariableExpensePercent),
+                                    share(AProfitMarginPercent)});
+    if (FShown == look)
+        return;
     setUpdatesEnabled(false);
     FData->DisableControls();
     struct TGuard
@@ -66,20 +77,19 @@ void TProdOrdCostAndPriceChartFrame::SetValues(double ACostPercent, double AFixe
             Frame->setUpdatesEnabled(true);
         }
     } guard{this};
+    FShown.reset(); // until the slices stand
     FData->EmptyDataSet();
-    const std::pair<const char*, double> shares[] = {{"C", ACostPercent},
-                                                     {"DF", AFixedExpensePercent},
-                                                     {"DV", AVariableExpensePercent},
-                                                     {"ML", AProfitMarginPercent}};
-    for (const auto& [description, percent] : shares) {
-        if (percent < 0.0)
+    const char* const descriptions[] = {"C", "DF", "DV", "ML"};
+    for (std::size_t i = 0; i < look.Shares.size(); ++i) {
+        if (look.Shares[i] < 0.0)
             continue;
         FData->Append();
-        FData->FieldByName(QStringLiteral("Description")).SetAsString(QLatin1String(description));
-        FData->FieldByName(QStringLiteral("Percent")).SetAsFloat(TruncDecimals(percent, 2));
+        FData->FieldByName(QStringLiteral("Description")).SetAsString(QLatin1String(descriptions[i]));
+        FData->FieldByName(QStringLiteral("Percent")).SetAsFloat(look.Shares[i]);
         FData->Post();
     }
     RebuildSeries();
+    FShown = look;
 }
 
 namespace {
@@ -129,6 +139,8 @@ void TProdOrdCostAndPriceChartFrame::RebuildSeries()
 void TProdOrdCostAndPriceChartFrame::SkinChanged(TSkinNameEnum ASkin)
 {
     TBaseFrame::SkinChanged(ASkin);
+    if (FShown)
+        FShown = CurrentLook(FShown->Shares);
     const QColor textColor = TSkinColors::GetContentTextColor();
     for (QPieSlice* slice : FSeries->slices()) {
         slice->setLabelColor(textColor);

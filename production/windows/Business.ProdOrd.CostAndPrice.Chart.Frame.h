@@ -2,6 +2,12 @@
 
 #include "Base.Frame.h"
 
+#include <QColor>
+#include <QFont>
+
+#include <array>
+#include <optional>
+
 class QChartView;
 class QPieSeries;
 class TDataSet;
@@ -20,7 +26,8 @@ public:
     QString ClassName() const override { return QStringLiteral("TProdOrdCostAndPriceChartFrame"); }
 
     // Rebuilds the slices, in the order C, DF, DV, ML: a negative percent is skipped, the others are cut
-    // to 2 decimals.
+    // to 2 decimals. The same shares in the same font and colours as the slices shown leave them as they
+    // are (the editor sets its panels again at every change of state).
     void SetValues(double ACostPercent, double AFixedExpensePercent, double AVariableExpensePercent,
                    double AProfitMarginPercent);
 
@@ -32,9 +39,21 @@ public:
     QPieSeries* Series() const { return FSeries; }
 
 private:
+    // What the slices were built from.
+    struct TLook
+    {
+        std::array<double, 4> Shares{};
+        QFont Font;
+        QColor TextColor;
+        QColor BorderColor;
+        bool operator==(const TLook&) const = default;
+    };
+
     void RebuildSeries();
+    TLook CurrentLook(const std::array<double, 4>& AShares) const;
 
     TDataSet* FData = nullptr;
     QChartView* FChartView = nullptr;
     QPieSeries* FSeries = nullptr;
+    std::optional<TLook> FShown;
 };

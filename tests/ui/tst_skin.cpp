@@ -1,10 +1,19 @@
 #include "Base.DataModule.h"
 #include "TestSupport.UiTestMain.h"
 #include "Zo.Exception.h"
+#include "Zo.Skin.Style.h"
 #include "Zo.Skin.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+#include <memory>
 
 namespace {
 
@@ -49,6 +58,8 @@ private slots:
     void materialColours();
     void dataModuleMakesInactiveEqualSelection();
     void notBuiltRaises();
+    void scrollBarsLookAsFusionDrawsThem_data();
+    void scrollBarsLookAsFusionDrawsThem();
 };
 
 void TSkinTest::cleanup()
@@ -240,6 +251,114 @@ void TSkinTest::notBuiltRaises()
     TSkin::RemoveListener(&a);
     TSkinBuilder::Build(TSkinNameEnum::Dark, TSkinPaletteEnum::Plum);
     QCOMPARE(TSkin::GetCurrentSkin(), TSkinNameEnum::White);
+}
+
+void TSkinTest::scrollBarsLookAsFusionDrawsThem_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("active"); // the hovered sub-control
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QTransform>("transform");
+
+    const QTransform moved = QTransform::fromTranslate(13, 7);
+    const int rgb = QImage::Format_RGB32;
+    const int argb = QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("vertical, top") << int(Qt::Vertical) << QSize(14, 450) << 0 << true << 0 << false << rgb << moved;
+    QTest::newRow("vertical, middle, disabled")
+        << int(Qt::Vertical) << QSize(14, 397) << 50 << false << 0 << false << rgb << moved;
+    QTest::newRow("vertical, bottom, handle hovered")
+        << int(Qt::Vertical) << QSize(14, 300) << 100 << true << int(QStyle::SC_ScrollBarSlider) << false << argb
+        << QTransform();
+    QTest::newRow("horizontal, handle pressed") << int(Qt::Horizontal) << QSize(716, 14) << 30 << true
+                                                << int(QStyle::SC_ScrollBarSlider) << true << rgb << moved;
+    QTest::newRow("horizontal, arrow hovered") << int(Qt::Horizontal) << QSize(482, 14) << 70 << true
+                                               << int(QStyle::SC_ScrollBarAddLine) << false << argb << moved;
+    // Not copied: Fusion draws it, and the cached picture must not stand in for it.
+    QTest::newRow("scaled painter") << int(Qt::Vertical) << QSize(14, 200) << 40 << true << 0 << false << rgb
+                                    << QTransform::fromScale(1.5, 1.5);
+}
+
+void TSkinTest::scrollBarsLookAsFusionDrawsThem()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, size);
+    QFETCH(int, value);
+    QFETCH(bool, enabled);
+    QFETCH(int, active);
+    QFETCH(bool, pressed);
+    QFETCH(int, format);
+    QFETCH(QTransform, transform);
+
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+    TSkinStyle skin;
+    QScrollBar bar(static_cast<Qt::Orientation>(orientation));
+    bar.setRange(0, 100);
+    bar.setValue(value);
+    bar.resize(size);
+    bar.setEnabled(enabled);
+
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.orientation = bar.orientation();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = static_cast<QStyle::SubControl>(active);
+    if (pressed)
+        option.state |= QStyle::State_Sunken;
+
+    // As the scroll bar paints itself (clipped to its rectangle), over a patterned background: a picture
+    // that left pixels out would show it.
+    const auto draw = [&](const QStyle& AStyle) {
+        QImage image(size.width() * 2 + 20, size.height() * 2 + 20, static_cast<QImage::Format>(format));
+        image.fill(QColor(0x20, 0x90, 0x40));
+        QPainter painter(&image);
+        painter.fillRect(QRect(0, 0, image.width(), image.height() / 3), QColor(0xC0, 0x30, 0x70));
+        painter.setTransform(transform);
+        painter.setClipRect(option.rect);
+        AStyle.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+        return image;
+    };
+    QPixmapCache::clear();
+    const QImage expected = draw(*fusion);
+    QCOMPARE(draw(skin), expected); // drawn, then kept
+    QCOMPARE(draw(skin), expected); // copied
+    // Another look is drawn anew, not taken from the cache.
+    option.sliderPosition = option.sliderValue = value == 0 ? 100 : 0;
+    QCOMPARE(draw(skin), draw(*fusion));
+
+    // Drawn for no scroll bar widget, nothing bounds what Fusion paints (it reaches past the rectangle):
+    // left to Fusion.
+    const auto drawLoose = [&](const QStyle& AStyle) {
+        QImage image(size.width() * 2 + 20, size.height() * 2 + 20, QImage::Format_RGB32);
+        image.fill(QColor(0xC0, 0x30, 0x70));
+        QPainter painter(&image);
+        painter.translate(5, 5);
+        AStyle.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, nullptr);
+        return image;
+    };
+    QCOMPARE(drawLoose(skin), drawLoose(*fusion));
+
+    // And the widget itself, as it paints through either style.
+    QPixmapCache::clear();
+    bar.setStyle(fusion.get());
+    const QImage widgetExpected = bar.grab().toImage();
+    bar.setStyle(&skin);
+    QCOMPARE(bar.grab().toImage(), widgetExpected);
+    QCOMPARE(bar.grab().toImage(), widgetExpected);
+    bar.setStyle(nullptr);
 }
 
 VW_UI_TEST_MAIN(TSkinTest)
