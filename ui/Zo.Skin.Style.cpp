@@ -91,15 +91,14 @@ void TSkinStyle::drawComplexControl(ComplexControl AControl, const QStyleOptionC
     const QString key = ScrollBarKey(*scrollBar, format);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
-        QImage image(scrollBar->rect.size(), format);
+        QImage image(scrollBar->rect.size(), format); // the widget's rectangle: it starts at the origin
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
-            painter.translate(-scrollBar->rect.topLeft());
             QProxyStyle::drawComplexControl(AControl, AOption, &painter, AWidget);
         }
         picture = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
         QPixmapCache::insert(key, picture);
     }
-    APainter->drawPixmap(scrollBar->rect.topLeft(), picture);
+    APainter->drawPixmap(0, 0, picture);
 }

@@ -39,6 +39,14 @@ private:
     QStringList& FLog;
 };
 
+// A scroll bar that hands out the option it paints with.
+class TOpenScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::initStyleOption;
+    using QScrollBar::QScrollBar;
+};
+
 } // namespace
 
 class TSkinTest : public QObject
@@ -296,24 +304,14 @@ void TSkinTest::scrollBarsLookAsFusionDrawsThem()
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QVERIFY(fusion);
     TSkinStyle skin;
-    QScrollBar bar(static_cast<Qt::Orientation>(orientation));
+    TOpenScrollBar bar(static_cast<Qt::Orientation>(orientation));
     bar.setRange(0, 100);
     bar.setValue(value);
     bar.resize(size);
     bar.setEnabled(enabled);
 
     QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.rect = QRect(QPoint(0, 0), size);
-    option.orientation = bar.orientation();
-    if (bar.orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
+    bar.initStyleOption(&option); // as the scroll bar fills it to paint itself
     option.subControls = QStyle::SC_All;
     option.activeSubControls = static_cast<QStyle::SubControl>(active);
     if (pressed)
