@@ -202,6 +202,7 @@ void TMainDtoMultiRecordBaseForm::OpenForInsert() { acNewExecute(); }
 
 void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject, bool AIsCloning)
 {
+    FImportedRows = 0;
     {
         TNestedControlsOff off(odsMaster());
         odsMaster()->EmptyDataSet();
@@ -466,6 +467,7 @@ void TMainDtoMultiRecordBaseForm::acNewExecute()
 {
     if (!IsBrowsing() || !FCanDoNew)
         return;
+    FImportedRows = 0;
     odsMaster()->Insert();
     DoAfterNew();
 }
@@ -474,6 +476,7 @@ void TMainDtoMultiRecordBaseForm::acEditExecute()
 {
     if (!IsBrowsing() || !FCanDoEdit)
         return;
+    FImportedRows = 0;
     if (odsMaster()->IsEmpty()) {
         acNewExecute();
         return;
@@ -570,6 +573,17 @@ void TMainDtoMultiRecordBaseForm::acSaveExecute()
 void TMainDtoMultiRecordBaseForm::acCancelExecute()
 {
     TBaseDataForm::acCancelExecute();
+    if (FImportedRows > 0 && IsEditing()) {
+        const QString question =
+            FImportedRows == 1
+                ? QString::fromUtf8("A linha importada da planilha ainda não foi gravada. Deseja descartá-la?")
+                : QString::fromUtf8("As %1 linhas importadas da planilha ainda não foram gravadas. "
+                                    "Deseja descartá-las?")
+                      .arg(FImportedRows);
+        if (!TDialogs::NewQuestion()->SetContent(question).ShowModal().IsPositiveResult())
+            return;
+    }
+    FImportedRows = 0;
     TNestedControlsOff off(odsMaster());
     if (IsEditing() && FCanDoCancel)
         odsMaster()->Cancel();
@@ -606,7 +620,7 @@ void TMainDtoMultiRecordBaseForm::acExecuteImportExecute()
             UnlockWaitForm();
             if (*scheme) {
                 std::unique_ptr<TDataImportScripts> scripts = std::move(*scheme);
-                service->Run(*odsMaster(), *scripts, fileName);
+                FImportedRows += service->Run(*odsMaster(), *scripts, fileName);
             }
         })
         ->Execute();

@@ -33,6 +33,8 @@ constexpr std::size_t MaxSpare = 16;
 // the next batch before it does.
 constexpr auto ServeSlice = std::chrono::milliseconds(8);
 constexpr auto ServeIdle = std::chrono::milliseconds(2);
+// Inside a batch the clock is read after every so many items (a power of two).
+constexpr std::size_t DeadlineStride = 8;
 // Work that nothing waits for (progress) rides with the next batch, unless nothing was handed over for
 // this long: then it goes at once, so that a slow script still shows its progress.
 constexpr auto WorkLatency = std::chrono::milliseconds(15);
@@ -72,7 +74,9 @@ public:
 
     explicit TState(QObject* AContext) : Target(AContext->thread()), Context(AContext) {}
 
-    // On the target thread: takes batches until none came for a moment or the slice is used up.
+    // On the target thread: takes batches until none came for a moment or the slice is used up. The slice
+    // is kept inside a batch too (a dataset call may take long in a large dataset): what is left of it goes
+    // back to the front of the waiting batches, and the thread returns to its events (input, painting).
     static void Serve(const std::shared_ptr<TState>& ASelf)
     {
         TState& s = *ASelf;
@@ -83,12 +87,11 @@ public:
         s.Serving = true;
         const auto deadline = TSteadyClock::now() + ServeSlice;
         std::vector<TBatch> batches;
-        for (;;) {
+        bool sliceUsed = false;
+        while (!sliceUsed) {
             if (s.Waiting.empty()) {
                 const auto now = TSteadyClock::now();
-                if (now >= deadline)
-                    break;
-                if (s.Closed)
+                if (now >= deadline || s.Closed)
                     break;
                 s.UiWaiting = true;
                 s.UiWake.wait_until(lock, std::min(now + ServeIdle, deadline),
@@ -100,17 +103,43 @@ public:
             batches.swap(s.Waiting);
             lock.unlock();
             quint64 ran = 0;
-            for (TBatch& batch : batches) {
-                for (TItem& item : batch)
-                    s.RunItem(item);
-                ran += batch.size();
+            std::size_t batch = 0;
+            std::size_t item = 0;
+            for (; batch < batches.size() && !sliceUsed; ++batch) {
+                TBatch& items = batches[batch];
+                for (item = 0; item < items.size(); ++item) {
+                    s.RunItem(items[item]);
+                    if ((item & (DeadlineStride - 1)) == DeadlineStride - 1 && TSteadyClock::now() >= deadline) {
+                        ++item;
+                        sliceUsed = true;
+                        break;
+                    }
+                }
+                ran += item;
             }
             lock.lock();
             s.Done += ran;
+            if (sliceUsed) {
+                // The rest of the batch left off, and the batches after it, are served first next time.
+                TBatch& partial = batches[batch - 1];
+                std::vector<TBatch> rest;
+                if (item < partial.size()) {
+                    partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(item));
+                    rest.push_back(std::move(partial));
+                } else {
+                    s.Spare.push_back(std::move(partial));
+                }
+                for (std::size_t b = batch; b < batches.size(); ++b)
+                    rest.push_back(std::move(batches[b]));
+                batches.resize(batch - 1);
+                for (TBatch& b : s.Waiting)
+                    rest.push_back(std::move(b));
+                s.Waiting.swap(rest);
+            }
             // The worker empties them: what its calls hold (texts, values) is freed by the thread that
             // made it.
-            for (TBatch& batch : batches)
-                s.Spare.push_back(std::move(batch));
+            for (TBatch& b : batches)
+                s.Spare.push_back(std::move(b));
             batches.clear();
             if (s.WorkerWaiting)
                 s.WorkerWake.notify_one();
@@ -158,15 +187,17 @@ public:
         } catch (EScriptError& e) {
             if (!e.HasPosition())
                 e.SetPosition(AItem.Line, AItem.Column);
-            Fail(std::current_exception());
+            Fail(std::current_exception(), AItem);
         } catch (...) {
-            Fail(std::current_exception());
+            Fail(std::current_exception(), AItem);
         }
     }
 
-    void Fail(std::exception_ptr AError)
+    void Fail(std::exception_ptr AError, const TItem& AItem)
     {
         Failure = std::move(AError);
+        if (AItem.Kind == TItem::QueuedCall)
+            FailedName = *AItem.Name;
         Failed.store(true, std::memory_order_release);
     }
 
@@ -191,6 +222,7 @@ public:
 
     // Written on the UI thread before Failed; read on the worker after it saw Failed.
     alignas(64) std::exception_ptr Failure;
+    QString FailedName;
     std::atomic<bool> Failed{false};
 
     // The field names of the queued calls, each text once and in memory of its own: the UI thread reads
@@ -322,6 +354,12 @@ std::exception_ptr TDataImportCallQueue::TakeFailure()
     if (!FState->Failed.load(std::memory_order_acquire))
         return nullptr;
     return std::exchange(FState->Failure, nullptr);
+}
+
+QString TDataImportCallQueue::FailedName()
+{
+    WaitDone(false, true);
+    return FState->Failed.load(std::memory_order_acquire) ? FState->FailedName : QString();
 }
 
 void TDataImportCallQueue::Handover()

@@ -79,6 +79,9 @@ public:
     void CheckFailed();
     // The failure of a queued call (cleared by the call); empty when none failed.
     std::exception_ptr TakeFailure();
+    // The field name that the failed queued call was given (SetFieldValue); empty for a call without one
+    // or when none failed.
+    QString FailedName();
 
     class TState;
 

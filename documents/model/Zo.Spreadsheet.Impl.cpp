@@ -220,7 +220,8 @@ double TSpreadsheet::GetValueAsFloat(const QString& AColumn, int ARow) const
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ESpreadsheetConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
+                                       AColumn.toUpper(), FSheet.FirstRow() + RecordOf(ARow));
     return value;
 }
 
@@ -242,7 +243,8 @@ TDateTime TSpreadsheet::DateTimeOf(const QString& AColumn, int ARow) const
         return TDateTime();
     TDateTime result;
     if (!TextToDateTime(text, FLocale, result))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw ESpreadsheetConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text), AColumn.toUpper(),
+                                       FSheet.FirstRow() + RecordOf(ARow));
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "Zo.Dialogs.h"
 #include "Zo.Helpers.h"
 #include "Zo.Scripter.h"
+#include "Zo.Spreadsheet.Exceptions.h"
 #include "Zo.Spreadsheet.h"
 
 #include <QApplication>
@@ -143,6 +144,141 @@ private:
     std::shared_ptr<bool> FGuard = std::make_shared<bool>(true);
 };
 
+// Raised on the UI thread at the mark after a cancel: the dataset calls after it are dropped.
+struct TImportStopped
+{};
+
+// Where the UI thread stands in the import: the worker queues a mark before each script and each sheet
+// row, and these run in order with the dataset calls, so they tell which row a failing call belonged to,
+// how many rows are wholly applied, and which datasets the row (or script) put into insert or edit.
+class TImportMarks
+{
+public:
+    enum TScript { NoScript = -1, Preparation = 0, Execution = 1, Completion = 2 };
+
+    explicit TImportMarks(std::vector<TDataSet*> ADataSets)
+        : FDataSets(std::move(ADataSets)), FEditing(FDataSets.size(), false)
+    {}
+
+    void BeginScript(int AScript)
+    {
+        CheckStop();
+        EndRow();
+        FScript = AScript;
+        Snapshot();
+    }
+
+    void BeginRow(int ARowNumber)
+    {
+        CheckStop();
+        EndRow();
+        FRow = ARowNumber;
+        Snapshot();
+    }
+
+    // After the last row (also when the worker stopped on a cancel): the row before is whole.
+    void EndRow()
+    {
+        if (FRow > 0)
+            ++FRowsDone;
+        FRow = 0;
+    }
+
+    // The user cancelled: the import stops at the next mark.
+    void RequestStop() { FStopRequested = true; }
+
+    int Script() const { return FScript; }
+    int Row() const { return FRow; }
+    int RowsDone() const { return FRowsDone; }
+
+    // Cancels the insert or edit that the row (or script) being applied left pending: the datasets that
+    // are editing now and were not at its mark, the nested ones first.
+    void CancelPending()
+    {
+        for (std::size_t i = 0; i < FDataSets.size(); ++i)
+            if (!FEditing[i] && FDataSets[i]->Active() && FDataSets[i]->IsEditing())
+                FDataSets[i]->Cancel();
+    }
+
+private:
+    void CheckStop() const
+    {
+        if (FStopRequested)
+            throw TImportStopped();
+    }
+
+    void Snapshot()
+    {
+        for (std::size_t i = 0; i < FDataSets.size(); ++i)
+            FEditing[i] = FDataSets[i]->Active() && FDataSets[i]->IsEditing();
+    }
+
+    std::vector<TDataSet*> FDataSets;
+    std::vector<bool> FEditing;
+    int FScript = NoScript;
+    int FRow = 0;
+    int FRowsDone = 0;
+    bool FStopRequested = false;
+};
+
+QString ScriptNameText(int AScript)
+{
+    switch (AScript) {
+    case TImportMarks::Preparation:
+        return QString::fromUtf8("script de preparação");
+    case TImportMarks::Execution:
+        return QString::fromUtf8("script de execução");
+    default:
+        return QString::fromUtf8("script de finalização");
+    }
+}
+
+QString RowsText(int ARows)
+{
+    return ARows == 1 ? QString::fromUtf8("1 linha importada") : QString::fromUtf8("%1 linhas importadas").arg(ARows);
+}
+
+// The error of an import for the user: where it stopped (the sheet row, its column or the field, the
+// script) and what went wrong; the technical message in the details.
+EDialogException ImportError(const std::exception_ptr& AError, const TImportMarks& AMarks, const QString& AField)
+{
+    QString className = QStringLiteral("Exception");
+    QString message;
+    QString column;
+    int row = AMarks.Row();
+    try {
+        std::rethrow_exception(AError);
+    } catch (const ESpreadsheetConvertError& e) {
+        className = e.ClassName();
+        message = e.Message();
+        column = QString::fromUtf8("coluna %1").arg(e.Column());
+        if (e.Row() > 0)
+            row = e.Row();
+    } catch (const Exception& e) {
+        className = e.ClassName();
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    if (column.isEmpty() && !AField.isEmpty())
+        column = QString::fromUtf8("campo %1").arg(AField);
+    QString where;
+    if (AMarks.Script() == TImportMarks::NoScript)
+        where = QString::fromUtf8("Não foi possível ler a planilha.");
+    else if (AMarks.Script() == TImportMarks::Execution && row > 0)
+        where = QString::fromUtf8("Erro ao importar a linha %1 da planilha%2, no %3.")
+                    .arg(row)
+                    .arg(column.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(column), ScriptNameText(1));
+    else
+        where = QString::fromUtf8("Erro no %1%2.")
+                    .arg(ScriptNameText(AMarks.Script()),
+                         column.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(column));
+    QString content = where + QLatin1Char('\n') + message;
+    if (AMarks.Script() >= TImportMarks::Execution)
+        content += QLatin1Char('\n') + QString::fromUtf8("Antes do erro: %1.").arg(RowsText(AMarks.RowsDone()));
+    return EDialogException(content, QStringLiteral("%1: %2").arg(className, message));
+}
+
 class TDataImportEngineImpl final : public IDataImportEngine
 {
 public:
@@ -200,7 +336,7 @@ public:
         return true;
     }
 
-    void Run(const QString& AFileName, QStringList* ALogs) override
+    int Run(const QString& AFileName, QStringList* ALogs) override
     {
         if (!QFileInfo(AFileName).isFile())
             throw EDialogException(QStringLiteral("Arquivo \"%1\" não encontrado!").arg(AFileName));
@@ -232,17 +368,29 @@ public:
             log->Clear();
             return TScriptVariant(0);
         });
-        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        auto marks = std::make_shared<TImportMarks>(dataSets);
+        auto state = std::make_shared<TWorkerState>();
         std::shared_ptr<IDialogsProgress> progress = FProgress ? FProgress : TDialogs::NewProgress();
-        progress->SetOnCancel([scripter, cancelled] {
-            cancelled->store(true);
-            scripter->Cancel();
+        progress->SetOnCancel([scripter, marks, state] {
+            marks->RequestStop();
+            state->Cancelled.store(true);
+            // Before the rows nothing is imported yet: a long preparation script stops where it is.
+            if (state->InPreparation.load())
+                scripter->Cancel();
         });
         progress->ShowModal(
-            [this, scripter, log, cancelled, AFileName](const std::shared_ptr<IDialogsProgressForm>& AForm) {
-                Import(*scripter, *log, *cancelled, AFileName, *AForm);
+            [this, scripter, log, marks, state, AFileName](const std::shared_ptr<IDialogsProgressForm>& AForm) {
+                Import(*scripter, *log, marks, *state, AFileName, *AForm);
             });
         log->Finish();
+        const TOutcome outcome = state->Outcome.load();
+        if (outcome != TOutcome::Completed)
+            marks->CancelPending();
+        if (outcome == TOutcome::Cancelled)
+            TDialogs::NewInfo()
+                ->SetContent(QString::fromUtf8("Importação cancelada: %1.").arg(RowsText(marks->RowsDone())))
+                .ShowModal();
+        return marks->RowsDone();
     }
 
     IDataImportEngine& SetOnLogChanged(TLogChangedProc AOnLogChanged) override
@@ -272,40 +420,72 @@ private:
         return scripter;
     }
 
+    enum class TOutcome { Completed, Cancelled, Failed };
+
+    // What the worker and the cancel button share.
+    struct TWorkerState
+    {
+        std::atomic<bool> Cancelled{false};
+        std::atomic<bool> InPreparation{false};
+        std::atomic<TOutcome> Outcome{TOutcome::Failed};
+    };
+
     // The import task, on the progress dialog's worker thread. The scripts' dataset calls go through one
     // queue to the UI thread; a queued call that failed is the error of the import, whatever stopped the
-    // worker after it.
-    void Import(TScripter& AScripter, TRunLog& ALog, const std::atomic<bool>& ACancelled, const QString& AFileName,
-                IDialogsProgressForm& AForm) const
+    // worker after it. A cancel ends it as a success would, at the next row.
+    void Import(TScripter& AScripter, TRunLog& ALog, const std::shared_ptr<TImportMarks>& AMarks, TWorkerState& AState,
+                const QString& AFileName, IDialogsProgressForm& AForm) const
     {
         TDataImportCallQueue calls(FTarget);
         try {
-            RunScripts(AScripter, ALog, ACancelled, AFileName, AForm, calls);
+            const bool cancelled = RunScripts(AScripter, ALog, AMarks, AState, AFileName, AForm, calls);
             calls.Drain();
+            AState.Outcome = cancelled ? TOutcome::Cancelled : TOutcome::Completed;
+            return;
         } catch (...) {
-            if (const std::exception_ptr failure = calls.TakeFailure())
-                RethrowQueuedFailure(failure);
-            throw;
+            std::exception_ptr failure = std::current_exception();
+            QString field;
+            if (std::exception_ptr queued = calls.TakeFailure()) {
+                field = calls.FailedName();
+                failure = queued;
+            }
+            if (IsStop(failure) || AState.Cancelled.load()) {
+                AState.Outcome = TOutcome::Cancelled;
+                return;
+            }
+            AState.Outcome = TOutcome::Failed;
+            throw ImportError(ScriptFailure(failure), *AMarks, field);
         }
     }
 
-    static void RethrowQueuedFailure(const std::exception_ptr& AFailure)
+    static bool IsStop(const std::exception_ptr& AFailure)
+    {
+        try {
+            std::rethrow_exception(AFailure);
+        } catch (const TImportStopped&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // A queued call's script error as the script service reports one.
+    static std::exception_ptr ScriptFailure(const std::exception_ptr& AFailure)
     {
         try {
             std::rethrow_exception(AFailure);
         } catch (const EScriptError& e) {
-            // As the script service reports a script error.
-            throw EScripterException(e.UnitName(), e.PositionText(), e.Message());
+            return std::make_exception_ptr(EScripterException(e.UnitName(), e.PositionText(), e.Message()));
+        } catch (...) {
+            return AFailure;
         }
     }
 
-    void RunScripts(TScripter& AScripter, TRunLog& ALog, const std::atomic<bool>& ACancelled, const QString& AFileName,
-                    IDialogsProgressForm& AForm, TDataImportCallQueue& ACalls) const
+    // True when a cancel stopped it before the end of the rows.
+    bool RunScripts(TScripter& AScripter, TRunLog& ALog, const std::shared_ptr<TImportMarks>& AMarks,
+                    TWorkerState& AState, const QString& AFileName, IDialogsProgressForm& AForm,
+                    TDataImportCallQueue& ACalls) const
     {
-        const auto checkCancelled = [&] {
-            if (ACancelled.load())
-                throw EScripterException(QStringLiteral("Script error: Script cancelled"));
-        };
         ALog.Write(QStringLiteral("Importing file..."));
         const std::shared_ptr<ISpreadsheet> sheet = TSpreadsheet::New(AFileName);
         AScripter.AddObject(TDataImportConsts::SpredsheetObjectName(), QStringLiteral("TSpreadsheet"),
@@ -313,20 +493,29 @@ private:
 
         ALog.Write(QStringLiteral("Running preparation script..."));
         ACalls.QueueWork([&AForm] { AForm.SetMarquee(); });
+        QueueMark(ACalls, AMarks, [](TImportMarks& AMarks) { AMarks.BeginScript(TImportMarks::Preparation); });
         AScripter.ClearSource().AddSource(FScripts[0]);
+        AState.InPreparation = true;
         AScripter.Run(ALog.Lines());
+        AState.InPreparation = false;
         ACalls.Drain();
         ALog.Publish();
 
         ALog.Write(QStringLiteral("Running execution script..."));
+        QueueMark(ACalls, AMarks, [](TImportMarks& AMarks) { AMarks.BeginScript(TImportMarks::Execution); });
         AScripter.ClearSource().AddSource(FScripts[1]);
         sheet->First();
+        bool cancelled = false;
         while (!sheet->Eof()) {
-            checkCancelled();
+            if (AState.Cancelled.load()) {
+                cancelled = true;
+                break;
+            }
+            const int recNo = sheet->RecNo();
+            QueueMark(ACalls, AMarks, [recNo](TImportMarks& AMarks) { AMarks.BeginRow(recNo); });
             AScripter.Run(ALog.Lines());
             ACalls.CheckFailed();
             ALog.Publish();
-            const int recNo = sheet->RecNo();
             const int count = sheet->RecordCount();
             if (recNo == 1 || recNo == count || recNo % 10 == 0)
                 ACalls.QueueWork([&AForm, recNo, count] {
@@ -335,15 +524,26 @@ private:
                 });
             sheet->Next();
         }
+        QueueMark(ACalls, AMarks, [](TImportMarks& AMarks) { AMarks.EndRow(); });
         ACalls.Drain();
-        checkCancelled();
+        if (cancelled)
+            return true;
 
         ALog.Write(QStringLiteral("Running completion script..."));
         ACalls.QueueWork([&AForm] { AForm.SetMarquee(); });
+        QueueMark(ACalls, AMarks, [](TImportMarks& AMarks) { AMarks.BeginScript(TImportMarks::Completion); });
         AScripter.ClearSource().AddSource(FScripts[2]);
         AScripter.Run(ALog.Lines());
         ACalls.Drain();
         ALog.Publish();
+        return false;
+    }
+
+    // A mark runs on the UI thread in its place among the dataset calls.
+    template <typename F>
+    static void QueueMark(TDataImportCallQueue& ACalls, const std::shared_ptr<TImportMarks>& AMarks, F AMark)
+    {
+        ACalls.QueueWork([AMarks, AMark] { AMark(*AMarks); });
     }
 
     TDataSet* FTarget = nullptr;

@@ -20,8 +20,11 @@ class TDataSet;
 // completion script.
 //
 // Run shows the modal progress dialog, with "Cancelar", and runs the scripts on its worker thread; every
-// dataset method a script calls runs on the UI thread. The first error ends the import (nothing is undone
-// in the target) and is shown by the background task's error handler; Run itself returns normally then.
+// dataset method a script calls runs on the UI thread. The first error ends the import and is shown by the
+// background task's error handler, naming the sheet row, its column or the field and the script; the rows
+// before it stay, the insert or edit that the failed row left pending is cancelled, and Run itself returns
+// normally. "Cancelar" stops the import at the next row in the same way, without the completion script,
+// and tells the user how many rows were imported.
 class IDataImportEngine
 {
 public:
@@ -40,7 +43,8 @@ public:
     virtual bool Compile(QStringList& AOutput) = 0;
     // Raises "Arquivo "%s" não encontrado!" for a missing file and "Nenhuma tabela para importação
     // informada!" without a target. ALogs (may be absent) receives the log on the UI thread as it grows.
-    virtual void Run(const QString& AFileName, QStringList* ALogs = nullptr) = 0;
+    // Returns the number of sheet rows wholly imported.
+    virtual int Run(const QString& AFileName, QStringList* ALogs = nullptr) = 0;
 
     // Told on the UI thread whenever lines reached ALogs during a run (the scheme editor's log memo): the
     // lines added, or the whole log when a script cleared it (ARestarted).

@@ -25,9 +25,9 @@ std::unique_ptr<TDataImportScripts> TDataImportService::ReadScheme(const QString
     return scripts;
 }
 
-void TDataImportService::Run(TDataSet& ATargetDataSet, const TDataImportScripts& AScripts, const QString& AFileName)
+int TDataImportService::Run(TDataSet& ATargetDataSet, const TDataImportScripts& AScripts, const QString& AFileName)
 {
-    TDataImportEngine::New()
+    return TDataImportEngine::New()
         ->SetTargetDataSet(&ATargetDataSet)
         .SetScripts(AScripts.PreparationScript, AScripts.ExecutionScript, AScripts.CompletionScript)
         .Run(AFileName);

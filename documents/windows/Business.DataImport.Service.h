@@ -9,6 +9,6 @@ public:
     bool SelectSpreadsheetFile(QString& AFileName) override;
     // A 404 of the server is no scheme; every other failure passes to the caller.
     std::unique_ptr<TDataImportScripts> ReadScheme(const QString& AIdentifier) override;
-    void Run(TDataSet& ATargetDataSet, const TDataImportScripts& AScripts, const QString& AFileName) override;
+    int Run(TDataSet& ATargetDataSet, const TDataImportScripts& AScripts, const QString& AFileName) override;
     void Design(const QString& AIdentifier, TDataSet& ATargetDataSet) override;
 };

@@ -1,4 +1,5 @@
 #include "Business.DataImport.Engine.h"
+#include "TestSupport.DialogRecorder.h"
 #include "TestSupport.UiEnvironment.h"
 #include "TestSupport.UiTestMain.h"
 #include "Zo.Dialogs.Exceptions.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -93,6 +95,15 @@ QStringList Logged(const QStringList& ALog)
         if (!line.isEmpty())
             lines << (line.startsWith(QLatin1Char('[')) ? line.mid(line.indexOf(QLatin1Char(']')) + 2) : line);
     return lines;
+}
+
+// The progress window shown now, if any.
+TDialogsProgressForm* ShownProgressForm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TDialogsProgressForm*>(w); form && form->isVisible())
+            return form;
+    return nullptr;
 }
 
 } // namespace
@@ -294,8 +305,9 @@ private slots:
         QCOMPARE(rows.size(), 25);
     }
 
-    // The first error ends the import: the rows before it stay, the failing row stays in editing, no
-    // completion script runs; the error reaches the tasks' handler and Run returns. A dataset call that
+    // The first error ends the import: the rows before it stay, the failing row's pending insert is
+    // cancelled, no completion script runs; the error reaches the tasks' handler, naming the sheet row and
+    // the script, and Run returns. A dataset call that
     // fails ends the script there even when its error is found later (the calls are handed to the UI
     // thread in batches): nothing the script does after it is logged or caught by the script itself,
     // while a call inside a try block fails at once, for the block to see.
@@ -304,13 +316,13 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("handled");
         QTest::addColumn<QStringList>("logged"); // by the failing statement
-        const QString notFound = QStringLiteral("EDatabaseError: Field 'Nope' not found");
+        const QString notFound = QStringLiteral("Field 'Nope' not found");
         QTest::newRow("run-time error with its position")
             << QStringLiteral("odsLines.SetFieldValue('Quantity', 1 div (XLS.RecNo - 7));")
-            << QStringLiteral("EScripterException: Script error: Division by zero (line 5, column 5)") << QStringList();
+            << QStringLiteral("Script error: Division by zero (line 5, column 5)") << QStringList();
         QTest::newRow("error raised by the script")
             << QStringLiteral("raise Exception.Create('Linha ' + IntToStr(XLS.RecNo) + ' inválida');")
-            << QStringLiteral("EScripterException: Script error: Linha 7 inválida") << QStringList();
+            << QStringLiteral("Script error: Linha 7 inválida") << QStringList();
         QTest::newRow("dataset error") << QStringLiteral("odsLines.SetFieldValue('Nope', 1);") << notFound
                                        << QStringList();
         QTest::newRow("dataset error, then a log line")
@@ -354,19 +366,92 @@ private slots:
                                 "end."),
                         Lines("begin Log('completed'); end."));
         QStringList log;
-        engine->Run(FWorkbook, &log);
+        QCOMPARE(engine->Run(FWorkbook, &log), 6);
 
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList{handled});
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(),
+                 QStringList{QString::fromUtf8("EDialogException: Erro ao importar a linha 7 da planilha%1, no script "
+                                               "de execução.\n%2\nAntes do erro: 6 linhas importadas.")
+                                 .arg(handled == notFoundText() ? QStringLiteral(" (campo Nope)") : QString(), handled)});
         QCOMPARE(Logged(log),
                  QStringList({QStringLiteral("Importing file..."), QStringLiteral("Running preparation script..."),
                               QStringLiteral("Running execution script...")})
                      + logged);
-        QCOMPARE(ds.Lines.RecordCount(), 7);
-        QCOMPARE(ds.Lines.State(), dsInsert);
-        QCOMPARE(ds.Lines.FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("C7"));
-        ds.Lines.Cancel();
+        QCOMPARE(ds.Lines.State(), dsBrowse);
         QCOMPARE(ds.Lines.RecordCount(), 6);
+        QStringList codes;
+        for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next())
+            codes << ds.Lines.FieldByName(QStringLiteral("Code")).AsString();
+        QCOMPARE(codes.size(), 6);
+        QVERIFY(!codes.contains(QStringLiteral("C7")));
+        QCOMPARE(ds.Master.State(), dsEdit); // the rows before wait for the user to save them
         QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
+    static QString notFoundText() { return QStringLiteral("Field 'Nope' not found"); }
+
+    // A cell that does not convert, read by the row script or handed to a field: the error names the sheet
+    // row, the column or the field and the script, the technical message goes to the details, and the
+    // failed row leaves nothing half-filled to be posted later.
+    void badCellNamesItsRow_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("read as a number")
+            << QStringLiteral("odsLines.SetFieldValue('Quantity', XLS.GetValueAsFloat('B'));")
+            << QString::fromUtf8("Erro ao importar a linha 8 da planilha (coluna B), no script de execução.\n"
+                                 "'abc' is not a valid floating point value\nAntes do erro: 7 linhas importadas.");
+        QTest::newRow("read as a date")
+            << QStringLiteral("odsLines.SetFieldValue('Code', XLS.GetValueAsDateTime('b'));")
+            << QString::fromUtf8("Erro ao importar a linha 8 da planilha (coluna B), no script de execução.\n"
+                                 "'abc' is not a valid date and time\nAntes do erro: 7 linhas importadas.");
+        QTest::newRow("handed to a number field")
+            << QStringLiteral("odsLines.SetFieldValue('Quantity', XLS.GetValueAsString('B'));")
+            << QString::fromUtf8("Erro ao importar a linha 8 da planilha (campo Quantity), no script de execução.\n"
+                                 "'abc' is not a valid floating point value\nAntes do erro: 7 linhas importadas.");
+    }
+
+    void badCellNamesItsRow()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, content);
+        QList<QStringList> rows;
+        for (int r = 1; r <= 12; ++r)
+            rows << QStringList{QStringLiteral("C%1").arg(r), r == 8 ? QStringLiteral("abc") : QString::number(r)};
+        const QString workbook = FDir.filePath(QStringLiteral("abc.xlsx"));
+        QVERIFY(WriteWorkbook(workbook, rows));
+        TImportDataSets ds;
+        ds.Master.Insert();
+        ds.Master.Post();
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines(QStringLiteral("begin\n"
+                                             "  odsLines.Insert;\n"
+                                             "  odsLines.SetFieldValue('Code', XLS.GetValueAsString('A'));\n"
+                                             "  %1\n"
+                                             "  odsLines.Post;\n"
+                                             "end.")
+                                  .arg(statement)
+                                  .toUtf8()
+                                  .constData()),
+                        Lines("begin Log('completed'); end."));
+        QStringList log;
+        QCOMPARE(engine->Run(workbook, &log), 7);
+
+        QCOMPARE(TUiTestEnvironment::HandledExceptionPointers().size(), 1);
+        try {
+            std::rethrow_exception(TUiTestEnvironment::HandledExceptionPointers().first());
+        } catch (const EDialogException& e) {
+            QCOMPARE(e.Message(), content);
+            QVERIFY2(e.Details().endsWith(content.section(u'\n', 1, 1)), qPrintable(e.Details()));
+        } catch (...) {
+            QFAIL("not a message for the user");
+        }
+        QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
+        QCOMPARE(ds.Lines.State(), dsBrowse);
+        QCOMPARE(ds.Lines.RecordCount(), 7);
+        for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next())
+            QVERIFY(ds.Lines.FieldByName(QStringLiteral("Code")).AsString() != QStringLiteral("C8"));
     }
 
     // A dataset error inside a try block reaches the script's except part, and the import goes on with the
@@ -404,10 +489,55 @@ private slots:
         QVERIFY(codes.contains(QStringLiteral("caught C25")));
     }
 
+    // "Cancelar" clicked while the fifth row is applied: the import stops at the next row, the five rows
+    // stay, no completion script runs, and the user is told how many rows were imported.
+    void cancelStopsAtTheNextRow()
+    {
+        TImportDataSets ds;
+        ds.Master.Insert();
+        ds.Master.Post();
+        TDialogRecorder dialogs;
+        int posted = 0;
+        ds.Lines.AfterPost = [&](TDataSet&) {
+            if (++posted != 5)
+                return;
+            TDialogsProgressForm* form = ShownProgressForm();
+            QVERIFY(form && form->CancelButton()->isVisible());
+            // The window is ended by its button only: no minimise, maximise or close buttons.
+            QVERIFY(form->windowFlags().testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(!(form->windowFlags()
+                      & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+        };
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines("begin\n"
+                              "  odsLines.Insert;\n"
+                              "  odsLines.SetFieldValue('Code', XLS.GetValueAsString('B'));\n"
+                              "  odsLines.Post;\n"
+                              "end."),
+                        Lines("begin odsLines.Insert; odsLines.SetFieldValue('Code', 'end'); odsLines.Post; end."));
+        QCOMPARE(engine->Run(FWorkbook), 5);
+
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(ds.Lines.RecordCount(), 5);
+        QCOMPARE(ds.Lines.State(), dsBrowse);
+        QStringList codes;
+        for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next())
+            codes << ds.Lines.FieldByName(QStringLiteral("Code")).AsString();
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"C1", "C2", "C3", "C4", "C5"}));
+        QCOMPARE(dialogs.Count(), 1);
+        QCOMPARE(dialogs.Last().Content, QString::fromUtf8("Importação cancelada: 5 linhas importadas."));
+        QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
     // A row script that never lets the sheet reach its end runs until "Cancelar".
     void cancelEndsARunawayImport()
     {
         TImportDataSets ds;
+        TDialogRecorder dialogs;
         auto engine = TDataImportEngine::New();
         engine->SetTargetDataSet(&ds.Master)
             .SetScripts(QStringList(), Lines("begin\n  AddVar('n', GetVar('n') + 1);\n  XLS.Prior;\nend."),
@@ -416,13 +546,10 @@ private slots:
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* form = qobject_cast<TDialogsProgressForm*>(w);
-                if (form && form->isVisible() && form->CancelButton()->isVisible() && form->CancelButton()->isEnabled())
-                {
-                    ++clicks;
-                    form->CancelButton()->click();
-                }
+            TDialogsProgressForm* form = ShownProgressForm();
+            if (form && form->CancelButton()->isVisible() && form->CancelButton()->isEnabled()) {
+                ++clicks;
+                QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
             }
         });
         poll.start();
@@ -431,9 +558,10 @@ private slots:
         poll.stop();
 
         QCOMPARE(clicks, 1);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
-        QVERIFY2(TUiTestEnvironment::HandledExceptions().first().contains(QStringLiteral("Script cancelled")),
-                 qPrintable(TUiTestEnvironment::HandledExceptions().first()));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(dialogs.Count(), 1);
+        QVERIFY2(dialogs.Last().Content.startsWith(QString::fromUtf8("Importação cancelada: ")),
+                 qPrintable(dialogs.Last().Content));
         QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
         QVERIFY(!ds.Master.ControlsDisabled());
     }
@@ -476,7 +604,9 @@ private slots:
         QStringList log;
         engine->Run(broken, &log);
         QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
-        QVERIFY(TUiTestEnvironment::HandledExceptions().first().startsWith(QStringLiteral("ESpreadsheetException: ")));
+        QVERIFY2(TUiTestEnvironment::HandledExceptions().first().startsWith(
+                     QString::fromUtf8("EDialogException: Não foi possível ler a planilha.\n")),
+                 qPrintable(TUiTestEnvironment::HandledExceptions().first()));
         QCOMPARE(Logged(log), QStringList{QStringLiteral("Importing file...")});
     }
 

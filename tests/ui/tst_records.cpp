@@ -32,8 +32,32 @@ class TFakeDataImport : public IDataImportService
 public:
     bool SelectSpreadsheetFile(QString&) override { return false; }
     std::unique_ptr<TDataImportScripts> ReadScheme(const QString&) override { return nullptr; }
-    void Run(TDataSet&, const TDataImportScripts&, const QString&) override {}
+    int Run(TDataSet&, const TDataImportScripts&, const QString&) override { return 0; }
     void Design(const QString&, TDataSet&) override {}
+};
+
+// An import of Rows sheet rows: the window's record goes into editing with its title changed.
+class TRowsImport : public IDataImportService
+{
+public:
+    explicit TRowsImport(int ARows) : Rows(ARows) {}
+    bool SelectSpreadsheetFile(QString& AFileName) override
+    {
+        AFileName = QStringLiteral("rows.xlsx");
+        return true;
+    }
+    std::unique_ptr<TDataImportScripts> ReadScheme(const QString&) override
+    {
+        return std::make_unique<TDataImportScripts>();
+    }
+    int Run(TDataSet& ATarget, const TDataImportScripts&, const QString&) override
+    {
+        ATarget.Edit();
+        ATarget.FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Importado"));
+        return Rows;
+    }
+    void Design(const QString&, TDataSet&) override {}
+    int Rows = 0;
 };
 
 class TAttachmentSpy : public IAttachmentWindowService
@@ -370,6 +394,60 @@ private slots:
         QPointer<TOrderFixtureMainForm> guard(form);
         QVERIFY(form->close());
         QCOMPARE(Dialogs().Count(), 2);
+    }
+
+    void cancelAfterAnImportAsksFirst_data()
+    {
+        QTest::addColumn<int>("rows");           // sheet rows the import brought in
+        QTest::addColumn<QString>("answer");     // to the question; empty: no question expected
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("keepsEditing");
+        QTest::newRow("nothing imported") << 0 << "" << "" << false;
+        QTest::newRow("one row kept") << 1 << "&Não"
+                                      << "A linha importada da planilha ainda não foi gravada. Deseja descartá-la?"
+                                      << true;
+        QTest::newRow("many rows discarded")
+            << 3 << "&Sim" << "As 3 linhas importadas da planilha ainda não foram gravadas. Deseja descartá-las?"
+            << false;
+    }
+    void cancelAfterAnImportAsksFirst()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, keepsEditing);
+        TDataFormServices::SetDataImport(std::make_shared<TRowsImport>(rows));
+        auto* form = OpenWindow<TOrderFixtureMainForm>();
+        form->FCanDoImport = true;
+        const std::unique_ptr<TOrderFixtureDto> order = MakeOrder(1, 1, 0);
+        form->LoadObjectToDataSet(order.get(), false);
+        form->UnlockForm();
+        form->acExecuteImportExecute();
+        QVERIFY(WaitUntil([&] { return !form->IsLocked() && form->odsMaster()->IsEditing(); }, 30000));
+        TDataFormServices::SetDataImport(nullptr);
+
+        if (!answer.isEmpty())
+            Dialogs().AnswerNext(answer);
+        form->acCancelExecute();
+        QCOMPARE(Dialogs().Count(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            QCOMPARE(Dialogs().Last().Kind, TDialogsKindEnum::Question);
+            QCOMPARE(Dialogs().Last().Content, question);
+        }
+        QCOMPARE(form->odsMaster()->IsEditing(), keepsEditing);
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Title")).AsString(),
+                 keepsEditing ? QStringLiteral("Importado") : order->FTitle);
+        if (!keepsEditing)
+            return;
+        // Asked once: the rows kept, a second Cancelar still asks, and a plain edit later does not.
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        form->acCancelExecute();
+        QCOMPARE(Dialogs().Count(), 2);
+        QVERIFY(!form->odsMaster()->IsEditing());
+        form->acEditExecute();
+        form->acCancelExecute();
+        QCOMPARE(Dialogs().Count(), 2);
+        QVERIFY(!form->odsMaster()->IsEditing());
     }
 
     // ---- record operations against the server
