@@ -7,11 +7,19 @@
 #include "Controller.DataImport.h"
 #include "Zo.Async.h"
 #include "Zo.Dialogs.Exceptions.h"
+#include "Zo.Dialogs.h"
+#include "Zo.Json.Exceptions.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.RestClient.Exceptions.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -78,7 +86,37 @@ TDataImportDesignDialog::TDataImportDesignDialog(const QString& AIdentifier, TDa
     FSaveUpdate->setEnabled(false);
     FSaveUpdate->setVisible(false);
     UpdateSaveButton();
+    // Cancelar asks first when there is something to lose.
+    disconnect(acCancel(), &QAction::triggered, nullptr, nullptr);
+    ActionList()->Connect(acCancel(), [this] {
+        if (ConfirmDiscard())
+            SetModalResult(mrCancel);
+    });
+    KeepScriptsAsRead();
 }
+
+QStringList TDataImportDesignDialog::ScriptTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < 3; ++i)
+        texts << FScriptFrame->Editor(i)->text();
+    return texts;
+}
+
+void TDataImportDesignDialog::KeepScriptsAsRead() { FScriptsAsRead = ScriptTexts(); }
+
+bool TDataImportDesignDialog::ConfirmDiscard()
+{
+    if (FSaved || ScriptTexts() == FScriptsAsRead)
+        return true;
+    return TDialogs::NewQuestion()
+        ->SetContent(QString::fromUtf8("Os scripts foram alterados e as alterações não foram salvas. "
+                                       "Deseja descartá-las?"))
+        .ShowModal()
+        .IsPositiveResult();
+}
+
+bool TDataImportDesignDialog::CanCloseForm() { return TBaseDialogForm::CanCloseForm() && ConfirmDiscard(); }
 
 void TDataImportDesignDialog::Design(const QString& AIdentifier, TDataSet* ATargetDataSet)
 {
@@ -95,12 +133,9 @@ void TDataImportDesignDialog::UpdateSaveButton()
 
 void TDataImportDesignDialog::showEvent(QShowEvent* AEvent)
 {
-    // As large as the main window (the window the editor was opened from), else most of the screen.
-    QWidget* main = nullptr;
-    if (QWidget* active = QApplication::activeWindow(); active && active != this)
-        main = active->window();
-    if (main)
-        resize(main->size());
+    // Where the main window is and as large, else most of the screen (the base keeps it on the screen).
+    if (QWidget* main = TBaseForm::ApplicationMainWindow(); main && main != this)
+        setGeometry(main->geometry());
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         resize(screen->availableGeometry().size() * 0.9);
     TBaseDialogForm::showEvent(AEvent);
@@ -141,6 +176,7 @@ void TDataImportDesignDialog::AfterConstruction()
                 self->EnterUpdateMode(*state->Scheme);
             else
                 self->EnterInsertMode();
+            self->KeepScriptsAsRead();
             state->Scheme.reset();
         })
         ->Execute();
@@ -219,8 +255,10 @@ void TDataImportDesignDialog::Save(bool AInsert)
             if (!self)
                 return;
             self->UnlockWaitForm();
-            if (ASuccess)
+            if (ASuccess) {
+                self->FSaved = true;
                 self->SetModalResult(mrOk);
+            }
         })
         ->Execute();
 }
@@ -243,7 +281,35 @@ void TDataImportDesignDialog::ImportScheme()
         ChooseDataImportFile(TDataImportFileDialogKind::OpenScheme, TDataImportConsts::SourceFileFilter());
     if (fileName.isEmpty())
         return;
+    // A scheme file is one scheme record: a JSON object with the scripts. Anything else is said plainly.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDialogException(
+            QString::fromUtf8("Não foi possível abrir o arquivo \"%1\".").arg(QFileInfo(fileName).fileName()),
+            file.errorString());
+    const QByteArray content = file.readAll();
+    const QString notAScheme =
+        QString::fromUtf8("O arquivo \"%1\" não é um esquema de importação.").arg(QFileInfo(fileName).fileName());
+    const QJsonDocument document =
+        QJsonDocument::fromJson(content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content);
+    const QJsonObject object = document.object();
+    bool hasScript = false;
+    for (const QLatin1String key :
+         {QLatin1String("PreparationScript"), QLatin1String("ExecutionScript"), QLatin1String("CompletionScript")})
+    {
+        if (!object.contains(key))
+            continue;
+        if (!object.value(key).isString() && !object.value(key).isNull())
+            throw EDialogException(notAScheme);
+        hasScript = true;
+    }
+    if (!document.isObject() || !hasScript)
+        throw EDialogException(notAScheme);
     TDataImportDto scheme;
-    TJsonUtils::LoadObjectFromFile(scheme, fileName);
+    try {
+        TJsonUtils::LoadObjectFromUtf8(scheme, content);
+    } catch (const EJsonException& e) {
+        throw EDialogException(notAScheme, e.Message());
+    }
     FScriptFrame->SetScripts(scheme.FPreparationScript, scheme.FExecutionScript, scheme.FCompletionScript);
 }

@@ -15,7 +15,8 @@ class TDataSet;
 // from the server when the window opens; without one (404) a save posts a new scheme, with one it
 // changes the stored one, for the rest of the window's life. A read that fails otherwise leaves saving
 // off, so that no second scheme is made for a window that may have one; reopening the editor reads again.
-// The window takes the size of the main window when shown.
+// The window takes the size and place of the main window when shown. Cancelar (Escape, the close box) asks
+// before it discards scripts that were changed and not saved.
 class TDataImportDesignDialog : public TBaseDialogForm
 {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
 protected:
     void AfterConstruction() override;
     void showEvent(QShowEvent* AEvent) override;
+    // Closing the window asks first when the scripts were changed and not saved.
+    bool CanCloseForm() override;
 
 private:
     void EnterInsertMode();
@@ -56,6 +59,10 @@ private:
     void ExportScheme();
     void ImportScheme();
     void UpdateSaveButton();
+    // The editors' texts, and whether they differ from those the window read (or started with).
+    QStringList ScriptTexts() const;
+    void KeepScriptsAsRead();
+    bool ConfirmDiscard();
 
     int FId = 0;
     QString FSlug;
@@ -74,4 +81,6 @@ private:
     QAction* FSaveUpdate = nullptr;
     QPushButton* FSaveButton = nullptr;
     bool FRead = false;
+    QStringList FScriptsAsRead;
+    bool FSaved = false;
 };

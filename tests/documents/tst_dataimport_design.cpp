@@ -6,6 +6,7 @@
 #include "Base.DataForm.Services.h"
 #include "Documents.Model.Registration.h"
 #include "Documents.Windows.Registration.h"
+#include "TestSupport.DialogRecorder.h"
 #include "TestSupport.DomainClient.h"
 #include "TestSupport.UiEnvironment.h"
 #include "TestSupport.UiTestMain.h"
@@ -21,6 +22,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QDir>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -361,6 +363,125 @@ private slots:
         QCOMPARE(e1, e0);
         QCOMPARE(c1, c0);
         QCOMPARE(FDialog->SchemeSlug(), QString()); // nothing of the file but its scripts
+    }
+
+    // The editor opens where the main window is and as large, else at most of the screen, and always
+    // inside the screen's available area.
+    void editorOpensOverTheMainWindowInsideTheScreen_data()
+    {
+        QTest::addColumn<QRect>("main"); // relative to the available area; null: no main window
+        QTest::addColumn<QRect>("expected");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry().translated(
+            -QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        QTest::newRow("over the main window") << QRect(20, 10, 500, 400) << QRect(20, 10, 500, 400);
+        QTest::newRow("main window partly off the screen")
+            << QRect(area.width() - 200, area.height() - 100, 400, 300)
+            << QRect(area.width() - 400, area.height() - 300, 400, 300);
+        QTest::newRow("no main window") << QRect() << QRect(QPoint(), area.size() * 0.9);
+    }
+    void editorOpensOverTheMainWindowInsideTheScreen()
+    {
+        QFETCH(QRect, main);
+        QFETCH(QRect, expected);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget stand;
+        if (!main.isNull()) {
+            stand.setGeometry(main.translated(area.topLeft()));
+            TBaseForm::SetApplicationMainWindow(&stand);
+        }
+        Open();
+        TBaseForm::SetApplicationMainWindow(nullptr);
+        QCOMPARE(FDialog->size(), expected.size());
+        QVERIFY2(area.contains(FDialog->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(FDialog->frameGeometry().x()).arg(FDialog->frameGeometry().y())));
+        if (!main.isNull())
+            QCOMPARE(FDialog->frameGeometry().topLeft(), expected.topLeft() + area.topLeft());
+    }
+
+    // A file that is not a scheme is named as such, and the editors keep what they held.
+    void importOfAFileThatIsNotASchemeSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no such file
+        QTest::addColumn<QString>("message");
+        const QString notAScheme = QString::fromUtf8("O arquivo \"outro.src\" não é um esquema de importação.");
+        QTest::newRow("truncated JSON") << QByteArray("{\"PreparationScript\": 12") << notAScheme;
+        QTest::newRow("a JSON list") << QByteArray("[{\"ExecutionScript\": \"\"}]") << notAScheme;
+        QTest::newRow("a report template") << QByteArray("{\"Name\": \"Ordem\", \"Bands\": []}") << notAScheme;
+        QTest::newRow("script of the wrong type") << QByteArray("{\"ExecutionScript\": 12}") << notAScheme;
+        QTest::newRow("a workbook") << QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << notAScheme;
+        QTest::newRow("no such file") << QByteArray()
+                                      << QString::fromUtf8("Não foi possível abrir o arquivo \"outro.src\".");
+    }
+    void importOfAFileThatIsNotASchemeSaysSo()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString fileName = FDir.filePath(QStringLiteral("outro.src"));
+        QFile::remove(fileName);
+        if (!content.isEmpty()) {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        Open();
+        Frame()->Editor(1)->setText(QStringLiteral("begin end."));
+        TFileAnswers answers({fileName});
+        FDialog->acImport()->trigger();
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        const QString handled = TUiTestEnvironment::HandledExceptions().first();
+        QVERIFY2(handled.startsWith(QStringLiteral("EDialogException: ") + message), qPrintable(handled));
+        QCOMPARE(Frame()->Editor(1)->text(), QStringLiteral("begin end."));
+    }
+
+    // Cancelar (and the window's close) asks before edited scripts are thrown away.
+    void cancelAsksBeforeLosingEditedScripts_data()
+    {
+        QTest::addColumn<bool>("stored");  // the scheme exists on the server
+        QTest::addColumn<bool>("edit");    // a script is changed before Cancelar
+        QTest::addColumn<QString>("answer"); // to the question; empty: none expected
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("new scheme, nothing typed") << false << false << "" << true;
+        QTest::newRow("stored scheme as read") << true << false << "" << true;
+        QTest::newRow("edited, kept") << true << true << "&Não" << false;
+        QTest::newRow("edited, discarded") << true << true << "&Sim" << true;
+        QTest::newRow("typed into a new scheme, kept") << false << true << "&Não" << false;
+    }
+    void cancelAsksBeforeLosingEditedScripts()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, edit);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        if (stored)
+            SeedScheme("begin Log('a'); end.", "begin Log('b'); end.", QByteArray());
+        Open();
+        if (edit)
+            Frame()->Editor(1)->setText(QStringLiteral("begin Log('c'); end."));
+        TDialogRecorder recorder;
+        if (!answer.isEmpty())
+            recorder.AnswerNext(answer);
+        FDialog->acCancel()->trigger();
+        QCOMPARE(recorder.Count(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            QCOMPARE(recorder.Last().Kind, TDialogsKindEnum::Question);
+            QCOMPARE(recorder.Last().Content,
+                     QString::fromUtf8("Os scripts foram alterados e as alterações não foram salvas. "
+                                       "Deseja descartá-las?"));
+        }
+        QCOMPARE(FDialog->ModalResult(), closes ? int(mrCancel) : int(mrNone));
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+        if (closes)
+            return;
+        // The window's close asks the same; refused, the window stays with the text.
+        recorder.AnswerNext(QStringLiteral("&Não"));
+        QVERIFY(!FDialog->close());
+        QCOMPARE(recorder.Count(), 2);
+        QCOMPARE(Frame()->Editor(1)->text(), QStringLiteral("begin Log('c'); end."));
+        // Saved, nothing is lost: no question.
+        FDialog->btSave()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), 10000);
+        QVERIFY(FDialog->close());
+        QCOMPARE(recorder.Count(), 2);
     }
 
     // The record windows' import menu: the scheme read by the window's class name (none for a 404) and
