@@ -179,6 +179,8 @@ void TSystemMainMenu::FormCreate()
 void TSystemMainMenu::SetupMainWindow()
 {
     setWindowTitle(TFrontendConsts::AppTitle());
+    // Tool windows (report preview and designer, import-scheme editor) take this window's size.
+    TBaseForm::SetApplicationMainWindow(this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const std::optional<QSize> size = screen ? CalcWindowSize(screen->geometry().size()) : std::nullopt;
     if (size) {

@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 bool IsReadOnlyEdit(const QWidget* AEdit)
 {
     if (!AEdit)
@@ -264,11 +266,44 @@ void TBaseForm::SetModalResult(int AModalResult)
 
 bool TBaseForm::CanCloseForm() { return !FBusyLock.IsLocked(); }
 
+namespace {
+QPointer<QWidget>& MainWindowSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+QWidget* TBaseForm::ApplicationMainWindow() { return MainWindowSlot().data(); }
+
+void TBaseForm::SetApplicationMainWindow(QWidget* AWindow) { MainWindowSlot() = AWindow; }
+
+void TBaseForm::KeepOnScreen(QWidget* AWindow)
+{
+    if (!AWindow || !AWindow->isWindow() || AWindow->isMaximized() || AWindow->isFullScreen())
+        return;
+    QScreen* screen = AWindow->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame (title bar, borders) as far as the window system tells it; a window larger than the area
+    // keeps its top left corner in it.
+    const QRect frame = AWindow->frameGeometry();
+    const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        AWindow->move(AWindow->pos() + QPoint(left - frame.left(), top - frame.top()));
+}
+
 void TBaseForm::showEvent(QShowEvent* AEvent)
 {
     QWidget::showEvent(AEvent);
     if (AEvent->spontaneous())
         return;
+    if (isWindow())
+        KeepOnScreen(this);
     TDialogs::Protect([this] {
         if (TSkinContainerSingleton::Instantiated())
             SkinChanged(TSkin::GetCurrentSkin());

@@ -31,7 +31,8 @@ using TEditValidator = std::function<QString()>;
 //   4. the grid defaults on every item view of the window;
 //   5. AfterConstruction(): what descendant bases add after construction (each calls the inherited one
 //      first).
-// Every show (not a restore from minimised) then calls SkinChanged with the current skin.
+// Every show (not a restore from minimised) then calls SkinChanged with the current skin, and a window
+// is kept inside the available area of its screen.
 //
 // A form is a window of its own: an owner is its parent for lifetime (the owner frees it) and centring,
 // never a container that paints it (MDI children are placed in the MDI area by their base).
@@ -91,6 +92,13 @@ public:
     bool ValidationErrorsShown() const { return FShowValidationErrors; }
 
     TActionList* ActionList() const { return FActionList; }
+
+    // The program's main window, which start-up names (tool windows take its size); none before it.
+    static QWidget* ApplicationMainWindow();
+    static void SetApplicationMainWindow(QWidget* AWindow);
+    // Moves a window so that its frame lies inside its screen's available area (its top left corner, when
+    // it is larger than the area).
+    static void KeepOnScreen(QWidget* AWindow);
 
     // Runs the window modally until SetModalResult or a close; the modal result (a close gives Cancel).
     int ShowModal();

@@ -185,9 +185,11 @@ void TReportDesignerDialog::UpdateCaption()
 
 void TReportDesignerDialog::showEvent(QShowEvent* AEvent)
 {
-    // As large as the main window, else most of the screen.
+    // Where the main window is and as large, else most of the screen (the base keeps it on the screen).
     const QSize main = TReport::MainWindowSize();
-    if (main.isValid() && !main.isEmpty())
+    if (QWidget* window = TBaseForm::ApplicationMainWindow(); window && window != this && window->isVisible())
+        setGeometry(window->geometry());
+    else if (main.isValid() && !main.isEmpty())
         resize(main);
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         resize(screen->availableGeometry().size() * 0.9);

@@ -1,5 +1,7 @@
 #include "Zo.Report.Impl.h"
 
+#include "Base.Form.h"
+
 #include "Zo.AppUtils.h"
 #include "Zo.DataSet.h"
 #include "Zo.Report.Consts.h"
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QMainWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -150,9 +151,8 @@ bool TReport::IsModified() const { return FEngine->IsModified(); }
 
 QSize TReport::MainWindowSize()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
-            return w->size();
+    if (QWidget* main = TBaseForm::ApplicationMainWindow(); main && main->isVisible())
+        return main->size();
     if (QWidget* w = QApplication::activeWindow())
         return w->window()->size();
     return QSize();

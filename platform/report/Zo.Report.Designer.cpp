@@ -949,8 +949,7 @@ int TReportEngine::DesignModal(QWidget* AParent, QSize ASize)
     CloseDesign();
     TReportDesignForm form(*this, AParent);
     FDesigner = form.findChild<TReportDesigner*>();
-    if (ASize.isValid() && !ASize.isEmpty())
-        form.resize(ASize);
+    PlaceDialog(form, AParent, ASize);
     const int result = ModalRunner() ? ModalRunner()(form) : form.exec();
     FDesigner.clear();
     return result;

@@ -97,6 +97,9 @@ public:
 
     // Test and embedding hook: runs a modal dialog (the preview, the design dialog) instead of exec().
     static std::function<int(QWidget&)>& ModalRunner();
+    // Sizes a modal dialog (when ASize is valid) and centres it on its parent inside the available area
+    // of the parent's screen.
+    static void PlaceDialog(QWidget& ADialog, QWidget* AParent, QSize ASize);
 
 signals:
     // A template was loaded while the designer is open.

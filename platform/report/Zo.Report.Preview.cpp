@@ -4,15 +4,19 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -155,12 +159,27 @@ void TReportPreviewForm::PrintReport()
         FEngine.Print(printer);
 }
 
+void TReportEngine::PlaceDialog(QWidget& ADialog, QWidget* AParent, QSize ASize)
+{
+    if (ASize.isValid() && !ASize.isEmpty())
+        ADialog.resize(ASize);
+    QScreen* screen = AParent ? AParent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QPoint centre = AParent ? AParent->window()->frameGeometry().center() : area.center();
+    QRect placed(QPoint(), ADialog.size());
+    placed.moveCenter(centre);
+    placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
+    ADialog.move(placed.topLeft());
+}
+
 void TReportEngine::ShowPreview(QWidget* AParent, QSize ASize)
 {
     PrepareReport();
     TReportPreviewForm preview(*this, AParent);
-    if (ASize.isValid() && !ASize.isEmpty())
-        preview.resize(ASize);
+    PlaceDialog(preview, AParent, ASize);
     if (ModalRunner())
         ModalRunner()(preview);
     else

@@ -1,3 +1,4 @@
+#include "Base.Form.h"
 #include "Zo.AppUtils.h"
 #include "Zo.DataSet.h"
 #include "Zo.Report.Designer.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,12 +92,18 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
     }
 
-    // No source: an empty report, and the preview still opens, sized to the main window.
+    // No source: an empty report, and the preview still opens, sized to the program's main window (the
+    // one the shell names; a plain widget stands in for it here) rather than to the active window.
     void buildWithoutSourceShowsEmptyReport()
     {
-        QMainWindow main;
+        QWidget main;
         main.resize(1010, 690);
         main.show();
+        TBaseForm::SetApplicationMainWindow(&main);
+        QWidget active;
+        active.resize(560, 460);
+        active.show();
+        active.activateWindow();
         QSize shown;
         TReportEngine::ModalRunner() = [&](QWidget& AWidget) {
             shown = AWidget.size();
@@ -108,6 +114,7 @@ private slots:
         QVERIFY(report->GetInstance().Template().IsEmpty());
         QCOMPARE(report->GetInstance().Document().PageCount(), 1);
         QCOMPARE(shown, QSize(1010, 690));
+        TBaseForm::SetApplicationMainWindow(nullptr);
     }
 
     // The first source that applies wins: an existing file, then the stream, the blob, the resource.

@@ -22,6 +22,8 @@
 #include "Shell.Windows.Registration.h"
 #include "VorlanWin.Registration.h"
 #include "Zo.AppUtils.h"
+#include "Zo.Report.Engine.h"
+#include "Zo.Report.Impl.h"
 #include "Zo.Skin.h"
 #include "Zo.Widgets.NavBar.h"
 #include "shell_fixture.h"
@@ -29,6 +31,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QCursor>
+#include <QDialog>
+#include <QScreen>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -306,6 +310,38 @@ private slots:
         QCOMPARE(size.has_value(), expected.isValid());
         if (size)
             QCOMPARE(*size, expected);
+    }
+
+    // The report preview and designer open at this window's size even while another window (the report
+    // dialog) is the active one, placed inside the screen's available area.
+    void reportWindowsTakeTheMainWindowsSize()
+    {
+        SetEmployee(0);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        const QRect area = main->screen()->availableGeometry();
+        main->resize(area.width() * 9 / 10, area.height() * 8 / 10);
+        QDialog dialog(main);
+        dialog.resize(300, 200);
+        dialog.show();
+        dialog.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        QList<QRect> shown;
+        TReportEngine::ModalRunner() = [&](QWidget& AWidget) {
+            shown << AWidget.frameGeometry();
+            return 0;
+        };
+        TReport::New()->Build().Show();
+        TReport::New()->Design();
+        TReportEngine::ModalRunner() = nullptr;
+        QCOMPARE(shown.size(), 2);
+        for (const QRect& placed : shown) {
+            QCOMPARE(placed.size(), main->size());
+            QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                          .arg(placed.x())
+                                                          .arg(placed.y())
+                                                          .arg(placed.width())
+                                                          .arg(placed.height())));
+        }
     }
 
     // The cost entries and the dashboard follow the employee's right.
