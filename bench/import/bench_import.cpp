@@ -2,9 +2,20 @@
 // every field, and measures in the same run the two parts alone: reading the sheet, and running the same
 // row script 10,000 times against plain registered objects. Prints rows per second and the ratio of the
 // whole import to the sum of its parts (target: <= 1.5).
-// Usage: bench_import [rows] [repetitions]
+//
+// Then the order editor: 5,000 items imported into an order that already holds 500 items, against the
+// same rows imported into an order without items in the same editor (target <= 1.5: the import's cost
+// does not grow with what the order holds) and against its parts alone, as above.
+// Usage: bench_import [rows] [repetitions] [order rows] [order items]
 #include "Business.DataImport.Engine.h"
 #include "Business.DataImport.Mappers.h"
+#include "Business.ProdOrd.MainForm.h"
+#include "Documents.Model.Registration.h"
+#include "Documents.Windows.Registration.h"
+#include "MasterData.Model.Registration.h"
+#include "Production.Model.Registration.h"
+#include "Production.Windows.Registration.h"
+#include "TestSupport.DomainClient.h"
 #include "TestSupport.UiEnvironment.h"
 #include "VwResources.h"
 #include "Zo.Components.ObjectDataSet.h"
@@ -12,13 +23,17 @@
 #include "Zo.Framework.Registration.h"
 #include "Zo.Model.Classes.h"
 #include "Zo.Model.Main.Dto.h"
+#include "Ui.Registration.h"
 #include "Zo.Scripter.h"
 #include "Zo.Spreadsheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVector>
 
 #include <xlsxwriter.h>
@@ -149,18 +164,172 @@ public:
 
 double Seconds(const QElapsedTimer& ATimer) { return ATimer.nsecsElapsed() / 1e9; }
 
+// ---- the order editor
+
+constexpr int OrderColumns = 3;
+
+QStringList OrderRowScript()
+{
+    return {QStringLiteral("begin"),
+            QStringLiteral("  odsProdOrdItem.Insert;"),
+            QStringLiteral("  odsProdOrdItem.SetFieldValue('Title', XLS.GetValueAsString('A'));"),
+            QStringLiteral("  odsProdOrdItem.SetFieldValue('Quantity', XLS.GetValueAsInteger('B'));"),
+            QStringLiteral("  odsProdOrdItem.SetFieldValue('DrawingNumber', XLS.GetValueAsString('C'));"),
+            QStringLiteral("  odsProdOrdItem.Post;"),
+            QStringLiteral("end.")};
+}
+
+bool WriteOrderWorkbook(const QString& APath, int ARows)
+{
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(APath).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Itens");
+    char text[64];
+    for (int row = 0; row < ARows; ++row) {
+        std::snprintf(text, sizeof text, "Item importado %d", row);
+        worksheet_write_string(sheet, lxw_row_t(row), 0, text, nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 1, 1 + row % 5, nullptr);
+        std::snprintf(text, sizeof text, "DES-I-%d", row);
+        worksheet_write_string(sheet, lxw_row_t(row), 2, text, nullptr);
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+QByteArray OrderJson(int AItems)
+{
+    QJsonArray items;
+    for (int i = 1; i <= AItems; ++i)
+        items.append(QJsonObject{{"Id", 0},
+                                 {"Code", i},
+                                 {"Title", QStringLiteral("Item %1").arg(i)},
+                                 {"Quantity", 1 + i % 3},
+                                 {"DrawingNumber", QStringLiteral("DES-%1").arg(i)},
+                                 {"Operations", QJsonArray{}},
+                                 {"Costs", QJsonArray{}}});
+    const QJsonObject order{{"Title", "Ordem"},          {"Quantity", 10}, {"Status", "Draft"}, {"HourCostTableId", 0},
+                            {"ProfitMarginPercent", 20}, {"Items", items}};
+    return QJsonDocument(order).toJson(QJsonDocument::Compact);
+}
+
+template <typename F>
+void WaitUntil(F ACondition)
+{
+    while (!ACondition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// One import of the workbook into the order of the slug, opened in a new editor; the seconds of the
+// import alone, or a negative value when the editor did not end with the rows. ALongestPause grows to the
+// longest time in milliseconds the window's events waited during the import.
+double ImportIntoOrder(const QString& ASlug, int AItems, const QString& APath, int ARows, double& ALongestPause)
+{
+    auto* form = TBaseForm::Create<TProdOrdMainForm>();
+    form->resize(1280, 760);
+    form->show();
+    bool opened = false;
+    form->OpenForFindBySlug(ASlug, [&] { opened = true; });
+    WaitUntil([&] { return opened && !form->IsLocked(); });
+    QElapsedTimer timer;
+    timer.start();
+    // How long the window goes without handling its events while the import runs.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ALongestPause = std::max(ALongestPause, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    tick.start();
+    TDataImportEngine::New()->SetTargetDataSet(form->odsMaster()).SetScripts({}, OrderRowScript(), {}).Run(APath);
+    tick.stop();
+    const double seconds = Seconds(timer);
+    const bool ok = form->odsProdOrdItem()->RecordCount() == AItems + ARows;
+    if (!ok)
+        std::fprintf(stderr, "order import: %d items\n", form->odsProdOrdItem()->RecordCount());
+    form->odsMaster()->Cancel();
+    form->odsMaster()->CancelUpdates();
+    delete form;
+    return ok ? seconds : -1;
+}
+
+int BenchOrderEditor(int ARows, int AItems, int ARepetitions, const QString& ADir)
+{
+    TDomainClientFixture client;
+    client.Start();
+    const QString full = client.Seed(QStringLiteral("TProdOrdDto"), OrderJson(AItems))["Slug"].toString();
+    const QString empty = client.Seed(QStringLiteral("TProdOrdDto"), OrderJson(0))["Slug"].toString();
+    const QString path = ADir + QStringLiteral("/order.xlsx");
+    std::printf("\nwriting a %d x %d workbook of order items...\n", ARows, OrderColumns);
+    if (!WriteOrderWorkbook(path, ARows)) {
+        std::fprintf(stderr, "cannot write the workbook\n");
+        return 1;
+    }
+    double bestFull = std::numeric_limits<double>::max();
+    double bestEmpty = bestFull;
+    double bestParts = bestFull;
+    double longestPause = 0;
+    for (int r = 0; r < ARepetitions; ++r) {
+        const double intoFull = ImportIntoOrder(full, AItems, path, ARows, longestPause);
+        const double intoEmpty = ImportIntoOrder(empty, 0, path, ARows, longestPause);
+        if (intoFull < 0 || intoEmpty < 0 || !TUiTestEnvironment::HandledExceptions().isEmpty()) {
+            std::fprintf(stderr, "order import failed: %s\n",
+                         qPrintable(TUiTestEnvironment::HandledExceptions().join(u'\n')));
+            return 1;
+        }
+        bestFull = std::min(bestFull, intoFull);
+        bestEmpty = std::min(bestEmpty, intoEmpty);
+
+        QElapsedTimer timer;
+        timer.start();
+        const std::shared_ptr<ISpreadsheet> sheet = TSpreadsheet::New(path);
+        TPlainRecord record;
+        TScripter scripter;
+        scripter.AddMapper(TScripterMapperOf<TCommonsMethodMapper>())
+            .AddMapper(TScripterMapperOf<TPlainRecordMapper>())
+            .AddMapper(TScripterMapperOf<TSpreadsheetScriptMapper>())
+            .AddObject(QStringLiteral("odsProdOrdItem"), QStringLiteral("TPlainRecord"), &record)
+            .AddObject(QStringLiteral("XLS"), QStringLiteral("TSpreadsheet"), sheet->GetInstance())
+            .AddSource(OrderRowScript());
+        for (sheet->First(); !sheet->Eof(); sheet->Next())
+            scripter.Run(nullptr);
+        bestParts = std::min(bestParts, Seconds(timer));
+        if (record.Posted != ARows) {
+            std::fprintf(stderr, "order script run failed\n");
+            return 1;
+        }
+    }
+    client.Stop();
+    std::printf("order editor, best of %d:\n", ARepetitions);
+    std::printf("%d items into an order of %d items: %.3f s, %.0f rows per second\n", ARows, AItems, bestFull,
+                ARows / bestFull);
+    std::printf("%d items into an order without items: %.3f s\n", ARows, bestEmpty);
+    std::printf("reading the sheet and the row script, plain objects: %.3f s\n", bestParts);
+    std::printf("ratio order of %d items / order without items: %.2f (target <= 1.5)\n", AItems, bestFull / bestEmpty);
+    std::printf("ratio order of %d items / parts: %.2f\n", AItems, bestFull / bestParts);
+    std::printf("longest wait of the window's events during the imports: %.0f ms\n", longestPause);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int orderRows = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5000;
+    const int orderItems = argc > 4 ? std::max(1, std::atoi(argv[4])) : 500;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     VwInitResources();
     RegisterFrameworkClasses();
+    RegisterDocumentsModelClasses();
+    RegisterMasterDataModelClasses();
+    RegisterProductionModelClasses();
+    RegisterUiClasses();
+    RegisterDocumentsWindowsClasses();
+    RegisterProductionWindowsClasses();
     TModel::RegisterDto<TBenchRecordDto>();
     TUiTestEnvironment::Build();
     TDialogsProgress::SetLingerTime(0);
@@ -238,7 +407,7 @@ int main(int argc, char** argv)
     std::printf("row script into the dataset on the UI thread (for the record): %.3f s\n", bestDirect);
     std::printf("whole import:               %.3f s, %.0f rows per second\n", bestImport, rows / bestImport);
     std::printf("ratio import / parts: %.2f (target <= 1.5)\n", bestImport / parts);
-    return 0;
+    return BenchOrderEditor(orderRows, orderItems, repetitions, dir.path());
 }
 
 #include "bench_import.moc"

@@ -1698,9 +1698,33 @@ void TDataSet::Post()
     if (changed)
         MarkMasterDetailsChanged();
     const int position = FCurrent;
+    // A row out of its index order is moved to its place when that place is one: its key strictly between
+    // its new neighbours' (an equal key's order would follow the physical order); else the view is
+    // rebuilt. Rows posted one after another (an import) then cost a search each, not a sort of the view.
+    const auto moveIntoOrder = [this, position, record] {
+        if (position < 0 || position >= static_cast<int>(FView.size()) || FView[static_cast<std::size_t>(position)] != record
+            || FIndexFields.empty() || !FStatusFilter.IsEmpty() || (FFiltered && FFilter))
+            return false;
+        FView.erase(FView.begin() + position);
+        const auto place = std::lower_bound(FView.begin(), FView.end(), record, [this](TDataRecord* A, TDataRecord* B) {
+            return CompareRows(FIndexFields, A, B) < 0;
+        });
+        const int index = static_cast<int>(place - FView.begin());
+        FView.insert(place, record);
+        if (!RowIsInOrder(index)) {
+            FView.erase(FView.begin() + index);
+            FView.insert(FView.begin() + position, record);
+            return false;
+        }
+        FCurrent = index;
+        FCurrentId = record->Id;
+        return true;
+    };
     if (!RowIsInOrder(position)) {
-        FViewDirty = true;
-        EnsureView();
+        if (!moveIntoOrder()) {
+            FViewDirty = true;
+            EnsureView();
+        }
         SetState(dsBrowse);
         EmitDataSetChanged();
         if (FCurrentId != record->Id)

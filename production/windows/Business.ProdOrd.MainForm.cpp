@@ -550,7 +550,14 @@ void TProdOrdMainForm::InstallHandlers()
     FItems->OnDefineNewValues = [this](TObjectDataSet& ADataSet) {
         if (odsMaster()->IsSettingObject() || ADataSet.IsSettingObject())
             return;
-        ADataSet.FieldByName(QStringLiteral("Code")).SetAsInteger(TProdOrdItemFunctions::GenerateCode(ADataSet));
+        // The largest code is counted again only when the rows changed otherwise than by the last new item.
+        const int rows = ADataSet.RecordCount();
+        if (rows != FItemCodeRows)
+            FLargestItemCode = TProdOrdItemFunctions::GenerateCode(ADataSet) - 1;
+        const int code = TProdOrdItemFunctions::GenerateCode(QList<int>{FLargestItemCode});
+        FLargestItemCode = code;
+        FItemCodeRows = rows + 1;
+        ADataSet.FieldByName(QStringLiteral("Code")).SetAsInteger(code);
         ADataSet.FieldByName(QStringLiteral("Quantity")).SetAsInteger(1);
     };
     FOperations->OnDefineNewValues = [this](TObjectDataSet& ADataSet) {
@@ -628,13 +635,35 @@ void TProdOrdMainForm::InstallHandlers()
         }
     };
     master->OnAfterSetObject = [this](TObjectDataSet&) {
+        FItemCodeRows = -1;
         RefreshItemFlags();
         SetInitialCostValues();
         RefreshStatusPicture();
         setWindowTitle(
             CaptionFor(odsMaster()->IsEmpty() ? 0 : odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()));
     };
-    FItems->OnModifyRecord = [this](TObjectDataSet&) { NotifyCostValues(); };
+    FItems->OnModifyRecord = [this](TObjectDataSet& AItems) {
+        if (AItems.IsEmpty()) {
+            FItemCodeRows = -1;
+            NotifyCostValues();
+            return;
+        }
+        // Another row than the last new item, or that item with another code: the largest code is counted
+        // again at the next new item.
+        if (AItems.FieldByName(QStringLiteral("Code")).AsInteger() != FLargestItemCode)
+            FItemCodeRows = -1;
+        // An item without operations or costs adds nothing to the costs, and while other items remain the
+        // order keeps having items: the costs stay as they were (an import of many items stays linear).
+        if (AItems.RecordCount() > 1) {
+            bool details = false;
+            const TRowView item = AItems.RowAt(AItems.RecNo() - 1);
+            FOperations->ForEachDetailRow(item, [&](const TRowView&) { details = true; });
+            FCosts->ForEachDetailRow(item, [&](const TRowView&) { details = true; });
+            if (!details)
+                return;
+        }
+        NotifyCostValues();
+    };
     FOperations->OnModifyRecord = [this](TObjectDataSet&) {
         RefreshItemFlags();
         NotifyCostValues();

@@ -168,6 +168,9 @@ private:
     TDataSet* FCustomers = nullptr;
     QSet<int> FItemsWithOperations;
     QSet<int> FItemsWithCosts;
+    // The largest item code as of FItemCodeRows item rows (-1: to be counted again).
+    int FLargestItemCode = 0;
+    int FItemCodeRows = -1;
 
     TProdOrdItemsFrame* FItemsFrame = nullptr;
     TProdOrdOperationsFrame* FOperationsFrame = nullptr;

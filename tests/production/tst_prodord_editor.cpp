@@ -397,6 +397,52 @@ private slots:
         QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
     }
 
+    // A new item's code is the largest code plus one, whatever happened to the rows since the last one.
+    void newItemCodeFollowsTheLargest_data()
+    {
+        QTest::addColumn<QString>("steps"); // before the last new item: a (add), d (delete current), c (cancel an add), e<n> (edit code)
+        QTest::addColumn<int>("code");
+        QTest::newRow("after the seeded rows") << "" << 4;
+        QTest::newRow("one after another") << "a a" << 6;
+        QTest::newRow("the last one deleted") << "a a d" << 5;
+        QTest::newRow("an add cancelled") << "a c" << 5;
+        QTest::newRow("a code edited higher") << "a e40" << 41;
+        QTest::newRow("the new code edited lower") << "a a e2" << 5;
+    }
+    void newItemCodeFollowsTheLargest()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, code);
+        const QJsonObject seeded =
+            SeedOrder(QJsonObject{{"Title", "Gaps"},
+                                  {"Quantity", 1},
+                                  {"Status", "Draft"},
+                                  {"Items", QJsonArray{QJsonObject{{"Code", 1}, {"Title", "A"}, {"Quantity", 1}},
+                                                       QJsonObject{{"Code", 3}, {"Title", "B"}, {"Quantity", 1}}}}});
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->acEditExecute();
+        TObjectDataSet* items = form->odsProdOrdItem();
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            if (step == "a" || step == "c") {
+                items->Append();
+                items->FieldByName("Title").SetAsString("N");
+                if (step == "a")
+                    items->Post();
+                else
+                    items->Cancel();
+            } else if (step == "d") {
+                items->Delete();
+            } else {
+                items->Edit();
+                items->FieldByName("Code").SetAsInteger(step.mid(1).toInt());
+                items->Post();
+            }
+        }
+        items->Append();
+        QCOMPARE(items->FieldByName("Code").AsInteger(), code);
+        items->Cancel();
+    }
+
     void aNewOrderWithTwoItemsIsSavedAsAChangeSetAndReadBackEqual()
     {
         TProdOrdMainForm* form = OpenEditor();

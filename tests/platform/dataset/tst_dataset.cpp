@@ -365,6 +365,54 @@ private slots:
         QCOMPARE(ds.RecNo(), 1);
     }
 
+    // A posted row lands where sorting all the rows again would put it, equal keys included.
+    void postedRowTakesThePlaceOfASort_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("insert"); // else the row at the cursor is edited
+        QTest::addColumn<int>("at");      // 1-based cursor row
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("names"); // the names afterwards
+        QTest::newRow("insert before the first, goes last") << "Name" << true << 1 << "zz" << "a,c,e,zz";
+        QTest::newRow("insert in the middle") << "Name" << true << 3 << "b" << "a,b,c,e";
+        QTest::newRow("insert equal to a row") << "Name" << true << 1 << "c" << "a,c,c,e";
+        QTest::newRow("insert a null name") << "Name" << true << 3 << "" << ",a,c,e";
+        QTest::newRow("edit the last to the first") << "Name" << false << 3 << "0" << "0,a,c";
+        QTest::newRow("edit to equal another") << "Name" << false << 1 << "e" << "c,e,e";
+        QTest::newRow("two fields, tie on the first") << "Inactive;Name" << true << 1 << "d" << "a,c,d,e";
+    }
+    void postedRowTakesThePlaceOfASort()
+    {
+        QFETCH(QString, index);
+        QFETCH(bool, insert);
+        QFETCH(int, at);
+        QFETCH(QString, name);
+        QFETCH(QString, names);
+        QObject owner;
+        TDataSet& ds = *MakeList(&owner, {{1, "e", false}, {2, "a", false}, {3, "c", false}});
+        ds.SetIndexFieldNames(index);
+        ds.SetRecNo(at);
+        if (insert) {
+            ds.Insert();
+            ds.FieldByName(QStringLiteral("Id")).SetAsInteger(9);
+            ds.FieldByName(QStringLiteral("Inactive")).SetAsBoolean(false);
+        } else {
+            ds.Edit();
+        }
+        const int id = ds.FieldByName(QStringLiteral("Id")).AsInteger();
+        if (name.isEmpty())
+            ds.FieldByName(QStringLiteral("Name")).Clear();
+        else
+            ds.FieldByName(QStringLiteral("Name")).SetAsString(name);
+        ds.Post();
+        QCOMPARE(Column(ds, QStringLiteral("Name")), names);
+        QCOMPARE(ds.FieldByName(QStringLiteral("Id")).AsInteger(), id); // the cursor stays on the row
+        const QString ids = Column(ds, QStringLiteral("Id"));
+        ds.SetIndexFieldNames(QString());
+        ds.SetIndexFieldNames(index);
+        QCOMPARE(Column(ds, QStringLiteral("Id")), ids); // as a sort of all the rows gives them
+    }
+
     void filters()
     {
         QObject owner;
