@@ -60,6 +60,15 @@ void TRequestHandler::OnAfterExecute(THttpRequest& ARequest, THttpResponse& ARes
         return;
 
     const QByteArray& body = AResponse.RawBytes();
+    // A body too large for the server (an attachment): said plainly, whatever the server wrote with it.
+    if (status == 413) {
+        bool cut = false;
+        QString shown = BodyHead(body, MaxResponseDetails, &cut);
+        if (cut)
+            shown += QChar(0x2026);
+        throw EDialogException(TFrontendMsgs::FileTooLargeForServer())
+            .AddDetails(QStringLiteral("Server response: %1").arg(shown));
+    }
     {
         TRestMessage message;
         bool loaded = false;

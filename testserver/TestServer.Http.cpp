@@ -484,7 +484,8 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     server->RequestReadTimeoutMs = FRequestReadTimeoutMs;
     FHttp = std::move(server);
     FHttp->new_task_queue = [] { return new TGrowingPool(64); };
-    FHttp->set_payload_max_length(64 * 1024 * 1024);
+    // Room for the largest attachment the client sends (52428800 bytes, Base64 in JSON: about 70 MB).
+    FHttp->set_payload_max_length(96 * 1024 * 1024);
     FHttp->set_keep_alive_timeout(2);
     FHttp->set_tcp_nodelay(true); // no Nagle delay on kept-alive connections
     FHttp->set_read_timeout(10);

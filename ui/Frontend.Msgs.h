@@ -29,6 +29,10 @@ public:
                               "instantes tudo deverá voltar ao normal. Caso o problema persista, por favor, entre em "
                               "contato com o suporte técnico ou tente novamente mais tarde.");
     }
+    static QString FileTooLargeForServer()
+    {
+        return QString::fromUtf8("O arquivo enviado é grande demais para o servidor, que o recusou.");
+    }
     static QString ErrorListHeading() { return QStringLiteral("Foram encontrados alguns erros, confira abaixo:"); }
     static QString RecoverInstructionsSent()
     {

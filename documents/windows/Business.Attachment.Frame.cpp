@@ -308,6 +308,7 @@ void TAttachmentFrame::ListAttachments()
         ->SetOnExecute([list, parentSlug] { *list = TAttachmentController::GetInfoList(parentSlug); })
         ->SetOnSuccess([this, list] {
             const bool any = *list && !(*list)->IsEmpty();
+            FEmpty->setText(QStringLiteral("Nenhum anexo encontrado para o registro selecionado"));
             FList->setVisible(any);
             FEmpty->setVisible(!any);
             FAttachments->DisableControls();
@@ -321,8 +322,14 @@ void TAttachmentFrame::ListAttachments()
                 AppendFromList(*FAttachments, **list);
             FAttachments->First();
         })
-        ->SetOnTerminate([this, list](bool) {
+        ->SetOnTerminate([this, list](bool ASuccess) {
             list->reset();
+            if (!ASuccess) {
+                // The list's place says so; the error itself was shown.
+                FEmpty->setText(QString::fromUtf8("Não foi possível carregar os anexos do registro selecionado."));
+                FList->setVisible(false);
+                FEmpty->setVisible(true);
+            }
             FModel->Reset();
             UnlockWaitFrame();
         })

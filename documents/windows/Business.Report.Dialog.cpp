@@ -395,6 +395,7 @@ void TReportDialog::ListTemplates()
         ->SetOnSuccess([this, list] {
             const int currentId = HasTemplates() ? FTemplates->FieldByName(IdField).AsInteger() : 0;
             const bool any = *list && !(*list)->IsEmpty();
+            FEmpty->setText(QString::fromUtf8("Nenhum modelo encontrado para o relatório."));
             FList->setVisible(any);
             FEmpty->setVisible(!any);
             TControlsDisabled disabled(FTemplates);
@@ -404,8 +405,14 @@ void TReportDialog::ListTemplates()
             if (currentId == 0 || !FTemplates->Locate(IdField, currentId))
                 FTemplates->First();
         })
-        ->SetOnTerminate([this, list](bool) {
+        ->SetOnTerminate([this, list](bool ASuccess) {
             list->reset();
+            if (!ASuccess) {
+                // The list's place says so; the error itself was shown.
+                FEmpty->setText(QString::fromUtf8("Não foi possível carregar os modelos do relatório."));
+                FList->setVisible(false);
+                FEmpty->setVisible(true);
+            }
             FModel->Reset();
             if (HasTemplates())
                 FList->setCurrentIndex(FModel->index(FTemplates->RecNo() - 1));

@@ -4,12 +4,14 @@
 #include "Zo.Report.Engine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <xlsxwriter.h>
@@ -47,6 +49,73 @@ QByteArray Xmp(const TReportDocumentInfo& AInfo)
     return xmp.toUtf8();
 }
 
+// A PDF text string: UTF-16BE with its byte order mark, in hexadecimal.
+QByteArray PdfTextString(const QString& AText)
+{
+    QByteArray bytes("\xFE\xFF");
+    for (const QChar c : AText) {
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
+}
+
+// QPdfWriter has no setter for the author and the subject of the document information dictionary. They
+// are added by an incremental update: a new revision of that dictionary appended to the file with its own
+// cross-reference section, whose trailer points back to the writer's. A file whose structure is not the
+// writer's usual one is left as it is.
+void AddAuthorAndSubject(const QString& AFileName, const TReportDocumentInfo& AInfo)
+{
+    if (AInfo.Author.isEmpty() && AInfo.Subject.isEmpty())
+        return;
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    const QByteArray pdf = file.readAll();
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startAt < trailerAt)
+        return;
+    const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, startAt - trailerAt));
+    const QRegularExpressionMatch size = QRegularExpression(u"/Size\\s+(\\d+)"_s).match(trailer);
+    const QRegularExpressionMatch info = QRegularExpression(u"/Info\\s+(\\d+)\\s+(\\d+)\\s+R"_s).match(trailer);
+    const QRegularExpressionMatch root = QRegularExpression(u"/Root\\s+(\\d+\\s+\\d+\\s+R)"_s).match(trailer);
+    const QRegularExpressionMatch id = QRegularExpression(u"/ID\\s*\\[[^\\]]*\\]"_s).match(trailer);
+    const QRegularExpressionMatch prev =
+        QRegularExpression(u"^startxref\\s+(\\d+)"_s).match(QString::fromLatin1(pdf.mid(startAt, 40)));
+    if (!size.hasMatch() || !info.hasMatch() || !root.hasMatch() || !prev.hasMatch())
+        return;
+    const QByteArray header = '\n' + info.captured(1).toLatin1() + ' ' + info.captured(2).toLatin1() + " obj";
+    const qsizetype objectAt = pdf.lastIndexOf(header, trailerAt);
+    const qsizetype endAt = objectAt < 0 ? -1 : pdf.indexOf("endobj", objectAt);
+    const qsizetype openAt = objectAt < 0 ? -1 : pdf.indexOf("<<", objectAt);
+    const qsizetype closeAt = endAt < 0 ? -1 : pdf.lastIndexOf(">>", endAt);
+    if (openAt < 0 || closeAt < openAt || endAt < closeAt)
+        return;
+    const QByteArray dictionary = pdf.mid(openAt, closeAt - openAt);
+    if (dictionary.contains("/Author") || dictionary.contains("/Subject"))
+        return;
+
+    QByteArray update = "\n";
+    const qsizetype revisionAt = pdf.size() + update.size();
+    update += header.mid(1) + '\n' + dictionary;
+    if (!AInfo.Author.isEmpty())
+        update += "/Author " + PdfTextString(AInfo.Author) + '\n';
+    if (!AInfo.Subject.isEmpty())
+        update += "/Subject " + PdfTextString(AInfo.Subject) + '\n';
+    update += ">>\nendobj\n";
+    const qsizetype xrefAt = pdf.size() + update.size();
+    update += "xref\n" + info.captured(1).toLatin1() + " 1\n" + QByteArray::number(revisionAt).rightJustified(10, '0')
+              + ' ' + info.captured(2).toLatin1().rightJustified(5, '0') + " n \n";
+    update += "trailer\n<<\n/Size " + size.captured(1).toLatin1() + "\n/Root " + root.captured(1).toLatin1()
+              + "\n/Info " + info.captured(1).toLatin1() + ' ' + info.captured(2).toLatin1() + " R\n";
+    if (id.hasMatch())
+        update += id.captured(0).toLatin1() + '\n';
+    update += "/Prev " + prev.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    file.seek(pdf.size());
+    file.write(update);
+}
+
 void CheckPrepared(const TReportDocument& ADocument)
 {
     if (ADocument.Pages.empty())
@@ -81,6 +150,7 @@ void TReportEngine::ExportToPdf(const QString& AFileName) const
     }
     if (QFileInfo(AFileName).size() <= 0)
         throw EReportError(u"Não foi possível criar o arquivo \"%1\"."_s.arg(AFileName));
+    AddAuthorAndSubject(AFileName, FInfo);
 }
 
 QStringList TReportEngine::ExportToPng(const QString& AFileName, double ADpi) const

@@ -181,6 +181,20 @@ private slots:
         QCOMPARE(frame->window()->windowTitle(), QStringLiteral("Anexos de tipo de trabalho"));
     }
 
+    // A list that cannot be read says so in the list's place (the error itself is shown as well).
+    void failedListSaysSoInItsPlace()
+    {
+        Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/attachments/rec9/files"),
+                            TScriptedAnswer::Error(500));
+        TAttachmentFrame* frame = OpenFrame(QStringLiteral("rec9"));
+        QVERIFY(frame->EmptyLabel()->isVisible());
+        QVERIFY(!frame->AttachmentList()->isVisible());
+        QCOMPARE(frame->EmptyLabel()->text(),
+                 QString::fromUtf8("Não foi possível carregar os anexos do registro selecionado."));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        TUiTestEnvironment::ClearHandledExceptions();
+    }
+
     void uploadSendsNameWithoutFolderTrimmedDescriptionAndTheBytes()
     {
         TAttachmentFrame* frame = OpenFrame(QStringLiteral("rec2"));
@@ -244,6 +258,33 @@ private slots:
         QCOMPARE(Server().Requests().size(), 0);
         QFile::remove(exact);
         QFile::remove(over);
+    }
+
+    // A file of exactly the limit is sent, and the server takes it.
+    void fileAtTheLimitIsStored()
+    {
+        TAttachmentFrame* frame = OpenFrame(QStringLiteral("rec7"));
+        const QString exact = FDir.filePath(QStringLiteral("limite.bin"));
+        {
+            QFile file(exact);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(52428800)));
+        }
+        frame->OnAskDescription = [](const QString&, QString& ADescription) {
+            ADescription = QStringLiteral("no limite");
+            return true;
+        };
+        Server().ClearRequests();
+        frame->UploadFile(exact);
+        QVERIFY(Settle([&] { return !frame->IsLocked() && Server().Requests().size() == 2; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        const TReceivedRequest post = Server().Requests().first();
+        QCOMPARE(post.Path, QStringLiteral("/attachments"));
+        QCOMPARE(post.Status, 201);
+        QCOMPARE(QByteArray::fromBase64(post.JsonBody()[QStringLiteral("FileContent")].toString().toLatin1()).size(),
+                 52428800);
+        QCOMPARE(frame->ListModel()->rowCount(), 1);
+        QFile::remove(exact);
     }
 
     void downloadWritesTheExactBytes()

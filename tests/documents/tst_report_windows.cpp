@@ -399,6 +399,19 @@ private slots:
 
     // ---- the report dialog
 
+    // A list that cannot be read says so in the list's place (the error itself is shown as well).
+    void failedListSaysSoInItsPlace()
+    {
+        Server().ScriptNext("GET", "/reports/" + Identifier, TScriptedAnswer::Error(500));
+        TReportDialog* dialog = OpenDialog(OrderData());
+        QVERIFY(dialog->EmptyLabel()->isVisible());
+        QCOMPARE(dialog->EmptyLabel()->text(), QString::fromUtf8("Não foi possível carregar os modelos do relatório."));
+        QVERIFY(!dialog->TemplateList()->isVisible());
+        QVERIFY(!dialog->acShow()->isEnabled());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        TUiTestEnvironment::ClearHandledExceptions();
+    }
+
     void emptyModuleShowsLabelAndNewStillWorks()
     {
         TReportDialog* dialog = OpenDialog(OrderData());

@@ -16,12 +16,14 @@
 #include "Zo.Framework.Registration.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.Report.Engine.h"
+#include "Zo.Workbook.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -178,6 +180,37 @@ private slots:
         const QString dump = engine.Document().Dump();
         for (const QString& text : sample.Shown)
             QVERIFY2(dump.contains(text), qPrintable(text + " is not in\n" + dump));
+    }
+
+    // In the order's spreadsheet an additional cost's value stands in the column of the other costs.
+    void orderSpreadsheetKeepsTheCostsInOneColumn()
+    {
+        QFile input(QStringLiteral(VW_STANDARD_REPORTS_DIR "/TProdOrdReportModule.json"));
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        const QJsonObject entry = QJsonDocument::fromJson(input.readAll()).object();
+        const std::unique_ptr<TBaseReportModule> module =
+            TReportModuleRegistry::Find("TProdOrdReportModule").Create(Order(), TReportEnvironment());
+        TReportEngine engine;
+        engine.LoadFromBytes(QJsonDocument(entry.value("Template").toObject()).toJson());
+        for (auto it = module->DataSets().cbegin(); it != module->DataSets().cend(); ++it)
+            engine.AddDataSet(it.key(), it.value());
+        engine.PrepareReport();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ordem.xlsx");
+        engine.ExportToXlsx(file);
+        TWorkbookReader reader(QLocale::c());
+        TWorksheet sheet;
+        QVERIFY2(reader.ReadFile(file, sheet), qPrintable(reader.Errors().join('\n')));
+        auto columnOf = [&](const QString& AText) {
+            for (int r = sheet.FirstRow(); r <= sheet.LastRow(); ++r)
+                for (int c = sheet.FirstColumn(); c <= sheet.LastColumn(); ++c)
+                    if (sheet.Text(r, c) == AText)
+                        return c;
+            return -1;
+        };
+        const int costs = columnOf("Custo total");
+        QVERIFY(costs >= 0);
+        QCOMPARE(columnOf("350.5"), costs); // the additional cost
     }
 };
 

@@ -165,6 +165,13 @@ void THandlersTest::serverErrors_data()
                                     << QStringLiteral("Server response: [1,2]");
     QTest::newRow("400 empty body") << 400 << QByteArray() << "EDialogException"
                                     << TFrontendMsgs::InvalidServerResponse() << QStringLiteral("Server response: ");
+    QTest::newRow("413 empty") << 413 << QByteArray() << "EDialogException" << TFrontendMsgs::FileTooLargeForServer()
+                               << QStringLiteral("Server response: ");
+    QTest::newRow("413 with an error body")
+        << 413 << ErrorBody("EPayloadTooLargeException", "The file exceeds the limit", {}, "req-5")
+        << "EDialogException" << TFrontendMsgs::FileTooLargeForServer()
+        << QStringLiteral("Server response: ")
+               + QString::fromUtf8(ErrorBody("EPayloadTooLargeException", "The file exceeds the limit", {}, "req-5"));
     QTest::newRow("299 with an error body")
         << 299 << ErrorBody("EBusinessException", "x", {{"A", "b"}}, "r") << "none" << QString() << QString();
     QTest::newRow("200") << 200 << QByteArray("{}") << "none" << QString() << QString();

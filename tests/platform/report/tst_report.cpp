@@ -283,6 +283,14 @@ private slots:
         const QString info = Run("pdfinfo", {file});
         QVERIFY2(info.contains(QRegularExpression("Title:\\s+Vorlan\\n")), qPrintable(info));
         QVERIFY(info.contains(QRegularExpression("Creator:\\s+Vorlan\\n")));
+        QVERIFY(info.contains(QRegularExpression("Author:\\s+Vorlan\\n")));
+        QVERIFY(info.contains(QRegularExpression("Subject:\\s+Vorlan\\n")));
+        {
+            QProcess check; // the appended revision reads without complaint
+            check.start("pdfinfo", {file});
+            QVERIFY(check.waitForFinished(60000));
+            QCOMPARE(QString::fromUtf8(check.readAllStandardError()), QString());
+        }
         QVERIFY(info.contains(QRegularExpression("Pages:\\s+3\\n")));
         const QString meta = Run("pdfinfo", {"-meta", file});
         QVERIFY2(meta.contains("<dc:creator><rdf:Seq><rdf:li>Vorlan</rdf:li>"), qPrintable(meta));
