@@ -218,6 +218,22 @@ bool TryTextToDouble(const QString& AText, double& AResult)
     return true;
 }
 
+bool TryStrToIntText(const QString& AText, qint64& AResult)
+{
+    if (!AText.isEmpty() && AText.back().unicode() <= 32)
+        return false;
+    return TryTextToInteger(AText, AResult);
+}
+
+bool TryStrToFloatText(const QString& AText, double& AResult)
+{
+    const QChar separator = TScriptFormatSettings::Global().DecimalSeparator;
+    const QChar other = separator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    if (AText.contains(other))
+        return false;
+    return TryTextToDouble(AText, AResult);
+}
+
 namespace {
 
 // Day, month and year positions of the short date format.

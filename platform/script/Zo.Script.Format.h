@@ -32,6 +32,11 @@ namespace ScriptOps {
 // separators). Returns false for a text that is not a number.
 bool TryTextToInteger(const QString& AText, qint64& AResult);
 bool TryTextToDouble(const QString& AText, double& AResult);
+// The run time's StrToInt and StrToFloat (and their Try and Def forms), which stored scripts rely on:
+// an integer may have blanks before it but not after it; a real is written with the settings' decimal
+// separator only, without thousands separators, blanks around it allowed.
+bool TryStrToIntText(const QString& AText, qint64& AResult);
+bool TryStrToFloatText(const QString& AText, double& AResult);
 bool TryTextToDateTime(const QString& AText, TDateTime& AResult);
 bool TryTextToDate(const QString& AText, TDateTime& AResult);
 bool TryTextToTime(const QString& AText, TDateTime& AResult);

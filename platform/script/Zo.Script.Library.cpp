@@ -47,27 +47,27 @@ void RegisterConversions(TScriptEnginePrivate& E)
         [](TScriptCall& C) { return TVar(QString::number(C[0].RawInteger())); });
     Add(E, "function StrToInt(const S: string): Integer", [](TScriptCall& C) {
         qint64 v;
-        if (!ScriptOps::TryTextToInteger(C[0].RawString(), v))
+        if (!ScriptOps::TryStrToIntText(C[0].RawString(), v))
             throw ScriptRuntimeError(
                 QStringLiteral("'%1' is not a valid integer value").arg(C[0].RawString().left(60)));
         return TVar(v);
     });
     Add(E, "function StrToIntDef(const S: string; const ADefault: Integer): Integer", [](TScriptCall& C) {
         qint64 v;
-        return ScriptOps::TryTextToInteger(C[0].RawString(), v) ? TVar(v) : C[1];
+        return ScriptOps::TryStrToIntText(C[0].RawString(), v) ? TVar(v) : C[1];
     });
     Add(E, "function FloatToStr(const AValue: Double): string",
         [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
     Add(E, "function StrToFloat(const S: string): Double", [](TScriptCall& C) {
         double v;
-        if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
+        if (!ScriptOps::TryStrToFloatText(C[0].RawString(), v))
             throw ScriptRuntimeError(
                 QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
         return TVar(v);
     });
     Add(E, "function StrToFloatDef(const S: string; const ADefault: Double): Double", [](TScriptCall& C) {
         double v;
-        return ScriptOps::TryTextToDouble(C[0].RawString(), v) ? TVar(v) : C[1];
+        return ScriptOps::TryStrToFloatText(C[0].RawString(), v) ? TVar(v) : C[1];
     });
     Add(E, "function FormatFloat(const AFormat: string; const AValue: Double): string",
         [](TScriptCall& C) { return TVar(ScriptOps::FormatFloat(C[0].RawString(), C[1].RawDouble())); });
@@ -124,14 +124,14 @@ void RegisterConversions(TScriptEnginePrivate& E)
     });
     Add(E, "function TryStrToInt(const S: string; var AValue: Integer): Boolean", [](TScriptCall& C) {
         qint64 v;
-        if (!ScriptOps::TryTextToInteger(C[0].RawString(), v))
+        if (!ScriptOps::TryStrToIntText(C[0].RawString(), v))
             return TVar(false);
         C[1] = TVar(v);
         return TVar(true);
     });
     Add(E, "function TryStrToFloat(const S: string; var AValue: Double): Boolean", [](TScriptCall& C) {
         double v;
-        if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
+        if (!ScriptOps::TryStrToFloatText(C[0].RawString(), v))
             return TVar(false);
         C[1] = TVar(v);
         return TVar(true);
@@ -147,7 +147,7 @@ void RegisterConversions(TScriptEnginePrivate& E)
         [](TScriptCall& C) { return TVar(ScriptOps::FloatToText(C[0].RawDouble())); });
     Add(E, "function StrToCurr(const S: string): Double", [](TScriptCall& C) {
         double v;
-        if (!ScriptOps::TryTextToDouble(C[0].RawString(), v))
+        if (!ScriptOps::TryStrToFloatText(C[0].RawString(), v))
             throw ScriptRuntimeError(
                 QStringLiteral("'%1' is not a valid floating point value").arg(C[0].RawString().left(60)));
         return TVar(v);

@@ -214,7 +214,7 @@ private slots:
         row("format float negative section", "FormatFloat('0.00;(0.00)', -3)", "String", "(3,00)");
         row("float to text", "FloatToStr(0.1 + 0.2)", "String", "0,3");
         row("float to text exponent", "FloatToStr(1.5E20)", "String", "1,5E20");
-        row("str to float either separator", "StrToFloat('2.5') + StrToFloat('2,5')", "Double", "5");
+        row("str to float, the decimal comma only", "StrToFloatDef('2.5', 1) + StrToFloat(' 2,5 ')", "Double", "3,5");
         row("round half to even", "IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Round(-2.5))", "String",
             "24-2");
         row("trunc int frac", "FloatToStr(Trunc(-2.7) + Int(3.9) + Frac(1.25))", "String", "1,25");
@@ -228,7 +228,8 @@ private slots:
         row("string replace once ignoring case", "StringReplace('aXbxc', 'x', '_', [rfIgnoreCase])", "String", "a_bxc");
         row("quoted", "QuotedStr('it''s')", "String", "'it''s'");
         row("chr ord", "Chr(Ord('A') + 1)", "String", "B");
-        row("str to int def", "StrToIntDef('x', -1) + StrToIntDef(' 42 ', 0)", "Integer", "41");
+        row("str to int def", "StrToIntDef('x', -1) + StrToIntDef(' 42', 0) + StrToIntDef('7 ', 100)", "Integer",
+            "141");
         row("var to str of null", "VarToStr(Null) + '|'", "String", "|");
         row("var is null", "VarIsNull(Null) and not VarIsNull(0)", "Boolean", "True");
         row("boolean to text", "IntToStr(1) + VarToStr(True)", "String", "1True");
@@ -282,6 +283,10 @@ private slots:
                                                        << "'%1%2%3' is not a valid integer value";
         QTest::newRow("str to float") << "StrToFloat('1.2.3')"
                                       << "'1.2.3' is not a valid floating point value";
+        QTest::newRow("str to float, a thousands separator") << "StrToFloat('1.234')"
+                                                             << "'1.234' is not a valid floating point value";
+        QTest::newRow("str to int, a blank after it") << "StrToInt('7 ')"
+                                                      << "'7 ' is not a valid integer value";
         QTest::newRow("str to date") << "StrToDate('31/02/2024')"
                                      << "'31/02/2024' is not a valid date";
         QTest::newRow("null to integer") << "IntToStr(Null)"
