@@ -1,6 +1,7 @@
 #include "Zo.Workbook.Xls.h"
 
 #include "Zo.Workbook.Sheet.h"
+#include "Zo.Workbook.XlsCrypt.h"
 #include "Zo.Workbook.h"
 
 #include <QHash>
@@ -581,6 +582,7 @@ private:
     QStringList& FErrors;
     bool FBiff8 = true;
     bool FDate1904 = false;
+    bool FDecrypted = false; // the stream was encrypted with the default password (Zo.Workbook.XlsCrypt)
     TCodePage FCodePage;
     QHash<int, QString> FFormats;
     std::vector<quint16> FXfFormats;
@@ -638,7 +640,9 @@ bool TXlsReader::ReadGlobals(TRecordReader& AReader)
                 return false;
             return true;
         case RecFilePass:
-            return Fail(QStringLiteral("The workbook is encrypted"));
+            if (!FDecrypted)
+                return Fail(QStringLiteral("The workbook is encrypted"));
+            break;
         case RecDateMode:
             if (record.Size >= 2)
                 FDate1904 = Get16(record.Data) != 0;
@@ -917,6 +921,11 @@ bool TXlsReader::Read(const QByteArray& AData, TWorksheet& ASheet)
         return Fail(QStringLiteral("The file holds no Excel workbook stream"));
     if (!file.ReadStream(name, stream))
         return Fail(file.Error());
+    QString cryptError;
+    const TXlsEncryption encryption = DecryptXlsWorkbookStream(stream, cryptError);
+    if (encryption == TXlsEncryption::Refused)
+        return Fail(cryptError);
+    FDecrypted = encryption == TXlsEncryption::Decrypted;
 
     TRecordReader reader(stream);
     // Cell records take 10 to 18 bytes each: room for the cells and their texts up front.

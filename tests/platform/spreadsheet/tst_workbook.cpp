@@ -2,11 +2,14 @@
 #include "XlsxFixtures.h"
 #include "Zo.Workbook.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <xlsxwriter.h>
+
+#include <functional>
 
 namespace {
 
@@ -74,6 +77,117 @@ QString WriteTableXlsx(const QString& AFolder)
     return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
 }
 
+
+// ---- encrypted workbooks, written here from the published description of the formats
+
+// RC4 key stream bytes [AFrom, ATo) for a key: the cipher started afresh.
+QByteArray Rc4KeyStream(const QByteArray& AKey, int AFrom, int ATo)
+{
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + static_cast<unsigned char>(AKey[i % AKey.size()])) % 256;
+        std::swap(s[i], s[j]);
+    }
+    QByteArray out;
+    for (int n = 0, i = 0, j = 0; n < ATo; ++n) {
+        i = (i + 1) % 256;
+        j = (j + s[i]) % 256;
+        std::swap(s[i], s[j]);
+        if (n >= AFrom)
+            out += char(s[(s[i] + s[j]) % 256]);
+    }
+    return out;
+}
+
+QByteArray Xor(const QByteArray& AData, const QByteArray& AKeyStream)
+{
+    QByteArray out = AData;
+    for (int i = 0; i < out.size(); ++i)
+        out[i] = char(out[i] ^ AKeyStream[i]);
+    return out;
+}
+
+QByteArray Utf16Le(const QString& AText)
+{
+    QByteArray bytes;
+    for (const QChar c : AText)
+        bytes += Le16(c.unicode());
+    return bytes;
+}
+
+QByteArray Md5(const QByteArray& AData) { return QCryptographicHash::hash(AData, QCryptographicHash::Md5); }
+QByteArray Sha1(const QByteArray& AData) { return QCryptographicHash::hash(AData, QCryptographicHash::Sha1); }
+
+// How a workbook is encrypted: the FILEPASS record and the key of each 1024-byte block.
+struct TXlsCipher
+{
+    QByteArray FilePass;
+    std::function<QByteArray(quint32)> BlockKey;
+};
+
+const QByteArray CipherSalt = QByteArray::fromHex("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+const QByteArray CipherVerifier = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+
+// RC4 with an MD5 key of 40 bits.
+TXlsCipher StandardRc4(const QString& APassword)
+{
+    const QByteArray h0 = Md5(Utf16Le(APassword)).left(5);
+    QByteArray repeated;
+    for (int i = 0; i < 16; ++i)
+        repeated += h0 + CipherSalt;
+    const QByteArray h1 = Md5(repeated).left(5);
+    TXlsCipher cipher;
+    cipher.BlockKey = [h1](quint32 ABlock) { return Md5(h1 + Le32(ABlock)); };
+    const QByteArray encrypted = Xor(CipherVerifier + Md5(CipherVerifier), Rc4KeyStream(cipher.BlockKey(0), 0, 32));
+    cipher.FilePass = BiffRecord(0x002F, Le16(1) + Le16(1) + Le16(1) + CipherSalt + encrypted);
+    return cipher;
+}
+
+// CryptoAPI RC4 with a SHA-1 key of AKeyBits (0 stands for 40), under its provider's header.
+TXlsCipher CryptoApiRc4(const QString& APassword, quint32 AKeyBits)
+{
+    const QByteArray h0 = Sha1(CipherSalt + Utf16Le(APassword));
+    const int bits = AKeyBits == 0 ? 40 : int(AKeyBits);
+    TXlsCipher cipher;
+    cipher.BlockKey = [h0, bits](quint32 ABlock) {
+        QByteArray key = Sha1(h0 + Le32(ABlock)).left(bits / 8);
+        return bits == 40 ? key + QByteArray(11, '\0') : key;
+    };
+    QByteArray provider = Utf16Le(QStringLiteral("Microsoft Enhanced Cryptographic Provider v1.0")) + Le16(0);
+    const QByteArray header = Le32(0x04) + Le32(0) + Le32(0x6801) + Le32(0x8004) + Le32(AKeyBits) + Le32(1)
+                              + Le32(0) + Le32(0) + provider;
+    const QByteArray encrypted = Xor(CipherVerifier + Sha1(CipherVerifier), Rc4KeyStream(cipher.BlockKey(0), 0, 36));
+    const QByteArray verifier = Le32(16) + CipherSalt + encrypted.left(16) + Le32(20) + encrypted.mid(16);
+    cipher.FilePass =
+        BiffRecord(0x002F, Le16(1) + Le16(4) + Le16(2) + Le32(0x04) + Le32(quint32(header.size())) + header + verifier);
+    return cipher;
+}
+
+// The workbook stream encrypted as office programs do: every byte at stream offset p takes byte p % 1024
+// of the key stream of block p / 1024; record headers, the records that stay in the clear and the sheet
+// position of BOUNDSHEET are written as they are.
+QByteArray EncryptStream(const QByteArray& AStream, const TXlsCipher& ACipher)
+{
+    QByteArray out = AStream;
+    bool afterFilePass = false;
+    for (qsizetype position = 0; position + 4 <= out.size();) {
+        const quint16 type = quint16(uchar(out[position]) | (uchar(out[position + 1]) << 8));
+        const qsizetype size = uchar(out[position + 2]) | (uchar(out[position + 3]) << 8);
+        const bool clear = !afterFilePass || type == 0x0809 || type == 0x002F || type == 0x0194 || type == 0x0195
+                           || type == 0x00E1 || type == 0x0196 || type == 0x0138;
+        for (qsizetype i = type == 0x0085 ? 4 : 0; !clear && i < size; ++i) {
+            const qsizetype p = position + 4 + i;
+            const int offset = int(p % 1024);
+            out[p] = char(out[p] ^ Rc4KeyStream(ACipher.BlockKey(quint32(p / 1024)), offset, offset + 1)[0]);
+        }
+        afterFilePass = afterFilePass || type == 0x002F;
+        position += 4 + size;
+    }
+    return out;
+}
+
 const QString TableDump = QStringLiteral("B2:D5; B2=Código; C2=Valor; D2=Data; B3=Peça α; C3=12,5; D3=25/12/2023; "
                                          "B5=  Última  ; C5=-3; D5=25/12/2023 12:00:00");
 
@@ -97,6 +211,8 @@ private slots:
     void builtXls_data();
     void builtXls();
     void largeCompoundFile();
+    void encryptedWithTheDefaultPassword_data();
+    void encryptedWithTheDefaultPassword();
     void openedByContentNotByName();
     void corruptFiles_data();
     void corruptFiles();
@@ -414,6 +530,47 @@ void TestWorkbook::largeCompoundFile()
     const QByteArray data = CompoundFile(BiffWorkbook(BiffFormatGlobals(), {{QStringLiteral("S"), records}}));
     QVERIFY(data.size() > 109 * 128 * 512);
     QCOMPARE(Read(data), QStringLiteral("A1:B2; A1=1; B2=2"));
+}
+
+// Workbooks whose structure is protected are stored encrypted under the default password of office
+// programs, and open like any other; one encrypted under a password of its own is refused. The sheet spans
+// several 1024-byte blocks, and its texts come from the shared string table of the globals.
+void TestWorkbook::encryptedWithTheDefaultPassword_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("expected");
+    // The fixture's RC4 against the published test vector (RFC 6229, 40-bit key 0x0102030405).
+    QCOMPARE(Rc4KeyStream(QByteArray::fromHex("0102030405"), 0, 8).toHex(), QByteArray("b2396305f03dc027"));
+
+    QList<QByteArray> globals = BiffFormatGlobals();
+    globals << BiffRecord(0x00FC, Le32(2) + Le32(2) + BiffString(QStringLiteral("Peça"), true)
+                                      + BiffString(QStringLiteral("Código"), false));
+    QList<QByteArray> cells{BiffRecord(0x00FD, CellHead(0, 0) + Le32(1)), BiffRecord(0x00FD, CellHead(0, 1) + Le32(0))};
+    for (int row = 1; row <= 300; ++row)
+        cells << BiffRecord(0x0203, CellHead(row, 0) + Le64(row)) << BiffRecord(0x0203, CellHead(row, 1) + Le64(row * 0.5));
+    const QString plain = Read(CompoundFile(BiffWorkbook(globals, {{QStringLiteral("Dados"), cells}})));
+    QVERIFY(plain.startsWith(QStringLiteral("A1:B301; A1=Código; B1=Peça; A2=1; B2=0,5; ")));
+    QVERIFY(plain.endsWith(QStringLiteral("A301=300; B301=150")));
+
+    const auto encrypted = [&](const TXlsCipher& ACipher) {
+        return CompoundFile(EncryptStream(
+            BiffWorkbook(QList<QByteArray>{ACipher.FilePass} + globals, {{QStringLiteral("Dados"), cells}}), ACipher));
+    };
+    const QString defaultPassword = QStringLiteral("VelvetSweatshop");
+    QTest::newRow("RC4") << encrypted(StandardRc4(defaultPassword)) << plain;
+    QTest::newRow("CryptoAPI RC4, 40 bits") << encrypted(CryptoApiRc4(defaultPassword, 0)) << plain;
+    QTest::newRow("CryptoAPI RC4, 128 bits") << encrypted(CryptoApiRc4(defaultPassword, 128)) << plain;
+    QTest::newRow("RC4, a password of its own")
+        << encrypted(StandardRc4(QStringLiteral("segredo"))) << "error: The workbook is encrypted with a password";
+    QTest::newRow("CryptoAPI RC4, a password of its own")
+        << encrypted(CryptoApiRc4(QStringLiteral("segredo"), 128)) << "error: The workbook is encrypted with a password";
+}
+
+void TestWorkbook::encryptedWithTheDefaultPassword()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, expected);
+    QCOMPARE(Read(data), expected);
 }
 
 void TestWorkbook::openedByContentNotByName()
