@@ -255,6 +255,16 @@ void TBaseServerConfigDialogForm::acResetExecute()
 void TBaseServerConfigDialogForm::SaveConfigs()
 {
     TFrontendConfig config;
+    // What the dialog does not show (the upgrade certificates) stays as the file has it.
+    if (const QString fileName = TAppUtils::ConfigFile(); QFile::exists(fileName)) {
+        try {
+            TFrontendConfig stored;
+            stored.LoadFromFile(fileName);
+            config.SetUpgradeCertificatesFile(stored.UpgradeCertificatesFile());
+        } catch (...) {
+            // An unreadable file is replaced by what the dialog shows.
+        }
+    }
     config.SetRestProtocol(static_cast<THttpProtocolEnum>(FRestProtocol->currentIndex()));
     config.SetRestServer(FRestServer->text().trimmed());
     config.SetRestPort(FRestPort->value());

@@ -45,7 +45,7 @@ bool TVorlanWinStartup::Start()
     const std::unique_ptr<TFrontendConfig> config = LoadConfig();
     bool upgraded = false;
     return SetupAsync() && SetupSkin() && SetupDialogs() && SetupDependencies() && SetupRestClient(*config)
-           && ShowAuthForm() && CheckUpgrade(upgraded) && !upgraded;
+           && ShowAuthForm() && CheckUpgrade(*config, upgraded) && !upgraded;
 }
 
 bool TVorlanWinStartup::SetupAsync()
@@ -92,11 +92,13 @@ bool TVorlanWinStartup::ShowAuthForm()
     return result == mrOk && !TFrontendApplication::TerminateRequested();
 }
 
-bool TVorlanWinStartup::CheckUpgrade(bool& AUpgraded)
+bool TVorlanWinStartup::CheckUpgrade(const TFrontendConfig& AConfig, bool& AUpgraded)
 {
     AUpgraded = false;
     if (FindCmdLineSwitch(TUpgraderClientConsts::NoUpgradeParamName()))
         return true;
-    TUpgraderClient::Execute(TAppUtils::AppName(), TAppUtils::VersionNo(), AUpgraded);
+    TUpgraderClientSettings settings;
+    settings.TrustedCertificatesFile = AConfig.UpgradeCertificatesFile().trimmed();
+    TUpgraderClient::Execute(TAppUtils::AppName(), TAppUtils::VersionNo(), AUpgraded, std::move(settings));
     return true;
 }

@@ -44,7 +44,7 @@ private:
     bool SetupDependencies();
     bool SetupRestClient(const TFrontendConfig& AConfig);
     bool ShowAuthForm();
-    bool CheckUpgrade(bool& AUpgraded);
+    bool CheckUpgrade(const TFrontendConfig& AConfig, bool& AUpgraded);
 
     TAuthFormClass FAuthFormClass;
     TSkinPaletteEnum FSkinPalette;

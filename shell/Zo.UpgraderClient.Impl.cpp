@@ -63,8 +63,13 @@ bool WriteAll(int AFd, const QByteArray& AData)
 TUpgraderClient::TUpgraderClient(QString AAppName, QString AAppVersion, TUpgraderClientSettings ASettings)
     : FAppName(std::move(AAppName)), FAppVersion(std::move(AAppVersion)), FSettings(std::move(ASettings))
 {
-    if (FSettings.TrustedCertificatesPem.isEmpty()
-        && TResourceUtils::ResourceExists(TUpgraderClientConsts::TrustedCertificatesResourceName()))
+    if (FSettings.TrustedCertificatesPem.isEmpty() && !FSettings.TrustedCertificatesFile.isEmpty()) {
+        // The configured file, and nothing else: a file that cannot be read leaves no certificate.
+        QFile file(FSettings.TrustedCertificatesFile);
+        if (file.open(QIODevice::ReadOnly))
+            FSettings.TrustedCertificatesPem = file.read(1024 * 1024);
+    } else if (FSettings.TrustedCertificatesPem.isEmpty()
+               && TResourceUtils::ResourceExists(TUpgraderClientConsts::TrustedCertificatesResourceName()))
         FSettings.TrustedCertificatesPem =
             TResourceUtils::ReadResource(TUpgraderClientConsts::TrustedCertificatesResourceName());
     if (FSettings.TempRoot.isEmpty())
@@ -104,6 +109,11 @@ bool TUpgraderClient::Run(IDialogsProgressForm* AProgress)
             AProgress->SetText(TUpgraderClientMsgs::Searching());
         if (TUpgraderClientController::Validate(FAppVersion) != TUpgraderClientConsts::FileConflictErrorCode)
             return false;
+        if (!TUpgraderSignature::HasCertificate(FSettings.TrustedCertificatesPem)) {
+            Report(QStringLiteral("no usable trusted certificate is configured, so the newer version is not "
+                                  "downloaded"));
+            return false;
+        }
 
         if (AProgress)
             AProgress->SetText(TUpgraderClientMsgs::Downloading());

@@ -12,18 +12,20 @@
 class IDialogsProgressForm;
 
 // What an upgrade check needs beyond the application's name and version. Empty members take the
-// program's own: the trusted certificates of the resource UPGRADE_TRUSTED_CERTS, the folder
-// $XDG_CACHE_HOME/VorlanWin/upgrade and a launcher that starts the installer detached with its standard
-// streams on /dev/null.
+// program's own: the trusted certificates of the file TrustedCertificatesFile (the configuration's
+// setting), else of the resource UPGRADE_TRUSTED_CERTS, the folder $XDG_CACHE_HOME/VorlanWin/upgrade and
+// a launcher that starts the installer detached with its standard streams on /dev/null.
 struct TUpgraderClientSettings
 {
     QByteArray TrustedCertificatesPem;
     QString TempRoot;
     std::shared_ptr<IUpgraderLauncher> Launcher;
+    QString TrustedCertificatesFile;
 };
 
 // The upgrade check under the modal progress window. On its worker: POST "/upgrader" with the version;
-// on 409, GET "/upgrader" with the application name. The download must answer 200 with a non-empty body
+// on 409, unless no usable trusted certificate is configured (nothing could be verified, so nothing is
+// downloaded), GET "/upgrader" with the application name. The download must answer 200 with a non-empty body
 // no larger than MaxDownloadSize and a usable file name in "Content-Disposition" (reduced to a base name).
 // The container's signature is checked in memory; only a verified installer is written, into a new
 // private folder (mode 0700, made exclusively) under the temp root, as a new file of mode 0700, and

@@ -92,3 +92,15 @@ QByteArray TUpgraderSignature::Verify(const QByteArray& AContainer, const QByteA
         Fail(QStringLiteral("The installer container holds no installer"));
     return QByteArray(data, static_cast<qsizetype>(size));
 }
+
+bool TUpgraderSignature::HasCertificate(const QByteArray& ATrustedCertificatesPem)
+{
+    if (ATrustedCertificatesPem.isEmpty() || ATrustedCertificatesPem.size() > std::numeric_limits<int>::max())
+        return false;
+    const std::unique_ptr<BIO, TBioFree> bio(
+        BIO_new_mem_buf(ATrustedCertificatesPem.constData(), static_cast<int>(ATrustedCertificatesPem.size())));
+    const std::unique_ptr<X509, TX509Free> certificate(
+        bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    ERR_clear_error();
+    return certificate != nullptr;
+}

@@ -17,4 +17,6 @@ public:
     // The installer held by the container. Raises EUpgraderSignatureException when the container does not
     // parse, carries no content, or is not validly signed by a certificate that chains to a trusted one.
     static QByteArray Verify(const QByteArray& AContainer, const QByteArray& ATrustedCertificatesPem);
+    // Whether the PEM text holds at least one certificate that parses (an installer could be verified).
+    static bool HasCertificate(const QByteArray& ATrustedCertificatesPem);
 };

@@ -542,7 +542,8 @@ private slots:
                                 "A aplicação será encerrada agora."));
         QCOMPARE(Server().Requests("GET", "/healthcheck").size(), 2);
         QCOMPARE(ReadFile(TAppUtils::ConfigFile()),
-                 QStringLiteral(R"({"RestProtocol":"Http","RestServer":"localhost","RestPort":%1})")
+                 QStringLiteral(
+                     R"({"RestProtocol":"Http","RestServer":"localhost","RestPort":%1,"UpgradeCertificatesFile":""})")
                      .arg(Server().Port())
                      .toUtf8());
         QVERIFY(TFrontendApplication::TerminateRequested());
@@ -553,6 +554,16 @@ private slots:
         QCOMPARE(again->edRestProtocol()->currentText(), QStringLiteral("Http"));
         QCOMPARE(again->edRestServer()->text(), QStringLiteral("localhost"));
         QCOMPARE(again->edRestPort()->value(), Server().Port());
+
+        // The setting the dialog does not show stays as the file has it.
+        const QString withCertificates =
+            QStringLiteral(
+                R"({"RestProtocol":"Http","RestServer":"localhost","RestPort":%1,"UpgradeCertificatesFile":"/opt/vw/certs.pem"})")
+                .arg(Server().Port());
+        WriteFile(TAppUtils::ConfigFile(), withCertificates.toUtf8());
+        again->acOk()->trigger();
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 3; }, WaitMs));
+        QCOMPARE(ReadFile(TAppUtils::ConfigFile()), withCertificates.toUtf8());
     }
 
     void configTestFails_data()

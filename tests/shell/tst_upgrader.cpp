@@ -292,6 +292,53 @@ private slots:
         }
     }
 
+    void certificateSources_data()
+    {
+        QTest::addColumn<QString>("source"); // given, file, built in, missing file, file without one
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("given to the check") << "given" << true;
+        QTest::newRow("configured file") << "file" << true;
+        QTest::newRow("built in (none in this build)") << "built in" << false;
+        QTest::newRow("configured file missing") << "missing file" << false;
+        QTest::newRow("configured file without a certificate") << "file without one" << false;
+    }
+    void certificateSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, downloads);
+
+        TTestServer server;
+        QVERIFY(server.Start());
+        server.AddUser("acme", "ana", "secret");
+        BuildRestClient(server);
+        SignIn(server, "acme", "ana");
+        server.SetUpgrade("99.0.0", "setup.run", FPublisher.Sign(Installer));
+
+        QTemporaryDir temp;
+        TUpgraderClientSettings settings;
+        settings.TempRoot = temp.filePath("upgrade");
+        auto launcher = std::make_shared<TRecordingLauncher>();
+        settings.Launcher = launcher;
+        const QString certificates = temp.filePath("certificates.pem");
+        if (source == "given") {
+            settings.TrustedCertificatesPem = FPublisher.CertificatePem();
+        } else if (source != "built in") {
+            settings.TrustedCertificatesFile = certificates;
+            QFile file(certificates);
+            if (source != "missing file") {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(source == "file" ? FPublisher.CertificatePem() : QByteArray("no certificate here\n"));
+            }
+        }
+        bool flag = !downloads;
+        TUpgraderClient::Execute(TAppUtils::AppName(), TAppUtils::VersionNo(), flag, std::move(settings));
+        QCOMPARE(flag, downloads);
+        QCOMPARE(server.Requests("GET", "/upgrader").size(), downloads ? 1 : 0);
+        QCOMPARE(server.Requests("POST", "/upgrader").size(), 1);
+        QCOMPARE(launcher->Starts, downloads ? 1 : 0);
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty()); // start-up goes on silently
+    }
+
     void serverDown()
     {
         QTcpServer closed;
