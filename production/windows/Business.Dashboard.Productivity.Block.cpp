@@ -15,7 +15,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -29,7 +28,6 @@
 #include <QSet>
 #include <QStyle>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,13 +112,9 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     ContentLayout()->addWidget(FChartView, 1);
     ContentLayout()->addWidget(FEmptyData, 1);
     ShowChart(false);
+    WatchChartHint(FChartView);
     connect(FSeries, &QPieSeries::hovered, this, [this](QPieSlice* ASlice, bool AState) {
-        if (AState && ASlice)
-            QToolTip::showText(
-                QCursor::pos(),
-                HintOf(ASlice->property("category").toString()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        else
-            QToolTip::hideText();
+        SetChartHint(AState && ASlice ? HintOf(ASlice->property("category").toString()) : QString());
     });
 
     FJobResources = new TDataSet(this);
