@@ -634,6 +634,8 @@ void TProdOrdMainForm::InstallHandlers()
         setWindowTitle(
             CaptionFor(odsMaster()->IsEmpty() ? 0 : odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()));
     };
+    // A cancelled new order shows the previous one again.
+    master->AfterCancel = [this](TDataSet&) { RefreshItemFlags(); };
     FItems->OnModifyRecord = [this](TObjectDataSet&) { NotifyCostValues(); };
     FOperations->OnModifyRecord = [this](TObjectDataSet&) {
         RefreshItemFlags();
@@ -684,9 +686,7 @@ double TProdOrdMainForm::GetProdOrdExpectedCostValue() const
 {
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
         return 0.0;
-    bool hasItems = false;
-    FItems->ForEachRowAllMasters([&](const TRowView&) { hasItems = true; }, false);
-    if (!hasItems)
+    if (FItems->IsEmpty())
         return 0.0;
     if (GetStatus() != TProdOrdStatusEnum::Draft)
         return odsMaster()->FieldByName(QStringLiteral("ApprovalCost")).AsFloat();
@@ -695,21 +695,19 @@ double TProdOrdMainForm::GetProdOrdExpectedCostValue() const
     const THourCostTableGlobalDataObserver& hourCosts = HourCostTableGlobalData();
     double total = 0.0;
     // Every item with its own operations and costs, read from the rows (no cursor moves).
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
-            FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
-                const double rate = hourCosts.GetCostPerHour(table, AOperation.AsInteger(QStringLiteral("JobTypeId")));
-                total += TruncDecimals(TProdOrdItemOperationFunctions::CalculateTotalHourCost(
-                                           quantity, itemQuantity,
-                                           AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
-                                           AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")), rate),
-                                       2);
-            });
-            FCosts->ForEachDetailRow(
-                AItem, [&](const TRowView& ACost) { total += ACost.AsFloat(QStringLiteral("TotalCost")); });
-        },
-        false);
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+            const double rate = hourCosts.GetCostPerHour(table, AOperation.AsInteger(QStringLiteral("JobTypeId")));
+            total +=
+                TruncDecimals(TProdOrdItemOperationFunctions::CalculateTotalHourCost(
+                                  quantity, itemQuantity, AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                  AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")), rate),
+                              2);
+        });
+        FCosts->ForEachDetailRow(AItem,
+                                 [&](const TRowView& ACost) { total += ACost.AsFloat(QStringLiteral("TotalCost")); });
+    });
     return total;
 }
 
@@ -717,17 +715,13 @@ double TProdOrdMainForm::GetProdOrdRealizedCostValue() const
 {
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
         return 0.0;
-    bool hasItems = false;
-    double costs = 0.0;
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            hasItems = true;
-            FCosts->ForEachDetailRow(
-                AItem, [&](const TRowView& ACost) { costs += ACost.AsFloat(QStringLiteral("TotalCost")); });
-        },
-        false);
-    if (!hasItems)
+    if (FItems->IsEmpty())
         return 0.0;
+    double costs = 0.0;
+    ForEachOrderItem([&](const TRowView& AItem) {
+        FCosts->ForEachDetailRow(AItem,
+                                 [&](const TRowView& ACost) { costs += ACost.AsFloat(QStringLiteral("TotalCost")); });
+    });
     return odsMaster()->FieldByName(QStringLiteral("RegisteredHourCost")).AsFloat() + costs;
 }
 
@@ -779,14 +773,21 @@ void TProdOrdMainForm::RefreshItemFlags()
     FItemsWithOperations.clear();
     FItemsWithCosts.clear();
     // By item code: unique within the order, and set on rows that have no Id yet (a clone's).
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            const int code = AItem.AsInteger(QStringLiteral("Code"));
-            FOperations->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithOperations.insert(code); });
-            FCosts->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithCosts.insert(code); });
-        },
-        false);
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int code = AItem.AsInteger(QStringLiteral("Code"));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithOperations.insert(code); });
+        FCosts->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithCosts.insert(code); });
+    });
     FItems->RefreshCalcFields();
+}
+
+void TProdOrdMainForm::ForEachOrderItem(const std::function<void(const TRowView&)>& AProc) const
+{
+    // The items of the order shown (its row may be a new one): the nested rows of other orders stay out.
+    if (!FItems->Active())
+        return;
+    for (auto cursor = FItems->CreateCursor(); !cursor->Eof(); cursor->Next())
+        AProc(cursor->Row());
 }
 
 // ---- new orders
@@ -808,6 +809,7 @@ void TProdOrdMainForm::DefineNewOrderValues()
 void TProdOrdMainForm::DoAfterNew()
 {
     TMainDtoMultiRecordBaseForm::DoAfterNew();
+    RefreshItemFlags();
     TObjectDataSet* master = odsMaster();
     // A clone: what it did not copy comes from the new-order values (its quantity and percents are its own).
     if (master->State() != dsInsert || !master->FieldByName(QStringLiteral("Status")).IsNull())
