@@ -80,11 +80,16 @@ void THourCostTableMainForm::ImportJobTypes()
     auto list = std::make_shared<std::unique_ptr<TObjectList<TJobTypeDto>>>();
     const std::shared_ptr<IQuerying> query = TMasterDataWindows::ActiveRecordsQuery(false);
     QPointer<TObjectDataSet> items(FItems);
+    // The list belongs to the table shown now: a late answer for a table cancelled or left is dropped.
+    const QString slug = CurrentTableSlug();
+    const bool editing = odsMaster()->IsEditing();
+    QPointer<THourCostTableMainForm> self(this);
     TAsync::New()
         ->SetGuard(this)
         ->SetOnExecute([list, query] { *list = TMainDtoController::SelectAll<TJobTypeDto>(query); })
-        ->SetOnSuccess([list, items] {
-            if (!items || !*list)
+        ->SetOnSuccess([list, items, self, slug, editing] {
+            if (!items || !*list || !self || self->CurrentTableSlug() != slug
+                || (editing && !self->odsMaster()->IsEditing()))
                 return;
             // Lookups and controls come back on whatever happens.
             struct TRestore
@@ -114,6 +119,14 @@ void THourCostTableMainForm::ImportJobTypes()
         })
         ->SetOnTerminate([list](bool) { list->reset(); })
         ->Execute();
+}
+
+QString THourCostTableMainForm::CurrentTableSlug() const
+{
+    const TObjectDataSet* master = odsMaster();
+    if (!master->Active() || (master->IsEmpty() && !master->IsEditing()))
+        return {};
+    return master->FieldByName(QStringLiteral("Slug")).AsString();
 }
 
 void THourCostTableMainForm::DoAfterNew()
