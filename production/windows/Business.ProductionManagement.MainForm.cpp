@@ -205,7 +205,7 @@ void TProductionManagementMainForm::DeclareDataSets()
         } else if (name == QLatin1String("ProdOrdItemCurrentStep")) {
             size = 200;
         }
-        AddField(*FProdOrdItems, name, fieldType, size, name);
+        AddLabelledField(FProdOrdItems, name, fieldType, size, name);
     }
     FProdOrdItems->CreateDataSet();
     FProdOrdItems->SetLogChanges(false);
