@@ -6,6 +6,7 @@
 #include "Zo.Async.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Skin.Colors.h"
@@ -216,12 +217,7 @@ void TDashboardMachineLoadBlock::ShowMachineLoad(const TMachineLoadDto& ALoad)
                           .join(QStringLiteral("\r\n")));
     }
 
-    FData->DisableControls();
-    struct TEnable
-    {
-        TDataSet* Data;
-        ~TEnable() { Data->EnableControls(); }
-    } enable{FData};
+    const TDataSetControlsOff controlsOff(FData);
     for (const TMachineLoadItemDto* item : *ALoad.Items()) {
         FData->Append();
         FData->FieldByName(QStringLiteral("JobTypeId")).SetAsInteger(item->FJobTypeId);

@@ -6,6 +6,7 @@
 #include "Zo.Components.Functions.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
@@ -242,12 +243,7 @@ void TDashboardProductivityBlock::Fill(const TObjectList<TTimesheetProductivityD
 {
     qint64 total = 0;
     {
-        FData->DisableControls();
-        struct TEnable
-        {
-            TDataSet* Data;
-            ~TEnable() { Data->EnableControls(); }
-        } enable{FData};
+        const TDataSetControlsOff controlsOff(FData);
         FData->EmptyDataSet();
         for (const TTimesheetProductivityDto* item : AList) {
             FData->Append();
