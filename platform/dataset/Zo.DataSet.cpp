@@ -1702,8 +1702,9 @@ void TDataSet::Post()
     // its new neighbours' (an equal key's order would follow the physical order); else the view is
     // rebuilt. Rows posted one after another (an import) then cost a search each, not a sort of the view.
     const auto moveIntoOrder = [this, position, record] {
-        if (position < 0 || position >= static_cast<int>(FView.size()) || FView[static_cast<std::size_t>(position)] != record
-            || FIndexFields.empty() || !FStatusFilter.IsEmpty() || (FFiltered && FFilter))
+        if (position < 0 || position >= static_cast<int>(FView.size())
+            || FView[static_cast<std::size_t>(position)] != record || FIndexFields.empty() || !FStatusFilter.IsEmpty()
+            || (FFiltered && FFilter))
             return false;
         FView.erase(FView.begin() + position);
         const auto place = std::lower_bound(FView.begin(), FView.end(), record, [this](TDataRecord* A, TDataRecord* B) {
