@@ -15,6 +15,36 @@ namespace {
 const QString StyleBegin = QStringLiteral("/* focused editor */");
 const QString StyleEnd = QStringLiteral("/* end focused editor */");
 
+// The toolkit texts that its pt-BR catalogue lacks: the file dialog's kinds of entries, whose context is
+// newer than the catalogue. Asked before the catalogue (installed after it); anything else falls through.
+class TToolkitTextsSupplement : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* AContext, const char* ASource, const char* ADisambiguation, int AN) const override
+    {
+        (void)ADisambiguation;
+        (void)AN;
+        struct TText
+        {
+            const char* Context;
+            const char* Source;
+            const char* Text;
+        };
+        static const TText Texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Pasta"},
+            {"QAbstractFileIconProvider", "Drive", "Unidade"},
+            {"QAbstractFileIconProvider", "Shortcut", "Atalho"},
+        };
+        if (!AContext || !ASource)
+            return {};
+        for (const TText& text : Texts)
+            if (qstrcmp(AContext, text.Context) == 0 && qstrcmp(ASource, text.Source) == 0)
+                return QString::fromUtf8(text.Text);
+        return {};
+    }
+};
+
 } // namespace
 
 TSystemMainModule::TSystemMainModule(QObject* AOwner) : TBaseDataModule(AOwner) { LoadLocalization(); }
@@ -34,8 +64,12 @@ QString WithoutEditStyle(QString ASheet)
 
 TSystemMainModule::~TSystemMainModule()
 {
-    if (FLocalizer && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(FLocalizer.get());
+    if (QCoreApplication::instance()) {
+        if (FLocalizerSupplement)
+            QCoreApplication::removeTranslator(FLocalizerSupplement.get());
+        if (FLocalizer)
+            QCoreApplication::removeTranslator(FLocalizer.get());
+    }
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()); application && !FStyle.isEmpty())
         application->setStyleSheet(WithoutEditStyle(application->styleSheet()));
 }
@@ -52,6 +86,20 @@ void TSystemMainModule::LoadLocalization()
     QLocale::setDefault(locale);
     QCoreApplication::installTranslator(translator.get());
     FLocalizer = std::move(translator);
+    auto supplement = std::make_unique<TToolkitTextsSupplement>();
+    QCoreApplication::installTranslator(supplement.get());
+    FLocalizerSupplement = std::move(supplement);
+}
+
+bool TSystemMainModule::PrepareSystemLocale()
+{
+    for (const char* name : {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty() && value != "C" && value != "POSIX")
+            return false;
+    }
+    qputenv("LANG", "pt_BR.UTF-8");
+    return true;
 }
 
 QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor)
