@@ -19,6 +19,12 @@ void TBaseMdiChildForm::SetMdiArea(QMdiArea* AArea) { Area() = AArea; }
 
 QMdiArea* TBaseMdiChildForm::MdiArea() { return Area(); }
 
+QWidget* TBaseMdiChildForm::MainWindow()
+{
+    QMdiArea* area = Area();
+    return area ? area->window() : nullptr;
+}
+
 void TBaseMdiChildForm::ConstructSteps()
 {
     TBaseLayoutForm::ConstructSteps();

@@ -20,6 +20,9 @@ public:
     // The MDI area of the main window (it sets itself at creation).
     static void SetMdiArea(QMdiArea* AArea);
     static QMdiArea* MdiArea();
+    // The window that holds the MDI area: the main window, owner of the dialogs that belong to it; null
+    // without an area.
+    static QWidget* MainWindow();
 
     QMdiSubWindow* SubWindow() const { return FSubWindow; }
 
