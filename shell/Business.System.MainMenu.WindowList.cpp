@@ -1,5 +1,6 @@
 #include "Business.System.MainMenu.WindowList.h"
 
+#include <QActionGroup>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,17 +76,21 @@ void TMdiWindowListButton::Relayout()
 
 void TMdiWindowListButton::FillMenu()
 {
+    qDeleteAll(FMenu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
     FMenu->clear();
     if (!FArea)
         return;
     // The area keeps its windows in tab order (a moved tab moves its window).
     const QMdiSubWindow* active = FArea->activeSubWindow();
+    auto* group = new QActionGroup(FMenu);
+    group->setExclusive(true);
     for (QMdiSubWindow* sub : FArea->subWindowList(QMdiArea::CreationOrder)) {
         const QWidget* child = sub->widget();
         QString title = child ? child->windowTitle() : sub->windowTitle();
         QAction* action = FMenu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
         action->setChecked(sub == active);
+        group->addAction(action);
         const QPointer<QMdiSubWindow> target(sub);
         connect(action, &QAction::triggered, this, [this, target] {
             if (FArea && target)
