@@ -91,17 +91,6 @@ void TSystemMainModule::LoadLocalization()
     FLocalizerSupplement = std::move(supplement);
 }
 
-bool TSystemMainModule::PrepareSystemLocale()
-{
-    for (const char* name : {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"}) {
-        const QByteArray value = qgetenv(name);
-        if (!value.isEmpty() && value != "C" && value != "POSIX")
-            return false;
-    }
-    qputenv("LANG", "pt_BR.UTF-8");
-    return true;
-}
-
 QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor)
 {
     const QString tint =

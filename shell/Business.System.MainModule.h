@@ -29,11 +29,6 @@ public:
 
     // Whether the localisation was loaded and installed.
     bool IsLocalized() const { return FLocalizer != nullptr; }
-    // Before the application object exists: when the environment names no locale of its own (LC_ALL,
-    // LC_TIME, LC_MESSAGES and LANG unset, "C" or "POSIX"), LANG becomes pt_BR.UTF-8, so that what the
-    // toolkit writes in the system's locale (dates and sizes of the file dialogs) is Brazilian too. A
-    // locale that the user chose is left alone. Whether LANG was set.
-    static bool PrepareSystemLocale();
     // The application style sheet rule of focused editors for these colours.
     static QString FocusedEditorStyle(const QColor& ABorder, const QColor& AColor);
 

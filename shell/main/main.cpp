@@ -35,8 +35,6 @@ int main(int argc, char* argv[])
     THttpRequest::GlobalInit();
     VwInitResources();
     RegisterVorlanWinClasses();
-    // Before the toolkit reads the system's locale.
-    TSystemMainModule::PrepareSystemLocale();
 
     TFrontendApplication app(argc, argv);
     // Windows come and go during a logout (the main window hides while the start-up window runs): the

@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QScopeGuard>
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
@@ -731,54 +730,6 @@ private slots:
         }
         QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"), "Folder");
         QLocale::setDefault(previous);
-    }
-
-    // The environment's locale decides, unless it names none: then the toolkit's own dates are Brazilian.
-    void systemLocaleWhenTheEnvironmentNamesNone_data()
-    {
-        QTest::addColumn<QByteArray>("lcAll");
-        QTest::addColumn<QByteArray>("lcTime");
-        QTest::addColumn<QByteArray>("lang");
-        QTest::addColumn<QByteArray>("expectedLang");
-        QTest::newRow("nothing named") << QByteArray() << QByteArray() << QByteArray() << QByteArray("pt_BR.UTF-8");
-        QTest::newRow("C") << QByteArray() << QByteArray() << QByteArray("C") << QByteArray("pt_BR.UTF-8");
-        QTest::newRow("POSIX time") << QByteArray() << QByteArray("POSIX") << QByteArray() << QByteArray("pt_BR.UTF-8");
-        QTest::newRow("a language") << QByteArray() << QByteArray() << QByteArray("en_US.UTF-8")
-                                    << QByteArray("en_US.UTF-8");
-        QTest::newRow("a time locale") << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray() << QByteArray();
-        QTest::newRow("everything") << QByteArray("fr_FR.UTF-8") << QByteArray() << QByteArray() << QByteArray();
-    }
-    void systemLocaleWhenTheEnvironmentNamesNone()
-    {
-        QFETCH(QByteArray, lcAll);
-        QFETCH(QByteArray, lcTime);
-        QFETCH(QByteArray, lang);
-        QFETCH(QByteArray, expectedLang);
-        const QStringList names = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"};
-        QHash<QString, QByteArray> saved;
-        for (const QString& name : names)
-            saved.insert(name, qgetenv(name.toLatin1().constData()));
-        const auto restore = qScopeGuard([&] {
-            for (const QString& name : names)
-                if (saved.value(name).isEmpty())
-                    qunsetenv(name.toLatin1().constData());
-                else
-                    qputenv(name.toLatin1().constData(), saved.value(name));
-        });
-        const auto set = [](const char* AName, const QByteArray& AValue) {
-            if (AValue.isEmpty())
-                qunsetenv(AName);
-            else
-                qputenv(AName, AValue);
-        };
-        set("LC_ALL", lcAll);
-        set("LC_TIME", lcTime);
-        set("LC_MESSAGES", QByteArray());
-        set("LANG", lang);
-        QCOMPARE(TSystemMainModule::PrepareSystemLocale(), expectedLang == "pt_BR.UTF-8");
-        QCOMPARE(qgetenv("LANG"), expectedLang);
-        QCOMPARE(qgetenv("LC_ALL"), lcAll);
-        QCOMPARE(qgetenv("LC_TIME"), lcTime);
     }
 
     void renderReleases_data()
