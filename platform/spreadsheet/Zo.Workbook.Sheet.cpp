@@ -503,6 +503,17 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue, std::string_vie
         Number(AOut, AValue);
         return;
     }
+    if (FSingleCharSigns) {
+        // A canonical decimal has at most a leading minus and one point: both changed in place.
+        const size_t start = AOut.size();
+        AOut.append(ASource);
+        char* const text = AOut.data() + start;
+        if (text[0] == '-')
+            text[0] = FMinus[0];
+        if (char* point = static_cast<char*>(std::memchr(text, '.', ASource.size())))
+            *point = FDecimalPoint[0];
+        return;
+    }
     char buffer[64];
     std::memcpy(buffer, ASource.data(), ASource.size());
     AppendLocalised(AOut, buffer, buffer + ASource.size());
