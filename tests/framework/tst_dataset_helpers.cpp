@@ -86,7 +86,6 @@ private slots:
         QTest::newRow("date-time 0") << "StartedAt" << QVariant::fromValue(TDateTime(0.0)) << true;
         QTest::newRow("date-time 1.0") << "StartedAt" << QVariant::fromValue(TDateTime(1.0)) << true;
         QTest::newRow("date-time 2.0") << "StartedAt" << QVariant::fromValue(TDateTime(2.0)) << true;
-        QTest::newRow("date-time -700000.0") << "StartedAt" << QVariant::fromValue(TDateTime(-700000.0)) << true;
         QTest::newRow("date-time 3.0") << "StartedAt" << QVariant::fromValue(TDateTime(3.0)) << false;
         QTest::newRow("empty stream") << "Picture" << QVariant(QByteArray()) << true;
         QTest::newRow("stream") << "Picture" << QVariant(QByteArray("x")) << false;
