@@ -91,10 +91,14 @@ void TSystemMainModule::LoadLocalization()
     FLocalizerSupplement = std::move(supplement);
 }
 
-QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor)
+QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor, const QColor& ABase)
 {
+    // The tint laid over the editors' own background once, opaque: a cell editor on a selected grid row
+    // would otherwise show the row's selection colour through it, under dark text.
+    const auto mix = [](int ABack, int AFront) { return (ABack * (255 - 40) + AFront * 40 + 127) / 255; };
     const QString tint =
-        QStringLiteral("rgba(%1, %2, %3, 40)").arg(AColor.red()).arg(AColor.green()).arg(AColor.blue());
+        QColor(mix(ABase.red(), AColor.red()), mix(ABase.green(), AColor.green()), mix(ABase.blue(), AColor.blue()))
+            .name();
     return QStringLiteral("%1 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus "
                           "{ border: 2px solid %2; background-color: %3; } %4")
         .arg(StyleBegin, ABorder.name(), tint, StyleEnd);
@@ -111,8 +115,8 @@ void TSystemMainModule::UpdateEditStyle()
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application || !TSkinContainerSingleton::Instantiated())
         return;
-    const QString style =
-        FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(), TSkinColors::GetSelectionColor());
+    const QString style = FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                             TSkinColors::GetSelectionColor(), TSkinColors::GetContentColor());
     if (style == FStyle)
         return;
     const QString sheet = WithoutEditStyle(application->styleSheet());

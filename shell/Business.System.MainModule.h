@@ -29,8 +29,9 @@ public:
 
     // Whether the localisation was loaded and installed.
     bool IsLocalized() const { return FLocalizer != nullptr; }
-    // The application style sheet rule of focused editors for these colours.
-    static QString FocusedEditorStyle(const QColor& ABorder, const QColor& AColor);
+    // The application style sheet rule of focused editors for these colours: the border, and the tint of
+    // AColor over the editors' background ABase.
+    static QString FocusedEditorStyle(const QColor& ABorder, const QColor& AColor, const QColor& ABase);
 
 protected:
     virtual void LoadLocalization();

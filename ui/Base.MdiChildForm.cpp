@@ -34,6 +34,14 @@ void TBaseMdiChildForm::ConstructSteps()
     }
 }
 
+void TBaseMdiChildForm::CloseWindow()
+{
+    if (FSubWindow)
+        FSubWindow->close();
+    else
+        close();
+}
+
 void TBaseMdiChildForm::AfterConstruction()
 {
     TBaseLayoutForm::AfterConstruction();

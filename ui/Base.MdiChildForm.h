@@ -25,6 +25,9 @@ public:
     static QWidget* MainWindow();
 
     QMdiSubWindow* SubWindow() const { return FSubWindow; }
+    // Closes the window as its tab's close button does: the tab goes with it, through the same question
+    // about unsaved changes (CanCloseForm); without a tab the window itself closes.
+    void CloseWindow();
 
 protected:
     void ConstructSteps() override;

@@ -691,15 +691,37 @@ private slots:
             QCOMPARE(QLocale().name(), "pt_BR");
             QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
             module.UpdateEditStyle();
-            const QString rule = TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
-                                                                       TSkinColors::GetSelectionColor());
+            const QString rule =
+                TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                                      TSkinColors::GetSelectionColor(), TSkinColors::GetContentColor());
             QVERIFY(qApp->styleSheet().contains(rule));
             QVERIFY(rule.contains("QLineEdit:focus")
                     && rule.contains(TSkinColors::GetSpreadSheetSelectionColor().name()));
+            {
+                // A focused editor over a selected grid row (the selection colour behind it) keeps the light
+                // background of the skin's editors, so its dark text stays readable.
+                QWidget row;
+                row.setAutoFillBackground(true);
+                QPalette selected = row.palette();
+                selected.setColor(QPalette::Window, TSkinColors::GetSelectionColor());
+                row.setPalette(selected);
+                row.resize(200, 40);
+                auto* editor = new QLineEdit(&row);
+                editor->setGeometry(10, 5, 180, 30);
+                row.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&row));
+                row.activateWindow();
+                editor->setFocus();
+                QVERIFY(QTest::qWaitForWindowActive(&row));
+                QVERIFY(editor->hasFocus());
+                const QColor inside = editor->grab().toImage().pixelColor(editor->width() - 12, editor->height() / 2);
+                QVERIFY2(inside.lightness() > 180, qPrintable(inside.name()));
+            }
             // A palette change replaces the rule; it is never repeated.
             TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
-            const QString dark = TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
-                                                                       TSkinColors::GetSelectionColor());
+            const QString dark =
+                TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                                      TSkinColors::GetSelectionColor(), TSkinColors::GetContentColor());
             QVERIFY(qApp->styleSheet().contains(dark));
             QCOMPARE(qApp->styleSheet().count("QLineEdit:focus"), 1);
         }
