@@ -7,6 +7,7 @@
 // same rows imported into an order without items in the same editor (target <= 1.5: the import's cost
 // does not grow with what the order holds) and against its parts alone, as above.
 // Usage: bench_import [rows] [repetitions] [order rows] [order items]
+#include "Bench.Environment.h"
 #include "Business.DataImport.Engine.h"
 #include "Business.DataImport.Mappers.h"
 #include "Business.ProdOrd.MainForm.h"
@@ -15,8 +16,10 @@
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
 #include "Production.Windows.Registration.h"
-#include "TestSupport.DomainClient.h"
-#include "TestSupport.UiEnvironment.h"
+#include "TestServer.Http.h"
+#include "Zo.Http.Request.h"
+#include "Zo.RestClient.Container.Singleton.h"
+#include "Zo.RestClient.h"
 #include "VwResources.h"
 #include "Zo.Components.ObjectDataSet.h"
 #include "Zo.Dialogs.Progress.Impl.h"
@@ -31,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVector>
@@ -194,7 +196,7 @@ bool WriteOrderWorkbook(const QString& APath, int ARows)
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-QByteArray OrderJson(int AItems)
+QJsonObject OrderJson(int AItems)
 {
     QJsonArray items;
     for (int i = 1; i <= AItems; ++i)
@@ -207,7 +209,7 @@ QByteArray OrderJson(int AItems)
                                  {"Costs", QJsonArray{}}});
     const QJsonObject order{{"Title", "Ordem"},          {"Quantity", 10}, {"Status", "Draft"}, {"HourCostTableId", 0},
                             {"ProfitMarginPercent", 20}, {"Items", items}};
-    return QJsonDocument(order).toJson(QJsonDocument::Compact);
+    return order;
 }
 
 template <typename F>
@@ -254,10 +256,28 @@ double ImportIntoOrder(const QString& ASlug, int AItems, const QString& APath, i
 
 int BenchOrderEditor(int ARows, int AItems, int ARepetitions, const QString& ADir)
 {
-    TDomainClientFixture client;
-    client.Start();
-    const QString full = client.Seed(QStringLiteral("TProdOrdDto"), OrderJson(AItems))["Slug"].toString();
-    const QString empty = client.Seed(QStringLiteral("TProdOrdDto"), OrderJson(0))["Slug"].toString();
+    TVorlanTestServer server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "the test server did not start\n");
+        return 1;
+    }
+    const QString tenant = QStringLiteral("bench");
+    server.AddUser(tenant, QStringLiteral("ana"), QStringLiteral("secret"), {}, {});
+    const QString full = server.Seed(tenant, QStringLiteral("TProdOrdDto"), OrderJson(AItems))["Slug"].toString();
+    const QString empty = server.Seed(tenant, QStringLiteral("TProdOrdDto"), OrderJson(0))["Slug"].toString();
+    THttpRequest::GlobalInit();
+    auto config = TRestClientBuilder::NewConfig();
+    config->SetProtocol(THttpProtocolEnum::Http)
+        ->SetServer(QStringLiteral("localhost"))
+        ->SetPort(server.Port())
+        ->SetSubDomain(tenant);
+    TRestClientBuilder::Build(
+        config, [](THttpRequest&) {},
+        [](THttpRequest&, THttpResponse& AResponse) {
+            if (AResponse.StatusCode() >= 400)
+                throw Exception(QStringLiteral("status %1: %2").arg(AResponse.StatusCode()).arg(AResponse.Content()));
+        });
+    TRestClient::SetAuthToken(server.IssueToken(tenant, QStringLiteral("ana")));
     const QString path = ADir + QStringLiteral("/order.xlsx");
     std::printf("\nwriting a %d x %d workbook of order items...\n", ARows, OrderColumns);
     if (!WriteOrderWorkbook(path, ARows)) {
@@ -271,9 +291,8 @@ int BenchOrderEditor(int ARows, int AItems, int ARepetitions, const QString& ADi
     for (int r = 0; r < ARepetitions; ++r) {
         const double intoFull = ImportIntoOrder(full, AItems, path, ARows, longestPause);
         const double intoEmpty = ImportIntoOrder(empty, 0, path, ARows, longestPause);
-        if (intoFull < 0 || intoEmpty < 0 || !TUiTestEnvironment::HandledExceptions().isEmpty()) {
-            std::fprintf(stderr, "order import failed: %s\n",
-                         qPrintable(TUiTestEnvironment::HandledExceptions().join(u'\n')));
+        if (intoFull < 0 || intoEmpty < 0 || TBenchEnvironment::Failures() > 0) {
+            std::fprintf(stderr, "order import failed\n");
             return 1;
         }
         bestFull = std::min(bestFull, intoFull);
@@ -298,7 +317,7 @@ int BenchOrderEditor(int ARows, int AItems, int ARepetitions, const QString& ADi
             return 1;
         }
     }
-    client.Stop();
+    TRestClientContainerSingleton::ReleaseInstance();
     std::printf("order editor, best of %d:\n", ARepetitions);
     std::printf("%d items into an order of %d items: %.3f s, %.0f rows per second\n", ARows, AItems, bestFull,
                 ARows / bestFull);
@@ -331,7 +350,14 @@ int main(int argc, char** argv)
     RegisterDocumentsWindowsClasses();
     RegisterProductionWindowsClasses();
     TModel::RegisterDto<TBenchRecordDto>();
-    TUiTestEnvironment::Build();
+    // The import runs under the progress window, with its icon; the order editor locks with the wait
+    // overlay and tells its loads with the success snackbar.
+    TDialogsConfig dialogs;
+    dialogs.ProgressIcon32ResourceName = QStringLiteral("IM_DLG_PROGRESS_32");
+    dialogs.WaitBackgroundResourceName = QStringLiteral("IM_DLG_WAIT_32");
+    dialogs.SuccessIcon16ResourceName = QStringLiteral("IM_DLG_SUCCESS_16");
+    dialogs.SuccessIcon32ResourceName = QStringLiteral("IM_DLG_SUCCESS_32");
+    TBenchEnvironment::Build(dialogs);
     TDialogsProgress::SetLingerTime(0);
 
     QTemporaryDir dir;
@@ -355,9 +381,8 @@ int main(int argc, char** argv)
             timer.start();
             TDataImportEngine::New()->SetTargetDataSet(&master.DataSet).SetScripts({}, script, {}).Run(path);
             bestImport = std::min(bestImport, Seconds(timer));
-            if (master.DataSet.RecordCount() != rows || !TUiTestEnvironment::HandledExceptions().isEmpty()) {
-                std::fprintf(stderr, "import failed: %d rows, %s\n", master.DataSet.RecordCount(),
-                             qPrintable(TUiTestEnvironment::HandledExceptions().join(u'\n')));
+            if (master.DataSet.RecordCount() != rows || TBenchEnvironment::Failures() > 0) {
+                std::fprintf(stderr, "import failed: %d rows\n", master.DataSet.RecordCount());
                 return 1;
             }
         }
