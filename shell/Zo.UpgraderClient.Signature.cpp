@@ -99,8 +99,8 @@ bool TUpgraderSignature::HasCertificate(const QByteArray& ATrustedCertificatesPe
         return false;
     const std::unique_ptr<BIO, TBioFree> bio(
         BIO_new_mem_buf(ATrustedCertificatesPem.constData(), static_cast<int>(ATrustedCertificatesPem.size())));
-    const std::unique_ptr<X509, TX509Free> certificate(
-        bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    const std::unique_ptr<X509, TX509Free> certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)
+                                                           : nullptr);
     ERR_clear_error();
     return certificate != nullptr;
 }

@@ -163,16 +163,17 @@ public:
 
     void BeginScript(int AScript)
     {
-        CheckStop();
         EndRow();
+        CheckStop();
         FScript = AScript;
         Snapshot();
     }
 
     void BeginRow(int ARowNumber)
     {
-        CheckStop();
+        // The row before is whole: its calls all ran before this mark.
         EndRow();
+        CheckStop();
         FRow = ARowNumber;
         Snapshot();
     }

@@ -366,23 +366,23 @@ private slots:
     }
 
     // The editor opens where the main window is and as large, else at most of the screen, and always
-    // inside the screen's available area.
+    // inside the screen's available area (its frame too).
     void editorOpensOverTheMainWindowInsideTheScreen_data()
     {
         QTest::addColumn<QRect>("main"); // relative to the available area; null: no main window
-        QTest::addColumn<QRect>("expected");
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry().translated(
-            -QGuiApplication::primaryScreen()->availableGeometry().topLeft());
-        QTest::newRow("over the main window") << QRect(20, 10, 500, 400) << QRect(20, 10, 500, 400);
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("placement"); // over the main window, in the area's bottom right corner, anywhere
+        const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QTest::newRow("over the main window") << QRect(20, 10, 500, 400) << QSize(500, 400) << "main";
         QTest::newRow("main window partly off the screen")
-            << QRect(area.width() - 200, area.height() - 100, 400, 300)
-            << QRect(area.width() - 400, area.height() - 300, 400, 300);
-        QTest::newRow("no main window") << QRect() << QRect(QPoint(), area.size() * 0.9);
+            << QRect(area.width() - 200, area.height() - 100, 400, 300) << QSize(400, 300) << "corner";
+        QTest::newRow("no main window") << QRect() << area * 0.9 << "anywhere";
     }
     void editorOpensOverTheMainWindowInsideTheScreen()
     {
         QFETCH(QRect, main);
-        QFETCH(QRect, expected);
+        QFETCH(QSize, size);
+        QFETCH(QString, placement);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QWidget stand;
         if (!main.isNull()) {
@@ -391,11 +391,13 @@ private slots:
         }
         Open();
         TBaseForm::SetApplicationMainWindow(nullptr);
-        QCOMPARE(FDialog->size(), expected.size());
-        QVERIFY2(area.contains(FDialog->frameGeometry()),
-                 qPrintable(QStringLiteral("%1,%2").arg(FDialog->frameGeometry().x()).arg(FDialog->frameGeometry().y())));
-        if (!main.isNull())
-            QCOMPARE(FDialog->frameGeometry().topLeft(), expected.topLeft() + area.topLeft());
+        QCOMPARE(FDialog->size(), size);
+        const QRect frame = FDialog->frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y())));
+        if (placement == "main")
+            QCOMPARE(FDialog->geometry(), stand.geometry());
+        else if (placement == "corner")
+            QCOMPARE(frame.bottomRight(), area.bottomRight());
     }
 
     // A file that is not a scheme is named as such, and the editors keep what they held.
@@ -436,8 +438,8 @@ private slots:
     // Cancelar (and the window's close) asks before edited scripts are thrown away.
     void cancelAsksBeforeLosingEditedScripts_data()
     {
-        QTest::addColumn<bool>("stored");  // the scheme exists on the server
-        QTest::addColumn<bool>("edit");    // a script is changed before Cancelar
+        QTest::addColumn<bool>("stored");    // the scheme exists on the server
+        QTest::addColumn<bool>("edit");      // a script is changed before Cancelar
         QTest::addColumn<QString>("answer"); // to the question; empty: none expected
         QTest::addColumn<bool>("closes");
         QTest::newRow("new scheme, nothing typed") << false << false << "" << true;

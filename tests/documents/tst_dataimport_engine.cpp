@@ -7,6 +7,7 @@
 #include "Zo.Dialogs.ProgressForm.Impl.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Framework.Registration.h"
+#include "Zo.Workbook.h"
 #include "import_fixture.h"
 
 #include <QApplication>
@@ -316,30 +317,34 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("handled");
         QTest::addColumn<QStringList>("logged"); // by the failing statement
+        // The field the message names: a queued call's (inside a try block the call runs at once, and its
+        // error travels through the script like any other; its own text names the field).
+        QTest::addColumn<QString>("field");
         const QString notFound = QStringLiteral("Field 'Nope' not found");
         QTest::newRow("run-time error with its position")
             << QStringLiteral("odsLines.SetFieldValue('Quantity', 1 div (XLS.RecNo - 7));")
-            << QStringLiteral("Script error: Division by zero (line 5, column 5)") << QStringList();
+            << QStringLiteral("Script error: Division by zero (line 5, column 5)") << QStringList() << QString();
         QTest::newRow("error raised by the script")
             << QStringLiteral("raise Exception.Create('Linha ' + IntToStr(XLS.RecNo) + ' inválida');")
-            << QStringLiteral("Script error: Linha 7 inválida") << QStringList();
+            << QStringLiteral("Script error: Linha 7 inválida") << QStringList() << QString();
         QTest::newRow("dataset error") << QStringLiteral("odsLines.SetFieldValue('Nope', 1);") << notFound
-                                       << QStringList();
+                                       << QStringList() << QStringLiteral("Nope");
         QTest::newRow("dataset error, then a log line")
-            << QStringLiteral("odsLines.SetFieldValue('Nope', 1); Log('after');") << notFound << QStringList();
+            << QStringLiteral("odsLines.SetFieldValue('Nope', 1); Log('after');") << notFound << QStringList()
+            << QStringLiteral("Nope");
         QTest::newRow("dataset error, then a read in a try block")
             << QStringLiteral("odsLines.SetFieldValue('Nope', 1);\n"
                               "    try if odsLines.RecordCount > 0 then Log('after'); except Log('caught'); end;")
-            << notFound << QStringList();
+            << notFound << QStringList() << QStringLiteral("Nope");
         QTest::newRow("dataset error, then a script error")
             << QStringLiteral("odsLines.SetFieldValue('Nope', 1); raise Exception.Create('later');") << notFound
-            << QStringList();
+            << QStringList() << QStringLiteral("Nope");
         QTest::newRow("dataset error in a try-finally block")
             << QStringLiteral("try odsLines.SetFieldValue('Nope', 1); finally Log('finally'); end;") << notFound
-            << QStringList{QStringLiteral("finally")};
+            << QStringList{QStringLiteral("finally")} << QString();
         QTest::newRow("dataset error re-raised by an except block")
             << QStringLiteral("try odsLines.SetFieldValue('Nope', 1); except Log('caught'); raise; end;") << notFound
-            << QStringList{QStringLiteral("caught")};
+            << QStringList{QStringLiteral("caught")} << QString();
     }
 
     void firstErrorEndsTheImport()
@@ -347,6 +352,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, handled);
         QFETCH(QStringList, logged);
+        QFETCH(QString, field);
         TImportDataSets ds;
         ds.Master.Insert();
         ds.Master.FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Lote"));
@@ -368,10 +374,11 @@ private slots:
         QStringList log;
         QCOMPARE(engine->Run(FWorkbook, &log), 6);
 
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(),
-                 QStringList{QString::fromUtf8("EDialogException: Erro ao importar a linha 7 da planilha%1, no script "
-                                               "de execução.\n%2\nAntes do erro: 6 linhas importadas.")
-                                 .arg(handled == notFoundText() ? QStringLiteral(" (campo Nope)") : QString(), handled)});
+        QCOMPARE(
+            TUiTestEnvironment::HandledExceptions(),
+            QStringList{QString::fromUtf8("EDialogException: Erro ao importar a linha 7 da planilha%1, no script "
+                                          "de execução.\n%2\nAntes do erro: 6 linhas importadas.")
+                            .arg(field.isEmpty() ? QString() : QStringLiteral(" (campo %1)").arg(field), handled)});
         QCOMPARE(Logged(log),
                  QStringList({QStringLiteral("Importing file..."), QStringLiteral("Running preparation script..."),
                               QStringLiteral("Running execution script...")})
@@ -387,8 +394,6 @@ private slots:
         QVERIFY(!ds.Master.ControlsDisabled());
     }
 
-    static QString notFoundText() { return QStringLiteral("Field 'Nope' not found"); }
-
     // A cell that does not convert, read by the row script or handed to a field: the error names the sheet
     // row, the column or the field and the script, the technical message goes to the details, and the
     // failed row leaves nothing half-filled to be posted later.
@@ -401,13 +406,14 @@ private slots:
             << QString::fromUtf8("Erro ao importar a linha 8 da planilha (coluna B), no script de execução.\n"
                                  "'abc' is not a valid floating point value\nAntes do erro: 7 linhas importadas.");
         QTest::newRow("read as a date")
-            << QStringLiteral("odsLines.SetFieldValue('Code', XLS.GetValueAsDateTime('b'));")
-            << QString::fromUtf8("Erro ao importar a linha 8 da planilha (coluna B), no script de execução.\n"
+            << QStringLiteral("odsLines.SetFieldValue('Code', XLS.GetValueAsDateTime('c'));")
+            << QString::fromUtf8("Erro ao importar a linha 8 da planilha (coluna C), no script de execução.\n"
                                  "'abc' is not a valid date and time\nAntes do erro: 7 linhas importadas.");
         QTest::newRow("handed to a number field")
             << QStringLiteral("odsLines.SetFieldValue('Quantity', XLS.GetValueAsString('B'));")
             << QString::fromUtf8("Erro ao importar a linha 8 da planilha (campo Quantity), no script de execução.\n"
-                                 "'abc' is not a valid floating point value\nAntes do erro: 7 linhas importadas.");
+                                 "'abc' is not a valid floating point value for field 'Quantity'\n"
+                                 "Antes do erro: 7 linhas importadas.");
     }
 
     void badCellNamesItsRow()
@@ -416,7 +422,9 @@ private slots:
         QFETCH(QString, content);
         QList<QStringList> rows;
         for (int r = 1; r <= 12; ++r)
-            rows << QStringList{QStringLiteral("C%1").arg(r), r == 8 ? QStringLiteral("abc") : QString::number(r)};
+            rows << QStringList{QStringLiteral("C%1").arg(r), r == 8 ? QStringLiteral("abc") : QString::number(r),
+                                r == 8 ? QStringLiteral("abc")
+                                       : QLocale().toString(QDate(2024, 3, r), TWorkbookText::DateFormat(QLocale()))};
         const QString workbook = FDir.filePath(QStringLiteral("abc.xlsx"));
         QVERIFY(WriteWorkbook(workbook, rows));
         TImportDataSets ds;

@@ -50,6 +50,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QJsonArray>
@@ -1080,7 +1081,7 @@ private slots:
         auto* area = new QMdiArea(&mainWindow);
         auto* layout = new QVBoxLayout(&mainWindow);
         layout->addWidget(area);
-        mainWindow.setGeometry(60, 40, 1300, 800);
+        mainWindow.setGeometry(mainWindow.screen()->availableGeometry().adjusted(10, 10, -10, -10));
         mainWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
         TBaseMdiChildForm::SetMdiArea(area);
@@ -1099,19 +1100,25 @@ private slots:
 
         QPointer<TEmployeeJobResourceSelectDialog> seen;
         QWidget* owner = nullptr;
-        QPoint offset;
+        QRect placed;
         WhenShown<TEmployeeJobResourceSelectDialog>([&](TEmployeeJobResourceSelectDialog* ADialog) {
             seen = ADialog;
             owner = ADialog->parentWidget();
             QVERIFY(WaitUntil([&] { return !ADialog->IsLocked(); }));
-            offset = ADialog->frameGeometry().center() - mainWindow.frameGeometry().center();
+            placed = ADialog->frameGeometry();
             ADialog->close();
         });
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(seen.isNull()); // freed after its run
         QCOMPARE(owner, &mainWindow);
-        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
-                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        // Centred on it, as far as the screen lets it: a dialog wider than the screen keeps its left edge on it.
+        const QPoint offset = placed.center() - mainWindow.frameGeometry().center();
+        const QRect screen = mainWindow.screen()->availableGeometry();
+        QVERIFY2(std::abs(offset.y()) <= 2, qPrintable(QString::number(offset.y())));
+        if (placed.width() <= screen.width())
+            QVERIFY2(std::abs(offset.x()) <= 2, qPrintable(QString::number(offset.x())));
+        else
+            QCOMPARE(placed.left(), screen.left());
     }
 
     void employeePrintListLeavesOutInactiveEmployeesAndTheBuiltInOne()

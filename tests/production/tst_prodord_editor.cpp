@@ -449,7 +449,8 @@ private slots:
     // A new item's code is the largest code plus one, whatever happened to the rows since the last one.
     void newItemCodeFollowsTheLargest_data()
     {
-        QTest::addColumn<QString>("steps"); // before the last new item: a (add), d (delete current), c (cancel an add), e<n> (edit code)
+        QTest::addColumn<QString>(
+            "steps"); // before the last new item: a (add), d (delete current), c (cancel an add), e<n> (edit code)
         QTest::addColumn<int>("code");
         QTest::newRow("after the seeded rows") << "" << 4;
         QTest::newRow("one after another") << "a a" << 6;

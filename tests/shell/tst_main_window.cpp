@@ -378,10 +378,10 @@ private slots:
         for (const QRect& placed : shown) {
             QCOMPARE(placed.size(), main->size());
             QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                          .arg(placed.x())
-                                                          .arg(placed.y())
-                                                          .arg(placed.width())
-                                                          .arg(placed.height())));
+                                                           .arg(placed.x())
+                                                           .arg(placed.y())
+                                                           .arg(placed.width())
+                                                           .arg(placed.height())));
         }
     }
 
@@ -721,6 +721,9 @@ private slots:
     void mainModule()
     {
         const QLocale previous;
+        // What the toolkit says without the module (another window of this process, the report engine's,
+        // may have installed a catalogue of its own).
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
         {
             TSystemMainModule module;
             QVERIFY(module.IsLocalized());
@@ -762,7 +765,7 @@ private slots:
             QCOMPARE(qApp->styleSheet().count("QLineEdit:focus"), 1);
         }
         QVERIFY(!qApp->styleSheet().contains("QLineEdit:focus"));
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
         QLocale::setDefault(previous);
     }
 

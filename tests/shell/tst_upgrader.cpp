@@ -251,7 +251,7 @@ private slots:
         launcher->Result = launcherStarts;
         bool flag = true; // the check starts it false
         TUpgraderClient::Execute(TAppUtils::AppName(), TAppUtils::VersionNo(), flag,
-                                 {FPublisher.CertificatePem(), root, launcher});
+                                 {FPublisher.CertificatePem(), root, launcher, {}});
         QCOMPARE(flag, upgraded);
         QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty()); // nothing leaks, not even a status
 
@@ -353,7 +353,7 @@ private slots:
         auto launcher = std::make_shared<TRecordingLauncher>();
         bool flag = true;
         TUpgraderClient::Execute(TAppUtils::AppName(), TAppUtils::VersionNo(), flag,
-                                 {FPublisher.CertificatePem(), temp.filePath("upgrade"), launcher});
+                                 {FPublisher.CertificatePem(), temp.filePath("upgrade"), launcher, {}});
         QVERIFY(!flag);
         QCOMPARE(launcher->Starts, 0);
         QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());

@@ -418,17 +418,18 @@ private slots:
 
     void cancelAfterAnImportAsksFirst_data()
     {
-        QTest::addColumn<int>("rows");           // sheet rows the import brought in
-        QTest::addColumn<QString>("answer");     // to the question; empty: no question expected
+        QTest::addColumn<int>("rows");       // sheet rows the import brought in
+        QTest::addColumn<QString>("answer"); // to the question; empty: no question expected
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("keepsEditing");
-        QTest::newRow("nothing imported") << 0 << "" << "" << false;
+        QTest::newRow("nothing imported") << 0 << ""
+                                          << "" << false;
         QTest::newRow("one row kept") << 1 << "&Não"
                                       << "A linha importada da planilha ainda não foi gravada. Deseja descartá-la?"
                                       << true;
         QTest::newRow("many rows discarded")
-            << 3 << "&Sim" << "As 3 linhas importadas da planilha ainda não foram gravadas. Deseja descartá-las?"
-            << false;
+            << 3 << "&Sim"
+            << "As 3 linhas importadas da planilha ainda não foram gravadas. Deseja descartá-las?" << false;
     }
     void cancelAfterAnImportAsksFirst()
     {

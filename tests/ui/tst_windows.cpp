@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -225,7 +226,8 @@ void TWindowsTest::showCallsSkinChangedEachTime()
 void TWindowsTest::ownedFormIsAWindowOfItsOwn()
 {
     auto* owner = OpenWindow<TPlainForm>();
-    owner->setGeometry(100, 80, 900, 700);
+    // Inside the screen, as every window opens (a window is kept there).
+    owner->setGeometry(owner->screen()->availableGeometry().adjusted(40, 30, -40, -30));
     QPointer<TPlainForm> form = TBaseForm::Create<TPlainForm>(owner);
     QVERIFY(form->isWindow());
     QCOMPARE(form->parentWidget(), owner);

@@ -373,13 +373,20 @@ private slots:
         QTest::addColumn<int>("at");      // 1-based cursor row
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("names"); // the names afterwards
-        QTest::newRow("insert before the first, goes last") << "Name" << true << 1 << "zz" << "a,c,e,zz";
-        QTest::newRow("insert in the middle") << "Name" << true << 3 << "b" << "a,b,c,e";
-        QTest::newRow("insert equal to a row") << "Name" << true << 1 << "c" << "a,c,c,e";
-        QTest::newRow("insert a null name") << "Name" << true << 3 << "" << ",a,c,e";
-        QTest::newRow("edit the last to the first") << "Name" << false << 3 << "0" << "0,a,c";
-        QTest::newRow("edit to equal another") << "Name" << false << 1 << "e" << "c,e,e";
-        QTest::newRow("two fields, tie on the first") << "Inactive;Name" << true << 1 << "d" << "a,c,d,e";
+        QTest::newRow("insert before the first, goes last") << "Name" << true << 1 << "zz"
+                                                            << "a,c,e,zz";
+        QTest::newRow("insert in the middle") << "Name" << true << 3 << "b"
+                                              << "a,b,c,e";
+        QTest::newRow("insert equal to a row") << "Name" << true << 1 << "c"
+                                               << "a,c,c,e";
+        QTest::newRow("insert a null name") << "Name" << true << 3 << ""
+                                            << ",a,c,e";
+        QTest::newRow("edit the last to the first") << "Name" << false << 3 << "0"
+                                                    << "0,a,c";
+        QTest::newRow("edit to equal another") << "Name" << false << 1 << "e"
+                                               << "c,e,e";
+        QTest::newRow("two fields, tie on the first") << "Inactive;Name" << true << 1 << "d"
+                                                      << "a,c,d,e";
     }
     void postedRowTakesThePlaceOfASort()
     {

@@ -79,7 +79,6 @@ QString WriteTableXlsx(const QString& AFolder)
     return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
 }
 
-
 // ---- encrypted workbooks, written here from the published description of the formats
 
 // RC4 key stream bytes [AFrom, ATo) for a key: the cipher started afresh.
@@ -158,8 +157,8 @@ TXlsCipher CryptoApiRc4(const QString& APassword, quint32 AKeyBits)
         return bits == 40 ? key + QByteArray(11, '\0') : key;
     };
     QByteArray provider = Utf16Le(QStringLiteral("Microsoft Enhanced Cryptographic Provider v1.0")) + Le16(0);
-    const QByteArray header = Le32(0x04) + Le32(0) + Le32(0x6801) + Le32(0x8004) + Le32(AKeyBits) + Le32(1)
-                              + Le32(0) + Le32(0) + provider;
+    const QByteArray header =
+        Le32(0x04) + Le32(0) + Le32(0x6801) + Le32(0x8004) + Le32(AKeyBits) + Le32(1) + Le32(0) + Le32(0) + provider;
     const QByteArray encrypted = Xor(CipherVerifier + Sha1(CipherVerifier), Rc4KeyStream(cipher.BlockKey(0), 0, 36));
     const QByteArray verifier = Le32(16) + CipherSalt + encrypted.left(16) + Le32(20) + encrypted.mid(16);
     cipher.FilePass =
@@ -551,7 +550,8 @@ void TestWorkbook::encryptedWithTheDefaultPassword_data()
                                       + BiffString(QStringLiteral("Código"), false));
     QList<QByteArray> cells{BiffRecord(0x00FD, CellHead(0, 0) + Le32(1)), BiffRecord(0x00FD, CellHead(0, 1) + Le32(0))};
     for (int row = 1; row <= 300; ++row)
-        cells << BiffRecord(0x0203, CellHead(row, 0) + Le64(row)) << BiffRecord(0x0203, CellHead(row, 1) + Le64(row * 0.5));
+        cells << BiffRecord(0x0203, CellHead(row, 0) + Le64(row))
+              << BiffRecord(0x0203, CellHead(row, 1) + Le64(row * 0.5));
     const QString plain = Read(CompoundFile(BiffWorkbook(globals, {{QStringLiteral("Dados"), cells}})));
     QVERIFY(plain.startsWith(QStringLiteral("A1:B301; A1=Código; B1=Peça; A2=1; B2=0,5; ")));
     QVERIFY(plain.endsWith(QStringLiteral("A301=300; B301=150")));
@@ -566,8 +566,8 @@ void TestWorkbook::encryptedWithTheDefaultPassword_data()
     QTest::newRow("CryptoAPI RC4, 128 bits") << encrypted(CryptoApiRc4(defaultPassword, 128)) << plain;
     QTest::newRow("RC4, a password of its own")
         << encrypted(StandardRc4(QStringLiteral("segredo"))) << "error: The workbook is encrypted with a password";
-    QTest::newRow("CryptoAPI RC4, a password of its own")
-        << encrypted(CryptoApiRc4(QStringLiteral("segredo"), 128)) << "error: The workbook is encrypted with a password";
+    QTest::newRow("CryptoAPI RC4, a password of its own") << encrypted(CryptoApiRc4(QStringLiteral("segredo"), 128))
+                                                          << "error: The workbook is encrypted with a password";
 }
 
 void TestWorkbook::encryptedWithTheDefaultPassword()
