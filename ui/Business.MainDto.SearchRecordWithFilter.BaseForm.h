@@ -5,7 +5,7 @@
 class QGroupBox;
 
 // The search window with the group "Filtros de pesquisa": a descendant puts its filter editors into
-// LayoutGroupFilterContent; "Pesquisar" searches again.
+// LayoutGroupFilterContent; "Pesquisar", or Enter in a filter editor, searches again.
 class TMainDtoSearchRecordWithFilterBaseForm : public TMainDtoSearchRecordBaseForm
 {
     Q_OBJECT
@@ -17,6 +17,9 @@ public:
     QGroupBox* LayoutGroupFilter() const { return FFilter; }
     QWidget* LayoutGroupFilterContent() const { return FFilterContent; }
     QAction* acSearch() const { return FSearch; }
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     QGroupBox* FFilter = nullptr;

@@ -1,5 +1,7 @@
 #include "Zo.Widgets.Callout.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,6 +56,7 @@ void TCallout::Popup(QWidget* AControl)
     FAnimation.stop();
     raise();
     show();
+    qApp->installEventFilter(this);
     if (FAnimationTime > 0) {
         FAnimation.setDuration(FAnimationTime);
         FAnimation.setStartValue(target + QPoint(0, 12));
@@ -68,4 +71,36 @@ void TCallout::ClosePopup()
 {
     FAnimation.stop();
     hide();
+}
+
+void TCallout::hideEvent(QHideEvent* AEvent)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(AEvent);
+}
+
+bool TCallout::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    auto* widget = qobject_cast<QWidget*>(AObject);
+    if (!widget || !isVisible())
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape && widget->window() == window()) {
+            ClosePopup();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const bool inside = widget == this || isAncestorOf(widget);
+        const bool onControl = FControl && (widget == FControl || FControl->isAncestorOf(widget));
+        if (!inside && !onControl)
+            ClosePopup();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
 }

@@ -1,4 +1,5 @@
 #include "Business.Attachment.Consts.h"
+#include "Business.Attachment.DescriptionForm.h"
 #include "Business.Attachment.Form.h"
 #include "Business.Attachment.FileTypes.h"
 #include "Business.Attachment.Frame.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TAttachmentsTest : public TWindowTestBase
 {
@@ -217,6 +220,38 @@ private slots:
         frame->UploadFile(WriteFile(QStringLiteral("nota.txt"), "nota"));
         QVERIFY(!frame->IsLocked());
         QCOMPARE(Server().Requests().size(), 0);
+    }
+
+    // Esc in the description dialog is its Cancelar: nothing is described (nor uploaded).
+    void escCancelsTheDescription()
+    {
+        QString description = QStringLiteral("antes");
+        QTimer::singleShot(0, this, [] {
+            auto* form = FindTopLevel<TAttachmentDescriptionForm>();
+            QVERIFY(form);
+            QWidget* memo = form->findChild<QPlainTextEdit*>(QStringLiteral("ctDescription"));
+            QVERIFY(memo && memo->hasFocus());
+            QTest::keyClicks(memo, QStringLiteral("custos"));
+            QTest::keyClick(memo, Qt::Key_Escape);
+        });
+        QVERIFY(!TAttachmentDescriptionForm::GetAttachmentDesc(QStringLiteral("nota.txt"), description));
+        QVERIFY(description.isEmpty());
+        QVERIFY(!FindTopLevel<TAttachmentDescriptionForm>());
+    }
+
+    // The attachments window shown modally closes on Esc, from its list as from anywhere in it.
+    void escClosesTheAttachmentsWindow()
+    {
+        Attach(QStringLiteral("rec5"), QStringLiteral("desenho.pdf"), "x");
+        std::unique_ptr<TAttachmentForm> form(
+            TBaseForm::Create<TAttachmentForm>(nullptr, QStringLiteral("rec5"), QStringLiteral("Tipo de Trabalho")));
+        TAttachmentForm* shown = form.get();
+        QTimer::singleShot(0, this, [shown] {
+            QVERIFY(Settle([shown] { return !shown->AttachmentFrame()->IsLocked(); }));
+            QTest::keyClick(shown->AttachmentFrame()->AttachmentList(), Qt::Key_Escape);
+        });
+        QCOMPARE(form->ShowModal(), int(mrCancel));
+        QVERIFY(!form->isVisible());
     }
 
     void fileOverTheLimitIsRefusedBeforeAnyRequest()
