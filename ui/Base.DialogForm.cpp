@@ -61,11 +61,11 @@ QAbstractButton* TBaseDialogForm::FocusedPushButton() const
     return nullptr;
 }
 
-QWidget* TBaseDialogForm::FirstEditor() const
+QWidget* TBaseDialogForm::FirstEditorIn(QWidget* ARoot) const
 {
-    QWidget* widget = FContent;
-    while ((widget = widget->nextInFocusChain()) != FContent) {
-        if (!FContent->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
+    QWidget* widget = ARoot;
+    while ((widget = widget->nextInFocusChain()) != ARoot) {
+        if (!ARoot->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
             || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
             continue;
         if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly())
@@ -87,7 +87,7 @@ void TBaseDialogForm::showEvent(QShowEvent* AEvent)
     QWidget* focused = focusWidget();
     if (focused && !FFooter->isAncestorOf(focused))
         return;
-    if (QWidget* editor = FirstEditor())
+    if (QWidget* editor = FirstEditorIn(FContent))
         editor->setFocus(Qt::TabFocusReason);
 }
 

@@ -29,10 +29,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
+    // The first editor under ARoot, in Tab order, that can be typed in (none when there is none).
+    QWidget* FirstEditorIn(QWidget* ARoot) const;
 
 private:
     QAbstractButton* FocusedPushButton() const;
-    QWidget* FirstEditor() const;
 
     QWidget* FContent = nullptr;
     QWidget* FFooter = nullptr;

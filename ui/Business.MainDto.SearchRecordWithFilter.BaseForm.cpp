@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,4 +48,16 @@ void TMainDtoSearchRecordWithFilterBaseForm::keyPressEvent(QKeyEvent* AEvent)
         return;
     }
     TMainDtoSearchRecordBaseForm::keyPressEvent(AEvent);
+}
+
+void TMainDtoSearchRecordWithFilterBaseForm::showEvent(QShowEvent* AEvent)
+{
+    TMainDtoSearchRecordBaseForm::showEvent(AEvent);
+    if (AEvent->spontaneous())
+        return;
+    QWidget* focused = focusWidget();
+    if (focused && FFilter->isAncestorOf(focused))
+        return;
+    if (QWidget* editor = FirstEditorIn(FFilterContent))
+        editor->setFocus(Qt::TabFocusReason);
 }

@@ -5,7 +5,8 @@
 class QGroupBox;
 
 // The search window with the group "Filtros de pesquisa": a descendant puts its filter editors into
-// LayoutGroupFilterContent; "Pesquisar", or Enter in a filter editor, searches again.
+// LayoutGroupFilterContent; "Pesquisar", or Enter in a filter editor, searches again. The window opens with
+// the focus in its first filter.
 class TMainDtoSearchRecordWithFilterBaseForm : public TMainDtoSearchRecordBaseForm
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     QGroupBox* FFilter = nullptr;

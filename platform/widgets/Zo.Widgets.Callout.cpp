@@ -42,8 +42,11 @@ void TCallout::Popup(QWidget* AControl)
     FControl = AControl;
 
     const int wanted = FContent ? std::clamp(FContent->sizeHint().width() + 24, 280, 480) : 280;
-    const int width = std::min(wanted, std::max(window->width() - 8, 80));
-    const int height = FContent ? std::max(FContent->sizeHint().height(), FContent->minimumHeight()) + 2 : 38;
+    // Never narrower than the content allows (a fixed-size panel): the size placed is the size shown.
+    const QSize least = layout()->minimumSize();
+    const int width = std::max(std::min(wanted, std::max(window->width() - 8, 80)), least.width());
+    const int height = std::max(FContent ? std::max(FContent->sizeHint().height(), FContent->minimumHeight()) + 2 : 38,
+                                least.height());
     resize(width, height);
 
     const QPoint below = AControl->mapTo(window, QPoint(0, AControl->height() + 4));

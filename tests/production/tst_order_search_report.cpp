@@ -21,6 +21,7 @@
 #include "../ui/wire_helpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -249,6 +250,7 @@ private slots:
         TProdOrdSearchForm* form = OpenSearch();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(QApplication::focusWidget(), form->edtId()); // the window opens in its first filter
         form->cbxStatus()->setCurrentIndex(form->cbxStatus()->findData(QStringLiteral("All")));
         QTest::mouseClick(form->edtTitle(), Qt::LeftButton);
         QTest::keyClicks(form->edtTitle(), QStringLiteral("Eixos"));

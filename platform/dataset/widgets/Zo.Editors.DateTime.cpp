@@ -94,6 +94,22 @@ bool TTemporalEdit::CommitText()
     return true;
 }
 
+QSize TTemporalEdit::minimumSizeHint() const
+{
+    QSize size = QLineEdit::minimumSizeHint();
+    // The placeholder ("dd/mm/aaaa") is as wide as a value; room for two icons at the end and the frame.
+    const int wanted = fontMetrics().horizontalAdvance(placeholderText() + QStringLiteral("0")) + 2 * 22 + 12;
+    size.setWidth(std::max(size.width(), wanted));
+    return size;
+}
+
+QSize TTemporalEdit::sizeHint() const
+{
+    QSize size = QLineEdit::sizeHint();
+    size.setWidth(std::max(size.width(), minimumSizeHint().width()));
+    return size;
+}
+
 void TTemporalEdit::SetValue(const QVariant& AValue)
 {
     const bool changed = AValue != FValue;

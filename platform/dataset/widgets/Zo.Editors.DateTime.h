@@ -35,6 +35,10 @@ public:
     // Reads the text now (what Enter and leaving the editor do); false when the text was refused.
     bool CommitText();
 
+    // Wide enough for a whole value beside the calendar button and the error mark.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The value changed, by the user or by the program.
     void ValueChanged();
