@@ -496,6 +496,10 @@ QString TTimesheetManagementMainForm::TotalTimeText(const QVariant& ASum)
 
 void TTimesheetManagementMainForm::acLoadExecute()
 {
+    // A date that does not read keeps its mark: nothing is loaded for dates other than those shown.
+    const bool startRead = FStartDate->CommitText();
+    if (!FEndDate->CommitText() || !startRead)
+        return;
     std::shared_ptr<IQuerying> query;
     try {
         // A refusal ends the load here, before any lock or request.

@@ -497,6 +497,22 @@ private slots:
         QCOMPARE(form->cdsTimesheet()->RecordCount(), 7);
     }
 
+    // A filter date that does not exist keeps its mark, and the load sends nothing.
+    void impossibleFilterDateLoadsNothing()
+    {
+        TTimesheetManagementMainForm* form = OpenManagement();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        TypeOver(form->edtStartDate(), QStringLiteral("31/02/2025"));
+        QTest::keyClick(form->edtStartDate(), Qt::Key_Tab);
+        QVERIFY(form->edtStartDate()->property("validationError").toBool());
+        Server().ClearRequests();
+        form->acLoad()->trigger();
+        QVERIFY(!form->IsLocked());
+        QVERIFY(Server().Requests("GET", "/management/.*").isEmpty());
+        QCOMPARE(form->edtStartDate()->text(), QStringLiteral("31/02/2025"));
+    }
+
     // After the dialog: a correction is read back into the row; a delete gives 404 and the row goes
     // without a word; any other failure keeps the row and is shown.
     void refreshAfterDialog_data()

@@ -390,7 +390,8 @@ private slots:
     // The chooser by keyboard alone: the focus in its grid, Down moves, Enter chooses that row.
     void gridChooserByKeyboard()
     {
-        FAddress = std::make_unique<TDataSet>();
+        FAddress.reset();
+        FAddress = std::make_unique<TObjectDataSet>();
         FAddress->AddFieldDef(QStringLiteral("CityId"), ftInteger);
         FAddress->AddFieldDef(QStringLiteral("CityName"), ftString, 60);
         FAddress->CreateDataSet();

@@ -155,6 +155,14 @@ void TTemporalEdit::SetError(const QString& AError)
     style()->polish(this);
 }
 
+void TTemporalEdit::focusInEvent(QFocusEvent* AEvent)
+{
+    QLineEdit::focusInEvent(AEvent);
+    // Reached other than by a click (Tab, the window coming to the front): what is typed replaces the value.
+    if (AEvent->reason() != Qt::MouseFocusReason && AEvent->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
 void TTemporalEdit::focusOutEvent(QFocusEvent* AEvent)
 {
     // A popup of the editor's own (its calendar, its context menu) does not end the edit.

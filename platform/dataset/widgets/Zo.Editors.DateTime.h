@@ -58,6 +58,7 @@ protected:
     // A value chosen by the user other than by typing (a day picked in the calendar).
     void SetValueByUser(const QVariant& AValue);
 
+    void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
