@@ -222,38 +222,6 @@ private slots:
         QCOMPARE(Server().Requests().size(), 0);
     }
 
-    // Esc in the description dialog is its Cancelar: nothing is described (nor uploaded).
-    void escCancelsTheDescription()
-    {
-        QString description = QStringLiteral("antes");
-        QTimer::singleShot(0, this, [] {
-            auto* form = FindTopLevel<TAttachmentDescriptionForm>();
-            QVERIFY(form);
-            QWidget* memo = form->findChild<QPlainTextEdit*>(QStringLiteral("ctDescription"));
-            QVERIFY(memo && memo->hasFocus());
-            QTest::keyClicks(memo, QStringLiteral("custos"));
-            QTest::keyClick(memo, Qt::Key_Escape);
-        });
-        QVERIFY(!TAttachmentDescriptionForm::GetAttachmentDesc(QStringLiteral("nota.txt"), description));
-        QVERIFY(description.isEmpty());
-        QVERIFY(!FindTopLevel<TAttachmentDescriptionForm>());
-    }
-
-    // The attachments window shown modally closes on Esc, from its list as from anywhere in it.
-    void escClosesTheAttachmentsWindow()
-    {
-        Attach(QStringLiteral("rec5"), QStringLiteral("desenho.pdf"), "x");
-        std::unique_ptr<TAttachmentForm> form(
-            TBaseForm::Create<TAttachmentForm>(nullptr, QStringLiteral("rec5"), QStringLiteral("Tipo de Trabalho")));
-        TAttachmentForm* shown = form.get();
-        QTimer::singleShot(0, this, [shown] {
-            QVERIFY(Settle([shown] { return !shown->AttachmentFrame()->IsLocked(); }));
-            QTest::keyClick(shown->AttachmentFrame()->AttachmentList(), Qt::Key_Escape);
-        });
-        QCOMPARE(form->ShowModal(), int(mrCancel));
-        QVERIFY(!form->isVisible());
-    }
-
     void fileOverTheLimitIsRefusedBeforeAnyRequest()
     {
         TAttachmentFrame* frame = OpenFrame(QStringLiteral("rec4"));

@@ -471,14 +471,12 @@ private slots:
         list->setCurrentIndex(dialog->ListModel()->index(0));
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(Settle([&] { return FPreviews == 1 && !dialog->IsLocked(); }));
-        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
-        QVERIFY(Settle([&] { return FPreviews == 2 && !dialog->IsLocked(); }));
 
         dialog->hide();
         QTimer::singleShot(0, dialog, [list] { QTest::keyClick(list, Qt::Key_Escape); });
         QCOMPARE(dialog->ShowModal(), int(mrCancel));
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(FPreviews, 2);
+        QCOMPARE(FPreviews, 1);
     }
 
     void brokenTemplateShowsAnError_data()

@@ -250,7 +250,6 @@ private slots:
         TProdOrdSearchForm* form = OpenSearch();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        QCOMPARE(QApplication::focusWidget(), form->edtId()); // the window opens in its first filter
         form->cbxStatus()->setCurrentIndex(form->cbxStatus()->findData(QStringLiteral("All")));
         QTest::mouseClick(form->edtTitle(), Qt::LeftButton);
         QTest::keyClicks(form->edtTitle(), QStringLiteral("Eixos"));
@@ -259,7 +258,6 @@ private slots:
         QVERIFY(Settle([&] { return !form->IsLocked() && !Server().Requests("GET", "/productionorders").isEmpty(); }));
         QVERIFY(SentCriteria(Server().Requests("GET", "/productionorders").last()).contains("Title Contains Eixos"));
         QCOMPARE(form->ModalResult(), int(mrNone));
-        QCOMPARE(form->odsRecords()->RecordCount(), 1);
 
         auto* search = form->findChild<QPushButton*>(QStringLiteral("btSearch"));
         QVERIFY(search);

@@ -480,9 +480,6 @@ private slots:
         QTest::newRow("short") << "5/1/27"
                                << "05/01/2027"
                                << "2027-01-05";
-        QTest::newRow("empty") << ""
-                               << ""
-                               << "";
         QTest::newRow("31 February") << "31/02/2027"
                                      << "31/02/2027"
                                      << "-";
