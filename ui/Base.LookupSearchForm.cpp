@@ -2,6 +2,7 @@
 
 #include "Zo.Components.Functions.h"
 #include "Zo.Components.Lookup.Info.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Consts.h"
 
 #include <QHBoxLayout>
@@ -104,13 +105,8 @@ void TBaseLookupSearchForm::LoadCandidates()
     label(FLookupInfo->KeyFieldNames, true);
     label(FLookupInfo->ResultFieldNames, true);
     label(FLookupInfo->RelationshipFieldNames, false);
-    FRecords->DisableControls();
     {
-        struct TEnable
-        {
-            TObjectDataSet* D;
-            ~TEnable() { D->EnableControls(); }
-        } enable{FRecords};
+        const TDataSetControlsOff controlsOff(FRecords);
         if (FObjectList)
             for (qsizetype i = 0; i < FObjectList->Count(); ++i)
                 FRecords->SetObject(FObjectList->ItemAt(i));

@@ -6,6 +6,7 @@
 //
 //     bench_order [runs] [items] [operations]     (defaults 7, 50, 20; the best run of each side counts)
 
+#include "Bench.Environment.h"
 #include "Business.ProdOrd.Dto.h"
 #include "Business.ProdOrd.MainForm.h"
 #include "Controller.MainDto.h"
@@ -16,14 +17,11 @@
 #include "TestServer.Http.h"
 #include "Ui.Registration.h"
 #include "VwResources.h"
-#include "Zo.Async.h"
-#include "Zo.Dialogs.h"
 #include "Zo.Framework.Registration.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Model.Change.Dto.h"
 #include "Zo.RestClient.Container.Singleton.h"
 #include "Zo.RestClient.h"
-#include "Zo.Skin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,26 +99,12 @@ int main(int argc, char* argv[])
     RegisterProductionModelClasses();
     RegisterUiClasses();
     RegisterProductionWindowsClasses();
-    TAsyncBuilder::Build([](const std::exception_ptr& AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const std::exception& AException) {
-            std::fprintf(stderr, "task failed: %s\n", AException.what());
-        }
-    });
-    TSkinBuilder::Build(TSkinNameEnum::White, TSkinPaletteEnum::Yale);
     // The editor locks with the wait overlay: its picture comes from the program's resources.
     TDialogsConfig dialogs;
     dialogs.WaitBackgroundResourceName = QStringLiteral("IM_DLG_WAIT_32");
     dialogs.SuccessIcon16ResourceName = QStringLiteral("IM_DLG_SUCCESS_16");
     dialogs.SuccessIcon32ResourceName = QStringLiteral("IM_DLG_SUCCESS_32");
-    TDialogsBuilder::Build(dialogs, [](const std::exception_ptr& AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const std::exception& AException) {
-            std::fprintf(stderr, "error: %s\n", AException.what());
-        }
-    });
+    TBenchEnvironment::Build(dialogs);
 
     TVorlanTestServer server;
     if (!server.Start()) {

@@ -6,6 +6,7 @@
 #include "MasterData.Editors.h"
 #include "Zo.Async.h"
 #include "Zo.DataSet.Model.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Helpers.h"
 #include "Zo.ResourceUtils.h"

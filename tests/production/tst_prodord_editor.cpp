@@ -34,6 +34,7 @@
 #include "../ui/wire_helpers.h"
 
 #include <QAction>
+#include <QToolBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -366,6 +367,54 @@ private slots:
         // The expected panel starts from the company's percents.
         QCOMPARE(form->ExpectedFrame()->Values().ProfitMarginPercent, 18.5);
         QCOMPARE(form->ExpectedFrame()->Values().FixedExpensePercent, 12.0);
+    }
+
+    // "Novo" on an open order: the new order counts only its own items, and so do the item flags; a
+    // cancelled new order shows the previous one with its figures again.
+    void aNewOrderOverAnOpenOneCountsOnlyItsOwnItems()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 179.25);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 250.5 + 80.25);
+        const auto click = [&](QAction* AAction) {
+            QWidget* button = form->ToolbarPanel()->widgetForAction(AAction);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(form->acNew());
+        QCOMPARE(form->odsMaster()->State(), dsInsert);
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), 0.0);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 0.0);
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 0.0);
+
+        TObjectDataSet* items = form->odsProdOrdItem();
+        items->Append();
+        items->FieldByName("Title").SetAsString(QStringLiteral("Novo"));
+        items->Post();
+        QCOMPARE(items->FieldByName("Code").AsInteger(), 1);
+        QVERIFY(!items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), 0.0);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 0.0);
+        // One milling operation of 600 s for one piece at 60.00 an hour: 10.00.
+        AddOperation(form, FMilling, 0, 600);
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 10.0);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 0.0);
+
+        click(form->acCancel());
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QCOMPARE(form->odsMaster()->FieldByName("Title").AsString(), QStringLiteral("Eixos"));
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 179.25);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 250.5 + 80.25);
+        items->First();
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(items->FieldByName("HasCosts").AsBoolean());
+        items->Next();
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
     }
 
     void codesAndSequencesOfNewRows()

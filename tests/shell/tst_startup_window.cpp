@@ -479,11 +479,15 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("blank server") << "  " << 443 << 1 << "Necessário informar o endereço do servidor!";
         QTest::newRow("a URL, not a host") << "https://h.example/x" << 443 << 1
-                                           << "Endereço do servidor inválido! Informe apenas o nome ou o endereço IP "
-                                              "do servidor, sem protocolo, porta "
-                                              "ou caminho.";
+                                           << "Endereço do servidor inválido! Informe apenas o nome do servidor, sem "
+                                              "protocolo, porta ou caminho.";
         QTest::newRow("user and host") << "user@h.example" << 443 << 1 << "Endereço do servidor inválido!";
         QTest::newRow("host and port") << "h.example:8080" << 443 << 1 << "Endereço do servidor inválido!";
+        // The tenant is put before the host name: "acme.127.0.0.1" resolves to nothing.
+        const QString noAddress = QStringLiteral("Endereço do servidor inválido! Um endereço IP não pode ser usado");
+        QTest::newRow("IPv4 address") << "127.0.0.1" << 443 << 1 << noAddress;
+        QTest::newRow("IPv4 address, short form") << "10.1" << 443 << 1 << noAddress;
+        QTest::newRow("IPv6 address") << "[::1]" << 443 << 1 << noAddress;
         QTest::newRow("port 0") << "h.example" << 0 << 1 << "Necessário informar a porta do servidor!";
         QTest::newRow("no protocol") << "h.example" << 443 << -1
                                      << "Necessário informar o protocolo de conexão com o servidor!";
@@ -500,7 +504,7 @@ private slots:
         QCOMPARE(dialog->edRestProtocol()->currentText(), QStringLiteral("Https"));
         QCOMPARE(dialog->edRestServer()->text(), QString());
         QCOMPARE(dialog->edRestPort()->value(), 443);
-        QCOMPARE(dialog->edRestServer()->placeholderText(), QStringLiteral("192.168.0.1"));
+        QCOMPARE(dialog->edRestServer()->placeholderText(), QStringLiteral("servidor.empresa.com.br"));
         dialog->edRestServer()->setText(server);
         dialog->edRestPort()->setValue(port);
         dialog->edRestProtocol()->setCurrentIndex(protocol);
@@ -573,7 +577,7 @@ private slots:
         QFETCH(QString, details);
         Server().ScriptNext("GET", "/healthcheck", answer);
         TBaseServerConfigDialogForm* dialog = OpenConfigDialog();
-        dialog->edRestServer()->setText("127.0.0.1");
+        dialog->edRestServer()->setText("localhost");
         dialog->edRestProtocol()->setCurrentIndex(0);
         dialog->edRestPort()->setValue(Server().Port());
         dialog->acOk()->trigger();
@@ -581,7 +585,7 @@ private slots:
         QCOMPARE(Dialogs().Last().Kind, TDialogsKindEnum::Error);
         QCOMPARE(Dialogs().Last().Content, QStringLiteral("Erro ao estabelecer conexão com o servidor informado!"));
         QVERIFY2(
-            Dialogs().Last().Details.startsWith(details.arg("http://127.0.0.1:" + QString::number(Server().Port()))),
+            Dialogs().Last().Details.startsWith(details.arg("http://localhost:" + QString::number(Server().Port()))),
             qPrintable(Dialogs().Last().Details));
         QVERIFY(!dialog->IsLocked());
         QVERIFY(dialog->isVisible());
