@@ -29,7 +29,12 @@ TBaseLookupSearchForm::TBaseLookupSearchForm(QWidget* AOwner) : TBaseLayoutForm(
     auto* footerLayout = new QHBoxLayout(footer);
     footerLayout->addStretch();
     FOk = ActionList()->AddAction(
-        QStringLiteral("Ok"), [this] { SetModalResult(mrOk); }, QStringLiteral("acOk"));
+        QStringLiteral("Ok"),
+        [this] {
+            if (PrepareChoice())
+                SetModalResult(mrOk);
+        },
+        QStringLiteral("acOk"));
     FCancel = ActionList()->AddAction(
         QStringLiteral("Cancelar"), [this] { SetModalResult(mrCancel); }, QStringLiteral("acCancel"));
     auto* ok = new QPushButton(footer);

@@ -140,7 +140,35 @@ void TMainDtoMultiRecordBaseForm::ConstructSteps()
 void TMainDtoMultiRecordBaseForm::AfterConstruction()
 {
     TBaseDataForm::AfterConstruction();
+    ArrangeTabOrder();
     LoadLookupRecords();
+}
+
+namespace {
+bool RecordWindowTakesTab(const QWidget* AWidget) { return (AWidget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+} // namespace
+
+void TMainDtoMultiRecordBaseForm::ArrangeTabOrder()
+{
+    // A click may still select the number to copy it; Tab passes it by.
+    FId->setFocusPolicy(Qt::ClickFocus);
+    QWidget* last = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if (widget != FInactive && MainLayoutControl()->isAncestorOf(widget) && RecordWindowTakesTab(widget))
+            last = widget;
+    if (last)
+        QWidget::setTabOrder(last, FInactive);
+}
+
+void TMainDtoMultiRecordBaseForm::FocusFirstEditor()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (!MainLayoutControl()->isAncestorOf(widget) || !RecordWindowTakesTab(widget) || !widget->isVisible()
+            || !widget->isEnabled() || widget->property("readOnly").toBool())
+            continue;
+        widget->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
 
 void TMainDtoMultiRecordBaseForm::LoadLookupRecords()
@@ -459,6 +487,7 @@ void TMainDtoMultiRecordBaseForm::acNewExecute()
     if (!IsBrowsing() || !FCanDoNew)
         return;
     odsMaster()->Insert();
+    FocusFirstEditor();
     DoAfterNew();
 }
 
@@ -471,6 +500,7 @@ void TMainDtoMultiRecordBaseForm::acEditExecute()
         return;
     }
     odsMaster()->Edit();
+    FocusFirstEditor();
     DoAfterEdit();
 }
 

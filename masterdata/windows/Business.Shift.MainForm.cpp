@@ -106,9 +106,8 @@ TShiftMainForm::TShiftMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AO
     productiveLayout->addLayout(note);
     auto* days = new QGridLayout();
     for (int day = 0; day < 7; ++day) {
-        // The frame's own title names the day.
-        auto* panel = new QGroupBox(productive);
-        panel->setAccessibleName(TShiftDayOfTheWeekEnumHelper::Caption(day));
+        // Four days on the first row, three on the second, each group captioned with its day.
+        auto* panel = new QGroupBox(TShiftDayOfTheWeekEnumHelper::Caption(day), productive);
         panel->setObjectName(QStringLiteral("LayoutGroupDay%1").arg(day + 1));
         panel->setMinimumSize(200, 170);
         auto* panelLayout = new QVBoxLayout(panel);

@@ -49,6 +49,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -59,6 +61,22 @@
 namespace {
 
 const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
+
+// A white check on a green disc: the order's completion, as vivid as the other status actions.
+QIcon CompletedOrderIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1e, 0x7d, 0x32), 1.5));
+    painter.setBrush(QColor(0x2e, 0xa0, 0x43));
+    painter.drawEllipse(QRectF(2, 2, 28, 28));
+    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF({QPointF(9, 16.5), QPointF(14, 21.5), QPointF(23, 11)}));
+    return QIcon(pixmap);
+}
 
 QString Str(const char* AText) { return QString::fromUtf8(AText); }
 
@@ -469,16 +487,18 @@ void TProdOrdMainForm::FormCreate()
 
 void TProdOrdMainForm::BuildActions()
 {
-    const auto newAction = [this](const QString& AText, const char* AName, QStyle::StandardPixmap AIcon) {
-        auto* action = new QAction(style()->standardIcon(AIcon), AText, this);
+    const auto newAction = [this](const QString& AText, const char* AName, const QIcon& AIcon) {
+        auto* action = new QAction(AIcon, AText, this);
         action->setObjectName(QLatin1String(AName));
         AddToolbarAction(action);
         return action;
     };
-    FApprove = newAction(QStringLiteral("Aprovar"), "acApproveOrder", QStyle::SP_DialogApplyButton);
-    FComplete = newAction(QStringLiteral("Concluir"), "acCompleteOrder", QStyle::SP_DialogYesButton);
-    FCancelOrder = newAction(QStringLiteral("Cancelar"), "acCancelOrder", QStyle::SP_DialogCancelButton);
-    FRevoke = newAction(QStringLiteral("Estornar"), "acRevokeOrder", QStyle::SP_BrowserReload);
+    FApprove =
+        newAction(QStringLiteral("Aprovar"), "acApproveOrder", style()->standardIcon(QStyle::SP_DialogApplyButton));
+    FComplete = newAction(QStringLiteral("Concluir"), "acCompleteOrder", CompletedOrderIcon());
+    FCancelOrder =
+        newAction(QStringLiteral("Cancelar"), "acCancelOrder", style()->standardIcon(QStyle::SP_DialogCancelButton));
+    FRevoke = newAction(QStringLiteral("Estornar"), "acRevokeOrder", style()->standardIcon(QStyle::SP_BrowserReload));
     connect(FApprove, &QAction::triggered, this, [this] {
         TDialogs::Protect([this] {
             ExecuteStatusChange(QStringLiteral("Deseja realmente aprovar a ordem de produção?"),

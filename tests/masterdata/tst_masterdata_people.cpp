@@ -33,6 +33,7 @@
 #include "Zo.ResourceUtils.h"
 #include "Zo.RttiUtils.h"
 #include "Base.FormRegistry.h"
+#include "Base.MdiChildForm.h"
 #include "Zo.Model.Classes.h"
 #include "../ui/wire_helpers.h"
 
@@ -41,12 +42,17 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QSortFilterProxyModel>
+#include <QMdiArea>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -627,6 +633,40 @@ private slots:
         }
     }
 
+    // The day groups carry their days as captions, Monday to Thursday on the first row and Friday to
+    // Sunday on the second, each holding the frame of its own day.
+    void shiftDayGroupsAreCaptionedInTwoRows()
+    {
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->resize(1100, 800);
+        QCoreApplication::processEvents();
+        const QStringList days = {QStringLiteral("Segunda-feira"), QString::fromUtf8("Terça-feira"),
+                                  QStringLiteral("Quarta-feira"),  QStringLiteral("Quinta-feira"),
+                                  QStringLiteral("Sexta-feira"),   QString::fromUtf8("Sábado"),
+                                  QStringLiteral("Domingo")};
+        QList<QGroupBox*> groups;
+        for (int day = 0; day < 7; ++day) {
+            auto* group = form->findChild<QGroupBox*>(QStringLiteral("LayoutGroupDay%1").arg(day + 1));
+            QVERIFY(group);
+            QCOMPARE(group->title(), days.at(day));
+            QVERIFY(group->isVisible());
+            QCOMPARE(form->frmSchedule(day)->parentWidget(), group);
+            QCOMPARE(form->frmSchedule(day)->lblTitle()->text(), days.at(day));
+            groups.append(group);
+        }
+        for (int day = 1; day < 7; ++day) {
+            const QRect previous = groups.at(day - 1)->geometry();
+            const QRect current = groups.at(day)->geometry();
+            if (day == 4) { // a new row, under the first
+                QVERIFY(current.top() > previous.bottom());
+                QCOMPARE(current.left(), groups.first()->geometry().left());
+            } else {
+                QCOMPARE(current.top(), previous.top());
+                QVERIFY(current.left() > previous.right());
+            }
+        }
+    }
+
     void shiftFrameOptionsOnEmptyAndFilledDays()
     {
         QList<TDataSet*> copied;
@@ -1090,6 +1130,50 @@ private slots:
         QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
         QCOMPARE(dialog->cdsJobResources()->RecordCount(), 0);
         QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+    }
+
+    // The dialog belongs to the main window, the holder of the tabbed area: centred on it, closed with it.
+    void employeeJobResourceDialogBelongsToTheMainWindow()
+    {
+        const QJsonObject stored = Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                                                 QJsonObject{{QStringLiteral("FirstName"), QStringLiteral("Ana")}});
+        QWidget mainWindow;
+        mainWindow.setWindowTitle(QStringLiteral("Vorlan Win"));
+        auto* area = new QMdiArea(&mainWindow);
+        auto* layout = new QVBoxLayout(&mainWindow);
+        layout->addWidget(area);
+        mainWindow.setGeometry(60, 40, 1300, 800);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        TBaseMdiChildForm::SetMdiArea(area);
+        const auto leaveArea = qScopeGuard([] { TBaseMdiChildForm::SetMdiArea(nullptr); });
+
+        auto* form = OpenWindow<TEmployeeMainForm>();
+        QCOMPARE(form->window(), &mainWindow);
+        TEmployeeDto employee;
+        employee.SetSlug(stored[QStringLiteral("Slug")].toString());
+        employee.FFirstName = QStringLiteral("Ana");
+        form->odsMaster()->SetObject(&employee);
+        form->UnlockForm();                // brings the toolbar up to date once more
+        QCoreApplication::processEvents(); // the toolbar lays its buttons out
+        QWidget* button = form->ToolbarPanel()->widgetForAction(form->acJobResources());
+        QVERIFY(button && button->isVisible() && button->isEnabled());
+
+        QPointer<TEmployeeJobResourceSelectDialog> seen;
+        QWidget* owner = nullptr;
+        QPoint offset;
+        WhenShown<TEmployeeJobResourceSelectDialog>([&](TEmployeeJobResourceSelectDialog* ADialog) {
+            seen = ADialog;
+            owner = ADialog->parentWidget();
+            QVERIFY(WaitUntil([&] { return !ADialog->IsLocked(); }));
+            offset = ADialog->frameGeometry().center() - mainWindow.frameGeometry().center();
+            ADialog->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(seen.isNull()); // freed after its run
+        QCOMPARE(owner, &mainWindow);
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void employeePrintListLeavesOutInactiveEmployeesAndTheBuiltInOne()

@@ -1290,6 +1290,41 @@ private slots:
         QCOMPARE(itemsGrid->View()->horizontalHeader()->sectionSize(drawingColumn), narrow);
     }
 
+    // "Etapa" shows a step of two lines whole: every row of the items grid has room for two lines.
+    void theItemsStepShowsItsTwoLines()
+    {
+        QJsonObject order = SeedTwoItemOrder();
+        order.remove("Id");
+        order.remove("Slug");
+        QJsonArray items = order["Items"].toArray();
+        QJsonObject item = items[0].toObject();
+        item.insert("CurrentStep", QString::fromUtf8("Operação 20 - Fresamento\nem andamento"));
+        items[0] = item;
+        order.insert("Items", items);
+        const QJsonObject seeded = SeedOrder(order);
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->resize(1280, 760);
+        QCoreApplication::processEvents();
+        auto* grid = form->findChild<TDataSetGrid*>(QStringLiteral("grdItems"));
+        QTableView* view = grid->View();
+        view->repaint();
+        const int column = grid->ColumnOf(QStringLiteral("CurrentStep"));
+        int row = -1;
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            if (view->model()->index(i, column).data().toString().contains(QStringLiteral("Fresamento")))
+                row = i;
+        QVERIFY(row >= 0);
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        const QRect needed =
+            view->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 6, 1000), Qt::AlignCenter | Qt::TextWordWrap,
+                                             view->model()->index(row, column).data().toString());
+        QVERIFY2(needed.height() + 4 <= cell.height(),
+                 qPrintable(QStringLiteral("%1 high, the text needs %2").arg(cell.height()).arg(needed.height())));
+        QVERIFY(needed.height() > view->fontMetrics().lineSpacing()); // two lines indeed
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            QCOMPARE(view->rowHeight(i), view->rowHeight(row));
+    }
+
     void theCustomerLookupOffersCustomersOnly()
     {
         TProdOrdMainForm* form = OpenEditor();
