@@ -299,7 +299,11 @@ private slots:
         };
         Server().ClearRequests();
         frame->UploadFile(exact);
-        QVERIFY(Settle([&] { return !frame->IsLocked() && Server().Requests().size() == 2; }));
+        // Until the list is read again after the upload, or the upload failed (then said below).
+        QVERIFY(Settle([&] {
+            return !frame->IsLocked()
+                   && (Server().Requests().size() == 2 || !TUiTestEnvironment::HandledExceptions().isEmpty());
+        }));
         QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
         const TReceivedRequest post = Server().Requests().first();
         QCOMPARE(post.Path, QStringLiteral("/attachments"));
