@@ -257,6 +257,12 @@ public:
         return *this;
     }
 
+    IDataImportEngine& SetMaxInsertedRows(qint64 AValue) override
+    {
+        FMaxInsertedRows = AValue;
+        return *this;
+    }
+
 private:
     std::shared_ptr<TScripter> CreateScripter() const
     {
@@ -279,6 +285,7 @@ private:
                 IDialogsProgressForm& AForm) const
     {
         TDataImportCallQueue calls(FTarget);
+        calls.SetMaxInsertedRows(FMaxInsertedRows);
         try {
             RunScripts(AScripter, ALog, ACancelled, AFileName, AForm, calls);
             calls.Drain();
@@ -350,6 +357,7 @@ private:
     QStringList FScripts[3];
     TLogChangedProc FOnLogChanged;
     std::shared_ptr<IDialogsProgress> FProgress;
+    qint64 FMaxInsertedRows = TDataImportConsts::MaxInsertedRows;
 };
 
 } // namespace
