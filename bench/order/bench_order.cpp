@@ -32,6 +32,7 @@
 #include "Zo.Skin.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 
