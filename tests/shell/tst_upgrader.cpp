@@ -130,10 +130,10 @@ private slots:
         QTest::newRow("a semicolon inside the quotes") << R"(attachment; filename="a;b.run")"
                                                        << "a;b.run"
                                                        << "a;b.run";
-        QTest::newRow("an escaped quote") << R"(attachment; filename="a\"b.run")"
+        QTest::newRow("an escaped quote") << "attachment; filename=\"a\\\"b.run\""
                                           << "a\"b.run"
                                           << "a\"b.run";
-        QTest::newRow("an unclosed quote") << R"(attachment; filename="a.run)"
+        QTest::newRow("an unclosed quote") << "attachment; filename=\"a.run"
                                            << ""
                                            << "";
         QTest::newRow("a name only in an unknown parameter") << R"(attachment; name="a.run")"
