@@ -11,6 +11,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstring>
 #include <stdexcept>
 
 // A signer made by the test: a fresh P-256 key and a self-signed certificate, valid from an hour ago
@@ -70,7 +71,10 @@ public:
         CMS_SignerInfo* signer = cms ? CMS_add1_signer(cms, FCert, FKey, EVP_sha256(), CMS_BINARY) : nullptr;
         if (signer && AVersion) {
             ASN1_OBJECT* oid = OBJ_txt2obj(TUpgraderSignature::VersionAttributeOid().toLatin1().constData(), 1);
-            const bool added = oid && CMS_signed_add1_attr_by_OBJ(signer, oid, V_ASN1_UTF8STRING, AVersion, -1) == 1;
+            const bool added = oid
+                               && CMS_signed_add1_attr_by_OBJ(signer, oid, V_ASN1_UTF8STRING, AVersion,
+                                                              static_cast<int>(std::strlen(AVersion)))
+                                      == 1;
             ASN1_OBJECT_free(oid);
             if (!added)
                 signer = nullptr;
