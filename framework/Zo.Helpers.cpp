@@ -1,6 +1,7 @@
 #include "Zo.Helpers.h"
 
 #include "Zo.Functions.h"
+#include "Zo.JSon.Members.h"
 #include "Zo.JSon.Types.h"
 #include "Zo.Model.h"
 #include "Zo.ResourceUtils.h"
@@ -290,6 +291,7 @@ struct TFieldProperties
     const TJsonPropertyTable* Table = nullptr;
     std::vector<QString> FieldNames;
     std::vector<const TJsonProperty*> Properties; // per field; null when the class has no such property
+    std::vector<int> TypeIds;                     // per field, the property's type (0 without a property)
 };
 
 const TJsonProperty* PropertyOfField(const TJsonPropertyTable& ATable, const QString& AFieldName)
@@ -301,7 +303,7 @@ const TJsonProperty* PropertyOfField(const TJsonPropertyTable& ATable, const QSt
     return ATable.Find(AFieldName);
 }
 
-const std::vector<const TJsonProperty*>& FieldProperties(const TDataSet& ADataSet, const TJsonPropertyTable& ATable)
+const TFieldProperties& FieldProperties(const TDataSet& ADataSet, const TJsonPropertyTable& ATable)
 {
     // A few datasets are filled at a time (a record and its nested lists); the oldest entry makes room.
     thread_local std::array<TFieldProperties, 8> entries;
@@ -314,19 +316,87 @@ const std::vector<const TJsonProperty*>& FieldProperties(const TDataSet& ADataSe
         for (std::size_t i = 0; same && i < count; ++i)
             same = entry.FieldNames[i] == ADataSet.Fields(static_cast<int>(i))->FieldName();
         if (same)
-            return entry.Properties;
+            return entry;
     }
     TFieldProperties& entry = entries[next];
     next = (next + 1) % entries.size();
     entry.Table = &ATable;
     entry.FieldNames.clear();
     entry.Properties.clear();
+    entry.TypeIds.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const QString& name = ADataSet.Fields(static_cast<int>(i))->FieldName();
+        const TJsonProperty* property = PropertyOfField(ATable, name);
         entry.FieldNames.push_back(name);
-        entry.Properties.push_back(PropertyOfField(ATable, name));
+        entry.Properties.push_back(property);
+        entry.TypeIds.push_back(property ? property->Property.metaType().id() : 0);
     }
-    return entry.Properties;
+    return entry;
+}
+
+// A property of one of the common types into a field of its own family, read straight from the member, by
+// the rules of the general path in CopyObjectToDataSet (an empty value leaves the field null) without a
+// QVariant between them; false when the general path is to copy it.
+bool CopyNativeValue(TField& AField, const TJsonObject& AObject, const TJsonProperty& AProperty, int ATypeId)
+{
+    static const int DateTimeTypeId = QMetaType::fromType<TDateTime>().id();
+    const TFieldType type = AField.DataType();
+    const void* gadget = AObject.GadgetPtr();
+    if (ATypeId == QMetaType::QString) {
+        QString value;
+        if (!IsStringFieldType(type) || !ReadJsonMember(AProperty, gadget, &value))
+            return false;
+        if (IsEmptyText(value))
+            AField.Clear();
+        else
+            AField.SetAsString(value);
+    } else if (ATypeId == QMetaType::Int) {
+        int value = 0;
+        if (!IsIntegerFieldType(type) || !ReadJsonMember(AProperty, gadget, &value))
+            return false;
+        if (IsZeroInteger(value))
+            AField.Clear();
+        else
+            AField.SetAsLargeInt(value);
+    } else if (ATypeId == QMetaType::Double) {
+        double value = 0;
+        if (!IsFloatFieldType(type) || !ReadJsonMember(AProperty, gadget, &value))
+            return false;
+        if (IsZeroFloat(value))
+            AField.Clear();
+        else
+            AField.SetAsFloat(value);
+    } else if (ATypeId == QMetaType::Bool) {
+        bool value = false;
+        if (!IsBooleanFieldType(type) || !ReadJsonMember(AProperty, gadget, &value))
+            return false;
+        if (IsFalse(value))
+            AField.Clear();
+        else
+            AField.SetAsBoolean(value);
+    } else if (ATypeId == DateTimeTypeId) {
+        TDateTime value;
+        if (!IsDateTimeFieldType(type) || !ReadJsonMember(AProperty, gadget, &value))
+            return false;
+        const TDateTime checked = ValueAsDateTime(QVariant::fromValue(value)); // its range, as the general path
+        if (IsEmptyDate(checked))
+            AField.Clear();
+        else
+            AField.SetAsDateTime(checked);
+    } else if (AProperty.Kind == TJsonPropertyKind::Enumeration) {
+        // An enumeration as its name, as ValueAsText names it; a value without a name is left to it.
+        int value = 0;
+        if (!IsStringFieldType(type) || AProperty.Property.metaType().sizeOf() != sizeof value
+            || !ReadJsonMember(AProperty, gadget, &value))
+            return false;
+        const char* name = AProperty.Enumerator.valueToKey(value);
+        if (!name)
+            return false;
+        AField.SetAsString(QString::fromLatin1(name));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -334,7 +404,8 @@ const std::vector<const TJsonProperty*>& FieldProperties(const TDataSet& ADataSe
 void CopyObjectToDataSet(TDataSet& ADataSet, const TJsonObject& AObject, const QStringList& AIgnoredNames)
 {
     const TJsonPropertyTable& table = TJsonSerializer::Table(AObject.metaObject());
-    const std::vector<const TJsonProperty*>& properties = FieldProperties(ADataSet, table);
+    const TFieldProperties& matched = FieldProperties(ADataSet, table);
+    const std::vector<const TJsonProperty*>& properties = matched.Properties;
     for (int i = 0; i < ADataSet.FieldCount(); ++i) {
         TField& field = *ADataSet.Fields(i);
         if (!AIgnoredNames.isEmpty() && IndexOfText(field.FieldName(), AIgnoredNames) >= 0)
@@ -344,8 +415,10 @@ void CopyObjectToDataSet(TDataSet& ADataSet, const TJsonObject& AObject, const Q
         const TJsonProperty* property = properties[static_cast<std::size_t>(i)];
         if (!property)
             continue;
-        const QVariant value = TRttiUtils::GetPropertyValue(&AObject, property);
         try {
+            if (CopyNativeValue(field, AObject, *property, matched.TypeIds[static_cast<std::size_t>(i)]))
+                continue;
+            const QVariant value = TRttiUtils::GetPropertyValue(&AObject, property);
             const TFieldType type = field.DataType();
             if (IsEmptyValue(value, type))
                 field.Clear();

@@ -3,6 +3,7 @@
 // into the members through their meta-objects.
 
 #include "Zo.DateTime.h"
+#include "Zo.JSon.Members.h"
 #include "Zo.JSon.Serializers.h"
 #include "Zo.JSon.Types.h"
 #include "Zo.Json.Exceptions.h"
@@ -821,4 +822,15 @@ void* TJsonMemberAccess::ReadPointer(const TJsonProperty& AProperty, void* AGadg
     if (!value.isValid() || !(value.metaType().flags() & QMetaType::IsPointer))
         return nullptr;
     return *static_cast<void* const*>(value.constData());
+}
+
+bool ReadJsonMember(const TJsonProperty& AProperty, const void* AGadget, void* AValue)
+{
+    if (!TJsonMemberAccess::Direct())
+        return false;
+    int status = -1;
+    void* argv[] = {AValue, nullptr, &status};
+    AProperty.Enclosing->d.static_metacall(reinterpret_cast<QObject*>(const_cast<void*>(AGadget)),
+                                           QMetaObject::ReadProperty, AProperty.RelativeIndex, argv);
+    return true;
 }

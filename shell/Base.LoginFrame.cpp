@@ -13,23 +13,53 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-// Editing an editor that carries a mark checks it again, so the mark goes as soon as the text is valid.
-void Revalidate(QLineEdit* AEdit, QString (*AValidator)(const QString&))
+// The mark of an editor goes as soon as the user starts correcting it; the next login checks it again.
+void ClearMarkOnEdit(QLineEdit* AEdit)
 {
-    QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit, AValidator] {
+    QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit] {
         if (!TEditErrorMark::Error(AEdit).isEmpty())
-            TEditErrorMark::Set(AEdit, AValidator(AEdit->text()));
+            TEditErrorMark::Set(AEdit, QString());
     });
 }
+
+// Selects the whole text whenever the editor gets the focus, also by a click (whose press and release
+// would place the cursor or drop the selection after the focus came), so that typing replaces a
+// remembered value.
+class TSelectOnFocus : public QObject
+{
+public:
+    explicit TSelectOnFocus(QLineEdit* AEdit) : QObject(AEdit), FEdit(AEdit) { AEdit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FEdit) {
+            if (AEvent->type() == QEvent::FocusIn) {
+                FEdit->selectAll();
+                FSelectAfterPress = static_cast<QFocusEvent*>(AEvent)->reason() == Qt::MouseFocusReason;
+            } else if (AEvent->type() == QEvent::MouseButtonRelease && FSelectAfterPress) {
+                FSelectAfterPress = false;
+                QTimer::singleShot(0, FEdit, [edit = FEdit] { edit->selectAll(); });
+            }
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QLineEdit* FEdit;
+    bool FSelectAfterPress = false;
+};
 
 } // namespace
 
@@ -94,9 +124,9 @@ TBaseLoginFrame::TBaseLoginFrame(QWidget* AOwner, std::function<void()> AOnLogin
     reveal->setToolTip(QStringLiteral("Mostrar senha"));
     connect(reveal, &QAction::toggled, FPassword,
             [this](bool AShow) { FPassword->setEchoMode(AShow ? QLineEdit::Normal : QLineEdit::Password); });
-    Revalidate(FTenantId, &ValidateTenantId);
-    Revalidate(FEmailOrUsername, &ValidateEmailOrUsername);
-    Revalidate(FPassword, &ValidatePassword);
+    for (QLineEdit* edit : {FTenantId, FEmailOrUsername, FPassword})
+        ClearMarkOnEdit(edit);
+    new TSelectOnFocus(FTenantId);
 
     FRememberMe = new QCheckBox(QStringLiteral("Lembrar-me"), area);
     FRememberMe->setObjectName(QStringLiteral("cbRememberMe"));

@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString ClassNameOf(const std::exception_ptr& AException)
@@ -47,6 +49,16 @@ QString MessageOf(const std::exception_ptr& AException)
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
+}
+
+// An IPv6 address in brackets, or a dotted name whose last label is a number (no top-level domain is):
+// every spelling of an IPv4 address.
+bool IsIpAddress(const QString& AServer)
+{
+    if (AServer.startsWith(QLatin1Char('[')))
+        return true;
+    const QString last = AServer.section(QLatin1Char('.'), -1);
+    return !last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar AChar) { return AChar.isDigit(); });
 }
 
 QLabel* NewText(const QString& AText, QWidget* AParent)
@@ -91,7 +103,8 @@ TBaseServerConfigDialogForm::TBaseServerConfigDialogForm(QWidget* AOwner) : TBas
     grid->setVerticalSpacing(2);
     FRestServer = new QLineEdit(editors);
     FRestServer->setObjectName(QStringLiteral("edRestServer"));
-    FRestServer->setPlaceholderText(QStringLiteral("192.168.0.1"));
+    // The tenant becomes the first label of the host name, so only a name can work, never an IP address.
+    FRestServer->setPlaceholderText(QStringLiteral("servidor.empresa.com.br"));
     FRestServer->setMaxLength(253);
     FRestProtocol = new QComboBox(editors);
     FRestProtocol->setObjectName(QStringLiteral("edRestProtocol"));
@@ -184,9 +197,12 @@ void TBaseServerConfigDialogForm::ValidateConfigs()
     if (server.isEmpty())
         throw EDialogException(QStringLiteral("Necessário informar o endereço do servidor!"));
     if (!TRestClientFunctions::IsValidServer(server))
+        throw EDialogException(QStringLiteral("Endereço do servidor inválido! Informe apenas o nome do servidor, sem "
+                                              "protocolo, porta ou caminho."));
+    if (IsIpAddress(server))
         throw EDialogException(
-            QStringLiteral("Endereço do servidor inválido! Informe apenas o nome ou o endereço IP do "
-                           "servidor, sem protocolo, porta ou caminho."));
+            QStringLiteral("Endereço do servidor inválido! Um endereço IP não pode ser usado: o acesso à empresa "
+                           "é feito pelo nome do servidor (por exemplo, servidor.empresa.com.br)."));
     if (FRestPort->value() <= 0 || FRestPort->value() > 65535)
         throw EDialogException(QStringLiteral("Necessário informar a porta do servidor!"));
     if (FRestProtocol->currentIndex() < 0)

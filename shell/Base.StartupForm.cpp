@@ -236,8 +236,9 @@ bool TBaseStartupForm::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TBaseStartupForm::acConfigExecute()
 {
-    // The dialog is a window of its own; it ends the program by a request when the user applies a change.
-    const std::unique_ptr<TBaseServerConfigDialogForm> dialog(TBaseForm::Create<TBaseServerConfigDialogForm>());
+    // Owned by this window (centred on it, closed with it); it ends the program by a request when the user
+    // applies a change.
+    const std::unique_ptr<TBaseServerConfigDialogForm> dialog(TBaseForm::Create<TBaseServerConfigDialogForm>(this));
     dialog->ShowModal();
     if (TFrontendApplication::TerminateRequested()) {
         SetModalResult(mrCancel);

@@ -2,6 +2,7 @@
 
 #include "Base.FormRegistry.h"
 #include "Base.MdiChildForm.h"
+#include "Business.System.MainMenu.WindowList.h"
 #include "Business.GlobalData.h"
 #include "Business.System.StartupForm.h"
 #include "Business.UserProfile.MainFrame.h"
@@ -82,14 +83,40 @@ QIcon UserIcon(const QColor& AColor)
     return QIcon(pixmap);
 }
 
-QIcon GroupIcon(const QStyle* AStyle, int AIndex)
+// Three bars of a chart on a base line: the dashboard's own picture.
+QIcon DashboardIcon()
 {
-    static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogInfoView, QStyle::SP_DriveNetIcon,
-        QStyle::SP_DirHomeIcon,        QStyle::SP_MessageBoxInformation,
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QColor colors[] = {QColor(0x2e, 0x86, 0xde), QColor(0x27, 0xae, 0x60), QColor(0xf3, 0x9c, 0x12)};
+    const int heights[] = {12, 22, 16};
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(colors[i]);
+        painter.drawRoundedRect(QRectF(5 + i * 8, 27 - heights[i], 6, heights[i]), 1.5, 1.5);
+    }
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(3, 28), QPointF(29, 28));
+    return QIcon(pixmap);
+}
+
+// The picture of a navigation group, by its caption.
+QIcon GroupIcon(const QStyle* AStyle, const QString& AGroup)
+{
+    if (AGroup == QLatin1String("Dashboard"))
+        return DashboardIcon();
+    static const QList<QPair<QString, QStyle::StandardPixmap>> icons = {
+        {QString::fromUtf8("Produção"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("Cadastros"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Follow up"), QStyle::SP_DriveNetIcon},
+        {QStringLiteral("Empresa"), QStyle::SP_DirHomeIcon},
     };
-    return AStyle->standardIcon(icons[AIndex % std::size(icons)]);
+    for (const auto& [group, icon] : icons)
+        if (group == AGroup)
+            return AStyle->standardIcon(icon);
+    return AStyle->standardIcon(QStyle::SP_MessageBoxInformation);
 }
 
 } // namespace
@@ -150,6 +177,7 @@ TSystemMainMenu::~TSystemMainMenu()
 {
     // The children are destroyed after this window: their signals must not reach it any more.
     FMdiArea->disconnect(this);
+    disconnect(FActiveTitleConnection);
     if (TBaseMdiChildForm::MdiArea() == FMdiArea)
         TBaseMdiChildForm::SetMdiArea(nullptr);
 }
@@ -196,8 +224,7 @@ void TSystemMainMenu::SetupNavBar()
     FNavBar->SetExpanded(false);
     for (const TSystemMainMenuEntry& entry : TSystemMainMenuEntries::Entries()) {
         if (!FGroupIndexes.contains(entry.Group)) {
-            const int index = FNavBar->AddGroup(entry.Group, GroupIcon(style(), static_cast<int>(FGroupIndexes.size())),
-                                                entry.AlignBottom);
+            const int index = FNavBar->AddGroup(entry.Group, GroupIcon(style(), entry.Group), entry.AlignBottom);
             FGroupIndexes.insert(entry.Group, index);
         }
         const int group = FGroupIndexes.value(entry.Group);
@@ -234,7 +261,14 @@ void TSystemMainMenu::SetupTabbedMdi()
     FMdiArea->setDocumentMode(true);
     FMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     TBaseMdiChildForm::SetMdiArea(FMdiArea);
-    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCaption(); });
+    FWindowList = new TMdiWindowListButton(FMdiArea);
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* AActive) {
+        // The caption follows the active child, also when the child renames itself (a record loaded).
+        disconnect(FActiveTitleConnection);
+        if (QWidget* child = AActive ? AActive->widget() : nullptr)
+            FActiveTitleConnection = connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateCaption(); });
+        UpdateCaption();
+    });
 }
 
 void TSystemMainMenu::LoadFrames()
@@ -322,7 +356,14 @@ void TSystemMainMenu::SkinChanged(TSkinNameEnum ASkin)
     const QColor background = TSkinColors::GetHamburgerMenuBackgroundColor();
     // The glyphs of the title bar in white or black, whichever stands out on it.
     const QColor text = background.lightness() < 140 ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
-    FTitleBar->setStyleSheet(QStringLiteral("#TitleBar { background: %1; }").arg(background.name()));
+    // The buttons stay flat on the bar: hovered and pressed they only tint it in the glyphs' colour.
+    const QString tint = QStringLiteral("rgba(%1, %2, %3, %4)").arg(text.red()).arg(text.green()).arg(text.blue());
+    FTitleBar->setStyleSheet(QStringLiteral("#TitleBar { background: %1; } "
+                                            "#TitleBar QToolButton { border: none; border-radius: 4px; "
+                                            "background: transparent; } "
+                                            "#TitleBar QToolButton:hover { background: %2; } "
+                                            "#TitleBar QToolButton:pressed { background: %3; }")
+                                 .arg(background.name(), tint.arg(28), tint.arg(56)));
     FNavBar->SetBackgroundColor(background);
     FMenu->setIcon(HamburgerIcon(text));
     FCurrentUser->setIcon(UserIcon(text));

@@ -18,6 +18,7 @@ class QStatusBar;
 class QToolButton;
 class TBaseStartupForm;
 class TCallout;
+class TMdiWindowListButton;
 class TNavBar;
 class TUserProfileMainFrame;
 
@@ -82,6 +83,8 @@ public:
     QAction* acCurrentUser() const { return FCurrentUser; }
     TNavBar* NavBar() const { return FNavBar; }
     QMdiArea* MdiArea() const { return FMdiArea; }
+    // The button at the end of the tab bar that lists the open windows.
+    TMdiWindowListButton* btWindowList() const { return FWindowList; }
     QStatusBar* StatusBar() const { return FStatusBar; }
     QLabel* StatusConnection() const { return FStatusConnection; }
     QLabel* StatusVersion() const { return FStatusVersion; }
@@ -121,6 +124,8 @@ private:
     QAction* FCurrentUser = nullptr;
     TNavBar* FNavBar = nullptr;
     QMdiArea* FMdiArea = nullptr;
+    TMdiWindowListButton* FWindowList = nullptr;
+    QMetaObject::Connection FActiveTitleConnection;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FStatusConnection = nullptr;
     QLabel* FStatusVersion = nullptr;

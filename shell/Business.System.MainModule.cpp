@@ -15,6 +15,36 @@ namespace {
 const QString StyleBegin = QStringLiteral("/* focused editor */");
 const QString StyleEnd = QStringLiteral("/* end focused editor */");
 
+// The toolkit texts that its pt-BR catalogue lacks: the file dialog's kinds of entries, whose context is
+// newer than the catalogue. Asked before the catalogue (installed after it); anything else falls through.
+class TToolkitTextsSupplement : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* AContext, const char* ASource, const char* ADisambiguation, int AN) const override
+    {
+        (void)ADisambiguation;
+        (void)AN;
+        struct TText
+        {
+            const char* Context;
+            const char* Source;
+            const char* Text;
+        };
+        static const TText Texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Pasta"},
+            {"QAbstractFileIconProvider", "Drive", "Unidade"},
+            {"QAbstractFileIconProvider", "Shortcut", "Atalho"},
+        };
+        if (!AContext || !ASource)
+            return {};
+        for (const TText& text : Texts)
+            if (qstrcmp(AContext, text.Context) == 0 && qstrcmp(ASource, text.Source) == 0)
+                return QString::fromUtf8(text.Text);
+        return {};
+    }
+};
+
 } // namespace
 
 TSystemMainModule::TSystemMainModule(QObject* AOwner) : TBaseDataModule(AOwner) { LoadLocalization(); }
@@ -34,8 +64,12 @@ QString WithoutEditStyle(QString ASheet)
 
 TSystemMainModule::~TSystemMainModule()
 {
-    if (FLocalizer && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(FLocalizer.get());
+    if (QCoreApplication::instance()) {
+        if (FLocalizerSupplement)
+            QCoreApplication::removeTranslator(FLocalizerSupplement.get());
+        if (FLocalizer)
+            QCoreApplication::removeTranslator(FLocalizer.get());
+    }
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()); application && !FStyle.isEmpty())
         application->setStyleSheet(WithoutEditStyle(application->styleSheet()));
 }
@@ -52,12 +86,19 @@ void TSystemMainModule::LoadLocalization()
     QLocale::setDefault(locale);
     QCoreApplication::installTranslator(translator.get());
     FLocalizer = std::move(translator);
+    auto supplement = std::make_unique<TToolkitTextsSupplement>();
+    QCoreApplication::installTranslator(supplement.get());
+    FLocalizerSupplement = std::move(supplement);
 }
 
-QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor)
+QString TSystemMainModule::FocusedEditorStyle(const QColor& ABorder, const QColor& AColor, const QColor& ABase)
 {
+    // The tint laid over the editors' own background once, opaque: a cell editor on a selected grid row
+    // would otherwise show the row's selection colour through it, under dark text.
+    const auto mix = [](int ABack, int AFront) { return (ABack * (255 - 40) + AFront * 40 + 127) / 255; };
     const QString tint =
-        QStringLiteral("rgba(%1, %2, %3, 40)").arg(AColor.red()).arg(AColor.green()).arg(AColor.blue());
+        QColor(mix(ABase.red(), AColor.red()), mix(ABase.green(), AColor.green()), mix(ABase.blue(), AColor.blue()))
+            .name();
     return QStringLiteral("%1 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus "
                           "{ border: 2px solid %2; background-color: %3; } %4")
         .arg(StyleBegin, ABorder.name(), tint, StyleEnd);
@@ -74,8 +115,8 @@ void TSystemMainModule::UpdateEditStyle()
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application || !TSkinContainerSingleton::Instantiated())
         return;
-    const QString style =
-        FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(), TSkinColors::GetSelectionColor());
+    const QString style = FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                             TSkinColors::GetSelectionColor(), TSkinColors::GetContentColor());
     if (style == FStyle)
         return;
     const QString sheet = WithoutEditStyle(application->styleSheet());

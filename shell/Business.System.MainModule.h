@@ -29,8 +29,9 @@ public:
 
     // Whether the localisation was loaded and installed.
     bool IsLocalized() const { return FLocalizer != nullptr; }
-    // The application style sheet rule of focused editors for these colours.
-    static QString FocusedEditorStyle(const QColor& ABorder, const QColor& AColor);
+    // The application style sheet rule of focused editors for these colours: the border, and the tint of
+    // AColor over the editors' background ABase.
+    static QString FocusedEditorStyle(const QColor& ABorder, const QColor& AColor, const QColor& ABase);
 
 protected:
     virtual void LoadLocalization();
@@ -38,5 +39,7 @@ protected:
 private:
     QByteArray FLocaleData; // the translator reads from it as long as it is installed
     std::unique_ptr<QTranslator> FLocalizer;
+    // The toolkit texts that the localisation lacks (contexts new in this toolkit version).
+    std::unique_ptr<QTranslator> FLocalizerSupplement;
     QString FStyle;
 };

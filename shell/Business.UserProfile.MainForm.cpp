@@ -215,7 +215,7 @@ void TUserProfileMainForm::LoadUserProfile(bool ASaving)
 
 void TUserProfileMainForm::SaveUserProfile()
 {
-    if (IsLocked() || !ValidateEdits())
+    if (IsLocked() || odsMaster()->IsEmpty() || !ValidateEdits())
         return;
     QPointer<TUserProfileMainForm> self(this);
     auto profile = std::make_shared<std::unique_ptr<TUserProfileDto>>();
@@ -244,6 +244,12 @@ void TUserProfileMainForm::SaveUserProfile()
 void TUserProfileMainForm::UpdateActionsState(TDataSetState AState)
 {
     TBaseDataForm::UpdateActionsState(AState);
+    // Without a profile read from the server there is nothing to edit or to store.
+    if (odsMaster()->IsEmpty())
+        for (QAction* action : {acEdit(), acSave()}) {
+            action->setEnabled(false);
+            action->setVisible(false);
+        }
     const bool password = AState != dsEdit && AState != dsInsert;
     FPassword->setEnabled(password);
     FPassword->setVisible(password);
@@ -251,13 +257,21 @@ void TUserProfileMainForm::UpdateActionsState(TDataSetState AState)
 
 bool TUserProfileMainForm::CanCloseForm()
 {
-    // Opened ready for editing: an edit without a change is no unsaved work.
+    // Opened ready for editing: an edit without a change is no unsaved work (a value still in the focused
+    // editor is a change).
+    if (!IsLocked())
+        TDialogs::Protect([this] { CommitFocusedEditor(); });
     if (!IsLocked() && IsEditing() && !odsMaster()->Modified())
         odsMaster()->Cancel();
     return TBaseDataForm::CanCloseForm();
 }
 
-void TUserProfileMainForm::acEditExecute() { odsMaster()->Edit(); }
+void TUserProfileMainForm::acEditExecute()
+{
+    // An empty dataset would start a new row: a blank profile that a save would store over the real one.
+    if (!odsMaster()->IsEmpty())
+        odsMaster()->Edit();
+}
 
 void TUserProfileMainForm::acSaveExecute()
 {

@@ -2,9 +2,11 @@
 
 #include "Base.DataForm.Services.h"
 #include "Zo.Components.Functions.h"
+#include "Zo.Dialogs.Wait.Impl.h"
 #include "Zo.Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QStyle>
@@ -221,7 +223,18 @@ void TBaseDataForm::DoOnSetObjectProgess(int ARecordCount, int ARecordPosition)
         ProcessPendingMessages();
 }
 
-void TBaseDataForm::ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void TBaseDataForm::ProcessPendingMessages()
+{
+    // The wait overlay is painted at once; no event is processed, so neither a timer nor a queued step of
+    // another task nor the user's input runs while the datasets are half filled.
+    auto* wait = dynamic_cast<TDialogsWait*>(LockWaitDialog());
+    if (!wait)
+        return;
+    if (QWidget* veil = wait->Veil(); veil && veil->isVisible())
+        veil->repaint();
+    if (QWidget* frame = wait->WaitFrame(); frame && frame->isVisible())
+        frame->repaint();
+}
 
 void TBaseDataForm::acSaveExecute() { TComponentFunctions::PerformCtrlLostFocus(); }
 
@@ -244,10 +257,19 @@ void TBaseDataForm::DiscardChanges()
     FMaster->CancelUpdates();
 }
 
+void TBaseDataForm::CommitFocusedEditor()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        TComponentFunctions::PerformCtrlLostFocus();
+}
+
 bool TBaseDataForm::CanCloseForm()
 {
     if (!TBaseToolbarMdiChildForm::CanCloseForm())
         return false;
+    // What the focused editor holds counts as a change before the window decides.
+    TDialogs::Protect([this] { CommitFocusedEditor(); });
     if (!FMaster->Active() || (!IsEditing() && FMaster->ChangeCount() == 0))
         return true;
     const bool discard = TDialogs::NewQuestion()

@@ -20,8 +20,8 @@ class QToolButton;
 // - The print and import buttons show only when their flag is set and a service is installed
 //   (TDataFormServices); the attachments action needs the attachments window service.
 // - The window cannot close while locked; with unsaved edits it asks before discarding them.
-// - While a record with long nested lists loads, paint events (never user input) are processed at every
-//   50th row of each list directly under the master.
+// - While a record with long nested lists loads, the wait overlay is repainted at every 50th row of each
+//   list directly under the master; no other event is processed there.
 class TBaseDataForm : public TBaseToolbarMdiChildForm
 {
     Q_OBJECT
@@ -91,7 +91,7 @@ protected:
     // The toolbar follows the dataset state (reflowed once).
     void DoOnStateChange();
     void DoOnSetObjectProgess(int ARecordCount, int ARecordPosition);
-    // Lets the window repaint during a long load: paint and posted events only, never user input.
+    // Lets the wait overlay repaint during a long load; processes no event.
     virtual void ProcessPendingMessages();
 
     // The action handlers; the base save and cancel commit the focused editor's pending value.
@@ -109,6 +109,8 @@ protected:
     virtual void acDesignImportExecute() {}
     // Throws unsaved edits away when the user agreed to close the window (the record windows roll back).
     virtual void DiscardChanges();
+    // Writes the pending value of the focused editor when it is one of this window's.
+    void CommitFocusedEditor();
 
 private:
     QAction* AddRecordAction(const QString& AText, const QString& AName, const QKeySequence& AShortcut,

@@ -7,8 +7,10 @@
 #include "Zo.Skin.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -120,6 +122,34 @@ void TBaseForm::RegisterEdit(TFieldLink* ALink)
         link->Validate(false);
         return link->ValidationError();
     });
+    // A marked editor is checked again when its field changes: a valid value takes its mark away.
+    if (TDataSet* dataSet = ALink->DataSet())
+        connect(dataSet, &TDataSet::FieldChanged, this, [this, link](TField* AField) {
+            if (link && AField && AField->FieldName().compare(link->FieldName(), Qt::CaseInsensitive) == 0)
+                RevalidateMarkedEdit(link->Widget());
+        });
+}
+
+void TBaseForm::RunValidator(TEditEntry& AEntry)
+{
+    try {
+        AEntry.Error = AEntry.Validator();
+    } catch (const std::exception& e) {
+        AEntry.Error = ExceptionMessage(e);
+        if (AEntry.Error.isEmpty())
+            AEntry.Error = QStringLiteral("Valor inválido");
+    }
+}
+
+void TBaseForm::RevalidateMarkedEdit(QWidget* AEdit)
+{
+    for (TEditEntry& entry : FEdits) {
+        if (entry.Edit != AEdit || entry.Error.isEmpty() || !entry.Validator)
+            continue;
+        RunValidator(entry);
+        if (FShowValidationErrors)
+            ApplyErrorDisplay(entry, true);
+    }
 }
 
 void TBaseForm::CanValidateEdit(QWidget*, bool&) {}
@@ -134,13 +164,7 @@ bool TBaseForm::ValidateEdits()
         CanValidateEdit(entry.Edit, validate);
         entry.Error.clear();
         if (validate && entry.Validator) {
-            try {
-                entry.Error = entry.Validator();
-            } catch (const std::exception& e) {
-                entry.Error = ExceptionMessage(e);
-                if (entry.Error.isEmpty())
-                    entry.Error = QStringLiteral("Valor inválido");
-            }
+            RunValidator(entry);
             if (!entry.Error.isEmpty())
                 result = false;
         }
@@ -195,7 +219,11 @@ void TBaseForm::ApplyErrorDisplay(TEditEntry& AEntry, bool AShow)
         AEntry.Displayed = true;
         edit->setToolTip(AEntry.Error);
         edit->setToolTipDuration(10000);
-        if (auto* line = qobject_cast<QLineEdit*>(edit); line && !AEntry.ErrorAction) {
+        // The mark goes into the text part of the editor: a line edit, or the one of a spin box or combo.
+        auto* line = qobject_cast<QLineEdit*>(edit);
+        if (!line && (qobject_cast<QAbstractSpinBox*>(edit) || qobject_cast<QComboBox*>(edit)))
+            line = edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        if (line && !AEntry.ErrorAction) {
             QIcon icon;
             try {
                 icon = QIcon(TDialogsUtils::LoadPixmap(QStringLiteral("IM_DLG_ERROR_16")));

@@ -129,6 +129,9 @@ private:
     };
 
     void ApplyErrorDisplay(TEditEntry& AEntry, bool AShow);
+    static void RunValidator(TEditEntry& AEntry);
+    // Validates a marked editor again (an editor without an error is left for the next validation).
+    void RevalidateMarkedEdit(QWidget* AEdit);
 
     TActionList* FActionList = nullptr;
     QVBoxLayout* FRootLayout = nullptr;

@@ -42,8 +42,8 @@ void TBaseLookupGridSearchForm::PrepareSearch()
     FFind->setFilterCaseSensitivity(Qt::CaseInsensitive);
     FFind->setFilterKeyColumn(-1);
     FGrid->setModel(FFind);
-    auto* sync = new TDataSetCursorSync(FModel, FGrid->selectionModel(), this);
-    sync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
+    FSync = new TDataSetCursorSync(FModel, FGrid->selectionModel(), this);
+    FSync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
     connect(FFindPanel, &QLineEdit::textChanged, FFind, &QSortFilterProxyModel::setFilterFixedString);
     FGrid->resizeColumnsToContents();
     for (int column = 0; column < columns.size(); ++column) {
@@ -54,4 +54,9 @@ void TBaseLookupGridSearchForm::PrepareSearch()
                  && FGrid->columnWidth(column) > 35)
             FGrid->setColumnWidth(column, 35);
     }
+}
+
+bool TBaseLookupGridSearchForm::PrepareChoice()
+{
+    return TBaseLookupSearchForm::PrepareChoice() && FSync && FSync->MoveToShownRow();
 }

@@ -5,6 +5,7 @@
 class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
+class TDataSetCursorSync;
 class TDataSetTableModel;
 
 // The chooser with a read-only grid: a find panel (plain "contains", case ignored), one column per field,
@@ -24,10 +25,13 @@ public:
 
 protected:
     void PrepareSearch() override;
+    // The row the grid shows as current; none while the find text hides every row.
+    bool PrepareChoice() override;
 
 private:
     QTableView* FGrid = nullptr;
     QLineEdit* FFindPanel = nullptr;
     TDataSetTableModel* FModel = nullptr;
     QSortFilterProxyModel* FFind = nullptr;
+    TDataSetCursorSync* FSync = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "Zo.Components.Functions.h"
 #include "Zo.Components.Lookup.Info.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Consts.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,12 @@ TBaseLookupSearchForm::TBaseLookupSearchForm(QWidget* AOwner) : TBaseLayoutForm(
     auto* footerLayout = new QHBoxLayout(footer);
     footerLayout->addStretch();
     FOk = ActionList()->AddAction(
-        QStringLiteral("Ok"), [this] { SetModalResult(mrOk); }, QStringLiteral("acOk"));
+        QStringLiteral("Ok"),
+        [this] {
+            if (PrepareChoice())
+                SetModalResult(mrOk);
+        },
+        QStringLiteral("acOk"));
     FCancel = ActionList()->AddAction(
         QStringLiteral("Cancelar"), [this] { SetModalResult(mrCancel); }, QStringLiteral("acCancel"));
     auto* ok = new QPushButton(footer);
@@ -104,13 +110,8 @@ void TBaseLookupSearchForm::LoadCandidates()
     label(FLookupInfo->KeyFieldNames, true);
     label(FLookupInfo->ResultFieldNames, true);
     label(FLookupInfo->RelationshipFieldNames, false);
-    FRecords->DisableControls();
     {
-        struct TEnable
-        {
-            TObjectDataSet* D;
-            ~TEnable() { D->EnableControls(); }
-        } enable{FRecords};
+        const TDataSetControlsOff controlsOff(FRecords);
         if (FObjectList)
             for (qsizetype i = 0; i < FObjectList->Count(); ++i)
                 FRecords->SetObject(FObjectList->ItemAt(i));

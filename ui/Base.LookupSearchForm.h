@@ -34,6 +34,9 @@ protected:
     virtual void PrepareSearch();
     // The modal run; true when the user chose (OK).
     virtual bool RunModal();
+    // Whether "Ok" has a candidate to return (the current row of odsRecords then is it); with none shown,
+    // "Ok" does nothing.
+    virtual bool PrepareChoice() { return !FRecords->IsEmpty(); }
 
     TDataSet* FOriginDataSet = nullptr;
     const TLookupInfoItem* FLookupInfo = nullptr;

@@ -19,6 +19,12 @@ void TBaseMdiChildForm::SetMdiArea(QMdiArea* AArea) { Area() = AArea; }
 
 QMdiArea* TBaseMdiChildForm::MdiArea() { return Area(); }
 
+QWidget* TBaseMdiChildForm::MainWindow()
+{
+    QMdiArea* area = Area();
+    return area ? area->window() : nullptr;
+}
+
 void TBaseMdiChildForm::ConstructSteps()
 {
     TBaseLayoutForm::ConstructSteps();
@@ -26,6 +32,14 @@ void TBaseMdiChildForm::ConstructSteps()
         FSubWindow = area->addSubWindow(this);
         FSubWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
+}
+
+void TBaseMdiChildForm::CloseWindow()
+{
+    if (FSubWindow)
+        FSubWindow->close();
+    else
+        close();
 }
 
 void TBaseMdiChildForm::AfterConstruction()

@@ -20,8 +20,14 @@ public:
     // The MDI area of the main window (it sets itself at creation).
     static void SetMdiArea(QMdiArea* AArea);
     static QMdiArea* MdiArea();
+    // The window that holds the MDI area: the main window, owner of the dialogs that belong to it; null
+    // without an area.
+    static QWidget* MainWindow();
 
     QMdiSubWindow* SubWindow() const { return FSubWindow; }
+    // Closes the window as its tab's close button does: the tab goes with it, through the same question
+    // about unsaved changes (CanCloseForm); without a tab the window itself closes.
+    void CloseWindow();
 
 protected:
     void ConstructSteps() override;

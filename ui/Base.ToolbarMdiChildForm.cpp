@@ -30,7 +30,7 @@ TBaseToolbarMdiChildForm::TBaseToolbarMdiChildForm(QWidget* AOwner) : TBaseMdiCh
     RootLayout()->insertWidget(1, FDivider);
 
     FExit = ActionList()->AddAction(
-        QStringLiteral("Fechar"), [this] { close(); }, QStringLiteral("acExit"));
+        QStringLiteral("Fechar"), [this] { CloseWindow(); }, QStringLiteral("acExit"));
     FExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     FToolbar->addAction(FExit);
     if (QToolButton* exit = btExit()) {

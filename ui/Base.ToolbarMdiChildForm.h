@@ -8,7 +8,7 @@ class QToolBar;
 class QToolButton;
 
 // An MDI child window with a 54-pixel toolbar at the top whose last button is always "Fechar" (acExit,
-// closes the window), and a 1-pixel divider under it. Locking also disables the toolbar (its buttons then
+// closes the window with its tab), and a 1-pixel divider under it. Locking also disables the toolbar (its buttons then
 // return to their actions' states when unlocked).
 class TBaseToolbarMdiChildForm : public TBaseMdiChildForm
 {

@@ -7,6 +7,7 @@
 #include "Frontend.Msgs.h"
 #include "Zo.Async.h"
 #include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Model.h"
@@ -20,15 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Disables the controls of a dataset and its nested datasets for a scope.
-struct TNestedControlsOff
-{
-    TObjectDataSet* D;
-    explicit TNestedControlsOff(TObjectDataSet* ADataSet) : D(ADataSet) { D->NestedDisableControls(); }
-    ~TNestedControlsOff() { D->NestedEnableControls(); }
-    TNestedControlsOff(const TNestedControlsOff&) = delete;
-    TNestedControlsOff& operator=(const TNestedControlsOff&) = delete;
-};
 
 void AddMainFieldDefs(TDataSet& ADataSet)
 {
@@ -148,7 +140,35 @@ void TMainDtoMultiRecordBaseForm::ConstructSteps()
 void TMainDtoMultiRecordBaseForm::AfterConstruction()
 {
     TBaseDataForm::AfterConstruction();
+    ArrangeTabOrder();
     LoadLookupRecords();
+}
+
+namespace {
+bool RecordWindowTakesTab(const QWidget* AWidget) { return (AWidget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+} // namespace
+
+void TMainDtoMultiRecordBaseForm::ArrangeTabOrder()
+{
+    // A click may still select the number to copy it; Tab passes it by.
+    FId->setFocusPolicy(Qt::ClickFocus);
+    QWidget* last = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if (widget != FInactive && MainLayoutControl()->isAncestorOf(widget) && RecordWindowTakesTab(widget))
+            last = widget;
+    if (last)
+        QWidget::setTabOrder(last, FInactive);
+}
+
+void TMainDtoMultiRecordBaseForm::FocusFirstEditor()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (!MainLayoutControl()->isAncestorOf(widget) || !RecordWindowTakesTab(widget) || !widget->isVisible()
+            || !widget->isEnabled() || widget->property("readOnly").toBool())
+            continue;
+        widget->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
 
 void TMainDtoMultiRecordBaseForm::LoadLookupRecords()
@@ -203,7 +223,7 @@ void TMainDtoMultiRecordBaseForm::OpenForInsert() { acNewExecute(); }
 void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject, bool AIsCloning)
 {
     {
-        TNestedControlsOff off(odsMaster());
+        const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
         odsMaster()->EmptyDataSet();
         odsMaster()->NestedMergeChangeLog();
         odsMaster()->SetObject(AObject, AIsCloning);
@@ -214,7 +234,7 @@ void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject
 
 std::unique_ptr<TJsonObject> TMainDtoMultiRecordBaseForm::GetCurrentObject()
 {
-    TNestedControlsOff off(odsMaster());
+    const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
     // Reading the record walks the nested rows; the user's rows are current again afterwards (parents
     // first, so that each nested bookmark is looked up under its own master row).
     QList<QPair<TObjectDataSet*, TBookmark>> positions;
@@ -234,7 +254,7 @@ std::unique_ptr<TChangeDto> TMainDtoMultiRecordBaseForm::BuildChanges()
 {
     // One scope for the record and its change log: the grids are told once, when both have been read,
     // instead of being rebuilt after each.
-    TNestedControlsOff off(odsMaster());
+    const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
     auto change = std::make_unique<TChangeDto>();
     change->SetChangeObj(GetCurrentObject());
     CollectChanges(*odsMaster(), *change->ChangeLogs());
@@ -366,7 +386,7 @@ void TMainDtoMultiRecordBaseForm::ExecuteDelete()
         ->SetGuard(this)
         ->SetOnExecute([masterClass, slug] { TMainDtoController::Delete(masterClass, slug); })
         ->SetOnSuccess([this] {
-            TNestedControlsOff off(odsMaster());
+            const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
             odsMaster()->EmptyDataSet();
             odsMaster()->NestedMergeChangeLog();
         })
@@ -467,6 +487,7 @@ void TMainDtoMultiRecordBaseForm::acNewExecute()
     if (!IsBrowsing() || !FCanDoNew)
         return;
     odsMaster()->Insert();
+    FocusFirstEditor();
     DoAfterNew();
 }
 
@@ -479,6 +500,7 @@ void TMainDtoMultiRecordBaseForm::acEditExecute()
         return;
     }
     odsMaster()->Edit();
+    FocusFirstEditor();
     DoAfterEdit();
 }
 
@@ -570,7 +592,7 @@ void TMainDtoMultiRecordBaseForm::acSaveExecute()
 void TMainDtoMultiRecordBaseForm::acCancelExecute()
 {
     TBaseDataForm::acCancelExecute();
-    TNestedControlsOff off(odsMaster());
+    const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
     if (IsEditing() && FCanDoCancel)
         odsMaster()->Cancel();
     odsMaster()->CancelUpdates();
@@ -578,7 +600,7 @@ void TMainDtoMultiRecordBaseForm::acCancelExecute()
 
 void TMainDtoMultiRecordBaseForm::DiscardChanges()
 {
-    TNestedControlsOff off(odsMaster());
+    const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
     if (IsEditing())
         odsMaster()->Cancel();
     odsMaster()->CancelUpdates();

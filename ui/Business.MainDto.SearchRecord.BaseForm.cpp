@@ -122,14 +122,15 @@ void TMainDtoSearchRecordBaseForm::ConstructSteps()
     FGrid->setModel(FFind);
     for (int column = 0; column < 4; ++column)
         FGrid->setColumnHidden(column, true);
-    auto* sync = new TDataSetCursorSync(FModel, FGrid->selectionModel(), this);
-    sync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
+    FSync = new TDataSetCursorSync(FModel, FGrid->selectionModel(), this);
+    FSync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
 
     // The find panel matches its text literally (never as a pattern).
     connect(FFindPanel, &QLineEdit::textChanged, this, [this](const QString& AText) {
         FFind->setFilterFixedString(AText);
         UpdateNavigator();
     });
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateNavigator(); });
     connect(FGrid, &QTableView::doubleClicked, this, [this] { ActionList()->Run([this] { acOkExecute(); }); });
     connect(FSelectInactive, &QCheckBox::toggled, this, [this] { TDialogs::Protect([this] { SearchRecords(); }); });
     connect(FNavigatorRefresh, &QToolButton::clicked, this, [this] { ActionList()->Run([this] { SearchRecords(); }); });
@@ -144,7 +145,10 @@ void TMainDtoSearchRecordBaseForm::UpdateNavigator()
         FNavigatorInfo->clear();
         return;
     }
-    FNavigatorInfo->setText(QStringLiteral("Registro %1 de %2").arg(FRecords->RecNo()).arg(FRecords->RecordCount()));
+    // The rows the find panel lets through.
+    const QModelIndex current = FGrid->currentIndex();
+    FNavigatorInfo->setText(
+        QStringLiteral("Registro %1 de %2").arg(current.isValid() ? current.row() + 1 : 0).arg(FFind->rowCount()));
 }
 
 void TMainDtoSearchRecordBaseForm::showEvent(QShowEvent* AEvent)
@@ -201,7 +205,8 @@ void TMainDtoSearchRecordBaseForm::SearchRecords()
 
 void TMainDtoSearchRecordBaseForm::acOkExecute()
 {
-    if (FRecords->IsEmpty())
+    // Only a row the user can see is opened: with the find text hiding every row nothing is.
+    if (FRecords->IsEmpty() || !FSync->MoveToShownRow())
         return;
     const QString slug = FRecords->FieldByName(QStringLiteral("Slug")).AsString();
     if (FMainForm)

@@ -70,6 +70,7 @@ private:
     TObjectDataSet* FRecords = nullptr;
     TDataSetTableModel* FModel = nullptr;
     QSortFilterProxyModel* FFind = nullptr;
+    TDataSetCursorSync* FSync = nullptr;
     QTableView* FGrid = nullptr;
     QLineEdit* FFindPanel = nullptr;
     QLabel* FNavigatorInfo = nullptr;

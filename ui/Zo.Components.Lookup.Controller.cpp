@@ -39,11 +39,12 @@ public:
 } // namespace
 
 TLookupController::TLookupController(TObjectDataSet* ADataSet, std::shared_ptr<TLookupInfoCollection> ALookupFields,
-                                     bool AExecutingRelatedLookups, int ADepth)
+                                     bool AExecutingRelatedLookups, int ADepth, TLookupValuesHistory* AHistory)
     : FDataSet(ADataSet),
       FLookupFields(std::move(ALookupFields)),
       FExecutingRelatedLookups(AExecutingRelatedLookups),
-      FDepth(ADepth)
+      FDepth(ADepth),
+      FHistory(AHistory ? AHistory : &FValuesHistory)
 {}
 
 TLookupInfoCollection& TLookupController::Install(TObjectDataSet& ADataSet)
@@ -101,6 +102,10 @@ void TLookupController::Execute(TField& AChangedField)
     if (!lookup)
         return;
     CheckLookup(*lookup);
+    // Nothing new to look up: the value is the one a lookup of this edit accepted (related lookups run on
+    // keys that were just set, so they always run).
+    if (!FExecutingRelatedLookups && !IsBlank(AChangedField) && FHistory->HoldsCurrentValue(AChangedField))
+        return;
     TMark running(FExecutingLookup);
     if (IsBlank(AChangedField)) {
         QSet<TLookupInfoItem*> visited;
@@ -171,6 +176,10 @@ void TLookupController::RequestLookupValuesByResultField(TLookupInfoItem& ALooku
 
 void TLookupController::SetLookupValues(TLookupInfoItem& ALookup, const TJsonObject& ARecord)
 {
+    // The keys as last accepted (a key the user typed already holds its new value).
+    QList<QVariant> keysBefore;
+    for (const TLookupInfoMappingItem& mapping : ALookup.KeyFieldNames)
+        keysBefore.append(FHistory->GetLastValue(FDataSet->FieldByName(mapping.LocalFieldName.trimmed())));
     for (const TLookupInfoMappingCollection* mappings :
          {&ALookup.KeyFieldNames, &ALookup.RelationshipFieldNames, &ALookup.ResultFieldNames})
     {
@@ -189,11 +198,19 @@ void TLookupController::SetLookupValues(TLookupInfoItem& ALookup, const TJsonObj
                                     .arg(mapping.LocalFieldName, mapping.RemoteFieldName,
                                          QStringLiteral("std::exception"), QString::fromUtf8(AError.what())));
             }
-            FValuesHistory.SetLastValue(field);
+            FHistory->SetLastValue(field);
         }
     }
+    // Only a key that changed leaves its dependents stale: the same state found again keeps its city.
+    QStringList changedKeys;
+    qsizetype key = 0;
+    for (const TLookupInfoMappingItem& mapping : ALookup.KeyFieldNames) {
+        const QString name = mapping.LocalFieldName.trimmed();
+        if (FDataSet->FieldByName(name).Value() != keysBefore.value(key++))
+            changedKeys.append(name);
+    }
     QSet<TLookupInfoItem*> visited{&ALookup};
-    ClearDependentLookups(ALookup.KeyFieldNames.LocalFieldNames(), visited);
+    ClearDependentLookups(changedKeys, visited);
     RefreshRelatedLookups(ALookup.RelationshipFieldNames.LocalFieldNames());
 }
 
@@ -204,7 +221,7 @@ void TLookupController::ClearLookup(TLookupInfoItem& ALookup, QSet<TLookupInfoIt
         for (const TLookupInfoMappingItem& mapping : *mappings) {
             TField& field = FDataSet->FieldByName(mapping.LocalFieldName.trimmed());
             field.Clear();
-            FValuesHistory.SetLastValue(field);
+            FHistory->SetLastValue(field);
         }
     }
     ClearDependentLookups(ALookup.KeyFieldNames.LocalFieldNames(), AVisited);
@@ -238,7 +255,7 @@ void TLookupController::RefreshRelatedLookups(const QStringList& AFieldNames)
                                            "relationship declarations form a cycle!")
                                 .arg(item.DisplayName())
                                 .arg(MaxRelatedDepth));
-        TLookupController related(FDataSet, FLookupFields, true, FDepth + 1);
+        TLookupController related(FDataSet, FLookupFields, true, FDepth + 1, FHistory);
         related.Execute(*keyField);
     }
 }
@@ -262,5 +279,5 @@ void TLookupController::ExecuteChooser(TLookupInfoItem& ALookup, const TObjectLi
     if (chosen)
         SetLookupValues(ALookup, *chosen);
     else
-        AChangedField.SetValue(FValuesHistory.GetLastValue(AChangedField));
+        AChangedField.SetValue(FHistory->GetLastValue(AChangedField));
 }

@@ -17,6 +17,8 @@
 // Rules that are easy to miss:
 // - Nothing runs while the dataset is in browse state or loading, nor for the field changes a lookup
 //   makes itself (the running marks); OnFieldValueChange still fires for those.
+// - A field given again the value a lookup of this edit accepted for it (an editor committing a cell
+//   that was not changed) runs no lookup; a lookup clears the dependents only of the keys it changed.
 // - Queries are built on the UI thread with the values of the moment; the request runs in a background
 //   task in wait mode (the UI thread paints and serves posted calls, never user input).
 // - The checks of a lookup's declaration run on its first use only.
@@ -27,8 +29,10 @@ class TLookupController : public IObjectDataSetLookups
 public:
     static constexpr int MaxRelatedDepth = 8;
 
+    // A controller for related lookups records what they accept in the history of the controller that ran
+    // them (AHistory), so that the chain's values count as accepted for the rest of the edit.
     TLookupController(TObjectDataSet* ADataSet, std::shared_ptr<TLookupInfoCollection> ALookupFields,
-                      bool AExecutingRelatedLookups = false, int ADepth = 0);
+                      bool AExecutingRelatedLookups = false, int ADepth = 0, TLookupValuesHistory* AHistory = nullptr);
 
     // Declares lookups on a dataset: the collection becomes the dataset's, with a controller over it.
     static TLookupInfoCollection& Install(TObjectDataSet& ADataSet);
@@ -36,10 +40,10 @@ public:
     static TLookupInfoCollection* LookupsOf(const TObjectDataSet& ADataSet);
 
     void Execute(TField& AChangedField) override;
-    void ResetHistory() override { FValuesHistory.Reset(); }
+    void ResetHistory() override { FHistory->Reset(); }
 
     TLookupInfoCollection& LookupFields() const { return *FLookupFields; }
-    const TLookupValuesHistory& ValuesHistory() const { return FValuesHistory; }
+    const TLookupValuesHistory& ValuesHistory() const { return *FHistory; }
 
 private:
     TLookupInfoItem* FindLookup(const TField& AField) const;
@@ -59,4 +63,5 @@ private:
     bool FExecutingThreadRequest = false;
     int FDepth;
     TLookupValuesHistory FValuesHistory;
+    TLookupValuesHistory* FHistory; // this controller's own, or that of the controller it runs for
 };

@@ -17,8 +17,9 @@ void AddEqualities(const TLookupInfoMappingCollection& AMappings, const TDataSet
     }
 }
 
-// Lookups offer active records only.
-std::shared_ptr<IQuerying> NewLookupQuery()
+// A search by text offers active records only; a key finds its record whatever its state, so that a
+// record keeps a relation whose record became inactive.
+std::shared_ptr<IQuerying> NewTextLookupQuery()
 {
     std::shared_ptr<IQuerying> query = TQuerying::New();
     query->GetCondition()->AddEqualCriteria(QStringLiteral("Inactive"), false);
@@ -29,7 +30,7 @@ std::shared_ptr<IQuerying> NewLookupQuery()
 std::shared_ptr<IQuerying> TLookupFieldRequest::BuildKeyQuery(const TLookupInfoItem& ALookupInfo,
                                                               const TDataSet& ADataSet)
 {
-    std::shared_ptr<IQuerying> query = NewLookupQuery();
+    std::shared_ptr<IQuerying> query = TQuerying::New();
     AddEqualities(ALookupInfo.KeyFieldNames, ADataSet, query);
     if (ALookupInfo.OnBuildRequestParams)
         ALookupInfo.OnBuildRequestParams(query);
@@ -41,7 +42,7 @@ std::shared_ptr<IQuerying> TLookupFieldRequest::BuildKeyQuery(const TLookupInfoI
 std::shared_ptr<IQuerying> TLookupFieldRequest::BuildTextQuery(const TLookupInfoItem& ALookupInfo,
                                                                const TDataSet& ADataSet, const TField& AChangedField)
 {
-    std::shared_ptr<IQuerying> query = NewLookupQuery();
+    std::shared_ptr<IQuerying> query = NewTextLookupQuery();
     AddEqualities(ALookupInfo.RelationshipFieldNames, ADataSet, query);
     const TLookupInfoMappingItem* mapping =
         ALookupInfo.ResultFieldNames.FindByLocalFieldName(AChangedField.FieldName());

@@ -12,7 +12,8 @@ class TField;
 
 // The requests of the lookups. The queries are built on the UI thread from the dataset's values at the
 // moment of the change (and OnBuildRequestParams runs there); the requests run on the worker with the
-// finished query. Only active records are offered (Inactive = False). A missing record (404) is "none".
+// finished query. A search by text offers active records only (Inactive = False); a key finds its record
+// whether it is active or not. A missing record (404) is "none".
 class TLookupFieldRequest
 {
 public:

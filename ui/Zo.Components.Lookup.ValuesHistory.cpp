@@ -17,3 +17,9 @@ QVariant TLookupValuesHistory::GetLastValue(const TField& AField) const
         return *found;
     return AField.OldValue();
 }
+
+bool TLookupValuesHistory::HoldsCurrentValue(const TField& AField) const
+{
+    const auto found = FHistory.constFind(FullName(AField));
+    return found != FHistory.constEnd() && *found == AField.Value();
+}

@@ -13,6 +13,8 @@ public:
     void SetLastValue(const TField& AField);
     // The stored value, else the field's value from when the edit began.
     QVariant GetLastValue(const TField& AField) const;
+    // Whether a lookup accepted the value the field holds now (a stored value only, not the old one).
+    bool HoldsCurrentValue(const TField& AField) const;
     void Reset() { FHistory.clear(); }
 
     static QString FullName(const TField& AField);

@@ -1,5 +1,6 @@
 #include "Zo.Components.ObjectDataSet.h"
 
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Functions.h"
 #include "Zo.Helpers.h"
 #include "Zo.Model.h"
@@ -17,26 +18,34 @@ void TObjectDataSet::SetObject(const TJsonObject* AObject, bool AIsCloning)
         SetLogChanges(false);
     const bool wasSetting = FSettingObject;
     FSettingObject = true;
-    // Whatever happens below, the dataset leaves the loading state.
+    // Whatever happens below, the dataset leaves the loading state. After a load that went well an error of
+    // the refresh or of the after-load step travels to the caller; while a loading error travels, the
+    // refresh's error goes to the controls' error handler and the loading error is the one that travels.
     struct TFinally
     {
         TObjectDataSet* D;
         bool LogChanges;
         bool WasSetting;
+        int Uncaught = std::uncaught_exceptions();
         ~TFinally() noexcept(false)
         {
             D->FSettingObject = WasSetting;
             D->FIncrementController.RefreshCurrent();
             D->SetLogChanges(LogChanges);
-            D->EnableControls();
-            if (std::uncaught_exceptions() == 0) {
+            if (std::uncaught_exceptions() == Uncaught) {
+                D->EnableControls();
                 D->DoAfterSetObject();
-            } else {
-                try {
-                    D->DoAfterSetObject();
-                } catch (...) {
-                    // The loading error is the one that travels.
-                }
+                return;
+            }
+            try {
+                D->EnableControls();
+            } catch (...) {
+                TDataSetControlsOff::RouteError(std::current_exception());
+            }
+            try {
+                D->DoAfterSetObject();
+            } catch (...) {
+                // The loading error is the one that travels.
             }
         }
     } finally{this, logChanges, wasSetting};
@@ -90,7 +99,7 @@ void TObjectDataSet::LoadRow(const TJsonObject* AObject, bool AIsCloning, TBookm
         TObjectListBase* list = TRttiUtils::GetObjectListPropertyFromObject(AObject, nested->ObjectClass());
         if (!list)
             continue;
-        nested->DisableControls();
+        const TDataSetControlsOff nestedControlsOff(nested);
         const bool nestedLog = nested->LogChanges();
         if (!AIsCloning)
             nested->SetLogChanges(false);
@@ -98,11 +107,7 @@ void TObjectDataSet::LoadRow(const TJsonObject* AObject, bool AIsCloning, TBookm
         {
             TObjectDataSet* N;
             bool Log;
-            ~TNestedFinally()
-            {
-                N->SetLogChanges(Log);
-                N->EnableControls();
-            }
+            ~TNestedFinally() { N->SetLogChanges(Log); }
         } nestedFinally{nested, nestedLog};
         const qsizetype count = list->Count();
         for (qsizetype i = 0; i < count; ++i) {
@@ -116,12 +121,7 @@ void TObjectDataSet::LoadRow(const TJsonObject* AObject, bool AIsCloning, TBookm
 
 void TObjectDataSet::SetObjects(const TObjectListBase& AObjects)
 {
-    DisableControls();
-    struct TGuard
-    {
-        TObjectDataSet* D;
-        ~TGuard() { D->EnableControls(); }
-    } guard{this};
+    const TDataSetControlsOff controlsOff(this);
     for (qsizetype i = 0; i < AObjects.Count(); ++i)
         SetObject(AObjects.ItemAt(i), false);
 }
@@ -134,12 +134,7 @@ std::unique_ptr<TJsonObject> TObjectDataSet::GetObject()
     if (!entry)
         return nullptr;
     std::unique_ptr<TJsonObject> result = entry->Factory();
-    DisableControls();
-    struct TGuard
-    {
-        TObjectDataSet* D;
-        ~TGuard() { D->EnableControls(); }
-    } guard{this};
+    const TDataSetControlsOff controlsOff(this);
     FillObjectFromDataSet(*this, *result);
     for (TDataSet* nestedDataSet : NestedDataSets()) {
         auto* nested = qobject_cast<TObjectDataSet*>(nestedDataSet);
@@ -148,7 +143,7 @@ std::unique_ptr<TJsonObject> TObjectDataSet::GetObject()
         TObjectListBase* list = TRttiUtils::GetObjectListPropertyFromObject(result.get(), nested->ObjectClass());
         if (!list)
             continue;
-        nested->DisableControls();
+        const TDataSetControlsOff nestedControlsOff(nested);
         struct TNestedGuard
         {
             TObjectDataSet* N;
@@ -159,7 +154,6 @@ std::unique_ptr<TJsonObject> TObjectDataSet::GetObject()
                 } catch (...) {
                     // Leave the nested rows where they are; the error of the walk travels.
                 }
-                N->EnableControls();
             }
         } nestedGuard{nested};
         for (nested->First(); !nested->Eof(); nested->Next())
@@ -176,8 +170,6 @@ void TObjectDataSet::EmptyDataSet()
 }
 
 void TObjectDataSet::NestedMergeChangeLog() { MergeChangeLogDeep(*this); }
-void TObjectDataSet::NestedEnableControls() { EnableControlsDeep(*this); }
-void TObjectDataSet::NestedDisableControls() { DisableControlsDeep(*this); }
 
 void TObjectDataSet::DoModifyRecord()
 {
@@ -238,12 +230,7 @@ void TObjectDataSet::DoBeforeDelete()
     for (TDataSet* nested : NestedDataSets()) {
         if (!nested->Active())
             continue;
-        nested->DisableControls();
-        struct TGuard
-        {
-            TDataSet* N;
-            ~TGuard() { N->EnableControls(); }
-        } guard{nested};
+        const TDataSetControlsOff controlsOff(nested);
         while (!nested->Eof())
             nested->Delete();
     }

@@ -75,8 +75,6 @@ public:
     // Also resets the numbering of new rows.
     void EmptyDataSet() override;
     void NestedMergeChangeLog();
-    void NestedEnableControls();
-    void NestedDisableControls();
 
     std::function<void(TObjectDataSet&)> OnSetObject;
     std::function<void(int ARecordCount, int ARecordPosition)> OnSetObjectProgess;

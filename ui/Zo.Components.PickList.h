@@ -3,6 +3,7 @@
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.ObjectList.h"
 #include "Zo.Querying.Intf.h"
 
@@ -74,12 +75,7 @@ public:
             [dataSet, AAddRows](const TObjectList<T>& AList) {
                 if (!dataSet)
                     return;
-                dataSet->DisableControls();
-                struct TEnable
-                {
-                    TDataSet* D;
-                    ~TEnable() { D->EnableControls(); }
-                } enable{dataSet};
+                const TDataSetControlsOff controlsOff(dataSet);
                 for (qsizetype i = 0; i < AList.Count(); ++i)
                     AAddRows(*dataSet, *AList.Items(i));
             },

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, const QString& AContent) : QFrame(AOwner)
 {
     setObjectName(QStringLiteral("DialogsWaitFrame"));
@@ -52,9 +54,12 @@ TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, con
     FTitleLabel->setText(ATitle.isEmpty() ? TDialogsConsts::WaitTitle() : ATitle);
     FContentLabel->setText(AContent.isEmpty() ? TDialogsConsts::WaitContent() : AContent);
 
+    // Wider than its given size when a text needs it: no text of the panel is cut.
+    const int width = std::max(FrameWidth, grid->sizeHint().width() + 2 * frameWidth());
+    setFixedSize(width, FrameHeight);
     if (AOwner) {
         const QRect area = AOwner->rect();
-        move(area.width() / 2 - FrameWidth / 2, area.height() / 2 - FrameHeight / 2);
+        move(area.width() / 2 - width / 2, area.height() / 2 - FrameHeight / 2);
     }
     FActivityIndicator->SetActive(true);
     show();

@@ -4,7 +4,10 @@
 #include "Zo.Dialogs.Progress.Impl.h"
 #include "Zo.Dialogs.Snackbar.Impl.h"
 #include "Zo.Dialogs.Wait.Impl.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Exception.h"
+
+#include <QCoreApplication>
 
 #include <QtDebug>
 
@@ -23,11 +26,25 @@ QString Describe(const std::exception_ptr& AException)
     }
 }
 
+// A dataset's controls that raised when turned on again at the end of a scope: the error dialog shows once
+// the work at hand is back in the event loop, not from inside the scope's end.
+void PostControlsError(const std::exception_ptr& AError)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        TDialogs::HandleException(AError);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [AError] { TDialogs::HandleException(AError); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 std::shared_ptr<IDialogsContainer> TDialogsBuilder::Build(const TDialogsConfig& ADialogsConfig,
                                                           TDialogsExceptionProc AOnExceptionHandle)
 {
+    TDataSetControlsOff::SetErrorHandler(&PostControlsError);
     return TDialogsContainerSingleton::CreateInstance(ADialogsConfig, std::move(AOnExceptionHandle));
 }
 

@@ -1,6 +1,6 @@
 // Two measurements of the in-memory dataset, each against a baseline taken in the same run:
 // 1. SetObjects of 10,000 orders with their items into an order dataset with a nested items dataset,
-//    against loading the same records from their JSON text (target <= 2x);
+//    against loading the same records from their JSON text (target <= 0.6x);
 // 2. an index on an integer field plus a predicate filter over 100,000 rows, against std::stable_sort and
 //    std::copy_if over the same keys in a vector (target <= 5x).
 
@@ -264,7 +264,7 @@ int main(int argc, char* argv[])
         orderCount, static_cast<int>(text.size()), rowCount, runs);
     std::printf("load from JSON: %.1f ms, SetObjects: %.1f ms\n", fromJson, setObjects);
     std::printf("stable_sort + copy_if: %.1f ms, index + filter: %.1f ms\n", vectorWork, dataSetWork);
-    std::printf("SetObjects / JSON load ratio (target <= 2): %.2f\n", setObjects / fromJson);
+    std::printf("SetObjects / JSON load ratio (target <= 0.6): %.2f\n", setObjects / fromJson);
     std::printf("index + filter / vector ratio (target <= 5): %.2f\n", dataSetWork / vectorWork);
     return 0;
 }

@@ -3,9 +3,9 @@
 // row script 10,000 times against plain registered objects. Prints rows per second and the ratio of the
 // whole import to the sum of its parts (target: <= 1.5).
 // Usage: bench_import [rows] [repetitions]
+#include "Bench.Environment.h"
 #include "Business.DataImport.Engine.h"
 #include "Business.DataImport.Mappers.h"
-#include "TestSupport.UiEnvironment.h"
 #include "VwResources.h"
 #include "Zo.Components.ObjectDataSet.h"
 #include "Zo.Dialogs.Progress.Impl.h"
@@ -162,7 +162,10 @@ int main(int argc, char** argv)
     VwInitResources();
     RegisterFrameworkClasses();
     TModel::RegisterDto<TBenchRecordDto>();
-    TUiTestEnvironment::Build();
+    // The import runs under the progress window, with its icon.
+    TDialogsConfig dialogs;
+    dialogs.ProgressIcon32ResourceName = QStringLiteral("IM_DLG_PROGRESS_32");
+    TBenchEnvironment::Build(dialogs);
     TDialogsProgress::SetLingerTime(0);
 
     QTemporaryDir dir;
@@ -186,9 +189,8 @@ int main(int argc, char** argv)
             timer.start();
             TDataImportEngine::New()->SetTargetDataSet(&master.DataSet).SetScripts({}, script, {}).Run(path);
             bestImport = std::min(bestImport, Seconds(timer));
-            if (master.DataSet.RecordCount() != rows || !TUiTestEnvironment::HandledExceptions().isEmpty()) {
-                std::fprintf(stderr, "import failed: %d rows, %s\n", master.DataSet.RecordCount(),
-                             qPrintable(TUiTestEnvironment::HandledExceptions().join(u'\n')));
+            if (master.DataSet.RecordCount() != rows || TBenchEnvironment::Failures() > 0) {
+                std::fprintf(stderr, "import failed: %d rows\n", master.DataSet.RecordCount());
                 return 1;
             }
         }

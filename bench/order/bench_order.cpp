@@ -10,6 +10,7 @@
 //     bench_order [runs] [items] [operations] [customers]     (defaults 7, 50, 20, 5000; the best run of
 //     each side counts)
 
+#include "Bench.Environment.h"
 #include "Business.Partner.Dto.h"
 #include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Dto.h"
@@ -22,14 +23,11 @@
 #include "TestServer.Http.h"
 #include "Ui.Registration.h"
 #include "VwResources.h"
-#include "Zo.Async.h"
-#include "Zo.Dialogs.h"
 #include "Zo.Framework.Registration.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Model.Change.Dto.h"
 #include "Zo.RestClient.Container.Singleton.h"
 #include "Zo.RestClient.h"
-#include "Zo.Skin.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,26 +107,12 @@ int main(int argc, char* argv[])
     RegisterProductionModelClasses();
     RegisterUiClasses();
     RegisterProductionWindowsClasses();
-    TAsyncBuilder::Build([](const std::exception_ptr& AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const std::exception& AException) {
-            std::fprintf(stderr, "task failed: %s\n", AException.what());
-        }
-    });
-    TSkinBuilder::Build(TSkinNameEnum::White, TSkinPaletteEnum::Yale);
     // The editor locks with the wait overlay: its picture comes from the program's resources.
     TDialogsConfig dialogs;
     dialogs.WaitBackgroundResourceName = QStringLiteral("IM_DLG_WAIT_32");
     dialogs.SuccessIcon16ResourceName = QStringLiteral("IM_DLG_SUCCESS_16");
     dialogs.SuccessIcon32ResourceName = QStringLiteral("IM_DLG_SUCCESS_32");
-    TDialogsBuilder::Build(dialogs, [](const std::exception_ptr& AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const std::exception& AException) {
-            std::fprintf(stderr, "error: %s\n", AException.what());
-        }
-    });
+    TBenchEnvironment::Build(dialogs);
 
     TVorlanTestServer server;
     if (!server.Start()) {

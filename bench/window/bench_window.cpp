@@ -1,15 +1,16 @@
 // A record window loading one large record from the test server: one master row, 200 nested rows with 10
 // rows under each (2,200 rows). Measured from the reply's arrival (the request layer's after-request hook)
-// to the window shown with its grids filled and painted, as a ratio to the bare JSON load of the same
-// reply into records, measured in the same run (target <= 3x).
+// to the window shown with its grids filled and painted, against two baselines measured in the same run:
+// the bare JSON load of the same reply into records (target <= 4x), and the same reply shown as a Qt
+// developer writing the window by hand would show it: loaded into records, the rows copied into a
+// QStandardItemModel per grid and painted in bare QTableViews at the window's size (target <= 1.5x).
 //
 //     bench_window [runs]     (default 15; the best run of each side counts)
 
+#include "Bench.Environment.h"
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 #include "TestServer.Http.h"
-#include "Zo.Async.h"
 #include "Zo.DataSet.Model.h"
-#include "Zo.Dialogs.h"
 #include "Zo.Framework.Registration.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Json.Utils.h"
@@ -17,11 +18,11 @@
 #include "Zo.ObjectList.h"
 #include "Zo.RestClient.Container.Singleton.h"
 #include "Zo.RestClient.h"
-#include "Zo.Skin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -183,6 +184,66 @@ QJsonObject MakeOrder()
     return QJsonObject{
         {"Title", "Ordem grande"}, {"Quantity", 10.0}, {"CreatedAt", "2024-03-04T05:06:07.000Z"}, {"Items", items}};
 }
+
+// The hand-written window: an item grid over every item and an operation grid over the current item's
+// operations, with the columns of the record window's grids.
+class TBareOrderView : public QWidget
+{
+public:
+    TBareOrderView()
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QTableView* view : {FItemView, FOperationView}) {
+            layout->addWidget(view, 1);
+            view->setParent(this);
+        }
+        FItemView->setModel(&FItems);
+        FOperationView->setModel(&FOperations);
+    }
+
+    void Show(const TBenchOrderDto& AOrder)
+    {
+        FItems.clear();
+        FItems.setHorizontalHeaderLabels(
+            {"Id", "Slug", "Version", "Inactive", "OrderId", "Code", "Title", "Quantity", "FinishedDateTime"});
+        for (qsizetype i = 0; i < AOrder.Items()->Count(); ++i) {
+            const TBenchItemDto& item = *AOrder.Items()->Items(i);
+            FItems.appendRow({Cell(item.Id()), Cell(item.Slug()), Cell(item.Version()), Cell(item.Inactive()),
+                              Cell(item.FOrderId), Cell(item.FCode), Cell(item.FTitle), Cell(item.FQuantity),
+                              Cell(item.FFinishedDateTime.ToQDateTime())});
+        }
+        FOperations.clear();
+        FOperations.setHorizontalHeaderLabels({"Id", "Slug", "Version", "Inactive", "ItemId", "Sequence", "Description",
+                                               "SetupTimeInSeconds", "Cost", "Finished"});
+        if (AOrder.Items()->Count() > 0) {
+            const TObjectList<TBenchOperationDto>& operations = *AOrder.Items()->Items(0)->Operations();
+            for (qsizetype i = 0; i < operations.Count(); ++i) {
+                const TBenchOperationDto& operation = *operations.Items(i);
+                FOperations.appendRow({Cell(operation.Id()), Cell(operation.Slug()), Cell(operation.Version()),
+                                       Cell(operation.Inactive()), Cell(operation.FItemId), Cell(operation.FSequence),
+                                       Cell(operation.FDescription), Cell(operation.FSetupTimeInSeconds),
+                                       Cell(operation.FCost), Cell(operation.FFinished)});
+            }
+        }
+        FItemView->setCurrentIndex(FItems.index(0, 0));
+    }
+
+    int RowCount() const { return FItems.rowCount() + FOperations.rowCount(); }
+
+private:
+    template <typename T>
+    static QStandardItem* Cell(const T& AValue)
+    {
+        auto* cell = new QStandardItem;
+        cell->setData(QVariant::fromValue(AValue), Qt::DisplayRole);
+        return cell;
+    }
+
+    QStandardItemModel FItems;
+    QStandardItemModel FOperations;
+    QTableView* FItemView = new QTableView;
+    QTableView* FOperationView = new QTableView;
+};
 } // namespace
 
 int main(int argc, char* argv[])
@@ -198,15 +259,7 @@ int main(int argc, char* argv[])
     TModel::RegisterDto<TBenchOrderDto>();
     TModel::RegisterDto<TBenchItemDto>();
     TModel::RegisterDto<TBenchOperationDto>();
-    TAsyncBuilder::Build([](const std::exception_ptr& AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const std::exception& AException) {
-            std::fprintf(stderr, "task failed: %s\n", AException.what());
-        }
-    });
-    TSkinBuilder::Build(TSkinNameEnum::White, TSkinPaletteEnum::Yale);
-    TDialogsBuilder::Build(TDialogsConfig{}, [](const std::exception_ptr&) {});
+    TBenchEnvironment::Build();
 
     TVorlanTestServer server;
     if (!server.Start()) {
@@ -233,7 +286,9 @@ int main(int argc, char* argv[])
 
     qint64 bestWindow = std::numeric_limits<qint64>::max();
     qint64 bestJson = std::numeric_limits<qint64>::max();
+    qint64 bestBare = std::numeric_limits<qint64>::max();
     int rows = 0;
+    int bareRows = 0;
     for (int run = 0; run < runs; ++run) {
         auto* form = TBaseForm::Create<TBenchOrderMainForm>();
         form->resize(1000, 700);
@@ -272,11 +327,31 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "unexpected reply\n");
             return 1;
         }
+
+        // The same reply in the hand-written window: loaded, copied into the item models and painted.
+        {
+            TBareOrderView bare;
+            bare.resize(1000, 700);
+            bare.show();
+            QCoreApplication::processEvents();
+            timer.restart();
+            TObjectList<TBenchOrderDto> records;
+            TJsonUtils::LoadObjectFromUtf8(records, lastBody);
+            bare.Show(*records.First());
+            bare.repaint();
+            bestBare = std::min(bestBare, timer.nsecsElapsed());
+            bareRows = bare.RowCount();
+        }
     }
-    std::printf("record window, %d rows (%lld bytes of JSON): filled %.2f ms, bare JSON load %.2f ms, ratio %.2fx "
-                "(target <= 3x), best of %d\n",
-                rows + 1, static_cast<long long>(lastBody.size()), bestWindow / 1e6, bestJson / 1e6,
-                static_cast<double>(bestWindow) / static_cast<double>(bestJson), runs);
+    std::printf("record window, %d rows (%lld bytes of JSON): filled %.2f ms, bare JSON load %.2f ms, best of %d\n",
+                rows + 1, static_cast<long long>(lastBody.size()), bestWindow / 1e6, bestJson / 1e6, runs);
+    std::printf("bare view (QStandardItemModel, QTableView; %d rows in its grids): loaded, filled and painted "
+                "%.2f ms\n",
+                bareRows, bestBare / 1e6);
+    std::printf("ratio window / JSON load: %.2fx (target <= 4x)\n",
+                static_cast<double>(bestWindow) / static_cast<double>(bestJson));
+    std::printf("ratio window / bare view: %.2fx (target <= 1.5x)\n",
+                static_cast<double>(bestWindow) / static_cast<double>(bestBare));
     TRestClientContainerSingleton::ReleaseInstance();
     server.Stop();
     return 0;

@@ -1,6 +1,7 @@
 #include "Business.Attachment.Consts.h"
 
 #include "Zo.Functions.h"
+#include "Zo.Hash.Md5.h"
 
 #include <QLocale>
 
@@ -21,4 +22,10 @@ QString TAttachmentConsts::FileSizeText(int ABytes)
     if (kb >= 1024.0)
         return locale.toString(BytesToMB(ABytes), 'g', QLocale::FloatingPointShortest) + QStringLiteral(" Mb");
     return locale.toString(kb, 'g', QLocale::FloatingPointShortest) + QStringLiteral(" Kb");
+}
+
+QString TAttachmentConsts::GetBucketName(const QString& ATenant)
+{
+    const QString tenant = ATenant.trimmed().toLower();
+    return QStringLiteral("vorlan-%1-%2").arg(tenant, THashMd5::EncodeString(tenant)).trimmed().toLower();
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The size limit of attached files and how sizes are written.
+// The size limit of attached files, how sizes are written and where a tenant's files are kept.
 class TAttachmentConsts
 {
 public:
@@ -18,4 +18,7 @@ public:
     // The size line of a file: "<n> Kb" below 1024 KB, else "<n> Mb"; the number cut to 2 decimals and
     // written in its shortest form (1023,99; 1; 1,5).
     static QString FileSizeText(int ABytes);
+    // The storage bucket of a tenant's files: "vorlan-<tenant>-<md5 of tenant>", the tenant trimmed and
+    // lower-cased before it is written and digested.
+    static QString GetBucketName(const QString& ATenant);
 };

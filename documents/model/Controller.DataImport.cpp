@@ -1,6 +1,6 @@
 #include "Controller.DataImport.h"
 
-#include "Controller.PathSegment.h"
+#include "Zo.RestClient.PathSegment.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.RestClient.h"
 

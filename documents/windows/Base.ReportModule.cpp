@@ -5,6 +5,7 @@
 #include "Business.UserProfile.Dto.h"
 #include "Zo.AppUtils.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Exception.h"
 
 namespace {
@@ -86,17 +87,7 @@ void TBaseReportModule::Construct(const TReportData& AData, const TReportEnviron
         if (!dataSet->objectName().isEmpty())
             FDataSets.insert(dataSet->objectName(), dataSet);
 
-    for (TDataSet* dataSet : std::as_const(FDataSets))
-        dataSet->DisableControls();
-    struct TEnable
-    {
-        const QMap<QString, TDataSet*>& DataSets;
-        ~TEnable()
-        {
-            for (TDataSet* dataSet : DataSets)
-                dataSet->EnableControls();
-        }
-    } enable{FDataSets};
+    const TDataSetControlsOff controlsOff(std::vector<TDataSet*>(FDataSets.cbegin(), FDataSets.cend()));
     LoadSystemData();
     LoadEnterpriseData();
     LoadCurrentUserData();

@@ -6,6 +6,7 @@
 #include "Controller.Attachment.h"
 #include "Zo.Async.h"
 #include "Zo.Components.Functions.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Helpers.h"
@@ -312,12 +313,7 @@ void TAttachmentFrame::ListAttachments()
             const bool any = *list && !(*list)->IsEmpty();
             FList->setVisible(any);
             FEmpty->setVisible(!any);
-            FAttachments->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{FAttachments};
+            const TDataSetControlsOff controlsOff(FAttachments);
             FAttachments->EmptyDataSet();
             if (*list)
                 AppendFromList(*FAttachments, **list);

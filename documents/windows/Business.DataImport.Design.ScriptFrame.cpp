@@ -2,6 +2,7 @@
 
 #include "Business.DataImport.Engine.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Helpers.h"
 
@@ -202,8 +203,7 @@ void TDataImportDesignScriptFrame::Debug()
         dataSets = NestedDataSetList(*FTargetDataSet);
         dataSets.push_back(FTargetDataSet);
     }
-    for (TDataSet* d : dataSets)
-        d->DisableControls();
+    const TDataSetControlsOff controlsOff(dataSets);
     struct TRestore
     {
         std::vector<TDataSet*>& DataSets;
@@ -215,8 +215,6 @@ void TDataImportDesignScriptFrame::Debug()
                     d->Cancel();
             if (!DataSets.empty() && DataSets.back()->Active())
                 DataSets.back()->CancelUpdates();
-            for (TDataSet* d : DataSets)
-                d->EnableControls();
         }
     } restore{dataSets};
 

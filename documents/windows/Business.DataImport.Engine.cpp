@@ -5,6 +5,7 @@
 #include "Business.DataImport.ScriptText.h"
 #include "Business.DataImport.ThreadCall.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Helpers.h"
@@ -209,8 +210,7 @@ public:
 
         std::vector<TDataSet*> dataSets = NestedDataSetList(*FTarget);
         dataSets.push_back(FTarget);
-        for (TDataSet* d : dataSets)
-            d->DisableControls();
+        const TDataSetControlsOff controlsOff(dataSets);
         struct TRestore
         {
             std::vector<TDataSet*>& DataSets;
@@ -220,8 +220,6 @@ public:
                 for (TDataSet* d : DataSets)
                     if (d->Active() && !d->IsEditing())
                         d->First();
-                for (TDataSet* d : DataSets)
-                    d->EnableControls();
             }
         } restore{dataSets};
 

@@ -6,6 +6,7 @@
 #include "Zo.Async.h"
 #include "Zo.Components.Functions.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Helpers.h"
 #include "Zo.Report.Engine.h"
@@ -32,14 +33,6 @@ using Business::TitleField;
 namespace {
 const QString IdField = QStringLiteral("Id");
 const QString StandardField = QStringLiteral("Standard");
-
-// Restores the dataset's controls however the block is left.
-struct TControlsDisabled
-{
-    TDataSet* D;
-    explicit TControlsDisabled(TDataSet* ADataSet) : D(ADataSet) { D->DisableControls(); }
-    ~TControlsDisabled() { D->EnableControls(); }
-};
 
 // The pictures of a row, drawn (no image files): a report sheet and the standard marker (a star).
 QPixmap TemplatePixmap()
@@ -397,7 +390,7 @@ void TReportDialog::ListTemplates()
             const bool any = *list && !(*list)->IsEmpty();
             FList->setVisible(any);
             FEmpty->setVisible(!any);
-            TControlsDisabled disabled(FTemplates);
+            const TDataSetControlsOff controlsOff(FTemplates);
             FTemplates->EmptyDataSet();
             if (*list)
                 AppendFromList(*FTemplates, **list);

@@ -1,11 +1,14 @@
 #include "Business.EmployeeJobResource.SelectDialog.h"
 
+#include "Base.MdiChildForm.h"
+
 #include "Business.Employee.Dto.h"
 #include "Business.JobResource.Consts.h"
 #include "Controller.EmployeeJobResource.h"
 #include "MasterData.Editors.h"
 #include "Zo.Async.h"
 #include "Zo.DataSet.Model.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Helpers.h"
 #include "Zo.ResourceUtils.h"
@@ -91,7 +94,7 @@ void TEmployeeJobResourceCardDelegate::paint(QPainter* APainter, const QStyleOpt
 // ---- dialog
 
 TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmployeeDto* AEmployee)
-    : TBaseDialogForm(nullptr)
+    : TBaseDialogForm(TBaseMdiChildForm::MainWindow())
 {
     setWindowTitle(QString::fromUtf8("Seleção dos recursos de trabalho do colaborador"));
     resize(820, 560);

@@ -35,7 +35,8 @@ public:
 // checked. A double click toggles a card; "Selecionar tudo" and "Limpar seleção" act on the cards shown.
 // Inactive resources are hidden until "Selecionar registros inativos" is checked, but OK sends every
 // selected resource, the hidden ones included, so that pressing OK never unlinks a resource the user did
-// not touch. The employee object is the caller's.
+// not touch. The employee object is the caller's. The dialog belongs to the main window (centred on it and
+// closed with it).
 class TEmployeeJobResourceSelectDialog : public TBaseDialogForm
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Components.PickList.h"
+#include "Zo.DataSet.Utils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,10 +59,10 @@ TEnterpriseMainForm::TEnterpriseMainForm(QWidget* AOwner) : TMainDtoSingleRecord
     odsMaster()->SetObjectClass(QStringLiteral("TEnterpriseDto"));
     odsMaster()->AddFieldDef(QStringLiteral("Name"), ftString, 100);
     odsMaster()->AddFieldDef(QStringLiteral("CNPJ"), ftString, 18);
-    TMasterDataWindows::AddField(*odsMaster(), QStringLiteral("DefHourCostTableId"), ftInteger, 0,
-                                 QStringLiteral("Id da tabela de custo de horas"));
-    TMasterDataWindows::AddField(*odsMaster(), QStringLiteral("DefHourCostTableName"), ftString, 50,
-                                 QStringLiteral("Tabela de custo de horas"));
+    AddLabelledField(odsMaster(), QStringLiteral("DefHourCostTableId"), ftInteger, 0,
+                     QStringLiteral("Id da tabela de custo de horas"));
+    AddLabelledField(odsMaster(), QStringLiteral("DefHourCostTableName"), ftString, 50,
+                     QStringLiteral("Tabela de custo de horas"));
     odsMaster()->AddFieldDef(QStringLiteral("DefHourCostTableInactive"), ftBoolean);
     odsMaster()->AddFieldDef(QStringLiteral("DefProfitMarginPercent"), ftFloat);
     odsMaster()->AddFieldDef(QStringLiteral("DefFixedExpensePercent"), ftFloat);

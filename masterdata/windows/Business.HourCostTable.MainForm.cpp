@@ -8,6 +8,7 @@
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Async.h"
 #include "Zo.Components.Lookup.Controller.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Querying.Impl.h"
 
 #include <QGroupBox>
@@ -26,14 +27,11 @@ THourCostTableMainForm::THourCostTableMainForm(QWidget* AOwner) : TMainDtoMultiR
     FItems = NewNestedDataSet(odsMaster(), QStringLiteral("Items"), QStringLiteral("odsItems"),
                               QStringLiteral("THourCostTableItemDto"), QStringLiteral("HourCostTableId"));
     FItems->AddFieldDef(QStringLiteral("HourCostTableId"), ftInteger);
-    TMasterDataWindows::AddField(*FItems, QStringLiteral("JobTypeId"), ftInteger, 0,
-                                 QString::fromUtf8("Id do tipo de serviço"));
-    TMasterDataWindows::AddField(*FItems, QStringLiteral("JobTypeName"), ftString, 50,
-                                 QString::fromUtf8("Tipo de serviço"));
-    TMasterDataWindows::AddField(*FItems, QStringLiteral("JobTypeInactive"), ftBoolean, 0,
-                                 QString::fromUtf8("Tipo de serviço inativo"));
-    TMasterDataWindows::AddField(*FItems, QStringLiteral("CostPerHour"), ftCurrency, 0,
-                                 QStringLiteral("Custo por hora"));
+    AddLabelledField(FItems, QStringLiteral("JobTypeId"), ftInteger, 0, QString::fromUtf8("Id do tipo de serviço"));
+    AddLabelledField(FItems, QStringLiteral("JobTypeName"), ftString, 50, QString::fromUtf8("Tipo de serviço"));
+    AddLabelledField(FItems, QStringLiteral("JobTypeInactive"), ftBoolean, 0,
+                     QString::fromUtf8("Tipo de serviço inativo"));
+    AddLabelledField(FItems, QStringLiteral("CostPerHour"), ftCurrency, 0, QStringLiteral("Custo por hora"));
 
     TLookupInfoItem& jobType = TLookupController::Install(*FItems)
                                    .Add(QStringLiteral("TJobTypeDto"), QStringLiteral("TBaseLookupGridSearchForm"))
@@ -80,24 +78,25 @@ void THourCostTableMainForm::ImportJobTypes()
     auto list = std::make_shared<std::unique_ptr<TObjectList<TJobTypeDto>>>();
     const std::shared_ptr<IQuerying> query = TMasterDataWindows::ActiveRecordsQuery(false);
     QPointer<TObjectDataSet> items(FItems);
+    // The list belongs to the table shown now: a late answer for a table cancelled or left is dropped.
+    const QString slug = CurrentTableSlug();
+    const bool editing = odsMaster()->IsEditing();
+    QPointer<THourCostTableMainForm> self(this);
     TAsync::New()
         ->SetGuard(this)
         ->SetOnExecute([list, query] { *list = TMainDtoController::SelectAll<TJobTypeDto>(query); })
-        ->SetOnSuccess([list, items] {
-            if (!items || !*list)
+        ->SetOnSuccess([list, items, self, slug, editing] {
+            if (!items || !*list || !self || self->CurrentTableSlug() != slug
+                || (editing && !self->odsMaster()->IsEditing()))
                 return;
             // Lookups and controls come back on whatever happens.
+            const TDataSetControlsOff controlsOff(items);
             struct TRestore
             {
                 TObjectDataSet* D;
                 bool Lookups;
-                ~TRestore()
-                {
-                    D->SetLookupEnabled(Lookups);
-                    D->EnableControls();
-                }
+                ~TRestore() { D->SetLookupEnabled(Lookups); }
             } restore{items, items->LookupEnabled()};
-            items->DisableControls();
             items->SetLookupEnabled(false);
             for (qsizetype i = 0; i < (*list)->Count(); ++i) {
                 const TJobTypeDto* jobType = (*list)->Items(i);
@@ -114,6 +113,14 @@ void THourCostTableMainForm::ImportJobTypes()
         })
         ->SetOnTerminate([list](bool) { list->reset(); })
         ->Execute();
+}
+
+QString THourCostTableMainForm::CurrentTableSlug() const
+{
+    const TObjectDataSet* master = odsMaster();
+    if (!master->Active() || (master->IsEmpty() && !master->IsEditing()))
+        return {};
+    return master->FieldByName(QStringLiteral("Slug")).AsString();
 }
 
 void THourCostTableMainForm::DoAfterNew()

@@ -7,7 +7,8 @@ class TDataSetGrid;
 
 // The hour-cost tables ("Custo hora"): the table's name (required) and the cost per hour of each job type.
 // A new table starts with every active job type at cost 0 (acImportJobTypes, which adds the missing
-// active job types and never changes or removes a row). After a save the cached hour-cost tables are
+// active job types and never changes or removes a row; a list that arrives after the table was cancelled
+// or left is dropped). After a save the cached hour-cost tables are
 // fetched again.
 class THourCostTableMainForm : public TMainDtoMultiRecordBaseForm
 {
@@ -32,6 +33,9 @@ protected:
     void DoAfterSave() override;
 
 private:
+    // The slug of the table shown (a new one's too); empty when none is shown.
+    QString CurrentTableSlug() const;
+
     QLineEdit* FName = nullptr;
     TObjectDataSet* FItems = nullptr;
     TDataSetGrid* FItemsGrid = nullptr;

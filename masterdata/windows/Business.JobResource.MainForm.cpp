@@ -9,6 +9,7 @@
 #include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Components.Lookup.Controller.h"
+#include "Zo.DataSet.Utils.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -32,26 +33,19 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
 
     FJobTypes = NewNestedDataSet(odsMaster(), QStringLiteral("JobTypes"), QStringLiteral("odsJobTypes"),
                                  QStringLiteral("TJobResourceTypeDto"), QStringLiteral("JobResourceId"));
-    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobResourceId"), ftInteger, 0,
-                                 QStringLiteral("Id do recurso"));
-    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobTypeId"), ftInteger, 0,
-                                 QString::fromUtf8("Id do tipo de serviço"));
-    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobTypeName"), ftString, 50,
-                                 QString::fromUtf8("Tipo de serviço"));
-    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("JobTypeInactive"), ftBoolean, 0,
-                                 QString::fromUtf8("Tipo de serviço inativo"));
-    TMasterDataWindows::AddField(*FJobTypes, QStringLiteral("MainType"), ftBoolean, 0,
-                                 QStringLiteral("Tipo principal"));
+    AddLabelledField(FJobTypes, QStringLiteral("JobResourceId"), ftInteger, 0, QStringLiteral("Id do recurso"));
+    AddLabelledField(FJobTypes, QStringLiteral("JobTypeId"), ftInteger, 0, QString::fromUtf8("Id do tipo de serviço"));
+    AddLabelledField(FJobTypes, QStringLiteral("JobTypeName"), ftString, 50, QString::fromUtf8("Tipo de serviço"));
+    AddLabelledField(FJobTypes, QStringLiteral("JobTypeInactive"), ftBoolean, 0,
+                     QString::fromUtf8("Tipo de serviço inativo"));
+    AddLabelledField(FJobTypes, QStringLiteral("MainType"), ftBoolean, 0, QStringLiteral("Tipo principal"));
 
     FShifts = NewNestedDataSet(odsMaster(), QStringLiteral("Shifts"), QStringLiteral("odsShifts"),
                                QStringLiteral("TJobResourceShiftDto"), QStringLiteral("JobResourceId"));
-    TMasterDataWindows::AddField(*FShifts, QStringLiteral("JobResourceId"), ftInteger, 0,
-                                 QStringLiteral("Id do recurso"));
-    TMasterDataWindows::AddField(*FShifts, QStringLiteral("ShiftId"), ftInteger, 0, QStringLiteral("Id do turno"));
-    TMasterDataWindows::AddField(*FShifts, QStringLiteral("ShiftTitle"), ftString, 50,
-                                 QStringLiteral("Turno de trabalho"));
-    TMasterDataWindows::AddField(*FShifts, QStringLiteral("ShiftInactive"), ftBoolean, 0,
-                                 QStringLiteral("Turno inativo"));
+    AddLabelledField(FShifts, QStringLiteral("JobResourceId"), ftInteger, 0, QStringLiteral("Id do recurso"));
+    AddLabelledField(FShifts, QStringLiteral("ShiftId"), ftInteger, 0, QStringLiteral("Id do turno"));
+    AddLabelledField(FShifts, QStringLiteral("ShiftTitle"), ftString, 50, QStringLiteral("Turno de trabalho"));
+    AddLabelledField(FShifts, QStringLiteral("ShiftInactive"), ftBoolean, 0, QStringLiteral("Turno inativo"));
 
     TLookupController::Install(*FJobTypes)
         .Add(QStringLiteral("TJobTypeDto"), QStringLiteral("TBaseLookupGridSearchForm"))

@@ -4,6 +4,7 @@
 #include "Controller.JobResource.h"
 #include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.ResourceUtils.h"
 
 #include <QCheckBox>
@@ -17,8 +18,8 @@ TJobResourceSearchForm::TJobResourceSearchForm(QWidget* AOwner) : TMainDtoSearch
     AddGridField(QStringLiteral("Picture"), ftBlob, 0, QStringLiteral("Imagem"));
     AddGridField(QStringLiteral("Name"), ftString, 50, QStringLiteral("Recurso"));
     AddGridField(QStringLiteral("MainJobTypeName"), ftString, 50, QString::fromUtf8("Tipo de serviço principal"));
-    TMasterDataWindows::AddField(*odsRecords(), QStringLiteral("MainJobTypeId"), ftInteger, 0,
-                                 QString::fromUtf8("Id do tipo de serviço principal"));
+    AddLabelledField(odsRecords(), QStringLiteral("MainJobTypeId"), ftInteger, 0,
+                     QString::fromUtf8("Id do tipo de serviço principal"));
 }
 
 void TJobResourceSearchForm::FormCreate()

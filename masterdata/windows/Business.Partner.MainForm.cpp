@@ -3,6 +3,7 @@
 #include "MasterData.Editors.h"
 #include "MasterData.Grid.h"
 #include "Zo.Components.Lookup.Controller.h"
+#include "Zo.DataSet.Utils.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

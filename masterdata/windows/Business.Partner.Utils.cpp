@@ -8,23 +8,7 @@
 #include "Zo.Helpers.h"
 #include "Zo.Querying.Impl.h"
 
-#include <QComboBox>
-#include <QCompleter>
 #include <QPointer>
-
-void SetPickListComboProps(QComboBox* ACombo)
-{
-    if (!ACombo)
-        return;
-    // An editable combo has its own completer; it is set up once, however often the list is drawn.
-    ACombo->setEditable(true);
-    ACombo->setInsertPolicy(QComboBox::NoInsert);
-    if (QCompleter* completer = ACombo->completer()) {
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
-        completer->setFilterMode(Qt::MatchContains);
-        completer->setCompletionMode(QCompleter::PopupCompletion);
-    }
-}
 
 std::shared_ptr<IQuerying> TPartnerUtils::NewPartnerListQuery(TPartnerTypeEnum APartnerType)
 {
@@ -40,29 +24,9 @@ void TPartnerUtils::DrawPartnerList(QComboBox* AComboProperties, TPartnerTypeEnu
 {
     if (!AComboProperties)
         return;
-    SetPickListComboProps(AComboProperties);
-    QPointer<QComboBox> combo(AComboProperties);
-    auto list = std::make_shared<std::unique_ptr<TObjectList<TPartnerDto>>>();
-    const std::shared_ptr<IQuerying> query = NewPartnerListQuery(APartnerType);
-    TAsync::New()
-        ->SetGuard(AComboProperties)
-        ->SetOnStart([combo](bool&) {
-            if (combo)
-                combo->clear();
-        })
-        ->SetOnExecute([list, query] { *list = TMainDtoController::SelectAll<TPartnerDto>(query); })
-        ->SetOnSuccess([combo, list] {
-            if (!combo || !*list)
-                return;
-            QStringList names;
-            for (qsizetype i = 0; i < (*list)->Count(); ++i)
-                names.append((*list)->Items(i)->FName);
-            combo->addItems(names);
-            combo->model()->sort(0);
-            combo->setCurrentIndex(-1);
-        })
-        ->SetOnTerminate([list](bool) { list->reset(); })
-        ->Execute();
+    // What the user typed meanwhile stays in the combo.
+    TPickListFunctions::DrawCombo<TPartnerDto>(AComboProperties, NewPartnerListQuery(APartnerType),
+                                               [](const TPartnerDto& APartner) { return APartner.FName; });
 }
 
 void TPartnerUtils::DrawPartnerList(TDataSet* ADataSet, TPartnerTypeEnum APartnerType)

@@ -17,8 +17,8 @@ class TPartnerUtils
 public:
     TPartnerUtils() = delete;
 
-    // The partners' names as the combo's items, sorted by the combo (equal names all stay), with the
-    // combo's incremental filtering turned on.
+    // The partners' names as the combo's items, sorted (equal names all stay), with the combo's
+    // incremental filtering turned on; the text typed in the combo meanwhile is kept.
     static void DrawPartnerList(QComboBox* AComboProperties, TPartnerTypeEnum APartnerType);
     // One row per partner, fields matched by name.
     static void DrawPartnerList(TDataSet* ADataSet, TPartnerTypeEnum APartnerType);
@@ -31,7 +31,3 @@ public:
     // nested lists (so no "options" parameter travels), no sort, no paging.
     static std::shared_ptr<IQuerying> NewPartnerListQuery(TPartnerTypeEnum APartnerType);
 };
-
-// Turns on what the pick-list combos of the program share: typing filters the items (contained text, case
-// ignored) and the items are kept sorted.
-void SetPickListComboProps(QComboBox* ACombo);

@@ -3,6 +3,7 @@
 #include "Business.ShiftSchedule.Enums.h"
 #include "MasterData.Editors.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -96,8 +97,7 @@ void TShiftDialogForm::CopyTo(TDataSet* ATarget)
     if (ATarget->IsEditing())
         ATarget->Cancel();
     FSource->CheckBrowseMode();
-    ATarget->DisableControls();
-    FSource->DisableControls();
+    const TDataSetControlsOff controlsOff({FSource, ATarget});
     const TBookmark position = FSource->GetBookmark();
     struct TRestore
     {
@@ -110,8 +110,6 @@ void TShiftDialogForm::CopyTo(TDataSet* ATarget)
                 Target->First();
             if (Position != 0 && Source->BookmarkValid(Position))
                 Source->GotoBookmark(Position);
-            Source->EnableControls();
-            Target->EnableControls();
         }
     } restore{FSource, ATarget, position};
     while (!ATarget->IsEmpty()) {

@@ -25,6 +25,20 @@ const std::array<const char*, 7> DayClasses{"TShiftScheduleMonDto", "TShiftSched
                                             "TShiftScheduleThuDto", "TShiftScheduleFriDto", "TShiftScheduleSatDto",
                                             "TShiftScheduleSunDto"};
 const std::array<const char*, 7> DayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+// The efficiency as it is stored: whole percents without decimals ("100"), others with theirs ("88,5"),
+// with the group separator.
+class TShiftEfficiencyEdit : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QString textFromValue(double AValue) const override
+    {
+        return locale().toString(AValue, 'f', QLocale::FloatingPointShortest);
+    }
+};
 } // namespace
 
 TShiftMainForm::TShiftMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
@@ -61,13 +75,13 @@ TShiftMainForm::TShiftMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AO
     FTitle->setObjectName(QStringLiteral("ctTitle"));
     FTitle->setProperty("dataField", QStringLiteral("Title"));
     FTitle->setMinimumWidth(360);
-    FEfficiency = new QDoubleSpinBox(content);
+    FEfficiency = new TShiftEfficiencyEdit(content);
     FEfficiency->setObjectName(QStringLiteral("ctEfficiency"));
     FEfficiency->setProperty("dataField", QStringLiteral("Efficiency"));
-    // Whole percents with the group separator (",0"), at most 100.
+    // Percents with the group separator, at most 100; the decimals of a stored value are kept and shown.
     FEfficiency->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     FEfficiency->setGroupSeparatorShown(true);
-    FEfficiency->setDecimals(0);
+    FEfficiency->setDecimals(6);
     FEfficiency->setRange(0, 100);
     FEfficiency->setMinimumWidth(100);
     header->addWidget(NewCaptionedEditor(QString::fromUtf8("Título"), FTitle, content), 1);
@@ -92,9 +106,8 @@ TShiftMainForm::TShiftMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AO
     productiveLayout->addLayout(note);
     auto* days = new QGridLayout();
     for (int day = 0; day < 7; ++day) {
-        // The frame's own title names the day.
-        auto* panel = new QGroupBox(productive);
-        panel->setAccessibleName(TShiftDayOfTheWeekEnumHelper::Caption(day));
+        // Four days on the first row, three on the second, each group captioned with its day.
+        auto* panel = new QGroupBox(TShiftDayOfTheWeekEnumHelper::Caption(day), productive);
         panel->setObjectName(QStringLiteral("LayoutGroupDay%1").arg(day + 1));
         panel->setMinimumSize(200, 170);
         auto* panelLayout = new QVBoxLayout(panel);

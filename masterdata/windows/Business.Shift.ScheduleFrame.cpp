@@ -3,6 +3,7 @@
 #include "Business.ShiftSchedule.Enums.h"
 #include "MasterData.Editors.h"
 #include "MasterData.Grid.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 
 #include <QCursor>

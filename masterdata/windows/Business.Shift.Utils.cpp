@@ -1,13 +1,12 @@
 #include "Business.Shift.Utils.h"
 
-#include "Business.Partner.Utils.h"
 #include "Business.Shift.Dto.h"
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
+#include "Zo.Components.PickList.h"
 #include "Zo.DataSet.h"
 #include "Zo.Helpers.h"
 
-#include <QComboBox>
 #include <QPointer>
 
 void TShiftUtils::DrawShiftList(TDataSet* ADataSet)
@@ -35,26 +34,7 @@ void TShiftUtils::DrawShiftList(QComboBox* AComboProperties)
 {
     if (!AComboProperties)
         return;
-    SetPickListComboProps(AComboProperties);
-    QPointer<QComboBox> combo(AComboProperties);
-    auto list = std::make_shared<std::unique_ptr<TObjectList<TShiftDto>>>();
-    TAsync::New()
-        ->SetGuard(AComboProperties)
-        ->SetOnStart([combo](bool&) {
-            if (combo)
-                combo->clear();
-        })
-        ->SetOnExecute([list] { *list = TMainDtoController::SelectAll<TShiftDto>(); })
-        ->SetOnSuccess([combo, list] {
-            if (!combo || !*list)
-                return;
-            QStringList titles;
-            for (qsizetype i = 0; i < (*list)->Count(); ++i)
-                titles.append((*list)->Items(i)->FTitle);
-            combo->addItems(titles);
-            combo->model()->sort(0);
-            combo->setCurrentIndex(-1);
-        })
-        ->SetOnTerminate([list](bool) { list->reset(); })
-        ->Execute();
+    // What the user typed meanwhile stays in the combo.
+    TPickListFunctions::DrawCombo<TShiftDto>(AComboProperties, nullptr,
+                                             [](const TShiftDto& AShift) { return AShift.FTitle; });
 }

@@ -13,6 +13,7 @@ public:
 
     // One row per shift, fields matched by name (Id, Title, Inactive, ...).
     static void DrawShiftList(TDataSet* ADataSet);
-    // The shifts' titles as the combo's items, sorted, with incremental filtering.
+    // The shifts' titles as the combo's items, sorted, with incremental filtering; the text typed in the
+    // combo meanwhile is kept.
     static void DrawShiftList(QComboBox* AComboProperties);
 };

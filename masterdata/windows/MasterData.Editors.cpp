@@ -139,18 +139,6 @@ void SetHourMinuteText(TField& AField)
     };
 }
 
-void AddLabelledField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize, const QString& ALabel,
-                      TFieldKind AKind)
-{
-    TFieldDef def;
-    def.Name = AName;
-    def.DataType = AType;
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    def.FieldKind = AKind;
-    ADataSet->AddFieldDef(def);
-}
-
 TFieldLink* FieldLinkOf(const QWidget* AWidget)
 {
     if (!AWidget)

@@ -84,23 +84,6 @@ private:
 // How a time field shows in hours and minutes ("06:30"); an empty time shows "00:00".
 void SetHourMinuteText(TField& AField);
 
-// Disables a dataset's controls for a scope (enabled again also after an exception).
-class TDataSetControlsOff
-{
-public:
-    explicit TDataSetControlsOff(TDataSet* ADataSet) : FDataSet(ADataSet) { FDataSet->DisableControls(); }
-    ~TDataSetControlsOff() { FDataSet->EnableControls(); }
-    TDataSetControlsOff(const TDataSetControlsOff&) = delete;
-    TDataSetControlsOff& operator=(const TDataSetControlsOff&) = delete;
-
-private:
-    TDataSet* FDataSet;
-};
-
-// Declares a field with its display label.
-void AddLabelledField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0,
-                      const QString& ALabel = {}, TFieldKind AKind = fkData);
-
 // The field link of a data-aware editor after the window bound it (none when the widget is not bound).
 TFieldLink* FieldLinkOf(const QWidget* AWidget);
 // A required text: the message when the field's text is empty after trimming.

@@ -16,6 +16,14 @@
 
 namespace {
 void HandleCurrentException() { TDialogs::HandleException(std::current_exception()); }
+
+// A click on the current cell opens no editor: the view would wait to tell it from a double click, and a
+// key typed meanwhile would be taken as a search for the row that begins with it, so that the typing landed
+// in that row. Typing, a double click and the edit key open the editor at once.
+QAbstractItemView::EditTriggers MasterDataGridEditTriggers()
+{
+    return QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+}
 } // namespace
 
 QList<TDataSetColumn> GridColumns(const QStringList& AFieldNames)
@@ -56,8 +64,7 @@ TMasterDataGrid::TMasterDataGrid(TDataSet* ADataSet, const QList<TDataSetColumn>
     FView->verticalHeader()->setDefaultSectionSize(22);
     FView->verticalHeader()->hide();
     FView->horizontalHeader()->setStretchLastSection(true);
-    FView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    FView->setEditTriggers(MasterDataGridEditTriggers());
     layout->addWidget(FView, 1);
     FView->installEventFilter(this);
     auto* sync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
@@ -148,9 +155,7 @@ void TMasterDataGrid::SetNavigatorButtons(int AButtons)
 void TMasterDataGrid::SetReadOnly(bool AValue)
 {
     FReadOnly = AValue;
-    FView->setEditTriggers(AValue ? QAbstractItemView::NoEditTriggers
-                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    FView->setEditTriggers(AValue ? QAbstractItemView::NoEditTriggers : MasterDataGridEditTriggers());
     UpdateNavigator();
 }
 

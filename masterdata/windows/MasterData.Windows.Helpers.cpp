@@ -63,16 +63,6 @@ QCheckBox* TMasterDataWindows::AddCheckBox(QWidget* AParent, QBoxLayout* ALayout
     return box;
 }
 
-void TMasterDataWindows::AddField(TDataSet& ADataSet, const QString& AName, int AType, int ASize, const QString& ALabel)
-{
-    TFieldDef def;
-    def.Name = AName;
-    def.DataType = static_cast<TFieldType>(AType);
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    ADataSet.AddFieldDef(def);
-}
-
 std::shared_ptr<IQuerying> TMasterDataWindows::ActiveRecordsQuery(bool ALoadBlobs)
 {
     std::shared_ptr<IQuerying> query = TQuerying::New();

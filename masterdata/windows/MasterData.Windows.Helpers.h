@@ -34,8 +34,6 @@ public:
     // A check box (a null field shows unchecked) with a disabled, word-wrapped note under it.
     static QCheckBox* AddCheckBox(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
                                   const QString& AFieldName, const QString& AObjectName, const QString& ANote);
-    // A field definition with its display label.
-    static void AddField(TDataSet& ADataSet, const QString& AName, int AType, int ASize, const QString& ALabel);
 
     // The query of the active records: the one criterion Inactive = false; no options parameter unless
     // the blobs are asked for.

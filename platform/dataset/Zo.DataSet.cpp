@@ -17,6 +17,20 @@
 
 namespace {
 quint64 GNextRecordId = 0;
+
+// Marks a row removal in progress for its scope (also when a listener throws).
+class TRowRemovalMark
+{
+public:
+    explicit TRowRemovalMark(bool& AMark) : FMark(AMark), FPrevious(AMark) { FMark = true; }
+    ~TRowRemovalMark() { FMark = FPrevious; }
+    TRowRemovalMark(const TRowRemovalMark&) = delete;
+    TRowRemovalMark& operator=(const TRowRemovalMark&) = delete;
+
+private:
+    bool& FMark;
+    bool FPrevious;
+};
 } // namespace
 
 struct TRowSet
@@ -1415,6 +1429,8 @@ void TDataSet::MoveTo(int AIndex, bool ABof, bool AEof)
 
 void TDataSet::First()
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     MoveTo(0, true, RecordCount() == 0);
@@ -1422,6 +1438,8 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     MoveTo(RecordCount() - 1, RecordCount() == 0, true);
@@ -1429,6 +1447,8 @@ void TDataSet::Last()
 
 void TDataSet::Next()
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     EnsureView();
@@ -1440,6 +1460,8 @@ void TDataSet::Next()
 
 void TDataSet::Prior()
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     EnsureView();
@@ -1451,6 +1473,8 @@ void TDataSet::Prior()
 
 void TDataSet::MoveBy(int ADistance)
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     EnsureView();
@@ -1461,6 +1485,8 @@ void TDataSet::MoveBy(int ADistance)
 
 void TDataSet::SetRecNo(int AValue)
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     MoveTo(AValue - 1, false, false);
@@ -1487,6 +1513,8 @@ bool TDataSet::BookmarkValid(TBookmark ABookmark) const { return IndexOfBookmark
 
 void TDataSet::GotoBookmark(TBookmark ABookmark)
 {
+    if (FRemovingRow)
+        return;
     CheckActive();
     CheckBrowseMode();
     const int index = IndexOfBookmark(ABookmark);
@@ -1497,6 +1525,8 @@ void TDataSet::GotoBookmark(TBookmark ABookmark)
 
 bool TDataSet::Locate(const QString& AFieldName, const QVariant& AValue, int AOptions)
 {
+    if (FRemovingRow)
+        return false;
     CheckActive();
     CheckBrowseMode();
     EnsureView();
@@ -1541,9 +1571,14 @@ void TDataSet::SetState(TDataSetState AState)
     if (FState == AState)
         return;
     FState = AState;
+    AnnounceState();
+}
+
+void TDataSet::AnnounceState()
+{
     DoStateChange();
     if (!ControlsDisabled())
-        emit StateChanged(AState);
+        emit StateChanged(FState);
 }
 
 void TDataSet::AutoEditMasterChain()
@@ -1657,7 +1692,7 @@ void TDataSet::CancelNested()
 
 void TDataSet::CheckBrowseMode()
 {
-    if (!Active())
+    if (!Active() || FRemovingRow)
         return;
     PostNested();
     if (IsEditing())
@@ -1729,21 +1764,27 @@ void TDataSet::Cancel()
     if (FState == dsInsert) {
         TRowSet* rows = CurrentRowSet();
         const int position = FCurrent;
-        if (!ControlsDisabled())
-            emit RowAboutToBeRemoved(position);
-        FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
-        if (rows) {
-            const int physical = rows->IndexOf(record, position);
-            if (physical >= 0)
-                rows->Rows.erase(rows->Rows.begin() + physical);
-        }
-        FCurrent = FView.empty() ? -1 : std::clamp(position, 0, static_cast<int>(FView.size()) - 1);
-        FCurrentId = FCurrent >= 0 ? FView[static_cast<std::size_t>(FCurrent)]->Id : 0;
-        FBof = FEof = FView.empty();
+        // The row leaves insert state before its removal is announced: nothing of it is left to post when
+        // a listener moves the cursor meanwhile.
+        FState = dsBrowse;
         FDetailSnapshot.clear();
-        if (!ControlsDisabled())
-            emit RowRemoved(position);
-        SetState(dsBrowse);
+        {
+            const TRowRemovalMark removing(FRemovingRow);
+            if (!ControlsDisabled())
+                emit RowAboutToBeRemoved(position);
+            FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
+            if (rows) {
+                const int physical = rows->IndexOf(record, position);
+                if (physical >= 0)
+                    rows->Rows.erase(rows->Rows.begin() + physical);
+            }
+            FCurrent = FView.empty() ? -1 : std::clamp(position, 0, static_cast<int>(FView.size()) - 1);
+            FCurrentId = FCurrent >= 0 ? FView[static_cast<std::size_t>(FCurrent)]->Id : 0;
+            FBof = FEof = FView.empty();
+            if (!ControlsDisabled())
+                emit RowRemoved(position);
+        }
+        AnnounceState();
         NestedMasterChanged();
         EmitCurrentChanged();
     } else {
@@ -1790,32 +1831,35 @@ void TDataSet::Delete()
     TRowSet* rows = CurrentRowSet();
     const bool keep = FLogChanges && record->Status != usInserted;
     const bool reset = keep && !FStatusFilter.IsEmpty() && FStatusFilter.Contains(usDeleted);
-    if (!reset && !ControlsDisabled())
-        emit RowAboutToBeRemoved(position);
-    if (keep)
-        record->Status = usDeleted;
-    FView.erase(FView.begin() + position);
-    if (reset)
-        FViewDirty = true;
-    if (!keep && rows) {
-        const int physical = rows->IndexOf(record, position);
-        if (physical >= 0)
-            rows->Rows.erase(rows->Rows.begin() + physical);
-    }
-    FCurrentId = 0;
-    FCurrent = FView.empty() ? -1 : std::clamp(position, 0, static_cast<int>(FView.size()) - 1);
-    if (FViewDirty)
-        EnsureView();
-    FCurrentId = FCurrent >= 0 ? FView[static_cast<std::size_t>(FCurrent)]->Id : 0;
-    FBof = FView.empty() || FCurrent == 0;
-    FEof = FView.empty();
-    InvalidateCalc();
-    MarkMasterDetailsChanged();
-    if (!ControlsDisabled()) {
+    {
+        const TRowRemovalMark removing(FRemovingRow);
+        if (!reset && !ControlsDisabled())
+            emit RowAboutToBeRemoved(position);
+        if (keep)
+            record->Status = usDeleted;
+        FView.erase(FView.begin() + position);
         if (reset)
-            emit DataSetChanged();
-        else
-            emit RowRemoved(position);
+            FViewDirty = true;
+        if (!keep && rows) {
+            const int physical = rows->IndexOf(record, position);
+            if (physical >= 0)
+                rows->Rows.erase(rows->Rows.begin() + physical);
+        }
+        FCurrentId = 0;
+        FCurrent = FView.empty() ? -1 : std::clamp(position, 0, static_cast<int>(FView.size()) - 1);
+        if (FViewDirty)
+            EnsureView();
+        FCurrentId = FCurrent >= 0 ? FView[static_cast<std::size_t>(FCurrent)]->Id : 0;
+        FBof = FView.empty() || FCurrent == 0;
+        FEof = FView.empty();
+        InvalidateCalc();
+        MarkMasterDetailsChanged();
+        if (!ControlsDisabled()) {
+            if (reset)
+                emit DataSetChanged();
+            else
+                emit RowRemoved(position);
+        }
     }
     NestedMasterChanged();
     EmitCurrentChanged();
@@ -1828,6 +1872,7 @@ void TDataSet::EmptyDataSet()
     CheckActive();
     if (IsEditing())
         Cancel();
+    CancelNested(); // no nested edit may outlive the rows that hold it
     if (TRowSet* rows = CurrentRowSet())
         rows->Rows.clear();
     FView.clear();

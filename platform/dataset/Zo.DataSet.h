@@ -443,6 +443,8 @@ private:
     void FreeDetailViews();
     void CollectRowSets(std::vector<TRowSet*>& ARowSets) const;
     void SetState(TDataSetState AState);
+    // Tells the state's listeners of the state held now.
+    void AnnounceState();
     template <typename TRows>
     int FindRow(const TRows& ARows, const QString& AFieldName, const QVariant& AValue, int AOptions) const;
     bool RowIsInOrder(int AIndex) const;
@@ -471,6 +473,9 @@ private:
     TUpdateStatusSet FStatusFilter;
     bool FLogChanges = true;
     int FDisableCount = 0;
+    // Between the announcement of a row's removal and its end: cursor moves asked for by the listeners are
+    // ignored (the row is half gone), the dataset places its cursor itself afterwards.
+    bool FRemovingRow = false;
 
     // The presented rows; a deque, as a view that rows are inserted into at the front (see TRowSet).
     mutable std::deque<TDataRecord*> FView;

@@ -5,9 +5,11 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -333,15 +335,19 @@ void SplitDays(double ADays, QDate& ADate, QTime& ATime)
 
 inline void AppendDigits(std::string& AOut, int AValue, int AWidth)
 {
-    char buffer[16];
+    char digits[16];
+    char buffer[32];
+    char* out = buffer;
     if (AValue < 0) {
-        AOut += '-';
+        *out++ = '-';
         AValue = -AValue;
     }
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, AValue);
-    for (int pad = AWidth - int(end - buffer); pad > 0; --pad)
-        AOut += '0';
-    AOut.append(buffer, size_t(end - buffer));
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, AValue);
+    for (int pad = std::min(AWidth, 12) - int(end - digits); pad > 0; --pad)
+        *out++ = '0';
+    std::memcpy(out, digits, size_t(end - digits));
+    out += end - digits;
+    AOut.append(buffer, size_t(out - buffer));
 }
 
 // A decimal as the file wrote it that is already the shortest text of its value, in plain notation:
@@ -376,6 +382,38 @@ bool IsCanonicalDecimal(std::string_view AText)
     return i == AText.size() && i > fractionStart && AText.back() != '0' && significant <= 15 && significant > 0;
 }
 
+// The shortest fixed-notation text of a positive value that a few decimals name exactly (1.25,
+// 1000000.001), without the general shortest-digits search: the value is c / 10^k for the least k at which
+// the whole number c nearest to value * 10^k reads back as the value (c and 10^k exact doubles, so the
+// division rounds as reading the text does). Below 2^50 the product is off by at most 1/16 and the values
+// that read back as the value lie within 1/8 of it, so that c is the only candidate of k decimals: the
+// general search answers the same. The decimal separator is APoint. Null when no k up to six decimals
+// names the value: the general search decides.
+char* FewDecimals(char* AOut, double AMagnitude, char APoint)
+{
+    constexpr double Scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    constexpr double SingleCandidateBelow = 1125899906842624.0; // 2^50
+    for (int k = 1; k < int(std::size(Scales)); ++k) {
+        const double scaled = AMagnitude * Scales[k];
+        if (scaled >= SingleCandidateBelow)
+            return nullptr;
+        const double nearest = std::nearbyint(scaled);
+        if (nearest / Scales[k] != AMagnitude)
+            continue;
+        const auto scale = quint64(Scales[k]);
+        const auto whole = quint64(nearest);
+        AOut = std::to_chars(AOut, AOut + 20, whole / scale).ptr;
+        *AOut++ = APoint;
+        quint64 fraction = whole % scale;
+        for (int digit = k - 1; digit >= 0; --digit) {
+            AOut[digit] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return AOut + k;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool AppendSpan(std::string& AText, std::string_view AValue, TWorksheet::TSpan& ASpan)
@@ -401,6 +439,7 @@ TCellTextRenderer::TCellTextRenderer(const QLocale& ALocale)
     FDecimalPoint = ALocale.decimalPoint().toStdString();
     FMinus = ALocale.negativeSign().toStdString();
     FFastNumbers = ALocale.zeroDigit() == u"0" && !FDecimalPoint.empty() && !FMinus.empty();
+    FSingleCharSigns = FDecimalPoint.size() == 1 && FMinus.size() == 1;
     FLocale.setNumberOptions(FLocale.numberOptions() | QLocale::OmitGroupSeparator);
 }
 
@@ -421,16 +460,81 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue) const
     char* end = buffer;
     const double magnitude = std::fabs(AValue);
     if (AValue == 0) {
-        *end++ = '0';
-    } else if (magnitude < WholeDigitsBelow && AValue == std::trunc(AValue)) {
+        AOut += '0';
+        return;
+    }
+    if (magnitude < WholeDigitsBelow && AValue == std::trunc(AValue)) {
         end = std::to_chars(buffer, buffer + sizeof buffer, qint64(AValue)).ptr;
+        if (FSingleCharSigns) {
+            if (AValue < 0)
+                buffer[0] = FMinus[0];
+            AOut.append(buffer, size_t(end - buffer));
+            return;
+        }
     } else if (magnitude >= 1e-4 && magnitude < 1e15) {
+        if (FSingleCharSigns) {
+            // The usual case: the locale's signs written in place, the text goes out in one piece.
+            if (AValue < 0)
+                *end++ = FMinus[0];
+            char* const digits = end;
+            end = FewDecimals(digits, magnitude, FDecimalPoint[0]);
+            if (!end) {
+                end = std::to_chars(digits, buffer + sizeof buffer, magnitude, std::chars_format::fixed).ptr;
+                if (char* point = static_cast<char*>(std::memchr(digits, '.', size_t(end - digits))))
+                    *point = FDecimalPoint[0];
+            }
+            AOut.append(buffer, size_t(end - buffer));
+            return;
+        }
         end = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::fixed).ptr;
     } else {
         end = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::scientific).ptr;
     }
     // Shortest round-trip digits; the locale contributes its signs and decimal separator.
-    for (const char* p = buffer; p < end; ++p) {
+    AppendLocalised(AOut, buffer, end);
+}
+
+void TCellTextRenderer::Number(std::string& AOut, double AValue, std::string_view ASource) const
+{
+    const double magnitude = std::fabs(AValue);
+    if (!FFastNumbers || AValue == 0 || magnitude < 1e-4 || magnitude >= 1e15 || ASource.size() > 64
+        || !IsCanonicalDecimal(ASource))
+    {
+        Number(AOut, AValue);
+        return;
+    }
+    if (FSingleCharSigns) {
+        // A canonical decimal has at most a leading minus and one point: both changed in place.
+        const size_t start = AOut.size();
+        AOut.append(ASource);
+        char* const text = AOut.data() + start;
+        if (text[0] == '-')
+            text[0] = FMinus[0];
+        if (char* point = static_cast<char*>(std::memchr(text, '.', ASource.size())))
+            *point = FDecimalPoint[0];
+        return;
+    }
+    char buffer[64];
+    std::memcpy(buffer, ASource.data(), ASource.size());
+    AppendLocalised(AOut, buffer, buffer + ASource.size());
+}
+
+void TCellTextRenderer::AppendLocalised(std::string& AOut, char* ABegin, char* AEnd) const
+{
+    if (FSingleCharSigns) {
+        // The usual case: the text changes in place and goes out in one piece.
+        for (char* p = ABegin; p < AEnd; ++p) {
+            if (*p == '.')
+                *p = FDecimalPoint[0];
+            else if (*p == '-')
+                *p = FMinus[0];
+            else if (*p == 'e')
+                *p = 'E';
+        }
+        AOut.append(ABegin, size_t(AEnd - ABegin));
+        return;
+    }
+    for (const char* p = ABegin; p < AEnd; ++p) {
         switch (*p) {
         case '.':
             AOut += FDecimalPoint;
@@ -444,23 +548,6 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue) const
         default:
             AOut += *p;
         }
-    }
-}
-
-void TCellTextRenderer::Number(std::string& AOut, double AValue, std::string_view ASource) const
-{
-    const double magnitude = std::fabs(AValue);
-    if (!FFastNumbers || AValue == 0 || magnitude < 1e-4 || magnitude >= 1e15 || !IsCanonicalDecimal(ASource)) {
-        Number(AOut, AValue);
-        return;
-    }
-    for (const char c : ASource) {
-        if (c == '.')
-            AOut += FDecimalPoint;
-        else if (c == '-')
-            AOut += FMinus;
-        else
-            AOut += c;
     }
 }
 

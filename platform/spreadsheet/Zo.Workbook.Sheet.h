@@ -73,12 +73,15 @@ private:
         bool Compiled = false;
     };
     static TFormat Compile(const QString& APattern);
+    // Appends a number's C-locale text (changed in place) with the locale's signs and separator.
+    void AppendLocalised(std::string& AOut, char* ABegin, char* AEnd) const;
     void Render(std::string& AOut, const TFormat& AFormat, double ADays) const;
 
     QLocale FLocale;
     std::string FDecimalPoint;
     std::string FMinus;
     bool FFastNumbers;
+    bool FSingleCharSigns;
     std::string FAmUpper;
     std::string FAmLower;
     std::string FPmUpper;
@@ -121,24 +124,36 @@ bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::st
 bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
                    QString& AError);
 
-// Appends one code point to a UTF-8 text (the callers pass valid code points only).
-inline void AppendUtf8(std::string& AOut, char32_t ACode)
+// Writes one code point as UTF-8 (the callers pass valid code points only) and answers its byte count.
+inline int EncodeUtf8(char* AOut, char32_t ACode)
 {
     if (ACode < 0x80) {
-        AOut += char(ACode);
-    } else if (ACode < 0x800) {
-        AOut += char(0xC0 | (ACode >> 6));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else if (ACode < 0x10000) {
-        AOut += char(0xE0 | (ACode >> 12));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
-    } else {
-        AOut += char(0xF0 | (ACode >> 18));
-        AOut += char(0x80 | ((ACode >> 12) & 0x3F));
-        AOut += char(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += char(0x80 | (ACode & 0x3F));
+        AOut[0] = char(ACode);
+        return 1;
     }
+    if (ACode < 0x800) {
+        AOut[0] = char(0xC0 | (ACode >> 6));
+        AOut[1] = char(0x80 | (ACode & 0x3F));
+        return 2;
+    }
+    if (ACode < 0x10000) {
+        AOut[0] = char(0xE0 | (ACode >> 12));
+        AOut[1] = char(0x80 | ((ACode >> 6) & 0x3F));
+        AOut[2] = char(0x80 | (ACode & 0x3F));
+        return 3;
+    }
+    AOut[0] = char(0xF0 | (ACode >> 18));
+    AOut[1] = char(0x80 | ((ACode >> 12) & 0x3F));
+    AOut[2] = char(0x80 | ((ACode >> 6) & 0x3F));
+    AOut[3] = char(0x80 | (ACode & 0x3F));
+    return 4;
+}
+
+// Appends one code point to a UTF-8 text.
+inline void AppendUtf8(std::string& AOut, char32_t ACode)
+{
+    char bytes[4];
+    AOut.append(bytes, size_t(EncodeUtf8(bytes, ACode)));
 }
 
 // Undoes the _xHHHH_ escapes with which Office Open XML writes characters that XML cannot hold.

@@ -313,38 +313,53 @@ private:
 // UTF-8 of text in the workbook's encodings.
 void AppendLatin1(std::string& AOut, const char* AData, qsizetype ACount)
 {
-    for (qsizetype i = 0; i < ACount; ++i) {
-        const uchar c = uchar(AData[i]);
-        if (c < 0x80) {
-            AOut += char(c);
-        } else {
-            AOut += char(0xC0 | (c >> 6));
-            AOut += char(0x80 | (c & 0x3F));
-        }
+    // Runs of ASCII, the most of most texts, go out as they stand.
+    for (qsizetype i = 0; i < ACount;) {
+        qsizetype ascii = i;
+        while (ascii < ACount && uchar(AData[ascii]) < 0x80)
+            ++ascii;
+        AOut.append(AData + i, size_t(ascii - i));
+        if (ascii == ACount)
+            return;
+        const uchar c = uchar(AData[ascii]);
+        const char pair[2] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        AOut.append(pair, 2);
+        i = ascii + 1;
     }
 }
 
-// UTF-16 little-endian code units; a surrogate left open at the end of one piece pairs with the next.
+// UTF-16 little-endian code units; a surrogate left open at the end of one piece pairs with the next. The
+// text is gathered in pieces and appended a piece at a time.
 void AppendUtf16(std::string& AOut, const char* AData, qsizetype ACount, char16_t& AHigh)
 {
+    char buffer[256];
+    int used = 0;
+    const auto put = [&](char32_t ACode) {
+        if (used > int(sizeof buffer) - 4) {
+            AOut.append(buffer, size_t(used));
+            used = 0;
+        }
+        used += EncodeUtf8(buffer + used, ACode);
+    };
     for (qsizetype i = 0; i < ACount; ++i) {
         const char16_t unit = Get16(AData + 2 * i);
         if (AHigh) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                AppendUtf8(AOut, 0x10000 + ((char32_t(AHigh) - 0xD800) << 10) + (unit - 0xDC00));
+                put(0x10000 + ((char32_t(AHigh) - 0xD800) << 10) + (unit - 0xDC00));
                 AHigh = 0;
                 continue;
             }
-            AppendUtf8(AOut, 0xFFFD);
+            put(0xFFFD);
             AHigh = 0;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF)
             AHigh = unit;
         else if (unit >= 0xDC00 && unit <= 0xDFFF)
-            AppendUtf8(AOut, 0xFFFD);
+            put(0xFFFD);
         else
-            AppendUtf8(AOut, unit);
+            put(unit);
     }
+    AOut.append(buffer, size_t(used));
 }
 
 // Byte strings of BIFF5/7 workbooks are in the workbook's code page.
@@ -703,15 +718,14 @@ bool TXlsReader::ReadGlobals(TRecordReader& AReader)
 
 bool TXlsReader::ReadSharedStrings(TContinuedReader& AReader)
 {
-    std::string text;
     while (!AReader.AtEnd()) {
-        text.clear();
-        if (!AReader.UnicodeString(false, true, text))
+        // Each string straight into the sheet's texts.
+        const size_t start = FText.size();
+        if (!AReader.UnicodeString(false, true, FText))
             return Fail(QStringLiteral("The workbook's shared string table is corrupt"));
-        TWorksheet::TSpan span;
-        if (!AppendSpan(FText, text, span))
+        if (FText.size() > 0xFFFFFFFFu)
             return Fail(QStringLiteral("The workbook holds more text than can be read"));
-        FStrings.push_back(span);
+        FStrings.push_back({quint32(start), quint32(FText.size() - start)});
     }
     return true;
 }

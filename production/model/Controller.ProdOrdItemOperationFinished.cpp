@@ -1,6 +1,6 @@
 #include "Controller.ProdOrdItemOperationFinished.h"
 
-#include "Controller.PathSegment.h"
+#include "Zo.RestClient.PathSegment.h"
 #include "Zo.RestClient.h"
 
 namespace {

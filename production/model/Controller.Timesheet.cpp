@@ -1,7 +1,7 @@
 #include "Controller.Timesheet.h"
 
 #include "Business.TimesheetTerminal.Dto.h"
-#include "Controller.PathSegment.h"
+#include "Zo.RestClient.PathSegment.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.RestClient.h"
 

@@ -1,6 +1,6 @@
 #include "Controller.TimesheetManagement.h"
 
-#include "Controller.PathSegment.h"
+#include "Zo.RestClient.PathSegment.h"
 #include "Zo.Exception.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.RestClient.h"

@@ -3,11 +3,15 @@
 #include "Zo.Skin.Colors.h"
 
 #include <QApplication>
+#include <QChartView>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 TDashboardBaseBlock::TDashboardBaseBlock(QWidget* AOwner) : TBaseFrame(AOwner)
@@ -78,4 +82,28 @@ QToolButton* TDashboardBaseBlock::CreateRefreshButton()
     button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     button->setToolTip(QStringLiteral("Atualizar"));
     return button;
+}
+
+void TDashboardBaseBlock::WatchChartHint(QChartView* AView)
+{
+    FChartViewport = AView->viewport();
+    FChartViewport->installEventFilter(this);
+}
+
+void TDashboardBaseBlock::SetChartHint(const QString& AHint)
+{
+    FChartHint = QString(AHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (FChartHint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(QCursor::pos(), FChartHint, FChartViewport);
+}
+
+bool TDashboardBaseBlock::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FChartViewport && AEvent->type() == QEvent::ToolTip && !FChartHint.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(AEvent)->globalPos(), FChartHint, FChartViewport);
+        return true;
+    }
+    return TBaseFrame::eventFilter(AWatched, AEvent);
 }

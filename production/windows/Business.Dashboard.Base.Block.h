@@ -2,6 +2,7 @@
 
 #include "Base.Frame.h"
 
+class QChartView;
 class QFrame;
 class QLabel;
 class QToolButton;
@@ -25,6 +26,9 @@ public:
     // A number in the user's locale with as many decimals as it needs and no group separator ("2,5").
     static QString ShortestNumberText(double AValue);
 
+    // The hint of the chart item under the mouse (lines joined by LF); empty over no item.
+    QString ChartHint() const { return FChartHint; }
+
 protected:
     // The dimmed text colour of sub-titles and secondary texts under the current skin.
     static QColor DimmedTextColor();
@@ -34,8 +38,16 @@ protected:
     QLabel* CreateTitleLabel(const QString& ATitle, int AMinHeight);
     // The flat refresh button of a block's header in Content.
     QToolButton* CreateRefreshButton();
+    // The chart whose items tell their hints through SetChartHint: the hint shows at once and stays
+    // while the mouse rests on the item (the chart view would take it away at its tool-tip event).
+    void WatchChartHint(QChartView* AView);
+    // The hint of the item under the mouse (CR LF line breaks allowed); empty when it left the item.
+    void SetChartHint(const QString& AHint);
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    QWidget* FChartViewport = nullptr;
+    QString FChartHint;
     QFrame* FContent = nullptr;
     QVBoxLayout* FContentLayout = nullptr;
 };

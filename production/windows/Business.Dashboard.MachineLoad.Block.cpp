@@ -6,6 +6,7 @@
 #include "Zo.Async.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Skin.Colors.h"
@@ -16,14 +17,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCursor>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QStyle>
 #include <QToolButton>
-#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -115,12 +114,9 @@ TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashb
     FChartView->setFrameShape(QFrame::NoFrame);
     FChartView->setStyleSheet(QStringLiteral("background: transparent"));
     FChartView->setMinimumSize(320, 220);
-    connect(series, &QBarSeries::hovered, this, [this](bool AStatus, int AIndex, QBarSet*) {
-        if (AStatus)
-            QToolTip::showText(QCursor::pos(), HintOf(AIndex).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        else
-            QToolTip::hideText();
-    });
+    WatchChartHint(FChartView);
+    connect(series, &QBarSeries::hovered, this,
+            [this](bool AStatus, int AIndex, QBarSet*) { SetChartHint(AStatus ? HintOf(AIndex) : QString()); });
 
     auto* chartRow = new QHBoxLayout();
     chartRow->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +124,9 @@ TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashb
     chartRow->addSpacing(16);
     auto* figures = new QWidget(Content());
     figures->setObjectName(QStringLiteral("pnInfo"));
-    figures->setFixedWidth(125);
+    // At least 125 px, and as wide as its longest figure: a total of five-digit hours is never cut.
+    figures->setMinimumWidth(125);
+    figures->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* figuresLayout = new QVBoxLayout(figures);
     figuresLayout->setContentsMargins(0, 0, 0, 0);
     figuresLayout->setSpacing(0);
@@ -219,12 +217,7 @@ void TDashboardMachineLoadBlock::ShowMachineLoad(const TMachineLoadDto& ALoad)
                           .join(QStringLiteral("\r\n")));
     }
 
-    FData->DisableControls();
-    struct TEnable
-    {
-        TDataSet* Data;
-        ~TEnable() { Data->EnableControls(); }
-    } enable{FData};
+    const TDataSetControlsOff controlsOff(FData);
     for (const TMachineLoadItemDto* item : *ALoad.Items()) {
         FData->Append();
         FData->FieldByName(QStringLiteral("JobTypeId")).SetAsInteger(item->FJobTypeId);

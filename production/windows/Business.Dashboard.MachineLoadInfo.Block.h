@@ -16,6 +16,8 @@ public:
     void SetTimeValue(const QString& AValue);
     QString TimeTitle() const;
     QString TimeValue() const;
+    QLabel* ctTimeTitle() const { return FTitle; }
+    QLabel* ctTimeValue() const { return FValue; }
 
 private:
     QLabel* FTitle = nullptr;

@@ -6,6 +6,7 @@
 #include "Zo.Components.Functions.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
@@ -15,7 +16,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -29,7 +29,6 @@
 #include <QSet>
 #include <QStyle>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,13 +113,9 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     ContentLayout()->addWidget(FChartView, 1);
     ContentLayout()->addWidget(FEmptyData, 1);
     ShowChart(false);
+    WatchChartHint(FChartView);
     connect(FSeries, &QPieSeries::hovered, this, [this](QPieSlice* ASlice, bool AState) {
-        if (AState && ASlice)
-            QToolTip::showText(
-                QCursor::pos(),
-                HintOf(ASlice->property("category").toString()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        else
-            QToolTip::hideText();
+        SetChartHint(AState && ASlice ? HintOf(ASlice->property("category").toString()) : QString());
     });
 
     FJobResources = new TDataSet(this);
@@ -248,12 +243,7 @@ void TDashboardProductivityBlock::Fill(const TObjectList<TTimesheetProductivityD
 {
     qint64 total = 0;
     {
-        FData->DisableControls();
-        struct TEnable
-        {
-            TDataSet* Data;
-            ~TEnable() { Data->EnableControls(); }
-        } enable{FData};
+        const TDataSetControlsOff controlsOff(FData);
         FData->EmptyDataSet();
         for (const TTimesheetProductivityDto* item : AList) {
             FData->Append();

@@ -7,6 +7,7 @@
 #include "Zo.DataSet.Links.h"
 #include "Zo.DataSet.Model.h"
 #include "Zo.DataSet.PickList.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Widgets.GridFooter.h"
@@ -25,17 +26,6 @@
 namespace {
 
 const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
-
-TFieldDef Def(const char* AName, TFieldType AType, int ASize, const QString& ALabel, bool AVisible = true)
-{
-    TFieldDef def;
-    def.Name = QLatin1String(AName);
-    def.DataType = AType;
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    def.Visible = AVisible;
-    return def;
-}
 
 // A pick-list column of the operations grid: the name of the key from the pick list, or the row's own name
 // field for a key the list does not hold (a job type made inactive after the mask was saved). Its
@@ -100,7 +90,7 @@ TOperationMaskMainForm::TOperationMaskMainForm(QWidget* AOwner) : TMainDtoMultiR
     setObjectName(QStringLiteral("OperationMaskMainForm"));
     setWindowTitle(QString::fromUtf8("Máscara de operações"));
     odsMaster()->SetObjectClass(QStringLiteral("TOperationMaskDto"));
-    odsMaster()->AddFieldDef(Def("Title", ftString, 50, QString::fromUtf8("Título da máscara")));
+    odsMaster()->AddFieldDef(LabelledFieldDef("Title", ftString, 50, QString::fromUtf8("Título da máscara")));
     odsMaster()->AddFieldDef(QStringLiteral("Items"), ftDataSet);
     DeclareItems();
 
@@ -133,19 +123,23 @@ void TOperationMaskMainForm::DeclareItems()
 {
     FItems = NewNestedDataSet(odsMaster(), QStringLiteral("Items"), QStringLiteral("odsItems"),
                               QStringLiteral("TOperationMaskItemDto"), QStringLiteral("OperationMaskId"));
-    FItems->AddFieldDef(Def("OperationMaskId", ftInteger, 0, QString(), false));
-    FItems->AddFieldDef(Def("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
-    FItems->AddFieldDef(Def("JobTypeId", ftInteger, 0, QString::fromUtf8("Id do tipo de serviço")));
-    FItems->AddFieldDef(Def("JobTypeName", ftString, 50, QString::fromUtf8("Tipo de serviço")));
-    FItems->AddFieldDef(Def("JobTypeInactive", ftBoolean, 0, QString::fromUtf8("Tipo de serviço inativo"), false));
-    FItems->AddFieldDef(Def("JobResourceId", ftInteger, 0, QStringLiteral("Id do recurso")));
-    FItems->AddFieldDef(Def("JobResourceName", ftString, 50, QStringLiteral("Recurso de trabalho")));
-    FItems->AddFieldDef(Def("JobResourceInactive", ftBoolean, 0, QStringLiteral("Recurso inativo"), false));
-    FItems->AddFieldDef(Def("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)"), false));
-    FItems->AddFieldDef(Def("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
-    FItems->AddFieldDef(Def("UnitaryTimeInSeconds", ftInteger, 0, QString::fromUtf8("Tempo unitário (secs.)"), false));
-    FItems->AddFieldDef(Def("UnitaryTimeFormatted", ftString, 20, QString::fromUtf8("Tempo unitário")));
-    FItems->AddFieldDef(Def("Commentary", ftString, 500, QString::fromUtf8("Observações")));
+    FItems->AddFieldDef(HiddenFieldDef(LabelledFieldDef("OperationMaskId", ftInteger, 0, QString())));
+    FItems->AddFieldDef(LabelledFieldDef("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
+    FItems->AddFieldDef(LabelledFieldDef("JobTypeId", ftInteger, 0, QString::fromUtf8("Id do tipo de serviço")));
+    FItems->AddFieldDef(LabelledFieldDef("JobTypeName", ftString, 50, QString::fromUtf8("Tipo de serviço")));
+    FItems->AddFieldDef(HiddenFieldDef(
+        LabelledFieldDef("JobTypeInactive", ftBoolean, 0, QString::fromUtf8("Tipo de serviço inativo"))));
+    FItems->AddFieldDef(LabelledFieldDef("JobResourceId", ftInteger, 0, QStringLiteral("Id do recurso")));
+    FItems->AddFieldDef(LabelledFieldDef("JobResourceName", ftString, 50, QStringLiteral("Recurso de trabalho")));
+    FItems->AddFieldDef(
+        HiddenFieldDef(LabelledFieldDef("JobResourceInactive", ftBoolean, 0, QStringLiteral("Recurso inativo"))));
+    FItems->AddFieldDef(
+        HiddenFieldDef(LabelledFieldDef("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)"))));
+    FItems->AddFieldDef(LabelledFieldDef("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
+    FItems->AddFieldDef(HiddenFieldDef(
+        LabelledFieldDef("UnitaryTimeInSeconds", ftInteger, 0, QString::fromUtf8("Tempo unitário (secs.)"))));
+    FItems->AddFieldDef(LabelledFieldDef("UnitaryTimeFormatted", ftString, 20, QString::fromUtf8("Tempo unitário")));
+    FItems->AddFieldDef(LabelledFieldDef("Commentary", ftString, 500, QString::fromUtf8("Observações")));
 
     TLookupInfoCollection& lookups = TLookupController::Install(*FItems);
     lookups.Add(QStringLiteral("TJobTypeDto"), LookupChooser)

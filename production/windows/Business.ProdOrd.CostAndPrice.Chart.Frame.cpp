@@ -2,6 +2,7 @@
 
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Functions.h"
 #include "Zo.Skin.Colors.h"
 #include "Zo.Skin.h"
@@ -67,16 +68,12 @@ void TProdOrdCostAndPriceChartFrame::SetValues(double ACostPercent, double AFixe
     if (FShown == look)
         return;
     setUpdatesEnabled(false);
-    FData->DisableControls();
-    struct TGuard
+    struct TUpdates
     {
-        TProdOrdCostAndPriceChartFrame* Frame;
-        ~TGuard()
-        {
-            Frame->FData->EnableControls();
-            Frame->setUpdatesEnabled(true);
-        }
-    } guard{this};
+        QWidget* Frame;
+        ~TUpdates() { Frame->setUpdatesEnabled(true); }
+    } updates{this};
+    const TDataSetControlsOff controlsOff(FData);
     FShown.reset(); // until the slices stand
     FData->EmptyDataSet();
     const char* const descriptions[] = {"C", "DF", "DV", "ML"};

@@ -165,3 +165,9 @@ void TProdOrdPickListDelegate::initStyleOption(QStyleOptionViewItem* AOption, co
 }
 
 QString ProdOrdMoneyText(double AValue) { return TCurrencyDelegate::FormatMoney(AValue); }
+
+void TProdOrdWrappedTextDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const
+{
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    AOption->features |= QStyleOptionViewItem::WrapText;
+}

@@ -42,6 +42,18 @@ private:
     QList<QLabel*> FLabels;
 };
 
+// A text cell that wraps its words over the row's lines, whatever the view's own wrapping.
+class TProdOrdWrappedTextDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
+};
+
 // A column of percentages drawn as a progress bar (the bar stops at 0 and 100; the text keeps the value).
 class TProdOrdProgressDelegate : public QStyledItemDelegate
 {

@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet, TDataSet* AItemDataSet)
     : TBaseFrame(AOwner), FProdOrd(AProdOrdDataSet), FItems(AItemDataSet)
 {
@@ -29,7 +31,12 @@ TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSe
     FGrid->SetCompactFindPanel(true);
     FGrid->SetStretchField(QStringLiteral("Title"));
     FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), new TProdOrdProgressDelegate(FGrid));
-    FGrid->View()->verticalHeader()->setDefaultSectionSize(26);
+    // Rows of two lines, so that "Etapa" shows a step of two lines (or wrapped over two) whole; the other
+    // columns keep one line each. Never lower than 26 pixels.
+    FGrid->SetColumnDelegate(QStringLiteral("CurrentStep"), new TProdOrdWrappedTextDelegate(FGrid));
+    QTableView* view = FGrid->View();
+    view->setWordWrap(false);
+    view->verticalHeader()->setDefaultSectionSize(std::max(26, 2 * view->fontMetrics().lineSpacing() + 6));
     FBands = new TProdOrdGridBands(
         FGrid,
         {

@@ -30,6 +30,7 @@
 #include "Zo.Components.PickList.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
@@ -48,6 +49,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -59,21 +62,20 @@ namespace {
 
 const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
 
-TFieldDef Def(const char* AName, TFieldType AType, int ASize = 0, const QString& ALabel = {}, TFieldKind AKind = fkData)
+// A white check on a green disc: the order's completion, as vivid as the other status actions.
+QIcon CompletedOrderIcon()
 {
-    TFieldDef def;
-    def.Name = QLatin1String(AName);
-    def.DataType = AType;
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    def.FieldKind = AKind;
-    return def;
-}
-
-TFieldDef Hidden(TFieldDef ADef)
-{
-    ADef.Visible = false;
-    return ADef;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1e, 0x7d, 0x32), 1.5));
+    painter.setBrush(QColor(0x2e, 0xa0, 0x43));
+    painter.drawEllipse(QRectF(2, 2, 28, 28));
+    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF({QPointF(9, 16.5), QPointF(14, 21.5), QPointF(23, 11)}));
+    return QIcon(pixmap);
 }
 
 QString Str(const char* AText) { return QString::fromUtf8(AText); }
@@ -164,25 +166,27 @@ void TProdOrdMainForm::DeclareDataSets()
 {
     TObjectDataSet* master = odsMaster();
     master->SetObjectClass(QStringLiteral("TProdOrdDto"));
-    master->AddFieldDef(Def("Title", ftString, 100, Str("Título")));
-    master->AddFieldDef(Def("PartnerId", ftInteger, 0, QStringLiteral("Id do parceiro")));
-    master->AddFieldDef(Def("PartnerName", ftString, 60, Str("Parceiro de negócio")));
-    master->AddFieldDef(Def("Quantity", ftInteger, 0, QStringLiteral("Quantidade")));
-    master->AddFieldDef(Def("DeliveryDate", ftDateTime, 0, QStringLiteral("Data prevista de entrega")));
-    master->AddFieldDef(Def("DraftDate", ftDateTime, 0, QStringLiteral("Data de abertura")));
-    master->AddFieldDef(Def("ApprovalDate", ftDateTime, 0, Str("Data de aprovação")));
-    master->AddFieldDef(Def("ApprovalCost", ftFloat, 0, Str("Custo de aprovação")));
-    master->AddFieldDef(Def("CompletionDate", ftDateTime, 0, Str("Data de conclusão")));
-    master->AddFieldDef(Def("CancelDate", ftDateTime, 0, QStringLiteral("Data de cancelamento")));
-    master->AddFieldDef(Def("Status", ftString, 25, QStringLiteral("Status")));
-    master->AddFieldDef(Def("CompletionPercent", ftFloat, 0, Str("Percentual de conclusão")));
-    master->AddFieldDef(Def("HourCostTableId", ftInteger, 0, QStringLiteral("Id da tabela de custo de horas")));
-    master->AddFieldDef(Def("ProfitMarginPercent", ftFloat, 0, QStringLiteral("Margem de lucro (%)")));
-    master->AddFieldDef(Def("FixedExpensePercent", ftFloat, 0, QStringLiteral("Despesa fixa (%)")));
-    master->AddFieldDef(Def("RegisteredHourCost", ftFloat, 0, QStringLiteral("Custo de horas registradas")));
-    master->AddFieldDef(Def("VariableExpensePercent", ftFloat, 0, Str("Despesa variável (%)")));
-    master->AddFieldDef(Def("Items", ftDataSet));
-    master->AddFieldDef(Def("ApprovalPrice", ftFloat, 0, Str("Preço de aprovação"), fkCalculated));
+    master->AddFieldDef(LabelledFieldDef("Title", ftString, 100, Str("Título")));
+    master->AddFieldDef(LabelledFieldDef("PartnerId", ftInteger, 0, QStringLiteral("Id do parceiro")));
+    master->AddFieldDef(LabelledFieldDef("PartnerName", ftString, 60, Str("Parceiro de negócio")));
+    master->AddFieldDef(LabelledFieldDef("Quantity", ftInteger, 0, QStringLiteral("Quantidade")));
+    master->AddFieldDef(LabelledFieldDef("DeliveryDate", ftDateTime, 0, QStringLiteral("Data prevista de entrega")));
+    master->AddFieldDef(LabelledFieldDef("DraftDate", ftDateTime, 0, QStringLiteral("Data de abertura")));
+    master->AddFieldDef(LabelledFieldDef("ApprovalDate", ftDateTime, 0, Str("Data de aprovação")));
+    master->AddFieldDef(LabelledFieldDef("ApprovalCost", ftFloat, 0, Str("Custo de aprovação")));
+    master->AddFieldDef(LabelledFieldDef("CompletionDate", ftDateTime, 0, Str("Data de conclusão")));
+    master->AddFieldDef(LabelledFieldDef("CancelDate", ftDateTime, 0, QStringLiteral("Data de cancelamento")));
+    master->AddFieldDef(LabelledFieldDef("Status", ftString, 25, QStringLiteral("Status")));
+    master->AddFieldDef(LabelledFieldDef("CompletionPercent", ftFloat, 0, Str("Percentual de conclusão")));
+    master->AddFieldDef(
+        LabelledFieldDef("HourCostTableId", ftInteger, 0, QStringLiteral("Id da tabela de custo de horas")));
+    master->AddFieldDef(LabelledFieldDef("ProfitMarginPercent", ftFloat, 0, QStringLiteral("Margem de lucro (%)")));
+    master->AddFieldDef(LabelledFieldDef("FixedExpensePercent", ftFloat, 0, QStringLiteral("Despesa fixa (%)")));
+    master->AddFieldDef(
+        LabelledFieldDef("RegisteredHourCost", ftFloat, 0, QStringLiteral("Custo de horas registradas")));
+    master->AddFieldDef(LabelledFieldDef("VariableExpensePercent", ftFloat, 0, Str("Despesa variável (%)")));
+    master->AddFieldDef(LabelledFieldDef("Items", ftDataSet));
+    master->AddFieldDef(LabelledFieldDef("ApprovalPrice", ftFloat, 0, Str("Preço de aprovação"), fkCalculated));
     master->SetNonClonableFields({QStringLiteral("DraftDate"), QStringLiteral("ApprovalDate"),
                                   QStringLiteral("CompletionDate"), QStringLiteral("CancelDate"),
                                   QStringLiteral("Status"), QStringLiteral("CompletionPercent"),
@@ -198,50 +202,56 @@ void TProdOrdMainForm::DeclareDataSets()
 
     FItems = NewNestedDataSet(master, QStringLiteral("Items"), QStringLiteral("odsProdOrdItem"),
                               QStringLiteral("TProdOrdItemDto"), QStringLiteral("ProdOrdId"));
-    FItems->AddFieldDef(Hidden(Def("ProdOrdId", ftInteger)));
-    FItems->AddFieldDef(Def("Code", ftInteger, 0, Str("Código")));
-    FItems->AddFieldDef(Def("Title", ftString, 100, Str("Título")));
-    FItems->AddFieldDef(Def("Quantity", ftInteger, 0, QStringLiteral("Qtd. unit.")));
-    FItems->AddFieldDef(Def("CurrentStep", ftString, 100, Str("Situação atual")));
-    FItems->AddFieldDef(Def("FinishedDateTime", ftDateTime, 0, Str("Dt. finalização")));
-    FItems->AddFieldDef(Def("TotalQuantity", ftInteger, 0, QStringLiteral("Qtd. total"), fkCalculated));
-    FItems->AddFieldDef(Def("DrawingNumber", ftString, 100, Str("Nº do desenho")));
-    FItems->AddFieldDef(Def("QualifiedCode", ftString, 20, Str("Nº do item"), fkCalculated));
-    FItems->AddFieldDef(Def("CompletionPercent", ftFloat, 0, Str("Percentual de conclusão")));
-    FItems->AddFieldDef(Def("HasCosts", ftBoolean, 0, QStringLiteral("Possui custos adicionais"), fkCalculated));
-    FItems->AddFieldDef(Def("HasOperations", ftBoolean, 0, Str("Possui operações"), fkCalculated));
-    FItems->AddFieldDef(Def("Costs", ftDataSet));
-    FItems->AddFieldDef(Def("Operations", ftDataSet));
+    FItems->AddFieldDef(HiddenFieldDef(LabelledFieldDef("ProdOrdId", ftInteger)));
+    FItems->AddFieldDef(LabelledFieldDef("Code", ftInteger, 0, Str("Código")));
+    FItems->AddFieldDef(LabelledFieldDef("Title", ftString, 100, Str("Título")));
+    FItems->AddFieldDef(LabelledFieldDef("Quantity", ftInteger, 0, QStringLiteral("Qtd. unit.")));
+    FItems->AddFieldDef(LabelledFieldDef("CurrentStep", ftString, 100, Str("Situação atual")));
+    FItems->AddFieldDef(LabelledFieldDef("FinishedDateTime", ftDateTime, 0, Str("Dt. finalização")));
+    FItems->AddFieldDef(LabelledFieldDef("TotalQuantity", ftInteger, 0, QStringLiteral("Qtd. total"), fkCalculated));
+    FItems->AddFieldDef(LabelledFieldDef("DrawingNumber", ftString, 100, Str("Nº do desenho")));
+    FItems->AddFieldDef(LabelledFieldDef("QualifiedCode", ftString, 20, Str("Nº do item"), fkCalculated));
+    FItems->AddFieldDef(LabelledFieldDef("CompletionPercent", ftFloat, 0, Str("Percentual de conclusão")));
+    FItems->AddFieldDef(
+        LabelledFieldDef("HasCosts", ftBoolean, 0, QStringLiteral("Possui custos adicionais"), fkCalculated));
+    FItems->AddFieldDef(LabelledFieldDef("HasOperations", ftBoolean, 0, Str("Possui operações"), fkCalculated));
+    FItems->AddFieldDef(LabelledFieldDef("Costs", ftDataSet));
+    FItems->AddFieldDef(LabelledFieldDef("Operations", ftDataSet));
     FItems->SetNonClonableFields(
         {QStringLiteral("CurrentStep"), QStringLiteral("FinishedDateTime"), QStringLiteral("CompletionPercent")});
 
     FOperations = NewNestedDataSet(FItems, QStringLiteral("Operations"), QStringLiteral("odsProdOrdItemOperation"),
                                    QStringLiteral("TProdOrdItemOperationDto"), QStringLiteral("ProdOrdItemId"));
-    FOperations->AddFieldDef(Hidden(Def("ProdOrdItemId", ftInteger)));
-    FOperations->AddFieldDef(Def("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
-    FOperations->AddFieldDef(Def("JobTypeId", ftInteger, 0, Str("Id do tipo de serviço")));
-    FOperations->AddFieldDef(Def("JobTypeName", ftString, 50, Str("Tipo de serviço")));
-    FOperations->AddFieldDef(Hidden(Def("JobTypeInactive", ftBoolean, 0, Str("Tipo de serviço inativo"))));
-    FOperations->AddFieldDef(Def("JobResourceId", ftInteger, 0, Str("Id do recurso específico")));
-    FOperations->AddFieldDef(Def("JobResourceName", ftString, 50, Str("Recurso específico")));
-    FOperations->AddFieldDef(Hidden(Def("JobResourceInactive", ftBoolean, 0, Str("Recurso específico inativo"))));
-    FOperations->AddFieldDef(Def("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)")));
-    FOperations->AddFieldDef(Def("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
-    FOperations->AddFieldDef(Def("UnitaryTimeInSeconds", ftInteger, 0, Str("Tempo unitário (secs.)")));
-    FOperations->AddFieldDef(Def("UnitaryTimeFormatted", ftString, 20, Str("Tempo unitário")));
+    FOperations->AddFieldDef(HiddenFieldDef(LabelledFieldDef("ProdOrdItemId", ftInteger)));
+    FOperations->AddFieldDef(LabelledFieldDef("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
+    FOperations->AddFieldDef(LabelledFieldDef("JobTypeId", ftInteger, 0, Str("Id do tipo de serviço")));
+    FOperations->AddFieldDef(LabelledFieldDef("JobTypeName", ftString, 50, Str("Tipo de serviço")));
     FOperations->AddFieldDef(
-        Def("TotalTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo total (secs.)"), fkCalculated));
-    FOperations->AddFieldDef(Def("TotalTimeFormatted", ftString, 20, QStringLiteral("Tempo total"), fkCalculated));
-    FOperations->AddFieldDef(Def("TotalTimeWithSetupInSeconds", ftInteger, 0,
-                                 QStringLiteral("Tempo total com setup (secs.)"), fkCalculated));
+        HiddenFieldDef(LabelledFieldDef("JobTypeInactive", ftBoolean, 0, Str("Tipo de serviço inativo"))));
+    FOperations->AddFieldDef(LabelledFieldDef("JobResourceId", ftInteger, 0, Str("Id do recurso específico")));
+    FOperations->AddFieldDef(LabelledFieldDef("JobResourceName", ftString, 50, Str("Recurso específico")));
     FOperations->AddFieldDef(
-        Def("TotalTimeWithSetupFormatted", ftString, 20, QStringLiteral("Tempo total com setup"), fkCalculated));
-    FOperations->AddFieldDef(Def("Commentary", ftString, 500, Str("Observações")));
-    FOperations->AddFieldDef(Def("BatchTransfer", ftBoolean, 0, Str("Transferência de lote")));
-    FOperations->AddFieldDef(Def("Finished", ftBoolean, 0, QStringLiteral("Finalizado")));
-    FOperations->AddFieldDef(Def("CostPerHour", ftCurrency, 0, QStringLiteral("Custo/hora"), fkCalculated));
-    FOperations->AddFieldDef(Def("UnitaryCost", ftCurrency, 0, Str("Custo unitário"), fkCalculated));
-    FOperations->AddFieldDef(Def("TotalCost", ftCurrency, 0, QStringLiteral("Custo total"), fkCalculated));
+        HiddenFieldDef(LabelledFieldDef("JobResourceInactive", ftBoolean, 0, Str("Recurso específico inativo"))));
+    FOperations->AddFieldDef(
+        LabelledFieldDef("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)")));
+    FOperations->AddFieldDef(LabelledFieldDef("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
+    FOperations->AddFieldDef(LabelledFieldDef("UnitaryTimeInSeconds", ftInteger, 0, Str("Tempo unitário (secs.)")));
+    FOperations->AddFieldDef(LabelledFieldDef("UnitaryTimeFormatted", ftString, 20, Str("Tempo unitário")));
+    FOperations->AddFieldDef(
+        LabelledFieldDef("TotalTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo total (secs.)"), fkCalculated));
+    FOperations->AddFieldDef(
+        LabelledFieldDef("TotalTimeFormatted", ftString, 20, QStringLiteral("Tempo total"), fkCalculated));
+    FOperations->AddFieldDef(LabelledFieldDef("TotalTimeWithSetupInSeconds", ftInteger, 0,
+                                              QStringLiteral("Tempo total com setup (secs.)"), fkCalculated));
+    FOperations->AddFieldDef(LabelledFieldDef("TotalTimeWithSetupFormatted", ftString, 20,
+                                              QStringLiteral("Tempo total com setup"), fkCalculated));
+    FOperations->AddFieldDef(LabelledFieldDef("Commentary", ftString, 500, Str("Observações")));
+    FOperations->AddFieldDef(LabelledFieldDef("BatchTransfer", ftBoolean, 0, Str("Transferência de lote")));
+    FOperations->AddFieldDef(LabelledFieldDef("Finished", ftBoolean, 0, QStringLiteral("Finalizado")));
+    FOperations->AddFieldDef(
+        LabelledFieldDef("CostPerHour", ftCurrency, 0, QStringLiteral("Custo/hora"), fkCalculated));
+    FOperations->AddFieldDef(LabelledFieldDef("UnitaryCost", ftCurrency, 0, Str("Custo unitário"), fkCalculated));
+    FOperations->AddFieldDef(LabelledFieldDef("TotalCost", ftCurrency, 0, QStringLiteral("Custo total"), fkCalculated));
     FOperations->SetNonClonableFields({QStringLiteral("Finished")});
     TLookupInfoCollection& lookups = TLookupController::Install(*FOperations);
     lookups.Add(QStringLiteral("TJobTypeDto"), LookupChooser)
@@ -253,9 +263,9 @@ void TProdOrdMainForm::DeclareDataSets()
 
     FCosts = NewNestedDataSet(FItems, QStringLiteral("Costs"), QStringLiteral("odsProdOrdItemCost"),
                               QStringLiteral("TProdOrdItemCostDto"), QStringLiteral("ProdOrdItemId"));
-    FCosts->AddFieldDef(Hidden(Def("ProdOrdItemId", ftInteger)));
-    FCosts->AddFieldDef(Def("Description", ftString, 250, Str("Descrição do custo adicional")));
-    FCosts->AddFieldDef(Def("TotalCost", ftFloat, 0, QStringLiteral("Valor total")));
+    FCosts->AddFieldDef(HiddenFieldDef(LabelledFieldDef("ProdOrdItemId", ftInteger)));
+    FCosts->AddFieldDef(LabelledFieldDef("Description", ftString, 250, Str("Descrição do custo adicional")));
+    FCosts->AddFieldDef(LabelledFieldDef("TotalCost", ftFloat, 0, QStringLiteral("Valor total")));
 
     FJobTypes = new TDataSet(this);
     FJobTypes->setObjectName(QStringLiteral("cdsJobTypes"));
@@ -479,16 +489,18 @@ void TProdOrdMainForm::FormCreate()
 
 void TProdOrdMainForm::BuildActions()
 {
-    const auto newAction = [this](const QString& AText, const char* AName, QStyle::StandardPixmap AIcon) {
-        auto* action = new QAction(style()->standardIcon(AIcon), AText, this);
+    const auto newAction = [this](const QString& AText, const char* AName, const QIcon& AIcon) {
+        auto* action = new QAction(AIcon, AText, this);
         action->setObjectName(QLatin1String(AName));
         AddToolbarAction(action);
         return action;
     };
-    FApprove = newAction(QStringLiteral("Aprovar"), "acApproveOrder", QStyle::SP_DialogApplyButton);
-    FComplete = newAction(QStringLiteral("Concluir"), "acCompleteOrder", QStyle::SP_DialogYesButton);
-    FCancelOrder = newAction(QStringLiteral("Cancelar"), "acCancelOrder", QStyle::SP_DialogCancelButton);
-    FRevoke = newAction(QStringLiteral("Estornar"), "acRevokeOrder", QStyle::SP_BrowserReload);
+    FApprove =
+        newAction(QStringLiteral("Aprovar"), "acApproveOrder", style()->standardIcon(QStyle::SP_DialogApplyButton));
+    FComplete = newAction(QStringLiteral("Concluir"), "acCompleteOrder", CompletedOrderIcon());
+    FCancelOrder =
+        newAction(QStringLiteral("Cancelar"), "acCancelOrder", style()->standardIcon(QStyle::SP_DialogCancelButton));
+    FRevoke = newAction(QStringLiteral("Estornar"), "acRevokeOrder", style()->standardIcon(QStyle::SP_BrowserReload));
     connect(FApprove, &QAction::triggered, this, [this] {
         TDialogs::Protect([this] {
             ExecuteStatusChange(QStringLiteral("Deseja realmente aprovar a ordem de produção?"),
@@ -643,6 +655,8 @@ void TProdOrdMainForm::InstallHandlers()
             CaptionFor(odsMaster()->IsEmpty() ? 0 : odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()));
         CheckLoadedTotals();
     };
+    // A cancelled new order shows the previous one again.
+    master->AfterCancel = [this](TDataSet&) { RefreshItemFlags(); };
     FItems->OnModifyRecord = [this](TObjectDataSet&) { NotifyCostValues(); };
     FOperations->OnModifyRecord = [this](TObjectDataSet&) {
         RefreshItemFlags();
@@ -705,9 +719,7 @@ double TProdOrdMainForm::GetProdOrdExpectedCostValue() const
 {
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
         return 0.0;
-    bool hasItems = false;
-    FItems->ForEachRowAllMasters([&](const TRowView&) { hasItems = true; }, false);
-    if (!hasItems)
+    if (FItems->IsEmpty())
         return 0.0;
     if (GetStatus() != TProdOrdStatusEnum::Draft)
         return odsMaster()->FieldByName(QStringLiteral("ApprovalCost")).AsFloat();
@@ -716,21 +728,19 @@ double TProdOrdMainForm::GetProdOrdExpectedCostValue() const
     const THourCostTableGlobalDataObserver& hourCosts = HourCostTableGlobalData();
     double total = 0.0;
     // Every item with its own operations and costs, read from the rows (no cursor moves).
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
-            FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
-                const double rate = hourCosts.GetCostPerHour(table, AOperation.AsInteger(QStringLiteral("JobTypeId")));
-                total += TruncDecimals(TProdOrdItemOperationFunctions::CalculateTotalHourCost(
-                                           quantity, itemQuantity,
-                                           AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
-                                           AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")), rate),
-                                       2);
-            });
-            FCosts->ForEachDetailRow(
-                AItem, [&](const TRowView& ACost) { total += ACost.AsFloat(QStringLiteral("TotalCost")); });
-        },
-        false);
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+            const double rate = hourCosts.GetCostPerHour(table, AOperation.AsInteger(QStringLiteral("JobTypeId")));
+            total +=
+                TruncDecimals(TProdOrdItemOperationFunctions::CalculateTotalHourCost(
+                                  quantity, itemQuantity, AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                  AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")), rate),
+                              2);
+        });
+        FCosts->ForEachDetailRow(AItem,
+                                 [&](const TRowView& ACost) { total += ACost.AsFloat(QStringLiteral("TotalCost")); });
+    });
     return total;
 }
 
@@ -738,17 +748,13 @@ double TProdOrdMainForm::GetProdOrdRealizedCostValue() const
 {
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
         return 0.0;
-    bool hasItems = false;
-    double costs = 0.0;
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            hasItems = true;
-            FCosts->ForEachDetailRow(
-                AItem, [&](const TRowView& ACost) { costs += ACost.AsFloat(QStringLiteral("TotalCost")); });
-        },
-        false);
-    if (!hasItems)
+    if (FItems->IsEmpty())
         return 0.0;
+    double costs = 0.0;
+    ForEachOrderItem([&](const TRowView& AItem) {
+        FCosts->ForEachDetailRow(AItem,
+                                 [&](const TRowView& ACost) { costs += ACost.AsFloat(QStringLiteral("TotalCost")); });
+    });
     return odsMaster()->FieldByName(QStringLiteral("RegisteredHourCost")).AsFloat() + costs;
 }
 
@@ -913,14 +919,21 @@ void TProdOrdMainForm::RefreshItemFlags()
     FItemsWithOperations.clear();
     FItemsWithCosts.clear();
     // By item code: unique within the order, and set on rows that have no Id yet (a clone's).
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            const int code = AItem.AsInteger(QStringLiteral("Code"));
-            FOperations->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithOperations.insert(code); });
-            FCosts->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithCosts.insert(code); });
-        },
-        false);
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int code = AItem.AsInteger(QStringLiteral("Code"));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithOperations.insert(code); });
+        FCosts->ForEachDetailRow(AItem, [&](const TRowView&) { FItemsWithCosts.insert(code); });
+    });
     FItems->RefreshCalcFields();
+}
+
+void TProdOrdMainForm::ForEachOrderItem(const std::function<void(const TRowView&)>& AProc) const
+{
+    // The items of the order shown (its row may be a new one): the nested rows of other orders stay out.
+    if (!FItems->Active())
+        return;
+    for (auto cursor = FItems->CreateCursor(); !cursor->Eof(); cursor->Next())
+        AProc(cursor->Row());
 }
 
 // ---- new orders
@@ -942,6 +955,7 @@ void TProdOrdMainForm::DefineNewOrderValues()
 void TProdOrdMainForm::DoAfterNew()
 {
     TMainDtoMultiRecordBaseForm::DoAfterNew();
+    RefreshItemFlags();
     TObjectDataSet* master = odsMaster();
     // A clone: what it did not copy comes from the new-order values (its quantity and percents are its own).
     if (master->State() != dsInsert || !master->FieldByName(QStringLiteral("Status")).IsNull())
@@ -1194,7 +1208,7 @@ void TProdOrdMainForm::ImportProductionMask()
 void TProdOrdMainForm::InsertOperationsFromMask(const TOperationMaskDto& AMask)
 {
     const int itemId = FItems->FieldByName(QStringLiteral("Id")).AsInteger();
-    FOperations->DisableControls();
+    const TDataSetControlsOff controlsOff(FOperations);
     FOperations->SetLookupEnabled(false);
     struct TFinally
     {
@@ -1209,7 +1223,6 @@ void TProdOrdMainForm::InsertOperationsFromMask(const TOperationMaskDto& AMask)
                 // The import's own error is the one that travels.
             }
             D->SetLookupEnabled(true);
-            D->EnableControls();
         }
     } finally{FOperations};
     FOperations->First();

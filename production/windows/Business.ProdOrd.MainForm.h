@@ -165,6 +165,7 @@ private:
     // The items that have operations and those that have additional costs (by code), worked out again after
     // a change of either list.
     void RefreshItemFlags();
+    void ForEachOrderItem(const std::function<void(const TRowView&)>& AProc) const;
     bool ItemHasFinishedOperation() const;
 
     std::unique_ptr<TCostAndPriceObserver> FObserver;

@@ -7,6 +7,7 @@
 #include "Business.ProdOrdItem.Functions.h"
 #include "Business.ProdOrdItemOperation.Functions.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Functions.h"
 #include "Zo.Helpers.h"
 
@@ -16,25 +17,12 @@ namespace {
 
 using TOF = TProdOrdItemOperationFunctions;
 
-void Add(TDataSet* ADataSet, const char* AName, TFieldType AType, int ASize = 0, const char* ALabel = nullptr,
-         TFieldKind AKind = fkData)
-{
-    TFieldDef def;
-    def.Name = QLatin1String(AName);
-    def.DataType = AType;
-    def.Size = ASize;
-    def.FieldKind = AKind;
-    if (ALabel)
-        def.DisplayLabel = QString::fromUtf8(ALabel);
-    ADataSet->AddFieldDef(def);
-}
-
 void AddRecordFields(TDataSet* ADataSet)
 {
-    Add(ADataSet, "Id", ftInteger);
-    Add(ADataSet, "Slug", ftString, 33);
-    Add(ADataSet, "Version", ftInteger);
-    Add(ADataSet, "Inactive", ftBoolean);
+    AddLabelledField(ADataSet, "Id", ftInteger);
+    AddLabelledField(ADataSet, "Slug", ftString, 33);
+    AddLabelledField(ADataSet, "Version", ftInteger);
+    AddLabelledField(ADataSet, "Inactive", ftBoolean);
 }
 
 // A computed value that cannot be had (a product beyond 32 bits, a price that is not a number) stays empty.
@@ -55,80 +43,81 @@ TProdOrdReportModule::TProdOrdReportModule(QObject* AOwner) : TBaseReportModule(
 {
     FProdOrd = NewDataSet(QStringLiteral("cdsProdOrd"));
     AddRecordFields(FProdOrd);
-    Add(FProdOrd, "Title", ftString, 100);
-    Add(FProdOrd, "PartnerId", ftInteger);
-    Add(FProdOrd, "PartnerName", ftString, 60);
-    Add(FProdOrd, "HourCostTableId", ftInteger);
-    Add(FProdOrd, "Quantity", ftInteger);
-    Add(FProdOrd, "ProfitMarginPercent", ftFloat);
-    Add(FProdOrd, "FixedExpensePercent", ftFloat);
-    Add(FProdOrd, "VariableExpensePercent", ftFloat);
-    Add(FProdOrd, "DraftDate", ftDateTime);
-    Add(FProdOrd, "DeliveryDate", ftDateTime);
-    Add(FProdOrd, "ApprovalDate", ftDateTime);
-    Add(FProdOrd, "CompletionDate", ftDateTime);
-    Add(FProdOrd, "CancelDate", ftDateTime);
-    Add(FProdOrd, "CompletionPercent", ftFloat);
-    Add(FProdOrd, "Status", ftString, 25);
-    Add(FProdOrd, "ApprovalCost", ftFloat);
-    Add(FProdOrd, "ApprovalPrice", ftFloat, 0, nullptr, fkInternalCalc);
-    Add(FProdOrd, "RegisteredHourCost", ftFloat);
-    Add(FProdOrd, "Items", ftDataSet);
-    Add(FProdOrd, "StatusDescription", ftString, 50, nullptr, fkInternalCalc);
+    AddLabelledField(FProdOrd, "Title", ftString, 100);
+    AddLabelledField(FProdOrd, "PartnerId", ftInteger);
+    AddLabelledField(FProdOrd, "PartnerName", ftString, 60);
+    AddLabelledField(FProdOrd, "HourCostTableId", ftInteger);
+    AddLabelledField(FProdOrd, "Quantity", ftInteger);
+    AddLabelledField(FProdOrd, "ProfitMarginPercent", ftFloat);
+    AddLabelledField(FProdOrd, "FixedExpensePercent", ftFloat);
+    AddLabelledField(FProdOrd, "VariableExpensePercent", ftFloat);
+    AddLabelledField(FProdOrd, "DraftDate", ftDateTime);
+    AddLabelledField(FProdOrd, "DeliveryDate", ftDateTime);
+    AddLabelledField(FProdOrd, "ApprovalDate", ftDateTime);
+    AddLabelledField(FProdOrd, "CompletionDate", ftDateTime);
+    AddLabelledField(FProdOrd, "CancelDate", ftDateTime);
+    AddLabelledField(FProdOrd, "CompletionPercent", ftFloat);
+    AddLabelledField(FProdOrd, "Status", ftString, 25);
+    AddLabelledField(FProdOrd, "ApprovalCost", ftFloat);
+    AddLabelledField(FProdOrd, "ApprovalPrice", ftFloat, 0, nullptr, fkInternalCalc);
+    AddLabelledField(FProdOrd, "RegisteredHourCost", ftFloat);
+    AddLabelledField(FProdOrd, "Items", ftDataSet);
+    AddLabelledField(FProdOrd, "StatusDescription", ftString, 50, nullptr, fkInternalCalc);
     FProdOrd->CreateDataSet();
 
     FItem = NewDataSet(QStringLiteral("cdsProdOrdItem"));
     AddRecordFields(FItem);
-    Add(FItem, "ProdOrdId", ftInteger);
-    Add(FItem, "Code", ftInteger, 0, "Código");
-    Add(FItem, "Title", ftString, 100, "Título");
-    Add(FItem, "Quantity", ftInteger, 0, "Qtd. unit.");
-    Add(FItem, "CurrentStep", ftString, 100, "Situação atual");
-    Add(FItem, "FinishedDateTime", ftDateTime, 0, "Dt. finalização");
-    Add(FItem, "TotalQuantity", ftLargeint, 0, "Qtd. total", fkInternalCalc);
-    Add(FItem, "DrawingNumber", ftString, 100, "Nº do desenho");
-    Add(FItem, "QualifiedCode", ftString, 20, "Nº do item", fkInternalCalc);
-    Add(FItem, "CompletionPercent", ftFloat, 0, "Percentual de conclusão");
-    Add(FItem, "HasCosts", ftBoolean, 0, "Possui custos adicionais", fkInternalCalc);
-    Add(FItem, "HasOperations", ftBoolean, 0, "Possui operações", fkInternalCalc);
-    Add(FItem, "Costs", ftDataSet);
-    Add(FItem, "Operations", ftDataSet);
+    AddLabelledField(FItem, "ProdOrdId", ftInteger);
+    AddLabelledField(FItem, "Code", ftInteger, 0, "Código");
+    AddLabelledField(FItem, "Title", ftString, 100, "Título");
+    AddLabelledField(FItem, "Quantity", ftInteger, 0, "Qtd. unit.");
+    AddLabelledField(FItem, "CurrentStep", ftString, 100, "Situação atual");
+    AddLabelledField(FItem, "FinishedDateTime", ftDateTime, 0, "Dt. finalização");
+    AddLabelledField(FItem, "TotalQuantity", ftLargeint, 0, "Qtd. total", fkInternalCalc);
+    AddLabelledField(FItem, "DrawingNumber", ftString, 100, "Nº do desenho");
+    AddLabelledField(FItem, "QualifiedCode", ftString, 20, "Nº do item", fkInternalCalc);
+    AddLabelledField(FItem, "CompletionPercent", ftFloat, 0, "Percentual de conclusão");
+    AddLabelledField(FItem, "HasCosts", ftBoolean, 0, "Possui custos adicionais", fkInternalCalc);
+    AddLabelledField(FItem, "HasOperations", ftBoolean, 0, "Possui operações", fkInternalCalc);
+    AddLabelledField(FItem, "Costs", ftDataSet);
+    AddLabelledField(FItem, "Operations", ftDataSet);
     FItem->SetDataSetField(&FProdOrd->FieldByName(QStringLiteral("Items")));
     FItem->CreateDataSet();
 
     FOperation = NewDataSet(QStringLiteral("cdsProdOrdItemOperation"));
     AddRecordFields(FOperation);
-    Add(FOperation, "ProdOrdItemId", ftInteger);
-    Add(FOperation, "Sequence", ftInteger, 0, "Seq.");
-    Add(FOperation, "JobTypeId", ftInteger, 0, "Id do tipo de serviço");
-    Add(FOperation, "JobTypeName", ftString, 50, "Tipo de serviço");
-    Add(FOperation, "JobTypeInactive", ftBoolean, 0, "Tipo de serviço inativo");
-    Add(FOperation, "JobResourceId", ftInteger, 0, "Id do recurso específico");
-    Add(FOperation, "JobResourceName", ftString, 50, "Recurso específico");
-    Add(FOperation, "JobResourceInactive", ftBoolean, 0, "Recurso específico inativo");
-    Add(FOperation, "SetupTimeInSeconds", ftInteger, 0, "Tempo de setup (secs.)");
-    Add(FOperation, "SetupTimeFormatted", ftString, 20, "Tempo de setup", fkInternalCalc);
-    Add(FOperation, "UnitaryTimeInSeconds", ftInteger, 0, "Tempo unitário (secs.)");
-    Add(FOperation, "UnitaryTimeFormatted", ftString, 20, "Tempo unitário", fkInternalCalc);
-    Add(FOperation, "TotalTimeInSeconds", ftInteger, 0, "Tempo total (secs.)", fkInternalCalc);
-    Add(FOperation, "TotalTimeFormatted", ftString, 20, "Tempo total", fkInternalCalc);
-    Add(FOperation, "TotalTimeWithSetupInSeconds", ftInteger, 0, "Tempo total com setup (secs.)", fkInternalCalc);
-    Add(FOperation, "TotalTimeWithSetupFormatted", ftString, 20, "Tempo total com setup", fkInternalCalc);
-    Add(FOperation, "Commentary", ftString, 500, "Observações");
-    Add(FOperation, "BatchTransfer", ftBoolean, 0, "Transferência em lote");
-    Add(FOperation, "Finished", ftBoolean, 0, "Finalizado");
-    Add(FOperation, "CostPerHour", ftCurrency, 0, "Custo/hora", fkInternalCalc);
-    Add(FOperation, "UnitaryCost", ftCurrency, 0, "Custo unitário", fkInternalCalc);
-    Add(FOperation, "TotalCost", ftCurrency, 0, "Custo total", fkInternalCalc);
-    Add(FOperation, "Code", ftString, 150, nullptr, fkInternalCalc);
+    AddLabelledField(FOperation, "ProdOrdItemId", ftInteger);
+    AddLabelledField(FOperation, "Sequence", ftInteger, 0, "Seq.");
+    AddLabelledField(FOperation, "JobTypeId", ftInteger, 0, "Id do tipo de serviço");
+    AddLabelledField(FOperation, "JobTypeName", ftString, 50, "Tipo de serviço");
+    AddLabelledField(FOperation, "JobTypeInactive", ftBoolean, 0, "Tipo de serviço inativo");
+    AddLabelledField(FOperation, "JobResourceId", ftInteger, 0, "Id do recurso específico");
+    AddLabelledField(FOperation, "JobResourceName", ftString, 50, "Recurso específico");
+    AddLabelledField(FOperation, "JobResourceInactive", ftBoolean, 0, "Recurso específico inativo");
+    AddLabelledField(FOperation, "SetupTimeInSeconds", ftInteger, 0, "Tempo de setup (secs.)");
+    AddLabelledField(FOperation, "SetupTimeFormatted", ftString, 20, "Tempo de setup", fkInternalCalc);
+    AddLabelledField(FOperation, "UnitaryTimeInSeconds", ftInteger, 0, "Tempo unitário (secs.)");
+    AddLabelledField(FOperation, "UnitaryTimeFormatted", ftString, 20, "Tempo unitário", fkInternalCalc);
+    AddLabelledField(FOperation, "TotalTimeInSeconds", ftInteger, 0, "Tempo total (secs.)", fkInternalCalc);
+    AddLabelledField(FOperation, "TotalTimeFormatted", ftString, 20, "Tempo total", fkInternalCalc);
+    AddLabelledField(FOperation, "TotalTimeWithSetupInSeconds", ftInteger, 0, "Tempo total com setup (secs.)",
+                     fkInternalCalc);
+    AddLabelledField(FOperation, "TotalTimeWithSetupFormatted", ftString, 20, "Tempo total com setup", fkInternalCalc);
+    AddLabelledField(FOperation, "Commentary", ftString, 500, "Observações");
+    AddLabelledField(FOperation, "BatchTransfer", ftBoolean, 0, "Transferência em lote");
+    AddLabelledField(FOperation, "Finished", ftBoolean, 0, "Finalizado");
+    AddLabelledField(FOperation, "CostPerHour", ftCurrency, 0, "Custo/hora", fkInternalCalc);
+    AddLabelledField(FOperation, "UnitaryCost", ftCurrency, 0, "Custo unitário", fkInternalCalc);
+    AddLabelledField(FOperation, "TotalCost", ftCurrency, 0, "Custo total", fkInternalCalc);
+    AddLabelledField(FOperation, "Code", ftString, 150, nullptr, fkInternalCalc);
     FOperation->SetDataSetField(&FItem->FieldByName(QStringLiteral("Operations")));
     FOperation->CreateDataSet();
 
     FCost = NewDataSet(QStringLiteral("cdsProdOrdItemCost"));
     AddRecordFields(FCost);
-    Add(FCost, "ProdOrdItemId", ftInteger);
-    Add(FCost, "Description", ftString, 250);
-    Add(FCost, "TotalCost", ftCurrency);
+    AddLabelledField(FCost, "ProdOrdItemId", ftInteger);
+    AddLabelledField(FCost, "Description", ftString, 250);
+    AddLabelledField(FCost, "TotalCost", ftCurrency);
     FCost->SetDataSetField(&FItem->FieldByName(QStringLiteral("Costs")));
     FCost->CreateDataSet();
 }

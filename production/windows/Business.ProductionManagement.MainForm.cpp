@@ -10,6 +10,7 @@
 #include "Zo.Async.h"
 #include "Zo.DataSet.Format.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Helpers.h"
@@ -42,16 +43,6 @@ const QStringList CostFields = {QStringLiteral("ExpectedCost"), QStringLiteral("
 const QStringList OrderDates = {QStringLiteral("ProdOrdDeliveryDate"), QStringLiteral("ProdOrdDraftDate"),
                                 QStringLiteral("ProdOrdApprovalDate"), QStringLiteral("ProdOrdCompletionDate"),
                                 QStringLiteral("ProdOrdCancelDate")};
-
-void AddField(TDataSet& ADataSet, const QString& AName, TFieldType AType, int ASize, const QString& ALabel)
-{
-    TFieldDef def;
-    def.Name = AName;
-    def.DataType = AType;
-    def.Size = ASize;
-    def.DisplayLabel = ALabel;
-    ADataSet.AddFieldDef(def);
-}
 
 // Time columns show their seconds as "hh:mm:ss"; cost columns show "R$ 0,00" for an empty value.
 void SetDisplayTexts(TDataSet& ADataSet)
@@ -151,27 +142,28 @@ TProductionManagementMainForm::TProductionManagementMainForm(QWidget* AOwner) : 
 
 void TProductionManagementMainForm::DeclareProdOrdFields(TDataSet& ADataSet)
 {
-    AddField(ADataSet, QStringLiteral("ProdOrdId"), ftInteger, 0, QString::fromUtf8("Nº da OP"));
-    AddField(ADataSet, QStringLiteral("ProdOrdSlug"), ftString, 33, QStringLiteral("Slug da OP"));
-    AddField(ADataSet, QStringLiteral("ProdOrdTitle"), ftString, 100, QString::fromUtf8("Título"));
-    AddField(ADataSet, QStringLiteral("ProdOrdQuantity"), ftInteger, 0, QStringLiteral("Qtde."));
-    AddField(ADataSet, QStringLiteral("PartnerId"), ftInteger, 0, QStringLiteral("Id do parceiro"));
-    AddField(ADataSet, QStringLiteral("PartnerName"), ftString, 100, QString::fromUtf8("Parceiro de negócio"));
+    AddLabelledField(&ADataSet, QStringLiteral("ProdOrdId"), ftInteger, 0, QString::fromUtf8("Nº da OP"));
+    AddLabelledField(&ADataSet, QStringLiteral("ProdOrdSlug"), ftString, 33, QStringLiteral("Slug da OP"));
+    AddLabelledField(&ADataSet, QStringLiteral("ProdOrdTitle"), ftString, 100, QString::fromUtf8("Título"));
+    AddLabelledField(&ADataSet, QStringLiteral("ProdOrdQuantity"), ftInteger, 0, QStringLiteral("Qtde."));
+    AddLabelledField(&ADataSet, QStringLiteral("PartnerId"), ftInteger, 0, QStringLiteral("Id do parceiro"));
+    AddLabelledField(&ADataSet, QStringLiteral("PartnerName"), ftString, 100, QString::fromUtf8("Parceiro de negócio"));
     const QStringList dateLabels = {QStringLiteral("Prevista de entrega"), QStringLiteral("Abertura"),
                                     QString::fromUtf8("Aprovação"), QString::fromUtf8("Conclusão"),
                                     QStringLiteral("Cancelamento")};
     for (int i = 0; i < OrderDates.size(); ++i)
-        AddField(ADataSet, OrderDates.at(i), ftDateTime, 0, dateLabels.at(i));
-    AddField(ADataSet, QStringLiteral("ProdOrdStatus"), ftString, 20, QStringLiteral("Status"));
-    AddField(ADataSet, QStringLiteral("ProdOrdCompletionPercent"), ftFloat, 0, QString::fromUtf8("% de conclusão"));
+        AddLabelledField(&ADataSet, OrderDates.at(i), ftDateTime, 0, dateLabels.at(i));
+    AddLabelledField(&ADataSet, QStringLiteral("ProdOrdStatus"), ftString, 20, QStringLiteral("Status"));
+    AddLabelledField(&ADataSet, QStringLiteral("ProdOrdCompletionPercent"), ftFloat, 0,
+                     QString::fromUtf8("% de conclusão"));
     for (const QString& field : TimeFields) {
-        AddField(ADataSet, field, ftLargeint, 0, field);
+        AddLabelledField(&ADataSet, field, ftLargeint, 0, field);
         QString text = field;
         text.replace(QStringLiteral("InSeconds"), QStringLiteral("Formatted"));
-        AddField(ADataSet, text, ftString, 20, text);
+        AddLabelledField(&ADataSet, text, ftString, 20, text);
     }
     for (const QString& field : CostFields)
-        AddField(ADataSet, field, ftCurrency, 0, field);
+        AddLabelledField(&ADataSet, field, ftCurrency, 0, field);
     ADataSet.CreateDataSet();
     ADataSet.SetLogChanges(false);
     ADataSet.SetIndexFieldNames(QStringLiteral("ProdOrdId"));
@@ -213,7 +205,7 @@ void TProductionManagementMainForm::DeclareDataSets()
         } else if (name == QLatin1String("ProdOrdItemCurrentStep")) {
             size = 200;
         }
-        AddField(*FProdOrdItems, name, fieldType, size, name);
+        AddLabelledField(FProdOrdItems, name, fieldType, size, name);
     }
     FProdOrdItems->CreateDataSet();
     FProdOrdItems->SetLogChanges(false);
@@ -371,12 +363,7 @@ std::shared_ptr<IQuerying> TProductionManagementMainForm::BuildQuerying(const TP
 void TProductionManagementMainForm::FillProdOrds(TDataSet& AProdOrds,
                                                  const TObjectList<TProductionManagementDto>& AList)
 {
-    AProdOrds.DisableControls();
-    struct TEnable
-    {
-        TDataSet* D;
-        ~TEnable() { D->EnableControls(); }
-    } enable{&AProdOrds};
+    const TDataSetControlsOff controlsOff(&AProdOrds);
     AProdOrds.EmptyDataSet();
     const auto add = [&AProdOrds](const QString& AField, const QVariant& AValue) {
         TField& field = AProdOrds.FieldByName(AField);
@@ -476,12 +463,7 @@ void TProductionManagementMainForm::acLoadRecordsExecute()
             if (!*list)
                 return;
             FillProdOrds(*FProdOrds, **list);
-            FProdOrdItems->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{FProdOrdItems};
+            const TDataSetControlsOff controlsOff(FProdOrdItems);
             FProdOrdItems->EmptyDataSet();
             AppendFromList(*FProdOrdItems, **list);
             FProdOrdItems->First();

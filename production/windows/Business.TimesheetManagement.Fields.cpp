@@ -2,6 +2,7 @@
 
 #include "Business.Timesheet.Pictures.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Functions.h"
 
 void TTimesheetManagementFields::Declare(TDataSet& ADataSet)
@@ -56,14 +57,8 @@ void TTimesheetManagementFields::Declare(TDataSet& ADataSet)
         {"ProdOrdItemOperationUnitaryTimeFormatted", ftString, 20, "Tempo unitário previsto (texto)"},
         {"ProdOrdItemOperationFinished", ftBoolean, 0, "Finalizada"},
     };
-    for (const TDef& def : Defs) {
-        TFieldDef field;
-        field.Name = QLatin1String(def.Name);
-        field.DataType = def.Type;
-        field.Size = def.Size;
-        field.DisplayLabel = QString::fromUtf8(def.Label);
-        ADataSet.AddFieldDef(field);
-    }
+    for (const TDef& def : Defs)
+        AddLabelledField(&ADataSet, def.Name, def.Type, def.Size, def.Label);
     ADataSet.CreateDataSet();
     ADataSet.SetLogChanges(false);
     ADataSet.FieldByName(QStringLiteral("TimesheetTotalTimeInSeconds")).OnGetText = [](const TField& AField, bool) {

@@ -16,6 +16,7 @@
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Components.ObjectDataSet.h"
 #include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
@@ -386,12 +387,7 @@ void TTimesheetManagementMainForm::LoadFilter(TDataSet* ADataSet, QComboBox* ACo
         ->SetOnSuccess([list, dataSet, ATextField] {
             if (!dataSet || !*list)
                 return;
-            dataSet->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{dataSet};
+            const TDataSetControlsOff controlsOff(dataSet);
             dataSet->EmptyDataSet();
             dataSet->Append();
             dataSet->FieldByName(QStringLiteral("Id")).SetAsInteger(0);
@@ -517,12 +513,7 @@ void TTimesheetManagementMainForm::acLoadExecute()
         ->SetOnStart([this](bool&) { LockWaitForm(QStringLiteral("Carregando apontamentos...")); })
         ->SetOnExecute([list, query] { *list = TTimesheetManagementController::SelectTimesheetManagementList(query); })
         ->SetOnSuccess([this, list] {
-            FTimesheets->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{FTimesheets};
+            const TDataSetControlsOff controlsOff(FTimesheets);
             FTimesheets->EmptyDataSet();
             if (*list)
                 AppendFromList(*FTimesheets, **list);
@@ -583,12 +574,7 @@ void TTimesheetManagementMainForm::RefreshCurrentTimesheet()
             if (!FTimesheets->BookmarkValid(state->Row))
                 return;
             FTimesheets->GotoBookmark(state->Row);
-            FTimesheets->DisableControls();
-            struct TEnable
-            {
-                TDataSet* D;
-                ~TEnable() { D->EnableControls(); }
-            } enable{FTimesheets};
+            const TDataSetControlsOff controlsOff(FTimesheets);
             if (state->Deleted) {
                 FTimesheets->Delete();
             } else if (state->Record) {

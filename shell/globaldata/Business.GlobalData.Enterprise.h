@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Business.Enterprise.Dto.h"
-#include "Zo.GlobalData.Observer.h"
+#include "Zo.GlobalData.h"
 
 using IEnterpriseGlobalDataListener = IGlobalDataListener<TEnterpriseDto>;
 
 // The company record.
-class TEnterpriseGlobalDataObserver : public TGlobalDataObserver<TEnterpriseDto, IEnterpriseGlobalDataListener>
+class TEnterpriseGlobalDataObserver
+    : public ZoGlobalData::TGlobalDataObserver<TEnterpriseDto, IEnterpriseGlobalDataListener>
 {};

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Business.HourCostTable.Dto.h"
-#include "Zo.GlobalData.Observer.h"
+#include "Zo.GlobalData.h"
 
 using THourCostTableList = TObjectList<THourCostTableDto>;
 using IHourCostTableGlobalDataListener = IGlobalDataListener<THourCostTableList>;
 
 // Every hour-cost table with its items, inactive ones included.
 class THourCostTableGlobalDataObserver
-    : public TGlobalDataObserver<THourCostTableList, IHourCostTableGlobalDataListener>
+    : public ZoGlobalData::TGlobalDataObserver<THourCostTableList, IHourCostTableGlobalDataListener>
 {
 public:
     // The cost per hour of a job type. With a table id, the first item of that job type whose

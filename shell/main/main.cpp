@@ -46,8 +46,9 @@ int main(int argc, char* argv[])
     try {
         TAppUtils::Fill();
         QCoreApplication::setApplicationName(TAppUtils::AppName());
-        // The title of every window and dialog that sets none of its own.
-        QApplication::setApplicationDisplayName(TFrontendConsts::AppTitle());
+        // No application display name: the toolkit would append it to every window title, and the main
+        // window's title already begins with it; message dialogs take their caption from the dialogs'
+        // configuration.
         // Before the start-up window: the toolkit's texts in Brazilian Portuguese.
         TSystemMainModule mainModule;
         const auto startup = TVorlanWinStartup::New(

@@ -134,6 +134,26 @@ private slots:
                  QString::fromUtf8("Anexos de ordem de produção"));
     }
 
+    // The tenant is trimmed and lower-cased before it is digested, so every spelling names one bucket.
+    void bucketNames_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("bucket");
+        QTest::newRow("plain") << QStringLiteral("acme")
+                               << QStringLiteral("vorlan-acme-53bce4f1dfa0fe8e7ca126f91b35d3a6");
+        QTest::newRow("blanks and capitals")
+            << QStringLiteral("  ACME\t") << QStringLiteral("vorlan-acme-53bce4f1dfa0fe8e7ca126f91b35d3a6");
+        QTest::newRow("accented, digested as UTF-8")
+            << QString::fromUtf8("ÁGIL") << QString::fromUtf8("vorlan-ágil-5dbcbcb3fe656c0c5cc318bfea60b435");
+        QTest::newRow("empty") << QString() << QStringLiteral("vorlan--d41d8cd98f00b204e9800998ecf8427e");
+    }
+    void bucketNames()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(QString, bucket);
+        QCOMPARE(TAttachmentConsts::GetBucketName(tenant), bucket);
+    }
+
     void safeSaveNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -3,9 +3,11 @@
 #include "Zo.Framework.Registration.h"
 #include "Zo.Functions.h"
 #include "Zo.Helpers.h"
+#include "Zo.JSon.Serializers.h"
 #include "Zo.Model.h"
 #include "Zo.RttiUtils.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -64,7 +66,8 @@ private slots:
         QCOMPARE(int(VariantFieldType(value)), type);
     }
 
-    // Which record values are stored as null when a record is copied into a row.
+    // Which record values are stored as null when a record is copied into a row; the members read directly
+    // and through the public property calls give the same row.
     void copyStoresEmptyValuesAsNull_data()
     {
         QTest::addColumn<QString>("field");
@@ -73,10 +76,15 @@ private slots:
         QTest::newRow("integer 0") << "Count" << QVariant(0) << true;
         QTest::newRow("integer 3") << "Count" << QVariant(3) << false;
         QTest::newRow("blank text") << "Text" << QVariant(QStringLiteral("  ")) << true;
+        QTest::newRow("text") << "Text" << QVariant(QStringLiteral(" x ")) << false;
         QTest::newRow("float 0") << "Amount" << QVariant(0.0) << true;
+        QTest::newRow("float -0") << "Amount" << QVariant(-0.0) << true;
+        QTest::newRow("float 0.5") << "Amount" << QVariant(0.5) << false;
         QTest::newRow("False") << "Active" << QVariant(false) << true;
         QTest::newRow("True") << "Active" << QVariant(true) << false;
+        QTest::newRow("enumeration") << "Color" << QVariant::fromValue(FixtureEnums::TColorEnum::Blue) << false;
         QTest::newRow("date-time 0") << "StartedAt" << QVariant::fromValue(TDateTime(0.0)) << true;
+        QTest::newRow("date-time 1.0") << "StartedAt" << QVariant::fromValue(TDateTime(1.0)) << true;
         QTest::newRow("date-time 2.0") << "StartedAt" << QVariant::fromValue(TDateTime(2.0)) << true;
         QTest::newRow("date-time 3.0") << "StartedAt" << QVariant::fromValue(TDateTime(3.0)) << false;
         QTest::newRow("empty stream") << "Picture" << QVariant(QByteArray()) << true;
@@ -87,13 +95,27 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(bool, null);
-        TFixtureDto fixture;
-        FillFixture(fixture);
-        TRttiUtils::SetPropertyValue(&fixture, field, value);
-        TDataSet ds;
-        DefineFixtureFields(ds);
-        AppendFromObject(ds, fixture);
-        QCOMPARE(ds.FieldByName(field).IsNull(), null);
+        const bool before = TJsonMemberAccess::Direct();
+        const auto restore = qScopeGuard([&] { TJsonMemberAccess::SetDirect(before); });
+        QList<QVariantList> rows;
+        for (const bool direct : {true, false}) {
+            TJsonMemberAccess::SetDirect(direct);
+            TFixtureDto fixture;
+            FillFixture(fixture);
+            TRttiUtils::SetPropertyValue(&fixture, field, value);
+            TDataSet ds;
+            DefineFixtureFields(ds);
+            AppendFromObject(ds, fixture);
+            QCOMPARE(ds.FieldByName(field).IsNull(), null);
+            QVariantList row;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                if (ds.Fields(i)->DataType() != ftDataSet)
+                    row << ds.Fields(i)->Value();
+            rows << row;
+        }
+        QCOMPARE(rows.at(0), rows.at(1));
+        if (field == QStringLiteral("Color"))
+            QCOMPARE(rows.at(0).at(6).toString(), QStringLiteral("Blue"));
     }
 
     void copyThereAndBack()
@@ -174,6 +196,23 @@ private slots:
                      qPrintable(e.Message()));
         }
         QCOMPARE(ds.FieldByName(QStringLiteral("Id")).AsInteger(), 7); // copied before the failing field
+
+        // A date-time beyond the dates a field holds, read straight from its member.
+        TDataSet dates;
+        dates.AddFieldDef(QStringLiteral("StartedAt"), ftDateTime);
+        dates.CreateDataSet();
+        dates.Append();
+        fixture.FStartedAt = TDateTime(3000000.0);
+        try {
+            CopyObjectToDataSet(dates, fixture);
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral(
+                         "Error on copying property of TFixtureDto, field StartedAt: Invalid argument to date encode")),
+                     qPrintable(e.Message()));
+        }
+        dates.Cancel();
+        FillFixture(fixture);
 
         ds.Cancel();
         TDataSet names;

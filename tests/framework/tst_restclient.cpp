@@ -8,6 +8,7 @@
 #include "Zo.RestClient.Container.Singleton.h"
 #include "Zo.RestClient.Functions.h"
 #include "Zo.RestClient.h"
+#include "Zo.RestClient.PathSegment.h"
 
 #include <QTest>
 #include <QThread>
@@ -219,6 +220,38 @@ private slots:
         } else {
             QVERIFY_THROWS_EXCEPTION(ERestClientInvalidConfigException, config->SetSubDomain(tenant));
             QCOMPARE(config->GetSubDomain(), QStringLiteral("acme"));
+        }
+    }
+
+    // A key that becomes one path segment: kept as given, or refused when it would address another
+    // resource; the message names what the key is.
+    void checkedPathSegment_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("slug") << "0123456789abcdef0123456789abcdef" << true;
+        QTest::newRow("blanks and reserved characters kept") << " a b?c#d " << true;
+        QTest::newRow("dots inside") << "v1.2..3" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " \t" << false;
+        QTest::newRow("slash") << "order12/revoke" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot with blanks") << " .. " << false;
+    }
+    void checkedPathSegment()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, valid);
+        if (valid) {
+            QCOMPARE(CheckedPathSegment(key, "order slug"), key);
+            return;
+        }
+        try {
+            CheckedPathSegment(key, "order slug");
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Invalid order slug: \"%1\"").arg(key));
         }
     }
 

@@ -25,6 +25,7 @@
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "Ui.Registration.h"
+#include "Zo.Async.Thread.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.Model.h"
@@ -32,6 +33,7 @@
 #include "Zo.ResourceUtils.h"
 
 #include <QCheckBox>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QJsonArray>
@@ -624,6 +626,41 @@ private slots:
         const TReceivedRequest refresh = Server().Requests("GET", "/dtos/thourcosttabledto").first();
         QCOMPARE(refresh.WireParam("options")[QStringLiteral("LoadDetails")].toBool(), true);
         QVERIFY(Settle([&] { return !form->IsLocked(); }));
+    }
+
+    // "Novo" asks for the job types; when the new table is cancelled before they arrive (the table shown
+    // before is back), the late list is dropped: the shown table keeps its rows and nothing is to save.
+    void aLateJobTypeListForACancelledTableIsDropped()
+    {
+        SeedJobTypes();
+        const QJsonObject table =
+            Seed("THourCostTableDto",
+                 {{"Name", "Tabela A"},
+                  {"Items", QJsonArray{QJsonObject{
+                                {"Id", 0}, {"JobTypeId", 1}, {"JobTypeName", "Usinagem"}, {"CostPerHour", 80.0}}}}});
+        auto* form = OpenOn<THourCostTableMainForm>(table["Slug"].toString());
+        QCOMPARE(Column(*form->odsItems(), "JobTypeName"), QStringList{"Usinagem"});
+        Server().ClearRequests();
+        const auto click = [&](QAction* AAction) {
+            QWidget* button = form->ToolbarPanel()->widgetForAction(AAction);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        // Both clicks run before any answer can reach the window (its steps come through the event loop).
+        click(form->acNew());
+        QCOMPARE(form->odsMaster()->State(), dsInsert);
+        click(form->acCancel());
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QVERIFY(Settle([&] { return TAsyncThread::RunningCount() == 0; }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(Server().Requests("GET", "/dtos/tjobtypedto").size(), 1);
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QCOMPARE(form->ctName()->text(), QStringLiteral("Tabela A"));
+        QCOMPARE(Column(*form->odsItems(), "JobTypeName"), QStringList{"Usinagem"});
+        QCOMPARE(Column(*form->odsItems(), "CostPerHour"), QStringList{"80"});
+        QVERIFY(!form->acSave()->isEnabled());
+        QCOMPARE(form->odsMaster()->ChangeCount(), 0);
     }
 
     void failedJobTypeImportLeavesTheItemsUsable()

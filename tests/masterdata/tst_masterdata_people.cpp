@@ -33,18 +33,25 @@
 #include "Zo.ResourceUtils.h"
 #include "Zo.RttiUtils.h"
 #include "Base.FormRegistry.h"
+#include "Base.MdiChildForm.h"
 #include "Zo.Model.Classes.h"
 #include "../ui/wire_helpers.h"
 
 #include <QComboBox>
+#include <QToolBar>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QAction>
 #include <QLabel>
 #include <QListView>
 #include <QSortFilterProxyModel>
+#include <QMdiArea>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -275,6 +282,57 @@ private slots:
         }
     }
 
+    // The customer filters of the order search and of production management, and the shift drop-down,
+    // are typed into while their list is on its way: the list arrives and what was typed stays.
+    void comboPickListsKeepWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("customers") << "customers" << QStringList{QString::fromUtf8("Alfa Peças"), "Zeta Metais"};
+        QTest::newRow("suppliers") << "suppliers" << QStringList{"Gama Fornecedora"};
+        QTest::newRow("shifts") << "shifts" << QStringList{"Turno A", "Turno B"};
+    }
+    void comboPickListsKeepWhatIsTyped()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, items);
+        DeleteAll(&TPartnerDto::staticMetaObject);
+        DeleteAll(&TShiftDto::staticMetaObject);
+        for (const auto& [name, type] : {std::pair{"Zeta Metais", "Customer"}, std::pair{"Alfa Peças", "Customer"},
+                                         std::pair{"Gama Fornecedora", "Supplier"}})
+            Server().Seed(Tenant(), QStringLiteral("TPartnerDto"),
+                          QJsonObject{{QStringLiteral("Name"), QString::fromUtf8(name)},
+                                      {QStringLiteral("PartnerType"), QLatin1String(type)},
+                                      {QStringLiteral("Document"), QStringLiteral("11222333000181")}});
+        for (const char* title : {"Turno B", "Turno A"})
+            Server().Seed(
+                Tenant(), QStringLiteral("TShiftDto"),
+                QJsonObject{{QStringLiteral("Title"), QLatin1String(title)}, {QStringLiteral("Efficiency"), 100.0}});
+        Server().ClearRequests();
+
+        auto* combo = new QComboBox();
+        TrackWindow(combo);
+        combo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(combo));
+        if (list == "customers")
+            TPartnerUtils::DrawPartnerCustomerList(combo);
+        else if (list == "suppliers")
+            TPartnerUtils::DrawPartnerSupplierList(combo);
+        else
+            TShiftUtils::DrawShiftList(combo);
+        // Typed before the answer can reach the combo (its step comes through the event loop).
+        combo->setFocus();
+        QTest::keyClicks(combo, QStringLiteral("Tur"));
+        QVERIFY(Settle([&] { return combo->count() == items.size(); }));
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown.append(combo->itemText(i));
+        QCOMPARE(shown, items);
+        QCOMPARE(combo->currentText(), QStringLiteral("Tur"));
+        QCOMPARE(combo->lineEdit()->text(), QStringLiteral("Tur"));
+        QCOMPARE(Server().Requests().size(), 1);
+    }
+
     void partnerPickListFailureLeavesTheComboEmpty()
     {
         Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"), TScriptedAnswer::Error(500));
@@ -444,6 +502,63 @@ private slots:
         QCOMPARE(form->EditError(form->ctEfficiency()), efficiencyError);
     }
 
+    // Typed into the efficiency editor and saved from the toolbar: 0 is refused with the error mark in the
+    // editor and nothing is sent; a fraction is saved as typed and shown as it is stored.
+    void shiftEfficiencyAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << "0" << false << "0";
+        QTest::newRow("a fraction") << "88,5" << true << "88,5";
+        QTest::newRow("two decimals") << "92,25" << true << "92,25";
+        QTest::newRow("whole") << "75" << true << "75";
+    }
+    void shiftEfficiencyAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(QString, shown);
+        DeleteAll(&TShiftDto::staticMetaObject);
+        auto* form = OpenWindow<TShiftMainForm>();
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
+        const auto click = [&](QAction* AAction) {
+            QWidget* button = form->ToolbarPanel()->widgetForAction(AAction);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(form->acNew());
+        form->ctTitle()->setFocus();
+        QTest::keyClicks(form->ctTitle(), QStringLiteral("Turno D"));
+        QTest::keyClick(form->ctTitle(), Qt::Key_Tab);
+        QVERIFY(form->ctEfficiency()->hasFocus());
+        QTest::keyClick(form->ctEfficiency(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->ctEfficiency(), typed);
+        Server().ClearRequests();
+        click(form->acSave());
+        if (!saved) {
+            QCOMPARE(form->odsMaster()->State(), dsInsert);
+            QCOMPARE(form->EditError(form->ctEfficiency()),
+                     QString::fromUtf8("A eficiência do turno deve ser maior que 0 (zero)."));
+            QVERIFY(form->ctEfficiency()->findChild<QAction*>(QStringLiteral("ValidationErrorAction")));
+            QVERIFY(Server().Requests("POST", ".*").isEmpty());
+            QCOMPARE(form->ctEfficiency()->text(), shown);
+            return;
+        }
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QVERIFY(!form->ctEfficiency()->findChild<QAction*>(QStringLiteral("ValidationErrorAction")));
+        const QList<QJsonObject> records = Server().Records(Tenant(), QStringLiteral("TShiftDto"));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first()[QStringLiteral("Efficiency")].toDouble(),
+                 QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(typed));
+        QCOMPARE(form->ctEfficiency()->text(), shown);
+        // Opened again, the stored value shows as it is.
+        auto* again = OpenWindow<TShiftMainForm>();
+        again->OpenForFindBySlug(records.first()[QStringLiteral("Slug")].toString());
+        QVERIFY(Settle([&] { return !again->IsLocked() && !again->odsMaster()->IsEmpty(); }));
+        QCOMPARE(again->ctEfficiency()->text(), shown);
+    }
+
     void shiftCopyDialogReplacesTheCheckedDaysOnly_data()
     {
         QTest::addColumn<int>("source"); // 0 Monday ... 6 Sunday
@@ -514,6 +629,40 @@ private slots:
             for (int day = 1; day < 7; ++day)
                 for (int i = 0; i < form->odsSchedule(day)->RecordCount(); ++i)
                     QVERIFY(form->odsSchedule(day)->RowAt(i).AsString(QStringLiteral("Slug")) != sourceSlug);
+        }
+    }
+
+    // The day groups carry their days as captions, Monday to Thursday on the first row and Friday to
+    // Sunday on the second, each holding the frame of its own day.
+    void shiftDayGroupsAreCaptionedInTwoRows()
+    {
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->resize(1100, 800);
+        QCoreApplication::processEvents();
+        const QStringList days = {QStringLiteral("Segunda-feira"), QString::fromUtf8("Terça-feira"),
+                                  QStringLiteral("Quarta-feira"),  QStringLiteral("Quinta-feira"),
+                                  QStringLiteral("Sexta-feira"),   QString::fromUtf8("Sábado"),
+                                  QStringLiteral("Domingo")};
+        QList<QGroupBox*> groups;
+        for (int day = 0; day < 7; ++day) {
+            auto* group = form->findChild<QGroupBox*>(QStringLiteral("LayoutGroupDay%1").arg(day + 1));
+            QVERIFY(group);
+            QCOMPARE(group->title(), days.at(day));
+            QVERIFY(group->isVisible());
+            QCOMPARE(form->frmSchedule(day)->parentWidget(), group);
+            QCOMPARE(form->frmSchedule(day)->lblTitle()->text(), days.at(day));
+            groups.append(group);
+        }
+        for (int day = 1; day < 7; ++day) {
+            const QRect previous = groups.at(day - 1)->geometry();
+            const QRect current = groups.at(day)->geometry();
+            if (day == 4) { // a new row, under the first
+                QVERIFY(current.top() > previous.bottom());
+                QCOMPARE(current.left(), groups.first()->geometry().left());
+            } else {
+                QCOMPARE(current.top(), previous.top());
+                QVERIFY(current.left() > previous.right());
+            }
         }
     }
 
@@ -919,6 +1068,50 @@ private slots:
         QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
         QCOMPARE(dialog->cdsJobResources()->RecordCount(), 0);
         QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+    }
+
+    // The dialog belongs to the main window, the holder of the tabbed area: centred on it, closed with it.
+    void employeeJobResourceDialogBelongsToTheMainWindow()
+    {
+        const QJsonObject stored = Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                                                 QJsonObject{{QStringLiteral("FirstName"), QStringLiteral("Ana")}});
+        QWidget mainWindow;
+        mainWindow.setWindowTitle(QStringLiteral("Vorlan Win"));
+        auto* area = new QMdiArea(&mainWindow);
+        auto* layout = new QVBoxLayout(&mainWindow);
+        layout->addWidget(area);
+        mainWindow.setGeometry(60, 40, 1300, 800);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        TBaseMdiChildForm::SetMdiArea(area);
+        const auto leaveArea = qScopeGuard([] { TBaseMdiChildForm::SetMdiArea(nullptr); });
+
+        auto* form = OpenWindow<TEmployeeMainForm>();
+        QCOMPARE(form->window(), &mainWindow);
+        TEmployeeDto employee;
+        employee.SetSlug(stored[QStringLiteral("Slug")].toString());
+        employee.FFirstName = QStringLiteral("Ana");
+        form->odsMaster()->SetObject(&employee);
+        form->UnlockForm();                // brings the toolbar up to date once more
+        QCoreApplication::processEvents(); // the toolbar lays its buttons out
+        QWidget* button = form->ToolbarPanel()->widgetForAction(form->acJobResources());
+        QVERIFY(button && button->isVisible() && button->isEnabled());
+
+        QPointer<TEmployeeJobResourceSelectDialog> seen;
+        QWidget* owner = nullptr;
+        QPoint offset;
+        WhenShown<TEmployeeJobResourceSelectDialog>([&](TEmployeeJobResourceSelectDialog* ADialog) {
+            seen = ADialog;
+            owner = ADialog->parentWidget();
+            QVERIFY(WaitUntil([&] { return !ADialog->IsLocked(); }));
+            offset = ADialog->frameGeometry().center() - mainWindow.frameGeometry().center();
+            ADialog->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(seen.isNull()); // freed after its run
+        QCOMPARE(owner, &mainWindow);
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void employeePrintListLeavesOutInactiveEmployeesAndTheBuiltInOne()

@@ -40,6 +40,8 @@
 #include <QPieSlice>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 
 #ifndef VW_SCREENSHOT_DIR
@@ -146,6 +148,17 @@ class TestDashboard : public TWindowTestBase
     }
 
     static bool Settled(const TBaseFrame* ABlock) { return !ABlock->IsLocked(); }
+
+    // The mouse moved onto a point of a chart view and left resting there: the view gets its tool-tip event.
+    static void HoverAndAskForTheTip(QChartView* AView, const QPoint& APoint)
+    {
+        QWidget* viewport = AView->viewport();
+        QTest::mouseMove(viewport, APoint + QPoint(1, 1));
+        QTest::mouseMove(viewport, APoint);
+        QCoreApplication::processEvents();
+        QHelpEvent help(QEvent::ToolTip, APoint, viewport->mapToGlobal(APoint));
+        QCoreApplication::sendEvent(viewport, &help);
+    }
 
     // A productivity block once its job resources and the first one's productivity have loaded.
     TDashboardProductivityBlock* ProductivityBlock()
@@ -255,6 +268,23 @@ private slots:
         QCOMPARE(block->HintOf(0), first);
         QCOMPARE(block->HintOf(1), first);
         QCOMPARE(block->HintOf(2), QString());
+    }
+
+    // The mouse resting on a bar shows its hint, and the hint stays when the view's tool-tip event comes.
+    void machineLoadHintOnHover()
+    {
+        Server().ScriptNext("GET", "/machineload", Reply(Load("ThirtyDays", {LoadItem(2, "Solda", 36000, 9000)})));
+        auto* block = Block<TDashboardMachineLoadBlock>();
+        QChartView* view = block->grdData();
+        QTest::qWait(20);
+        // The middle of the first set's bar (two sets share the category: the first one's half is on the left).
+        const QPointF bar = view->chart()->mapToPosition(QPointF(-0.125, 5.0));
+        const QString hint = QString::fromUtf8("Horas disponíveis: 10:00:00\nHoras ocupadas: 02:30:00\n"
+                                               "Horas restantes: 07:30:00\nTaxa de ocupação: 25,00 %");
+        HoverAndAskForTheTip(view, view->mapFromScene(bar));
+        QCOMPARE(block->ChartHint(), hint);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), hint);
     }
 
     // A failed load leaves the chart empty and keeps the figures and the sub-title.
@@ -543,6 +573,22 @@ private slots:
         QCOMPARE(block->PieSeries()->slices().first()->borderColor(), TSkinMaterialColors::Red700());
     }
 
+    // The mouse resting on a slice shows its hint, and the hint stays when the view's tool-tip event comes.
+    void productivityHintOnHover()
+    {
+        auto* block = ProductivityBlock();
+        block->Fill(*ListOf<TTimesheetProductivityDto>({Share("Production", 100.0, 3600)}));
+        QChartView* view = block->cxGrid();
+        QTest::qWait(20);
+        const QRectF plot = view->chart()->plotArea();
+        const QPointF inside(plot.center().x(), plot.center().y() - std::min(plot.width(), plot.height()) / 4.0);
+        const QString hint = QStringLiteral("Produzindo\nPercentual: 100%\nHoras: 01:00:00");
+        HoverAndAskForTheTip(view, view->mapFromScene(inside));
+        QCOMPARE(block->ChartHint(), hint);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), hint);
+    }
+
     // The job resources are listed once each; the first one's productivity over this week loads once the
     // list has arrived, with the dates at midnight as ISO text.
     void productivityFirstLoad()
@@ -649,6 +695,61 @@ private slots:
     }
 
     // ---- the window
+
+    // Large figures at the window's initial size, in both skins: every figure and time is read back whole
+    // from what its label shows (a right-aligned figure that does not fit loses its leading digits).
+    void figuresAreShownWhole_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("occupied");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("four-digit hours")
+            << 5342400 << 1800000 << QStringList{"1484:00:00", "500:00:00", "984:00:00", "33,69 %"};
+        QTest::newRow("five-digit hours")
+            << 53498400 << 36000000 << QStringList{"14860:40:00", "10000:00:00", "4860:40:00", "67,29 %"};
+        QTest::newRow("five-digit hours, all remaining")
+            << 99999000 << 0 << QStringList{"27777:30:00", "00:00:00", "27777:30:00", "0,00 %"};
+    }
+    void figuresAreShownWhole()
+    {
+        QFETCH(int, available);
+        QFETCH(int, occupied);
+        QFETCH(QStringList, figures);
+        for (const TSkinNameEnum skin : {TSkinNameEnum::White, TSkinNameEnum::Dark}) {
+            TSkin::SetCurrentSkin(skin);
+            Server().ScriptNext("GET", "/machineload",
+                                Reply(Load("NinetyDays", {LoadItem(1, "Usinagem", available / 2, occupied),
+                                                          LoadItem(2, "Montagem", available - available / 2, 0)})));
+            Server().ScriptNext("GET", "/timesheets/openeds/productives",
+                                Reply(QJsonArray{Opened("Carlos", "", available / 100, available / 50)}));
+            auto* form = OpenWindow<TDashboardMainForm>();
+            QVERIFY(Settle([&] {
+                return form->MachineLoadBlock() && Settled(form->MachineLoadBlock()) && form->TimesheetOpenedBlock()
+                       && Settled(form->TimesheetOpenedBlock());
+            }));
+            TDashboardMachineLoadBlock* block = form->MachineLoadBlock();
+            const auto shownFigures = [&] {
+                QStringList shown;
+                for (const TDashboardMachineLoadInfoBlock* info :
+                     {block->AvailableTimeInfo(), block->OccupiedTimeInfo(), block->RemainingTimeInfo(),
+                      block->OccupancyRateInfo()})
+                    shown << ShownText(info->ctTimeValue());
+                return shown;
+            };
+            // The layouts settle through the event loop after the figures were set.
+            WaitUntil([&] { return shownFigures() == figures; }, 3000);
+            QCOMPARE(shownFigures(), figures);
+            QCOMPARE(ShownText(block->AvailableTimeInfo()->ctTimeTitle()), QString::fromUtf8("Horas disponíveis"));
+            const auto* card = form->TimesheetOpenedBlock()
+                                   ->ItemPanels()
+                                   .value(0)
+                                   ->findChild<TDashboardTimesheetOpenedProductiveInfoBlock*>();
+            QVERIFY(card);
+            for (const QLabel* time : {card->lbExpectedTime(), card->lbRegisteredTime()})
+                QCOMPARE(ShownText(time), time->text());
+            form->close();
+        }
+    }
 
     // The window makes its five blocks on show; each loads the demo tenant's figures.
     void dashboardWindow()

@@ -24,12 +24,14 @@
 #include "../ui/wire_helpers.h"
 
 #include <QApplication>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -386,6 +388,35 @@ private slots:
                  QString::fromUtf8("Necessário informar o título para a máscara de operações."));
         QCOMPARE(form->odsMaster()->State(), dsInsert);
         QVERIFY(Server().Requests(QStringLiteral("POST"), QStringLiteral(".*")).isEmpty());
+    }
+
+    // The title's error mark shows after a refused save and goes once a valid title is typed.
+    void theTitlesMarkGoesWhenATitleIsTyped()
+    {
+        TOperationMaskMainForm* form = OpenEditor();
+        const auto click = [&](QAction* AAction) {
+            QWidget* button = form->ToolbarPanel()->widgetForAction(AAction);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(form->acNew());
+        click(form->acSave());
+        QCOMPARE(form->odsMaster()->State(), dsInsert);
+        QVERIFY(form->edtTitle()->findChild<QAction*>(QStringLiteral("ValidationErrorAction")));
+        QVERIFY(form->edtTitle()->property("validationError").toBool());
+        form->edtTitle()->setFocus();
+        QTest::keyClicks(form->edtTitle(), QString::fromUtf8("Usinagem pesada"));
+        QTest::keyClick(form->edtTitle(), Qt::Key_Tab);
+        QCOMPARE(form->EditError(form->edtTitle()), QString());
+        QVERIFY(!form->edtTitle()->findChild<QAction*>(QStringLiteral("ValidationErrorAction")));
+        QVERIFY(!form->edtTitle()->property("validationError").toBool());
+        // Emptied again: the mark waits for the next save.
+        form->edtTitle()->setFocus();
+        form->edtTitle()->selectAll();
+        QTest::keyClick(form->edtTitle(), Qt::Key_Delete);
+        QTest::keyClick(form->edtTitle(), Qt::Key_Tab);
+        QVERIFY(!form->edtTitle()->findChild<QAction*>(QStringLiteral("ValidationErrorAction")));
+        click(form->acCancel());
     }
 
     void aLoadedMaskKeepsItsSequencesAndSumsItsTimes()

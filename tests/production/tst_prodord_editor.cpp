@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QAbstractSpinBox>
+#include <QToolBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -367,6 +368,54 @@ private slots:
         // The expected panel starts from the company's percents.
         QCOMPARE(form->ExpectedFrame()->Values().ProfitMarginPercent, 18.5);
         QCOMPARE(form->ExpectedFrame()->Values().FixedExpensePercent, 12.0);
+    }
+
+    // "Novo" on an open order: the new order counts only its own items, and so do the item flags; a
+    // cancelled new order shows the previous one with its figures again.
+    void aNewOrderOverAnOpenOneCountsOnlyItsOwnItems()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 179.25);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 250.5 + 80.25);
+        const auto click = [&](QAction* AAction) {
+            QWidget* button = form->ToolbarPanel()->widgetForAction(AAction);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(form->acNew());
+        QCOMPARE(form->odsMaster()->State(), dsInsert);
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), 0.0);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 0.0);
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 0.0);
+
+        TObjectDataSet* items = form->odsProdOrdItem();
+        items->Append();
+        items->FieldByName("Title").SetAsString(QStringLiteral("Novo"));
+        items->Post();
+        QCOMPARE(items->FieldByName("Code").AsInteger(), 1);
+        QVERIFY(!items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), 0.0);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 0.0);
+        // One milling operation of 600 s for one piece at 60.00 an hour: 10.00.
+        AddOperation(form, FMilling, 0, 600);
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 10.0);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 0.0);
+
+        click(form->acCancel());
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QCOMPARE(form->odsMaster()->FieldByName("Title").AsString(), QStringLiteral("Eixos"));
+        QCOMPARE(form->ExpectedFrame()->Values().CostTotalValue, 179.25);
+        QCOMPARE(form->GetProdOrdRealizedCostValue(), 250.5 + 80.25);
+        items->First();
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(items->FieldByName("HasCosts").AsBoolean());
+        items->Next();
+        QVERIFY(items->FieldByName("HasOperations").AsBoolean());
+        QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
     }
 
     void codesAndSequencesOfNewRows()
@@ -1352,6 +1401,41 @@ private slots:
         open(first);
         check("back to the first");
         QCOMPARE(itemsGrid->View()->horizontalHeader()->sectionSize(drawingColumn), narrow);
+    }
+
+    // "Etapa" shows a step of two lines whole: every row of the items grid has room for two lines.
+    void theItemsStepShowsItsTwoLines()
+    {
+        QJsonObject order = SeedTwoItemOrder();
+        order.remove("Id");
+        order.remove("Slug");
+        QJsonArray items = order["Items"].toArray();
+        QJsonObject item = items[0].toObject();
+        item.insert("CurrentStep", QString::fromUtf8("Operação 20 - Fresamento\nem andamento"));
+        items[0] = item;
+        order.insert("Items", items);
+        const QJsonObject seeded = SeedOrder(order);
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->resize(1280, 760);
+        QCoreApplication::processEvents();
+        auto* grid = form->findChild<TDataSetGrid*>(QStringLiteral("grdItems"));
+        QTableView* view = grid->View();
+        view->repaint();
+        const int column = grid->ColumnOf(QStringLiteral("CurrentStep"));
+        int row = -1;
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            if (view->model()->index(i, column).data().toString().contains(QStringLiteral("Fresamento")))
+                row = i;
+        QVERIFY(row >= 0);
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        const QRect needed =
+            view->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 6, 1000), Qt::AlignCenter | Qt::TextWordWrap,
+                                             view->model()->index(row, column).data().toString());
+        QVERIFY2(needed.height() + 4 <= cell.height(),
+                 qPrintable(QStringLiteral("%1 high, the text needs %2").arg(cell.height()).arg(needed.height())));
+        QVERIFY(needed.height() > view->fontMetrics().lineSpacing()); // two lines indeed
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            QCOMPARE(view->rowHeight(i), view->rowHeight(row));
     }
 
     void theCustomerLookupOffersCustomersOnly()

@@ -7,6 +7,7 @@
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "VorlanWin.Registration.h"
+#include "Zo.GlobalData.h"
 #include "Zo.AppUtils.h"
 #include "Zo.ResourceUtils.h"
 #include "Zo.Skin.h"
@@ -43,7 +44,8 @@ private:
     QString FName;
 };
 
-class TRecordingObserver : public TGlobalDataObserver<TEnterpriseDto>
+// Through the re-declared observer, which must behave as the one it derives from.
+class TRecordingObserver : public ZoGlobalData::TGlobalDataObserver<TEnterpriseDto>
 {
 public:
     QList<const TEnterpriseDto*> DoSetDataCalls;
@@ -51,6 +53,12 @@ public:
 protected:
     void DoSetData(TEnterpriseDto* AData) override { DoSetDataCalls.append(AData); }
 };
+
+static_assert(std::is_base_of_v<ZoGlobalData::TGlobalDataObserver<TEnterpriseDto, IEnterpriseGlobalDataListener>,
+                                TEnterpriseGlobalDataObserver>);
+static_assert(
+    std::is_base_of_v<TGlobalDataObserver<TEnterpriseDto>, ZoGlobalData::TGlobalDataObserver<TEnterpriseDto>>);
+static_assert(sizeof(ZoGlobalData::TGlobalDataObserver<TEnterpriseDto>) == sizeof(TGlobalDataObserver<TEnterpriseDto>));
 
 std::unique_ptr<TEnterpriseDto> Company(const QString& AName)
 {

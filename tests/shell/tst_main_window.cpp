@@ -5,6 +5,7 @@
 #include "Business.GlobalData.h"
 #include "Base.LoginFrame.h"
 #include "Business.System.MainMenu.h"
+#include "Business.System.MainMenu.WindowList.h"
 #include "Business.System.MainModule.h"
 #include "Business.System.StartupForm.h"
 #include "Business.UserProfile.PasswordForm.h"
@@ -22,6 +23,7 @@
 #include "Shell.Windows.Registration.h"
 #include "VorlanWin.Registration.h"
 #include "Zo.AppUtils.h"
+#include "Zo.Skin.Colors.h"
 #include "Zo.Skin.h"
 #include "Zo.Widgets.NavBar.h"
 #include "shell_fixture.h"
@@ -32,10 +34,16 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -138,6 +146,39 @@ void SetEmployee(int AManagesCosts) // -1: none held
     employee.FFirstName = QStringLiteral("Ana");
     employee.FManagesCosts = AManagesCosts == 1;
     EmployeeGlobalData().SetData(&employee);
+}
+
+QTabBar* TabBar(const TSystemMainMenu* AMain)
+{
+    return AMain->MdiArea()->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Once the window list pops up: records its entries (the checked one marked " (active)") into AListed and
+// clicks the entry titled AChoice.
+void ChooseFromWindowList(TSystemMainMenu* AMain, const QString& AChoice, QStringList* AListed)
+{
+    AListed->clear();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, AMain, AChoice, AListed] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu != AMain->btWindowList()->WindowMenu())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+            AListed->append(text + (action->isChecked() ? QStringLiteral(" (active)") : QString()));
+            if (text == AChoice)
+                chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        else
+            menu->close();
+    });
+    timer->start();
 }
 
 QStringList ChildClasses(const TSystemMainMenu* AMain)
@@ -377,11 +418,67 @@ private slots:
                                                   "TProductionManagementMainForm"}));
         QCOMPARE(main->MdiArea()->viewMode(), QMdiArea::TabbedView);
         QVERIFY(main->MdiArea()->tabsClosable());
-        // The caption follows the active child.
+        // The caption follows the active child: a click on its tab, and a new title of its own.
         QCOMPARE(main->windowTitle(), "Vorlan Win - TProductionManagementMainForm");
-        main->MdiArea()->subWindowList(QMdiArea::CreationOrder).at(1)->setFocus();
-        main->MdiArea()->setActiveSubWindow(main->MdiArea()->subWindowList(QMdiArea::CreationOrder).at(1));
+        QTabBar* tabs = TabBar(main);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(main->MdiArea()->activeSubWindow(), main->MdiArea()->subWindowList(QMdiArea::CreationOrder).at(1));
         QCOMPARE(main->windowTitle(), "Vorlan Win - TTimesheetManagementMainForm");
+        const QList<QMdiSubWindow*> children = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        children.at(1)->widget()->setWindowTitle(QString::fromUtf8("Ordens de produção (OP: 101)"));
+        QCOMPARE(main->windowTitle(), QString::fromUtf8("Vorlan Win - Ordens de produção (OP: 101)"));
+        children.at(0)->widget()->setWindowTitle(QString::fromUtf8("Ordens de produção (OP: 102)"));
+        QCOMPARE(main->windowTitle(), QString::fromUtf8("Vorlan Win - Ordens de produção (OP: 101)"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(main->windowTitle(), QString::fromUtf8("Vorlan Win - Ordens de produção (OP: 102)"));
+        children.at(1)->widget()->setWindowTitle(QStringLiteral("Outra"));
+        QCOMPARE(main->windowTitle(), QString::fromUtf8("Vorlan Win - Ordens de produção (OP: 102)"));
+    }
+
+    // The button at the end of the tab bar lists the open windows in tab order, the active one checked,
+    // and activates the one chosen; the tab bar leaves it its place at every size.
+    void windowListActivatesTheChosenWindow()
+    {
+        SetEmployee(0);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        for (int i = 0; i < 12; ++i)
+            main->MenuAction(QString::fromLatin1(i % 2 ? "acTimesheetManagement" : "acProductionManagement"))
+                ->trigger();
+        const QList<QMdiSubWindow*> children = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        for (int i = 0; i < children.size(); ++i)
+            children.at(i)->widget()->setWindowTitle(QStringLiteral("Janela %1").arg(i + 1));
+        children.at(2)->widget()->setWindowTitle(QStringLiteral("Custos & preços"));
+        QTabBar* tabs = TabBar(main);
+        QToolButton* button = main->btWindowList();
+        for (const QSize size : {QSize(1100, 700), QSize(700, 500), QSize(1300, 800)}) {
+            main->resize(size);
+            QCoreApplication::processEvents();
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->geometry().right(), main->MdiArea()->contentsRect().right());
+            QCOMPARE(button->geometry().top(), tabs->geometry().top());
+            QCOMPARE(button->height(), tabs->height());
+            QCOMPARE(tabs->geometry().right() + 1, button->geometry().left());
+        }
+
+        QStringList listed;
+        ChooseFromWindowList(main, QStringLiteral("Janela 2"), &listed);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QStringList expected;
+        for (int i = 0; i < children.size(); ++i)
+            expected << (i == 2 ? QStringLiteral("Custos & preços") : QStringLiteral("Janela %1").arg(i + 1))
+                            + (i == 11 ? QStringLiteral(" (active)") : QString());
+        QCOMPARE(listed, expected);
+        QCOMPARE(main->MdiArea()->activeSubWindow(), children.at(1));
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(main->windowTitle(), QStringLiteral("Vorlan Win - Janela 2"));
+
+        // A moved tab is listed where it now stands.
+        tabs->moveTab(1, 0);
+        ChooseFromWindowList(main, QStringLiteral("Custos & preços"), &listed);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(listed.mid(0, 3), (QStringList{"Janela 2 (active)", "Janela 1", "Custos & preços"}));
+        QCOMPARE(main->MdiArea()->activeSubWindow(), children.at(2));
+        QCOMPARE(tabs->currentIndex(), 2);
     }
 
     // A search window runs modally and is freed when its run ends; each click makes a new one.
@@ -396,6 +493,57 @@ private slots:
         for (const QPointer<QWidget>& window : Opened().Windows)
             QVERIFY(!window);
         QVERIFY(ChildClasses(main).isEmpty());
+    }
+
+    // Pressed, the title bar's buttons keep their glyph on the bar's own colour (no blank square), in both
+    // skins; every navigation group has a picture of its own.
+    void titleButtonsWhilePressed_data()
+    {
+        QTest::addColumn<TSkinNameEnum>("skin");
+        QTest::newRow("white") << TSkinNameEnum::White;
+        QTest::newRow("dark") << TSkinNameEnum::Dark;
+    }
+    void titleButtonsWhilePressed()
+    {
+        QFETCH(TSkinNameEnum, skin);
+        SetEmployee(1);
+        TSkin::SetCurrentSkin(skin);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        const QColor bar = TSkinColors::GetHamburgerMenuBackgroundColor();
+        for (QToolButton* button : {main->btMenu(), main->btCurrentUser()}) {
+            const QImage released = main->TitleBar()->grab(button->geometry()).toImage();
+            QTest::mousePress(button, Qt::LeftButton);
+            QVERIFY(button->isDown());
+            const QImage pressed = main->TitleBar()->grab(button->geometry()).toImage();
+            QTest::mouseRelease(button, Qt::LeftButton);
+            if (button == main->btCurrentUser())
+                main->CurrentUserPopup()->close();
+            // Around the glyph the bar shows through, at most tinted (as when hovered); the glyph is as it was.
+            int background = 0, whitened = 0, changedGlyph = 0;
+            for (int y = 0; y < pressed.height(); ++y)
+                for (int x = 0; x < pressed.width(); ++x) {
+                    const int before = released.pixelColor(x, y).lightness();
+                    const int now = pressed.pixelColor(x, y).lightness();
+                    if (std::abs(before - bar.lightness()) <= 30) {
+                        ++background;
+                        if (now - bar.lightness() > 70)
+                            ++whitened;
+                    } else if (std::abs(before - bar.lightness()) > 80 && std::abs(now - before) > 40) {
+                        ++changedGlyph;
+                    }
+                }
+            QVERIFY(background * 2 > pressed.width() * pressed.height());
+            QVERIFY2(whitened * 10 < background,
+                     qPrintable(QStringLiteral("%1 of %2 background pixels whitened").arg(whitened).arg(background)));
+            QCOMPARE(changedGlyph, 0);
+        }
+        QSet<qint64> pictures;
+        for (int group = 0; group < main->NavBar()->GroupCount(); ++group) {
+            const QImage picture = main->NavBar()->GroupButton(group)->icon().pixmap(32, 32).toImage();
+            QVERIFY(!picture.isNull());
+            pictures.insert(qHashBits(picture.constBits(), picture.sizeInBytes()));
+        }
+        QCOMPARE(pictures.size(), main->NavBar()->GroupCount());
     }
 
     void statusBarAndNavigation()
@@ -543,20 +691,66 @@ private slots:
             QCOMPARE(QLocale().name(), "pt_BR");
             QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
             module.UpdateEditStyle();
-            const QString rule = TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
-                                                                       TSkinColors::GetSelectionColor());
+            const QString rule =
+                TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                                      TSkinColors::GetSelectionColor(), TSkinColors::GetContentColor());
             QVERIFY(qApp->styleSheet().contains(rule));
             QVERIFY(rule.contains("QLineEdit:focus")
                     && rule.contains(TSkinColors::GetSpreadSheetSelectionColor().name()));
+            {
+                // A focused editor over a selected grid row (the selection colour behind it) keeps the light
+                // background of the skin's editors, so its dark text stays readable.
+                QWidget row;
+                row.setAutoFillBackground(true);
+                QPalette selected = row.palette();
+                selected.setColor(QPalette::Window, TSkinColors::GetSelectionColor());
+                row.setPalette(selected);
+                row.resize(200, 40);
+                auto* editor = new QLineEdit(&row);
+                editor->setGeometry(10, 5, 180, 30);
+                row.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&row));
+                row.activateWindow();
+                editor->setFocus();
+                QVERIFY(QTest::qWaitForWindowActive(&row));
+                QVERIFY(editor->hasFocus());
+                const QColor inside = editor->grab().toImage().pixelColor(editor->width() - 12, editor->height() / 2);
+                QVERIFY2(inside.lightness() > 180, qPrintable(inside.name()));
+            }
             // A palette change replaces the rule; it is never repeated.
             TSkin::SetCurrentSkin(TSkinNameEnum::Dark);
-            const QString dark = TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
-                                                                       TSkinColors::GetSelectionColor());
+            const QString dark =
+                TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
+                                                      TSkinColors::GetSelectionColor(), TSkinColors::GetContentColor());
             QVERIFY(qApp->styleSheet().contains(dark));
             QCOMPARE(qApp->styleSheet().count("QLineEdit:focus"), 1);
         }
         QVERIFY(!qApp->styleSheet().contains("QLineEdit:focus"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+        QLocale::setDefault(previous);
+    }
+
+    // The file dialog names a folder's kind in Portuguese too, though the toolkit's catalogue lacks it.
+    void fileDialogTextsArePortuguese()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("desenhos"));
+        const QLocale previous;
+        {
+            TSystemMainModule module;
+            QFileDialog dialog(nullptr, QString(), dir.path());
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setViewMode(QFileDialog::Detail);
+            dialog.show();
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            const QModelIndex folder = model->index(dir.path() + "/desenhos");
+            QVERIFY(WaitUntil([&] { return !model->data(folder.siblingAtColumn(2)).toString().isEmpty(); }, WaitMs));
+            QCOMPARE(model->data(folder.siblingAtColumn(2)).toString(), "Pasta");
+            QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), "Tipo");
+            QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), "Unidade");
+        }
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"), "Folder");
         QLocale::setDefault(previous);
     }
 

@@ -267,9 +267,55 @@ private slots:
         QCOMPARE(TEditErrorMark::Error(frame->edPassword()),
                  QStringLiteral("Necessário informar a senha de acesso ao sistema."));
         QVERIFY(Server().Requests().isEmpty());
-        // A mark goes as soon as its editor holds a valid text.
-        QTest::keyClicks(frame->edTenantId(), "acme");
+        // A mark goes as soon as the user starts correcting its editor, even before the text is valid; the
+        // others stay until their own editors are touched.
+        frame->edTenantId()->setFocus();
+        QTest::keyClicks(frame->edTenantId(), "-");
         QCOMPARE(TEditErrorMark::Error(frame->edTenantId()), QString());
+        QVERIFY(!TEditErrorMark::Error(frame->edEmailOrUsername()).isEmpty());
+        frame->edPassword()->setFocus();
+        QTest::keyClick(frame->edPassword(), Qt::Key_Backspace);
+        QCOMPARE(TEditErrorMark::Error(frame->edPassword()), QString());
+        QVERIFY(!TEditErrorMark::Error(frame->edEmailOrUsername()).isEmpty());
+        // The next login checks again.
+        QTest::mouseClick(frame->btLogin(), Qt::LeftButton);
+        QCOMPARE(TEditErrorMark::Error(frame->edTenantId()),
+                 QStringLiteral("Identificação da empresa inválida: use apenas letras, números e hífen."));
+        QVERIFY(Server().Requests().isEmpty());
+    }
+
+    // A remembered tenant is selected when its editor gets the focus, by a click or by Tab, so that what
+    // the user types replaces it.
+    void rememberedTenantIsReplacedByTyping_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("click") << true;
+        QTest::newRow("tab") << false;
+    }
+    void rememberedTenantIsReplacedByTyping()
+    {
+        QFETCH(bool, byClick);
+        WriteFile(TAppUtils::CredentialsFile(),
+                  R"({"TenantId":"demo","EmailOrUsername":"ana","RawPassword":"","RememberMe":true})");
+        TSystemStartupForm* form = OpenStartup();
+        TBaseLoginFrame* frame = form->LoginFrame();
+        QCOMPARE(frame->edTenantId()->text(), "demo");
+        QCOMPARE(form->focusWidget(), frame->edPassword());
+        if (byClick) {
+            QTest::mouseClick(frame->edTenantId(), Qt::LeftButton, {}, QPoint(frame->edTenantId()->width() - 8, 8));
+            QCoreApplication::processEvents();
+        } else {
+            QTest::keyClick(frame->edPassword(), Qt::Key_Backtab);
+            QTest::keyClick(form->focusWidget(), Qt::Key_Backtab);
+        }
+        QCOMPARE(form->focusWidget(), frame->edTenantId());
+        QTest::keyClicks(frame->edTenantId(), "acme");
+        QCOMPARE(frame->edTenantId()->text(), "acme");
+        // A second click inside the focused editor places the cursor as usual.
+        QTest::mouseClick(frame->edTenantId(), Qt::LeftButton, {}, QPoint(frame->edTenantId()->width() - 8, 8));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(frame->edTenantId(), "x");
+        QCOMPARE(frame->edTenantId()->text(), "acmex");
     }
 
     void loginRunsTheChainAndCloses_data()
@@ -479,11 +525,15 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("blank server") << "  " << 443 << 1 << "Necessário informar o endereço do servidor!";
         QTest::newRow("a URL, not a host") << "https://h.example/x" << 443 << 1
-                                           << "Endereço do servidor inválido! Informe apenas o nome ou o endereço IP "
-                                              "do servidor, sem protocolo, porta "
-                                              "ou caminho.";
+                                           << "Endereço do servidor inválido! Informe apenas o nome do servidor, sem "
+                                              "protocolo, porta ou caminho.";
         QTest::newRow("user and host") << "user@h.example" << 443 << 1 << "Endereço do servidor inválido!";
         QTest::newRow("host and port") << "h.example:8080" << 443 << 1 << "Endereço do servidor inválido!";
+        // The tenant is put before the host name: "acme.127.0.0.1" resolves to nothing.
+        const QString noAddress = QStringLiteral("Endereço do servidor inválido! Um endereço IP não pode ser usado");
+        QTest::newRow("IPv4 address") << "127.0.0.1" << 443 << 1 << noAddress;
+        QTest::newRow("IPv4 address, short form") << "10.1" << 443 << 1 << noAddress;
+        QTest::newRow("IPv6 address") << "[::1]" << 443 << 1 << noAddress;
         QTest::newRow("port 0") << "h.example" << 0 << 1 << "Necessário informar a porta do servidor!";
         QTest::newRow("no protocol") << "h.example" << 443 << -1
                                      << "Necessário informar o protocolo de conexão com o servidor!";
@@ -500,7 +550,7 @@ private slots:
         QCOMPARE(dialog->edRestProtocol()->currentText(), QStringLiteral("Https"));
         QCOMPARE(dialog->edRestServer()->text(), QString());
         QCOMPARE(dialog->edRestPort()->value(), 443);
-        QCOMPARE(dialog->edRestServer()->placeholderText(), QStringLiteral("192.168.0.1"));
+        QCOMPARE(dialog->edRestServer()->placeholderText(), QStringLiteral("servidor.empresa.com.br"));
         dialog->edRestServer()->setText(server);
         dialog->edRestPort()->setValue(port);
         dialog->edRestProtocol()->setCurrentIndex(protocol);
@@ -511,6 +561,34 @@ private slots:
                  qPrintable(HandledText()));
         QVERIFY(Server().Requests().isEmpty());
         QVERIFY(!QFile::exists(TAppUtils::ConfigFile()));
+        QVERIFY(!TFrontendApplication::TerminateRequested());
+    }
+
+    // The gear button opens the server-connection dialog owned by the start-up window: centred on it, modal,
+    // closed with it; Cancel frees it and leaves the start-up window running.
+    void configDialogBelongsToTheStartupWindow()
+    {
+        TSystemStartupForm* form = OpenStartup();
+        form->move(80, 60);
+        QPointer<TBaseServerConfigDialogForm> seen;
+        QWidget* owner = nullptr;
+        QPoint offset;
+        bool modal = false;
+        WhenShown<TBaseServerConfigDialogForm>([&](TBaseServerConfigDialogForm* ADialog) {
+            seen = ADialog;
+            owner = ADialog->parentWidget();
+            offset = ADialog->frameGeometry().center() - form->frameGeometry().center();
+            modal = ADialog->isModal();
+            QTest::mouseClick(ADialog->btCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(form->btConfig(), Qt::LeftButton);
+        QCOMPARE(owner, form);
+        QVERIFY(modal);
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY(seen.isNull());
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->ModalResult(), mrNone);
         QVERIFY(!TFrontendApplication::TerminateRequested());
     }
 
@@ -573,7 +651,7 @@ private slots:
         QFETCH(QString, details);
         Server().ScriptNext("GET", "/healthcheck", answer);
         TBaseServerConfigDialogForm* dialog = OpenConfigDialog();
-        dialog->edRestServer()->setText("127.0.0.1");
+        dialog->edRestServer()->setText("localhost");
         dialog->edRestProtocol()->setCurrentIndex(0);
         dialog->edRestPort()->setValue(Server().Port());
         dialog->acOk()->trigger();
@@ -581,7 +659,7 @@ private slots:
         QCOMPARE(Dialogs().Last().Kind, TDialogsKindEnum::Error);
         QCOMPARE(Dialogs().Last().Content, QStringLiteral("Erro ao estabelecer conexão com o servidor informado!"));
         QVERIFY2(
-            Dialogs().Last().Details.startsWith(details.arg("http://127.0.0.1:" + QString::number(Server().Port()))),
+            Dialogs().Last().Details.startsWith(details.arg("http://localhost:" + QString::number(Server().Port()))),
             qPrintable(Dialogs().Last().Details));
         QVERIFY(!dialog->IsLocked());
         QVERIFY(dialog->isVisible());

@@ -4,6 +4,7 @@
 #include "Business.UserProfile.MainFrame.h"
 #include "Business.UserProfile.PasswordForm.h"
 #include "Frontend.Functions.h"
+#include "TestSupport.UiDriver.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "VorlanWin.Registration.h"
@@ -324,6 +325,68 @@ private slots:
         QCOMPARE(form->EditError(form->ctFirstName()), "Necessário informar o nome.");
         QVERIFY(!form->IsLocked());
         QCOMPARE(FServer->Requests("PUT", "/users/me/profile").size(), 1);
+    }
+
+    // A change still in the focused editor (typed, the editor not left) is unsaved work: closing asks, and
+    // "Não" keeps the window open with the text; a window whose editors hold nothing new closes at once.
+    void closingWithATypedChangeAsks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("typed, kept open") << " Maria" << QString::fromUtf8("&Não") << true << false;
+        QTest::newRow("typed, discarded") << " Maria" << QStringLiteral("&Sim") << true << true;
+        QTest::newRow("nothing typed") << "" << QString() << false << true;
+    }
+    void closingWithATypedChangeAsks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        TUserProfileMainForm* form = OpenProfile();
+        QVERIFY(form);
+        QVERIFY(TUiDriver::Click(form->ctFirstName()));
+        QVERIFY(TUiDriver::Press(Qt::Key_End));
+        QVERIFY(TUiDriver::Type(typed));
+        if (!answer.isEmpty())
+            Dialogs().AnswerNext(answer);
+        QPointer<TUserProfileMainForm> window(form);
+        QCOMPARE(form->close(), closed);
+        QCOMPARE(Dialogs().Count(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(Dialogs().Last().Content, QString::fromUtf8("O registro possui alterações que não foram gravadas. "
+                                                                 "Deseja fechar a janela e descartá-las?"));
+        if (!closed) {
+            QCOMPARE(form->ctFirstName()->text(), QStringLiteral("Ana Maria"));
+            QVERIFY(form->IsEditing());
+        }
+        QCOMPARE(FServer->Requests("PUT", "/users/me/profile").size(), 0);
+    }
+
+    // Without a profile read from the server (its first load failed) there is nothing to edit: neither the
+    // toolbar nor the keys start a blank profile, and nothing is stored over the real one.
+    void failedFirstLoadLeavesNothingToEdit()
+    {
+        FServer->ScriptNext("GET", "/users/me/profile", TScriptedAnswer::Error(500));
+        auto* form = OpenWindow<TUserProfileMainForm>();
+        QVERIFY(WaitUntil([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }, WaitMs));
+        QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
+        QVERIFY(form->odsMaster()->IsEmpty());
+        QVERIFY(!TUiDriver::IsUsable(TUiDriver::Find(form, QStringLiteral("btEdit"))));
+        QVERIFY(!form->acEdit()->isEnabled());
+        QVERIFY(!form->acSave()->isEnabled());
+        // The shortcuts of Editar and Gravar.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->setFocus();
+        QTest::keyClick(form, Qt::Key_F3);
+        QTest::keyClick(form, Qt::Key_F10);
+        QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
+        QVERIFY(form->odsMaster()->IsEmpty());
+        QVERIFY(!form->IsEditing());
+        QCOMPARE(FServer->Requests("PUT", "/users/me/profile").size(), 0);
     }
 
     void circledMask_data()

@@ -59,6 +59,8 @@ private slots:
     void progressSetterValues();
     void progressWindowCannotBeClosedByUser();
     void waitOverlay();
+    void waitOverlayShowsALongTitleWhole_data();
+    void waitOverlayShowsALongTitleWhole();
     void waitMissingBackgroundRaises();
     void snackbarReplacesAndHides();
     void snackbarKindNeedsResource();
@@ -196,6 +198,37 @@ void TBusyTest::progressWindowCannotBeClosedByUser()
         AForm->SetText(QStringLiteral("ainda aqui"));
     });
     QCOMPARE(seen, QStringList{QStringLiteral("open")});
+}
+
+void TBusyTest::waitOverlayShowsALongTitleWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("width");
+    QTest::newRow("the default title") << QString() << 300;
+    QTest::newRow("an attachment upload") << QStringLiteral("Realizando upload do anexo...") << 0;
+    QTest::newRow("a long title") << QStringLiteral("Importando os registros da planilha selecionada...") << 0;
+}
+
+// The panel keeps its given size while its texts fit and grows, still centred, when a title needs it.
+void TBusyTest::waitOverlayShowsALongTitleWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(int, width);
+    auto* form = OpenWindow<THostForm>();
+    form->resize(700, 400);
+    std::shared_ptr<IDialogsWait> wait = TDialogs::NewWait(form);
+    wait->SetTitle(title).Show();
+    TDialogsWaitFrame* panel = form->findChild<TDialogsWaitFrame*>();
+    QVERIFY(panel);
+    const QLabel* label = panel->findChild<QLabel*>(QStringLiteral("lbTitle"));
+    const QString shown = title.isEmpty() ? QStringLiteral("Por favor aguarde") : title;
+    WaitUntil([&] { return ShownText(label) == shown; }, 3000);
+    QCOMPARE(ShownText(label), shown);
+    if (width > 0)
+        QCOMPARE(panel->width(), width);
+    QCOMPARE(panel->height(), 86);
+    QCOMPARE(panel->pos(), QPoint(form->width() / 2 - panel->width() / 2, form->height() / 2 - 43));
+    wait->Close();
 }
 
 void TBusyTest::waitOverlay()

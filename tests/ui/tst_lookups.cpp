@@ -159,9 +159,66 @@ private slots:
                  (QStringList{QStringLiteral("GET /dtos/tcitydto"), QStringLiteral("GET /dtos/tstatedto"),
                               QStringLiteral("GET /dtos/tcountrydto")}));
         const TReceivedRequest city = Server().Requests().first();
-        QCOMPARE(SentCriteria(city),
-                 (QStringList{QStringLiteral("Inactive Equal False"), QStringLiteral("Id Equal 100")}));
+        QCOMPARE(SentCriteria(city), QStringList{QStringLiteral("Id Equal 100")});
         QCOMPARE(SentSort(city), QStringList{QStringLiteral("Id Asc")});
+    }
+
+    // A key finds its record whether it is active or not (a record keeps its relation to a city that was
+    // made inactive); a search by text offers active records only.
+    void inactiveRecordsAreFoundByKeyNotByText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("criteria");
+        QTest::addRow("by key") << "CityId" << QVariant(103) << QString::fromUtf8("103|Curiúva|11|Paraná|1|Brasil")
+                                << QStringList{QStringLiteral("Id Equal 103")};
+        QTest::addRow("by text") << "CityName" << QVariant(QString::fromUtf8("Curiú"))
+                                 << "null|null|null|null|null|null"
+                                 << QStringList{QStringLiteral("Inactive Equal False"),
+                                                QString::fromUtf8("Name Contains Curiú")};
+    }
+    void inactiveRecordsAreFoundByKeyNotByText()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, address);
+        QFETCH(QStringList, criteria);
+        Field(field).SetValue(value);
+        QCOMPARE(Address(), address);
+        QCOMPARE(SentCriteria(Server().Requests().first()), criteria);
+    }
+
+    // An editor that commits a cell the user did not change (the state a chosen city filled in) gives the
+    // field the value it holds: no lookup runs and the chain's fields stay filled. A lookup that finds the
+    // same key again keeps the dependents of that key.
+    void acceptedValuesStayFilled_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("address");
+        const QString filled = QString::fromUtf8("101|Curitiba|11|Paraná|1|Brasil");
+        QTest::addRow("the state's name again") << "StateName" << QVariant(QString::fromUtf8("Paraná")) << 0 << filled;
+        QTest::addRow("the state's key again") << "StateId" << QVariant(11) << 0 << filled;
+        QTest::addRow("the country's name again") << "CountryName" << QVariant(QStringLiteral("Brasil")) << 0 << filled;
+        QTest::addRow("the city's name again") << "CityName" << QVariant(QStringLiteral("Curitiba")) << 0 << filled;
+        QTest::addRow("part of the state's name") << "StateName" << QVariant(QStringLiteral("Para")) << 2 << filled;
+        QTest::addRow("another state") << "StateName" << QVariant(QString::fromUtf8("São")) << 2
+                                       << QString::fromUtf8("null|null|10|São Paulo|1|Brasil");
+    }
+    void acceptedValuesStayFilled()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, requests);
+        QFETCH(QString, address);
+        Field(QStringLiteral("CityName")).SetAsString(QStringLiteral("Curi"));
+        QCOMPARE(Address(), QString::fromUtf8("101|Curitiba|11|Paraná|1|Brasil"));
+        Server().ClearRequests();
+        Field(field).SetValue(value);
+        QCOMPARE(Server().Requests().size(), requests);
+        QCOMPARE(Address(), address);
     }
 
     void missingKeyClearsKeyAndResultFields_data()

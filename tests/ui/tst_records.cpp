@@ -344,6 +344,26 @@ private slots:
         QCOMPARE(form->FProcessCalls, 2);
     }
 
+    // Repainting during a long load runs nothing else: no queued step of another task and no timer reaches
+    // the window while its datasets are half filled.
+    void longLoadsRunNoQueuedWork()
+    {
+        auto* form = OpenWindow<TOrderFixtureMainForm>();
+        form->LockWaitForm();
+        bool queuedRan = false;
+        bool timerRan = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        QTimer::singleShot(0, qApp, [&] { timerRan = true; });
+        const std::unique_ptr<TOrderFixtureDto> order = MakeOrder(1, 120, 0);
+        form->LoadObjectToDataSet(order.get(), false);
+        QCOMPARE(form->FProcessCalls, 2);
+        QVERIFY(!queuedRan);
+        QVERIFY(!timerRan);
+        form->UnlockWaitForm();
+        QVERIFY(WaitUntil([&] { return queuedRan && timerRan; }));
+    }
+
     void closingAsksBeforeDiscardingEditsAndALockedWindowStaysOpen()
     {
         auto* form = OpenWindow<TOrderFixtureMainForm>();

@@ -23,6 +23,8 @@ TFieldLink::TFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFie
     : QObject(AWidget), FWidget(AWidget), FDataSet(ADataSet), FFieldName(AFieldName)
 {
     FToolTip = AWidget->toolTip();
+    // An editor made read-only stays so, whatever the field allows.
+    FReadOnlyByDesign = AWidget->property("readOnly").toBool();
     connect(ADataSet, &TDataSet::CurrentChanged, this, &TFieldLink::Refresh);
     connect(ADataSet, &TDataSet::DataSetChanged, this, &TFieldLink::Refresh);
     connect(ADataSet, &TDataSet::StateChanged, this, [this] {
@@ -48,7 +50,7 @@ void TFieldLink::SetLocked(bool AValue)
 void TFieldLink::UpdateReadOnly()
 {
     TField* field = Field();
-    ApplyReadOnly(FLocked || !field || field->ReadOnly() || field->IsCalculated());
+    ApplyReadOnly(FReadOnlyByDesign || FLocked || !field || field->ReadOnly() || field->IsCalculated());
 }
 
 void TFieldLink::Refresh()

@@ -29,7 +29,8 @@ public:
 
     void SetAutoEdit(bool AValue) { FAutoEdit = AValue; }
     bool AutoEdit() const { return FAutoEdit; }
-    // Read-only while the form is locked, the field is read-only or the dataset cannot be edited.
+    // Read-only while the form is locked, the field is read-only or the dataset cannot be edited; an
+    // editor that was read-only when the link was made (its "readOnly" property) always.
     void SetLocked(bool AValue);
 
     // Writes what the widget holds into the field now (the focused editor before a save); errors propagate.
@@ -69,6 +70,7 @@ private:
     QString FFieldName;
     bool FAutoEdit = true;
     bool FLocked = false;
+    bool FReadOnlyByDesign = false;
     bool FDirty = false;
     bool FBusy = false;
     QString FError;

@@ -300,6 +300,25 @@ TDataSetCursorSync::TDataSetCursorSync(TDataSetTableModel* AModel, QItemSelectio
     DataSetMoved();
 }
 
+bool TDataSetCursorSync::MoveToShownRow()
+{
+    if (!FModel || !FSelection || !FSelection->model() || !FModel->DataSet() || !FModel->DataSet()->Active())
+        return false;
+    const QAbstractItemModel* shown = FSelection->model();
+    if (shown->rowCount() == 0)
+        return false;
+    QModelIndex current = FSelection->currentIndex();
+    if (!current.isValid())
+        current = shown->index(0, 0);
+    const QModelIndex source = ToSource(current);
+    if (!source.isValid())
+        return false;
+    TDataSet* dataSet = FModel->DataSet();
+    if (dataSet->RecNo() != source.row() + 1)
+        dataSet->SetRecNo(source.row() + 1);
+    return dataSet->RecNo() == source.row() + 1;
+}
+
 QModelIndex TDataSetCursorSync::ToSource(const QModelIndex& AIndex) const
 {
     QModelIndex index = AIndex;

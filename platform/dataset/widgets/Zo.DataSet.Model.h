@@ -82,6 +82,10 @@ public:
 
     std::function<void(const std::exception&)> OnError;
 
+    // Puts the dataset on the row the view shows as current (the first row it shows when none is current);
+    // false, with the dataset left where it is, when the view shows no row (a find text hides them all).
+    bool MoveToShownRow();
+
     // The table-model row of an index of the selection's model, and back.
     QModelIndex ToSource(const QModelIndex& AIndex) const;
     QModelIndex FromSource(const QModelIndex& AIndex) const;

@@ -191,6 +191,69 @@ private slots:
         QCOMPARE(f.Master.State(), dsEdit);
     }
 
+    // A view follows the cursor: when the row under its current index goes, the view moves its index to a
+    // neighbour while the row is being removed, and the dataset must neither post the row that goes nor
+    // lose its place.
+    void rowRemovalUnderAFollowingView_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("changes");
+        const QStringList stored{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
+        QTest::newRow("cancel a row inserted at the top") << "first insert cancel" << stored << 0;
+        QTest::newRow("cancel a row inserted in the middle") << "last insert cancel" << stored << 0;
+        QTest::newRow("cancel an appended row") << "append cancel" << stored << 0;
+        QTest::newRow("delete an inserted row") << "first insert delete" << stored << 0;
+        QTest::newRow("delete an appended row") << "append delete" << stored << 0;
+        QTest::newRow("delete a stored row") << "last delete" << QStringList{"7", "8"} << 1;
+        QTest::newRow("delete the first stored row") << "first delete" << QStringList{"8", "9"} << 1;
+        QTest::newRow("cancel an edit") << "last edit cancel" << stored << 0;
+        QTest::newRow("empty the master over a nested insert") << "append empty" << QStringList{} << 0;
+    }
+    void rowRemovalUnderAFollowingView()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, codes);
+        QFETCH(int, changes);
+        TFixture f;
+        f.Master.Last();
+        TDataSetTableModel detail(&f.Detail);
+        QAbstractItemModelTester tester(&detail, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTableView view;
+        view.setModel(&detail);
+        TDataSetCursorSync sync(&detail, view.selectionModel());
+        int errors = 0;
+        sync.OnError = [&](const std::exception&) { ++errors; };
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("first"))
+                f.Detail.First();
+            else if (step == QLatin1String("last"))
+                f.Detail.Last();
+            else if (step == QLatin1String("insert"))
+                f.Detail.Insert();
+            else if (step == QLatin1String("append"))
+                f.Detail.Append();
+            else if (step == QLatin1String("edit")) {
+                f.Detail.Edit();
+                f.Detail.FieldByName(QStringLiteral("Code")).SetAsInteger(1);
+            } else if (step == QLatin1String("cancel"))
+                f.Detail.Cancel();
+            else if (step == QLatin1String("delete"))
+                f.Detail.Delete();
+            else if (step == QLatin1String("empty"))
+                f.Master.EmptyDataSet();
+            QCOMPARE(view.currentIndex().isValid() ? view.currentIndex().row() : -1, f.Detail.RecNo() - 1);
+        }
+        QCOMPARE(errors, 0);
+        QCOMPARE(f.Detail.State(), dsBrowse);
+        CheckCounts(detail);
+        QStringList shown;
+        for (int row = 0; row < detail.rowCount(); ++row)
+            shown.append(detail.index(row, 1).data().toString());
+        QCOMPARE(shown, codes);
+        QCOMPARE(f.Detail.ChangeCount(), changes);
+    }
+
     // Choosing a master row in its grid shows that row's nested rows in the detail grid.
     void masterAndDetailGrids()
     {

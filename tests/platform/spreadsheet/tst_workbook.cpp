@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include <xlsxwriter.h>
 
 namespace {
@@ -106,6 +108,8 @@ private slots:
     void hugeSheets();
     void rendering_data();
     void rendering();
+    void numberTexts_data();
+    void numberTexts();
 };
 
 void TestWorkbook::handBuiltCells_data()
@@ -655,6 +659,38 @@ void TestWorkbook::rendering()
     // What was rendered reads back through the locale.
     QCOMPARE(locale.toDouble(number), value);
     QCOMPARE(locale.toDateTime(dateTime, TWorkbookText::DateTimeFormat(locale)).isValid(), true);
+}
+
+void TestWorkbook::numberTexts_data()
+{
+    // The shortest text that reads back as the value, whatever way it is found: a few decimals, many, an
+    // exponent, a sign or a separator of more than one byte.
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale sv(QLocale::Swedish, QLocale::Sweden);
+    QTest::newRow("two decimals") << PtBr << 1.25 << "1,25";
+    QTest::newRow("negative, three decimals") << PtBr << -1e6 - 0.001 << "-1000000,001";
+    QTest::newRow("six decimals") << us << 123456789.123456 << "123456789.123456";
+    QTest::newRow("the least fixed magnitude") << PtBr << 0.0001 << "0,0001";
+    QTest::newRow("below it, an exponent") << PtBr << 0.00009 << "9E-05";
+    QTest::newRow("a sum that no short decimal names") << PtBr << 0.1 + 0.2 << "0,30000000000000004";
+    QTest::newRow("a seventh") << us << 13 / 7.0 << "1.8571428571428572";
+    QTest::newRow("seven decimals") << us << 0.1234567 << "0.1234567";
+    QTest::newRow("next to a short decimal") << us << std::nextafter(2.675, 3.0) << "2.6750000000000003";
+    QTest::newRow("the greatest fixed magnitude") << us << 999999999999999.9 << "999999999999999.9";
+    QTest::newRow("a whole number") << PtBr << -42.0 << "-42";
+    QTest::newRow("minus of three bytes") << sv << -1.25 << QString(QChar(0x2212)) + QStringLiteral("1,25");
+}
+
+void TestWorkbook::numberTexts()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(TWorkbookText::FormatNumber(value, locale), text);
+    QCOMPARE(locale.toDouble(text), value);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

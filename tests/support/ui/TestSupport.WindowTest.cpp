@@ -3,6 +3,10 @@
 #include "Zo.DataSet.h"
 
 #include <QDeadlineTimer>
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
 
 bool TWindowTestBase::WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs)
 {
@@ -13,6 +17,18 @@ bool TWindowTestBase::WaitUntil(const std::function<bool()>& ACondition, int ATi
         QTest::qWait(10);
     }
     return true;
+}
+
+QString TWindowTestBase::ShownText(const QLabel* ALabel)
+{
+    ALabel->ensurePolished();
+    QString text = ALabel->text();
+    const int room = ALabel->contentsRect().width() - 2 * ALabel->margin() - 2 * std::max(ALabel->indent(), 0);
+    const QFontMetrics metrics = ALabel->fontMetrics();
+    const bool right = ALabel->alignment() & Qt::AlignRight;
+    while (!text.isEmpty() && metrics.horizontalAdvance(text) > room)
+        text = right ? text.mid(1) : text.chopped(1);
+    return text;
 }
 
 QStringList TWindowTestBase::Column(TDataSet* ADataSet, const char* AField)

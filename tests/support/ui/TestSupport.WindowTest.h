@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QLabel;
 class TDataSet;
 
 // The base of tests that open real windows: windows made through OpenWindow are built by their
@@ -68,6 +69,11 @@ public:
         });
         timer->start();
     }
+
+    // What a one-line label shows of its text at its present size: the whole text when it fits its
+    // contents, else the characters that its alignment leaves inside (the leading ones cut off for a
+    // right-aligned label, the trailing ones for the others).
+    static QString ShownText(const QLabel* ALabel);
 
     // The texts of one field over the dataset's rows, in row order.
     static QStringList Column(TDataSet* ADataSet, const char* AField);

@@ -1,0 +1,555 @@
+// The record windows worked as a user works them: opened from the main window's navigation bar and their
+// search windows, edited through clicks and keys, against the demo data of the in-process server.
+#include "Base.DataForm.h"
+#include "Business.GlobalData.h"
+#include "Business.System.MainMenu.h"
+#include "Business.Employee.Dto.h"
+#include "TestSupport.UiDriver.h"
+#include "TestSupport.UiTestMain.h"
+#include "TestSupport.WindowTest.h"
+#include "VorlanWin.Registration.h"
+#include "Zo.AppUtils.h"
+#include "Zo.Async.Thread.h"
+#include "Zo.Dialogs.Snackbar.Impl.h"
+#include "shell_fixture.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QAbstractItemView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+
+constexpr int SettleMs = 30000;
+
+} // namespace
+
+class TRecordEditingTest : public TWindowTestBase
+{
+    Q_OBJECT
+
+    QTemporaryDir FConfigHome;
+    std::unique_ptr<TTestServer> FServer;
+    QPointer<TSystemMainMenu> FMain;
+
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, SettleMs); }
+
+    TSystemMainMenu* Main()
+    {
+        if (!FMain) {
+            FMain = TBaseForm::Create<TSystemMainMenu>();
+            TrackWindow(FMain);
+            FMain->resize(1280, 800);
+            FMain->show();
+            (void)QTest::qWaitForWindowExposed(FMain);
+            // The dashboard that opens for a manager of costs is closed once it has loaded.
+            (void)Settle([] { return TAsyncThread::RunningCount() == 0; });
+            FMain->MdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The menu button opens the navigation bar with its entries.
+            (void)TUiDriver::Click(FMain, QStringLiteral("btMenu"));
+        }
+        return FMain;
+    }
+
+    // A button of the record toolbar (a grid's navigator may have buttons of the same names).
+    static bool ClickTool(TBaseDataForm* AForm, const QString& AName)
+    {
+        return TUiDriver::Click(TUiDriver::Find(AForm->ToolbarPanel(), AName));
+    }
+
+    TBaseDataForm* ActiveRecordWindow()
+    {
+        QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
+        return sub ? qobject_cast<TBaseDataForm*>(sub->widget()) : nullptr;
+    }
+
+    // Opens the menu entry's search window, chooses its row ARow and selects it: the record window that opens,
+    // once its record has loaded; null when any step failed.
+    // With AFind, the row is chosen among those the find panel shows for that text.
+    TBaseDataForm* OpenRecord(const QString& AGroup, const QString& AEntry, int ARow = 0, const QString& AFind = {})
+    {
+        bool chosen = false;
+        const bool ran = TUiDriver::RunModal(
+            [&] { (void)TUiDriver::OpenFromMenu(Main(), AGroup, AEntry); },
+            [&](QWidget* ASearch) {
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                    return;
+                if (!AFind.isEmpty()
+                    && (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel")) || !TUiDriver::Type(AFind)))
+                    return;
+                chosen = TUiDriver::GridRowCount(grid) > ARow && TUiDriver::ClickRow(grid, ARow)
+                         && TUiDriver::Click(ASearch, QStringLiteral("btOk"));
+            });
+        if (!ran || !chosen)
+            return nullptr;
+        TBaseDataForm* form = nullptr;
+        if (!Settle([&] {
+                form = ActiveRecordWindow();
+                return form && !form->IsLocked() && form->odsMaster()->RecordCount() == 1;
+            }))
+            return nullptr;
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", FConfigHome.path().toUtf8());
+        TAppUtils::Fill();
+        RegisterVorlanWinClasses();
+        TDialogsSnackbar::SetTimes(0, 60000);
+    }
+
+    void init()
+    {
+        TWindowTestBase::init();
+        FServer = std::make_unique<TTestServer>();
+        QVERIFY(FServer->Start());
+        FServer->SeedDemo();
+        BuildRestClient(*FServer);
+        SignIn(*FServer, QStringLiteral("demo"), QStringLiteral("gerente"));
+        TEmployeeDto employee;
+        employee.FFirstName = QStringLiteral("Mariana");
+        employee.FManagesCosts = true;
+        EmployeeGlobalData().SetData(&employee);
+    }
+
+    void cleanup()
+    {
+        TWindowTestBase::cleanup();
+        ClearGlobalData();
+        TDialogsSnackbar::HideShared();
+        FServer.reset();
+    }
+
+    // A new row of a nested grid taken back through the navigator (its cancel or its delete) goes, and the
+    // record keeps its stored rows, whichever row the grid's cursor moves to meanwhile.
+    void newNestedRowTakenBack_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("button");
+        const QString partners = QString::fromUtf8("Parceiros de negócio");
+        const QString resources = QStringLiteral("Recursos de trabalho");
+        const QString shifts = QStringLiteral("Turnos de produção");
+        const QString costs = QStringLiteral("Custo hora");
+        QTest::newRow("partner addresses, cancel") << partners << ""
+                                                   << "grdAddress"
+                                                   << "Cancelar";
+        QTest::newRow("partner addresses, delete") << partners << ""
+                                                   << "grdAddress"
+                                                   << "Excluir";
+        QTest::newRow("job resource job types, cancel") << resources << ""
+                                                        << "grdJobTypes"
+                                                        << "Cancelar";
+        QTest::newRow("job resource shifts, delete") << resources << ""
+                                                     << "grdShifts"
+                                                     << "Excluir";
+        QTest::newRow("shift schedule, cancel") << shifts << ""
+                                                << "grdSchedules"
+                                                << "Cancelar";
+        QTest::newRow("shift schedule, delete") << shifts << ""
+                                                << "grdSchedules"
+                                                << "Excluir";
+        QTest::newRow("hour-cost items, cancel") << costs << ""
+                                                 << "grdItems"
+                                                 << "Cancelar";
+        QTest::newRow("hour-cost items, delete") << costs << ""
+                                                 << "grdItems"
+                                                 << "Excluir";
+    }
+    void newNestedRowTakenBack()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, tab);
+        QFETCH(QString, grid);
+        QFETCH(QString, button);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), entry);
+        QVERIFY(form);
+        if (!tab.isEmpty())
+            QVERIFY(TUiDriver::ClickTab(form, tab));
+        QWidget* nested = TUiDriver::Find(form, grid);
+        QVERIFY(nested);
+        const int rows = TUiDriver::GridRowCount(nested);
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QCOMPARE(form->odsMaster()->State(), dsEdit);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(TUiDriver::ClickNavigator(nested, QStringLiteral("Inserir")));
+            QCOMPARE(TUiDriver::GridRowCount(nested), rows + 1);
+            QVERIFY(TUiDriver::ClickNavigator(nested, button));
+            QCOMPARE(TUiDriver::GridRowCount(nested), rows);
+        }
+        QCOMPARE(TUiDriver::GridView(nested)->currentIndex().isValid(), rows > 0);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        // Nothing changed: saving sends nothing.
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked(); }));
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QCOMPARE(FServer->Requests(QStringLiteral("PUT"), QStringLiteral(".*")).size(), 0);
+        QCOMPARE(FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*")).size(), 0);
+    }
+
+    // Novo and Editar put the focus in the first editor; Tab never stops at the identification and reaches
+    // "Registro inativo" last, so a name typed with spaces never ticks it.
+    void tabOrderEndsWithInactive_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("first"); // the first editor's object name; empty: not checked
+        const QString partners = QString::fromUtf8("Parceiros de negócio");
+        QTest::newRow("partner, new") << partners << "btNew"
+                                      << "ctName";
+        QTest::newRow("partner, edit") << partners << "btEdit"
+                                       << "ctName";
+        QTest::newRow("shift, new") << QStringLiteral("Turnos de produção") << "btNew"
+                                    << "ctTitle";
+        QTest::newRow("job resource, edit") << QStringLiteral("Recursos de trabalho") << "btEdit"
+                                            << "";
+        QTest::newRow("hour-cost table, new") << QStringLiteral("Custo hora") << "btNew"
+                                              << "";
+    }
+    void tabOrderEndsWithInactive()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, button);
+        QFETCH(QString, first);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), entry);
+        QVERIFY(form);
+        QVERIFY(ClickTool(form, button));
+        QWidget* start = TUiDriver::Focused();
+        QVERIFY(start && form->isAncestorOf(start));
+        if (!first.isEmpty())
+            QCOMPARE(start->objectName(), first);
+        QVERIFY(start->objectName() != QLatin1String("ctId"));
+        // Forwards: the editors of the layout, never the identification, and "Registro inativo" only after
+        // every other editor (a grid, which takes Tab for its cells, ends the walk).
+        QStringList visited;
+        for (int step = 0; step < 40; ++step) {
+            QVERIFY(TUiDriver::Tab());
+            QWidget* focused = TUiDriver::Focused();
+            if (!focused || !form->isAncestorOf(focused) || focused == start)
+                break;
+            visited.append(focused->objectName());
+            if (qobject_cast<QAbstractItemView*>(focused))
+                break;
+        }
+        QVERIFY2(!visited.isEmpty(), "Tab left the window at once");
+        QVERIFY2(!visited.contains(QStringLiteral("ctId")), qPrintable(visited.join(QLatin1Char(' '))));
+        const qsizetype inactive = visited.indexOf(QStringLiteral("ctInactive"));
+        QVERIFY2(inactive < 0 || inactive == visited.size() - 1, qPrintable(visited.join(QLatin1Char(' '))));
+        if (!qobject_cast<QAbstractItemView*>(TUiDriver::Focused()))
+            QCOMPARE(visited.last(), QStringLiteral("ctInactive"));
+    }
+
+    // A whole round of a user on a nested grid: Editar; Inserir and Cancelar, Inserir and Excluir, Inserir
+    // and a row typed cell by cell; Gravar; "Fechar"; the record opened again from its search. The request
+    // and the rows read back hold exactly what was typed.
+    void typedNestedRowRoundTrip_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("list");      // the list's key in the record's JSON
+        QTest::addColumn<QStringList>("typed"); // "column=keys", in the order typed
+        QTest::addColumn<QStringList>("shown"); // "column=text" read back from the grid
+        QTest::addColumn<QStringList>("sent");  // "key=value" of the new row in the request
+        QTest::newRow("partner addresses")
+            << QString::fromUtf8("Parceiros de negócio") << "grdAddress"
+            << "Addresses"
+            << QStringList{"CEP=04567890", "Rua=Rua Nova", QString::fromUtf8("Número=12"), "Bairro=Centro"}
+            << QStringList{"CEP=04567-890", "Rua=Rua Nova", QString::fromUtf8("Número=12"), "Bairro=Centro"}
+            << QStringList{"ZipCode=04567-890", "Street=Rua Nova", "Number=12", "District=Centro"};
+    }
+    void typedNestedRowRoundTrip()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, grid);
+        QFETCH(QString, list);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, sent);
+        const auto split = [](const QString& APair) {
+            const qsizetype at = APair.indexOf(QLatin1Char('='));
+            return std::make_pair(APair.left(at), APair.mid(at + 1));
+        };
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), entry);
+        QVERIFY(form);
+        const QString slug = form->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString();
+        QWidget* nested = TUiDriver::Find(form, grid);
+        QVERIFY(nested);
+        const int rows = TUiDriver::GridRowCount(nested);
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        for (const char* takeBack : {"Cancelar", "Excluir"}) {
+            QVERIFY(TUiDriver::ClickNavigator(nested, QStringLiteral("Inserir")));
+            QVERIFY(TUiDriver::ClickNavigator(nested, QLatin1String(takeBack)));
+            QCOMPARE(TUiDriver::GridRowCount(nested), rows);
+        }
+        QVERIFY(TUiDriver::ClickNavigator(nested, QStringLiteral("Inserir")));
+        QCOMPARE(TUiDriver::GridRowCount(nested), rows + 1);
+        const int row = TUiDriver::GridView(nested)->currentIndex().row();
+        QVERIFY(row >= 0);
+        for (const QString& cell : typed) {
+            const auto [column, keys] = split(cell);
+            QVERIFY2(TUiDriver::ClickCell(nested, row, column), qPrintable(column));
+            QVERIFY(TUiDriver::Type(keys));
+            QVERIFY(TUiDriver::Tab());
+        }
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(puts.size(), 1);
+        const QJsonArray items = puts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject()[list].toArray();
+        QCOMPARE(items.size(), rows + 1);
+        QJsonObject added;
+        for (const QJsonValue item : items) {
+            bool matches = true;
+            for (const QString& pair : sent) {
+                const auto [key, value] = split(pair);
+                matches = matches && item.toObject()[key].toVariant().toString() == value;
+            }
+            if (matches)
+                added = item.toObject();
+        }
+        QVERIFY2(!added.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(items).toJson())));
+        QStringList logs;
+        for (const QJsonValue log : puts.first().JsonBody()[QStringLiteral("ChangeLogs")].toArray())
+            logs.append(log[QStringLiteral("DtoChange")].toString());
+        QVERIFY(logs.contains(QStringLiteral("Inserted")));
+        QVERIFY(!logs.contains(QStringLiteral("Deleted")));
+
+        // Closed through "Fechar" and opened again from its search.
+        QVERIFY(ClickTool(form, QStringLiteral("btExit")));
+        QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
+        TBaseDataForm* again = OpenRecord(QStringLiteral("Cadastros"), entry);
+        QVERIFY(again);
+        QCOMPARE(again->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString(), slug);
+        nested = TUiDriver::Find(again, grid);
+        QCOMPARE(TUiDriver::GridRowCount(nested), rows + 1);
+        bool found = false;
+        for (int r = 0; r < TUiDriver::GridRowCount(nested) && !found; ++r) {
+            bool matches = true;
+            for (const QString& pair : shown) {
+                const auto [column, text] = split(pair);
+                matches = matches && TUiDriver::CellText(nested, r, column) == text;
+            }
+            found = matches;
+        }
+        QVERIFY(found);
+    }
+
+    // Keys typed right after a click on a cell go into that cell, the first one too, however soon they come:
+    // after the focus left another editor, and on the row already current (where the view waits to tell the
+    // click from a double click).
+    void typingFollowsTheClickedCell_data()
+    {
+        QTest::addColumn<bool>("fromName");
+        QTest::addColumn<bool>("currentRow");
+        QTest::newRow("after the name editor, another row") << true << false;
+        QTest::newRow("after the name editor, the current row") << true << true;
+        QTest::newRow("within the grid, the current row") << false << true;
+    }
+    void typingFollowsTheClickedCell()
+    {
+        QFETCH(bool, fromName);
+        QFETCH(bool, currentRow);
+        FServer->Seed(
+            QStringLiteral("demo"), QStringLiteral("TPartnerDto"),
+            QJsonObject{{"Name", "Fundição Dois Endereços"},
+                        {"Document", "11222333000181"},
+                        {"PartnerType", "Customer"},
+                        {"Addresses", QJsonArray{QJsonObject{{"ZipCode", "01310-100"}, {"Street", "Rua A"}},
+                                                 QJsonObject{{"ZipCode", "13010-000"}, {"Street", "Rua B"}}}}});
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Parceiros de negócio"), 0,
+                                         QStringLiteral("Dois"));
+        QVERIFY(form);
+        QWidget* addresses = TUiDriver::Find(form, QStringLiteral("grdAddress"));
+        QCOMPARE(TUiDriver::GridRowCount(addresses), 2);
+        const int second = TUiDriver::CellText(addresses, 0, QStringLiteral("Rua")) == QLatin1String("Rua B") ? 0 : 1;
+        const int first = 1 - second;
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        if (currentRow)
+            QVERIFY(TUiDriver::ClickCell(addresses, second, QStringLiteral("Rua")));
+        else
+            QVERIFY(TUiDriver::ClickCell(addresses, first, QStringLiteral("Rua")));
+        if (fromName)
+            QVERIFY(TUiDriver::Click(form, QStringLiteral("ctName")));
+        QVERIFY(TUiDriver::ClickCell(addresses, second, QStringLiteral("CEP")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("04567890")));
+        QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::CellText(addresses, second, QStringLiteral("CEP")), QStringLiteral("04567-890"));
+        QCOMPARE(TUiDriver::CellText(addresses, first, QStringLiteral("CEP")), QStringLiteral("01310-100"));
+    }
+
+    // "Fechar" closes the record window's tab, not only the window inside it.
+    void closeButtonClosesTheTab_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("partners") << QString::fromUtf8("Parceiros de negócio");
+        QTest::newRow("job resources") << QStringLiteral("Recursos de trabalho");
+        QTest::newRow("shifts") << QStringLiteral("Turnos de produção");
+        QTest::newRow("hour-cost tables") << QStringLiteral("Custo hora");
+    }
+    void closeButtonClosesTheTab()
+    {
+        QFETCH(QString, entry);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), entry);
+        QVERIFY(form);
+        QCOMPARE(Main()->MdiArea()->subWindowList().size(), 1);
+        QPointer<TBaseDataForm> window(form);
+        QVERIFY(ClickTool(form, QStringLiteral("btExit")));
+        QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(Dialogs().Count(), 0);
+    }
+
+    // The record's identification only shows: Novo and Editar leave the focus elsewhere, a click and typed
+    // digits change nothing, and the number sent is the window's own.
+    void identificationOnlyShows_data()
+    {
+        QTest::addColumn<bool>("newRecord");
+        QTest::newRow("new record") << true;
+        QTest::newRow("stored record") << false;
+    }
+    void identificationOnlyShows()
+    {
+        QFETCH(bool, newRecord);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Parceiros de negócio"));
+        QVERIFY(form);
+        QWidget* id = TUiDriver::Find(form, QString::fromUtf8("Identificação"));
+        QVERIFY(id);
+        QCOMPARE(id->objectName(), QStringLiteral("ctId"));
+        QVERIFY(ClickTool(form, newRecord ? QStringLiteral("btNew") : QStringLiteral("btEdit")));
+        QVERIFY(TUiDriver::Focused() != id);
+        const QString shown = TUiDriver::Text(id);
+        QVERIFY(TUiDriver::Click(id));
+        QVERIFY(TUiDriver::Press(Qt::Key_End));
+        QVERIFY(TUiDriver::Type(QStringLiteral("399")));
+        QCOMPARE(TUiDriver::Text(id), shown);
+        if (newRecord) {
+            QVERIFY(TUiDriver::Click(form, QStringLiteral("ctName")));
+            QVERIFY(TUiDriver::Type(QStringLiteral("Usinagem Paulista")));
+            QVERIFY(TUiDriver::Click(form, QStringLiteral("ctDocument")));
+            QVERIFY(TUiDriver::Type(QStringLiteral("11222333000181")));
+            QVERIFY(TUiDriver::Click(form, QStringLiteral("Fornecedor")));
+        } else {
+            QVERIFY(TUiDriver::Click(form, QStringLiteral("ctName")));
+            QVERIFY(TUiDriver::Press(Qt::Key_End));
+            QVERIFY(TUiDriver::Type(QStringLiteral(" II")));
+        }
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        const QList<TReceivedRequest> sent =
+            FServer->Requests(newRecord ? QStringLiteral("POST") : QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject record = sent.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
+        QCOMPARE(record[QStringLiteral("Id")].toInt(), shown.toInt());
+        QVERIFY(record[QStringLiteral("Id")].toInt() != 399);
+    }
+
+    // A city chosen by typing part of its name fills its state and country; the editor that Tab opens on the
+    // state cell, committed unchanged by Gravar, keeps all of them.
+    void chosenCityIsSent()
+    {
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Parceiros de negócio"));
+        QVERIFY(form);
+        QWidget* addresses = TUiDriver::Find(form, QStringLiteral("grdAddress"));
+        QVERIFY(addresses);
+        QCOMPARE(TUiDriver::CellText(addresses, 0, QStringLiteral("Cidade")), QString::fromUtf8("São Paulo"));
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QVERIFY(TUiDriver::ClickCell(addresses, 0, QStringLiteral("Cidade")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("Camp")));
+        QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::CellText(addresses, 0, QStringLiteral("Cidade")), QStringLiteral("Campinas"));
+        QCOMPARE(TUiDriver::CellText(addresses, 0, QStringLiteral("Estado")), QString::fromUtf8("São Paulo"));
+        QCOMPARE(TUiDriver::CellText(addresses, 0, QString::fromUtf8("País")), QStringLiteral("Brasil"));
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        const QList<TReceivedRequest> sent = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject address = sent.first()
+                                        .JsonBody()[QStringLiteral("ChangeObj")]
+                                        .toObject()[QStringLiteral("Addresses")]
+                                        .toArray()
+                                        .first()
+                                        .toObject();
+        QCOMPARE(address[QStringLiteral("CityId")].toInt(), 3509502);
+        QCOMPARE(address[QStringLiteral("CityName")].toString(), QStringLiteral("Campinas"));
+        QCOMPARE(address[QStringLiteral("StateId")].toInt(), 35);
+        QCOMPARE(address[QStringLiteral("StateName")].toString(), QString::fromUtf8("São Paulo"));
+        QCOMPARE(address[QStringLiteral("CountryName")].toString(), QStringLiteral("Brasil"));
+        // Read back from the server.
+        QVERIFY(Settle([&] { return TUiDriver::CellText(addresses, 0, QStringLiteral("Cidade")) == "Campinas"; }));
+    }
+
+    // "Selecionar" opens a row the user sees: with the find text hiding every row it does nothing (and the
+    // navigator counts the rows shown).
+    void selectOpensOnlyAShownRow_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("opened"); // the name in the record window; empty: none opens
+        QTest::newRow("every row hidden") << "zzzz"
+                                          << "Registro 0 de 0"
+                                          << "";
+        QTest::newRow("one row shown") << "Horizonte"
+                                       << "Registro 1 de 1" << QString::fromUtf8("Auto Peças Horizonte S.A.");
+    }
+    void selectOpensOnlyAShownRow()
+    {
+        QFETCH(QString, find);
+        QFETCH(QString, info);
+        QFETCH(QString, opened);
+        QString shownInfo;
+        bool stayedOpen = false;
+        QVERIFY(TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"),
+                                              QString::fromUtf8("Parceiros de negócio"));
+            },
+            [&](QWidget* ASearch) {
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 1; }))
+                    return;
+                // The dataset's cursor on the last row, then the find text.
+                if (!TUiDriver::ClickRow(grid, TUiDriver::GridRowCount(grid) - 1))
+                    return;
+                if (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel")) || !TUiDriver::Type(find))
+                    return;
+                shownInfo = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                if (!TUiDriver::Click(ASearch, QStringLiteral("btOk")))
+                    return;
+                // Still open: its modal run was not ended.
+                stayedOpen = qobject_cast<TBaseForm*>(ASearch)->ModalResult() == mrNone;
+                if (stayedOpen)
+                    (void)TUiDriver::Click(ASearch, QStringLiteral("btCancel"));
+            }));
+        QCOMPARE(shownInfo, info);
+        QCOMPARE(stayedOpen, opened.isEmpty());
+        if (opened.isEmpty()) {
+            QCOMPARE(Main()->MdiArea()->subWindowList().size(), 0);
+            return;
+        }
+        TBaseDataForm* form = nullptr;
+        QVERIFY(Settle([&] {
+            form = ActiveRecordWindow();
+            return form && !form->IsLocked() && form->odsMaster()->RecordCount() == 1;
+        }));
+        QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), opened);
+    }
+};
+
+VW_UI_TEST_MAIN(TRecordEditingTest)
+#include "tst_record_editing.moc"

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QTableView;
+
+// Drives windows as a user does: controls are found by object name or by caption, clicked with the mouse
+// and typed into with key events sent to the focused control. Finders answer null (and say what they missed
+// on the test log) so that a test can QVERIFY them; actions answer whether they could act, so a test
+// writes QVERIFY(TUiDriver::Click(...)). Only shown controls are found.
+//
+// A click that opens a modal window (a search window, a lookup's chooser) returns only when that window
+// closes: run such a click inside RunModal, whose second step acts on the modal window from inside its
+// modal run.
+class TUiDriver
+{
+public:
+    TUiDriver() = delete;
+
+    // ---- Finding
+
+    // The shown control under ARoot whose object name is ANameOrCaption, else the one whose caption is: the
+    // buddy of a label with that text, a button with that text or tool tip (an "&" marks no letter here), a
+    // group box with that title. Null when none shows; among several, the first made (pass a narrower root,
+    // such as a window's toolbar, when a grid's navigator uses the same names).
+    static QWidget* Find(QWidget* ARoot, const QString& ANameOrCaption);
+    template <class T>
+    static T* Find(QWidget* ARoot, const QString& ANameOrCaption)
+    {
+        return qobject_cast<T*>(Find(ARoot, ANameOrCaption));
+    }
+    // The shown button under ARoot with that object name, text or tool tip (toolbar buttons carry their
+    // action's text).
+    static QAbstractButton* Button(QWidget* ARoot, const QString& ANameOrCaption);
+    // The modal window running now (the innermost); null when none.
+    static QWidget* ModalWindow();
+
+    // ---- Acting
+
+    // A left click in the middle of the control (its window is activated first). False when the control
+    // is missing, hidden or disabled.
+    [[nodiscard]] static bool Click(QWidget* AControl);
+    [[nodiscard]] static bool Click(QWidget* ARoot, const QString& ANameOrCaption);
+    [[nodiscard]] static bool DoubleClick(QWidget* AControl);
+    // Clicks the tab with that text in a tab widget under ARoot.
+    [[nodiscard]] static bool ClickTab(QWidget* ARoot, const QString& ATabText);
+    // Types the text into whichever control has the focus, one key event per character (the focus may
+    // move while typing, as it does for a user). False when nothing has the focus.
+    [[nodiscard]] static bool Type(const QString& AText);
+    // One key (with modifiers) to the focused control.
+    [[nodiscard]] static bool Press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
+    [[nodiscard]] static bool Tab() { return Press(Qt::Key_Tab); }
+    [[nodiscard]] static bool BackTab() { return Press(Qt::Key_Backtab, Qt::ShiftModifier); }
+    [[nodiscard]] static bool Enter() { return Press(Qt::Key_Return); }
+    [[nodiscard]] static bool Escape() { return Press(Qt::Key_Escape); }
+    // The control that has the keyboard focus now.
+    static QWidget* Focused();
+
+    // Runs AOpen (the click that opens a modal window); once a new modal window shows, AInside acts on it
+    // from inside its modal run. False when no modal window showed within the time, or when AInside left
+    // it open (it is then closed, so that the test goes on).
+    [[nodiscard]] static bool RunModal(const std::function<void()>& AOpen, const std::function<void(QWidget*)>& AInside,
+                                       int ATimeoutMs = 10000);
+
+    // Opens an entry of the main window's navigation bar as a user does: the group's header, then the entry
+    // (from the pop-up of a collapsed bar, or the entry's button of an expanded one). An empty entry clicks
+    // a group that opens its window itself.
+    [[nodiscard]] static bool OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const QString& AEntry = {});
+
+    // ---- Grids (AGrid: a grid widget or its table view)
+
+    static QTableView* GridView(QWidget* AGrid);
+    // The view's column whose header reads ACaptionOrField, else the column of that field; -1 when none.
+    static int GridColumn(QWidget* AGrid, const QString& ACaptionOrField);
+    static int GridRowCount(QWidget* AGrid);
+    static QModelIndex GridCell(QWidget* AGrid, int ARow, const QString& AColumn);
+    // What a cell shows, and a column's texts over the shown rows.
+    static QString CellText(QWidget* AGrid, int ARow, const QString& AColumn);
+    static QStringList ColumnTexts(QWidget* AGrid, const QString& AColumn);
+    // Clicks a cell (scrolled into view first); false for a hidden column.
+    [[nodiscard]] static bool ClickCell(QWidget* AGrid, int ARow, const QString& AColumn);
+    // Clicks a row in its first shown column.
+    [[nodiscard]] static bool ClickRow(QWidget* AGrid, int ARow);
+    [[nodiscard]] static bool DoubleClickCell(QWidget* AGrid, int ARow, const QString& AColumn);
+    // A navigator button of the grid by its caption or hint ("Inserir", "Excluir", "Cancelar").
+    static QAbstractButton* NavigatorButton(QWidget* AGrid, const QString& ACaption);
+    [[nodiscard]] static bool ClickNavigator(QWidget* AGrid, const QString& ACaption);
+    // The navigator's information panel ("Registro 2 de 5").
+    static QString NavigatorInfo(QWidget* AGrid);
+
+    // ---- Reading
+
+    // What a control shows: the display text of a line editor or spin box, the current text of a combo
+    // box, the text of a text editor, label or button.
+    static QString Text(QWidget* AControl);
+    static QString Text(QWidget* ARoot, const QString& ANameOrCaption);
+    static bool IsChecked(QWidget* AControl);
+    // Whether the control shows and can be used.
+    static bool IsUsable(QWidget* AControl);
+};
