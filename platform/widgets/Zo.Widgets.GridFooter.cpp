@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
+
 TGridFooter::TGridFooter(QTableView* AView, QWidget* AParent) : QWidget(AParent), FView(AView)
 {
     setObjectName(QStringLiteral("GridFooter"));
@@ -23,10 +25,11 @@ TGridFooter::TGridFooter(QTableView* AView, QWidget* AParent) : QWidget(AParent)
 
 void TGridFooter::SetText(int AColumn, const QString& AText)
 {
+    FTexts.insert(AColumn, AText);
     QLabel*& cell = FCells[AColumn];
     if (cell) {
         // The cell keeps its place: the header's signals move it, its text does not.
-        cell->setText(AText);
+        ShowText(AColumn, cell);
         return;
     }
     cell = new QLabel(this);
@@ -34,14 +37,19 @@ void TGridFooter::SetText(int AColumn, const QString& AText)
     cell->setTextFormat(Qt::PlainText);
     cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cell->setContentsMargins(4, 0, 4, 0);
-    cell->setText(AText);
     Relayout();
 }
 
-QString TGridFooter::Text(int AColumn) const
+QString TGridFooter::Text(int AColumn) const { return FTexts.value(AColumn); }
+
+void TGridFooter::ShowText(int AColumn, QLabel* ACell)
 {
-    const QLabel* cell = FCells.value(AColumn);
-    return cell ? cell->text() : QString();
+    const QString text = FTexts.value(AColumn);
+    const QMargins margins = ACell->contentsMargins();
+    const int room = std::max(0, ACell->width() - margins.left() - margins.right());
+    const QString shown = ACell->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    ACell->setText(shown);
+    ACell->setToolTip(shown == text ? QString() : text);
 }
 
 QSize TGridFooter::sizeHint() const { return QSize(QWidget::sizeHint().width(), fontMetrics().height() + 8); }
@@ -77,6 +85,7 @@ void TGridFooter::Relayout()
         }
         const int left = origin + header->sectionViewportPosition(column);
         cell->setGeometry(left, 1, header->sectionSize(column), height() - 1);
+        ShowText(column, cell);
         cell->show();
     }
 }

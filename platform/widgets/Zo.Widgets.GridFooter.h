@@ -16,7 +16,8 @@ class TGridFooter : public QWidget
 public:
     explicit TGridFooter(QTableView* AView, QWidget* AParent = nullptr);
 
-    // The text under a column (of the view's model); an empty text leaves the cell blank.
+    // The text under a column (of the view's model); an empty text leaves the cell blank. A text wider
+    // than its column is shown elided (the whole text is the cell's tip), never run into its neighbour.
     void SetText(int AColumn, const QString& AText);
     QString Text(int AColumn) const;
 
@@ -28,7 +29,9 @@ protected:
 
 private:
     void Relayout();
+    void ShowText(int AColumn, QLabel* ACell);
 
     QPointer<QTableView> FView;
     QHash<int, QLabel*> FCells;
+    QHash<int, QString> FTexts;
 };

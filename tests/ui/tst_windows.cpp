@@ -13,6 +13,7 @@
 #include "Zo.Components.Functions.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Skin.h"
+#include "Zo.Widgets.GridFooter.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,9 +21,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
 #include <QToolBar>
@@ -194,6 +197,8 @@ private slots:
     void commitOfFocusedEditorLetsErrorsThrough();
     void registryCreatesByName();
     void imageFrame();
+    void footerTextsNeverRunTogether_data();
+    void footerTextsNeverRunTogether();
 };
 
 void TWindowsTest::constructionOrder()
@@ -715,6 +720,59 @@ void TWindowsTest::imageFrame()
     data.Post();
     QVERIFY(!frame->acClearImage()->isEnabled());
     TBaseLoadImageFrame::SetFileChooser({});
+}
+
+// Footer texts under columns narrower than they are (an empty grid's columns are as wide as their
+// captions): each shows within its own column, whole or visibly elided, and keeps its whole text.
+void TWindowsTest::footerTextsNeverRunTogether_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("times under short captions") << QStringList{"Setup", "Unit."} << QStringList{"00:00:00", "00:00:00"};
+    QTest::newRow("sums under short captions")
+        << QStringList{"Total", "Custo"} << QStringList{"R$ 227,80", "R$ 109,49"};
+    QTest::newRow("texts that fit") << QStringList{"Tempo de setup", "Custo total"} << QStringList{"1:00", "R$ 1,00"};
+}
+
+void TWindowsTest::footerTextsNeverRunTogether()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, texts);
+    auto* host = new QWidget();
+    TrackWindow(host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setSpacing(0);
+    auto* view = new QTableView(host);
+    QStandardItemModel model(0, int(captions.size()));
+    model.setHorizontalHeaderLabels(captions);
+    view->setModel(&model);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* footer = new TGridFooter(view, host);
+    layout->addWidget(view);
+    layout->addWidget(footer);
+    for (int column = 0; column < texts.size(); ++column)
+        footer->SetText(column, texts.at(column));
+    host->resize(400, 200);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QStringList cells;
+    int right = -1;
+    for (int column = 0; column < texts.size(); ++column) {
+        const auto* cell = footer->findChild<QLabel*>(QStringLiteral("GridFooterCell%1").arg(column));
+        QVERIFY(cell);
+        QCOMPARE(footer->Text(column), texts.at(column));
+        // What the cell shows fits inside it, after its neighbour on the left.
+        QCOMPARE(ShownText(cell), cell->text());
+        QVERIFY(cell->geometry().left() > right);
+        right = cell->geometry().right();
+        const bool whole = cell->text() == texts.at(column);
+        QVERIFY2(whole || cell->text().endsWith(QChar(0x2026)), qPrintable(cell->text()));
+        QCOMPARE(cell->toolTip(), whole ? QString() : texts.at(column));
+        cells << cell->text();
+    }
+    if (captions.first() == QLatin1String("Tempo de setup"))
+        QCOMPARE(cells, texts);
+    view->setModel(nullptr);
 }
 
 VW_UI_TEST_MAIN(TWindowsTest)
