@@ -5,7 +5,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,6 +59,36 @@ QAbstractButton* TBaseDialogForm::FocusedPushButton() const
     if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))
         return static_cast<QAbstractButton*>(focused);
     return nullptr;
+}
+
+QWidget* TBaseDialogForm::FirstEditorIn(QWidget* ARoot) const
+{
+    QWidget* widget = ARoot;
+    while ((widget = widget->nextInFocusChain()) != ARoot) {
+        if (!ARoot->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly())
+            continue;
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget); spin && spin->isReadOnly())
+            continue;
+        if (auto* text = qobject_cast<QPlainTextEdit*>(widget); text && text->isReadOnly())
+            continue;
+        return widget;
+    }
+    return nullptr;
+}
+
+void TBaseDialogForm::showEvent(QShowEvent* AEvent)
+{
+    TBaseLayoutForm::showEvent(AEvent);
+    if (AEvent->spontaneous())
+        return;
+    QWidget* focused = focusWidget();
+    if (focused && !FFooter->isAncestorOf(focused))
+        return;
+    if (QWidget* editor = FirstEditorIn(FContent))
+        editor->setFocus(Qt::TabFocusReason);
 }
 
 void TBaseDialogForm::keyPressEvent(QKeyEvent* AEvent)

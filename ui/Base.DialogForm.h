@@ -9,7 +9,8 @@ class QPushButton;
 // A modal dialog window: the content group, a separator and a footer with "&Ok" (acOk; every dialog
 // connects its own handler through ActionList()->Connect) left of "&Cancelar" (acCancel: modal result
 // Cancel). Enter on a focused push button presses it; Enter anywhere else (an editor, no focus) triggers acOk.
-// Escape triggers acCancel.
+// Escape triggers acCancel. Shown, the dialog puts the focus in its first editor that can be typed in
+// (unless the dialog chose another focus itself), never on a footer button.
 class TBaseDialogForm : public TBaseLayoutForm
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+    // The first editor under ARoot, in Tab order, that can be typed in (none when there is none).
+    QWidget* FirstEditorIn(QWidget* ARoot) const;
 
 private:
     QAbstractButton* FocusedPushButton() const;

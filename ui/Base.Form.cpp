@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -301,6 +302,18 @@ void TBaseForm::showEvent(QShowEvent* AEvent)
         if (TSkinContainerSingleton::Instantiated())
             SkinChanged(TSkin::GetCurrentSkin());
     });
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier && isWindow()
+        && windowModality() != Qt::NonModal)
+    {
+        AEvent->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
 }
 
 void TBaseForm::closeEvent(QCloseEvent* AEvent)

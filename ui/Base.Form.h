@@ -111,6 +111,8 @@ protected:
 
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
+    // Esc closes a window shown modally (its close counts as Cancel); other windows pass it on.
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     struct TEditEntry

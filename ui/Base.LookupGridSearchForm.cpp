@@ -3,8 +3,10 @@
 #include "Zo.DataSet.Model.h"
 #include "Zo.Dialogs.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -26,6 +28,31 @@ TBaseLookupGridSearchForm::TBaseLookupGridSearchForm(QWidget* AOwner) : TBaseLoo
         layout->addWidget(FGrid, 1);
     }
     connect(FGrid, &QTableView::doubleClicked, this, [this] { acOk()->trigger(); });
+    auto* choose = new QAction(FGrid);
+    choose->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    choose->setShortcutContext(Qt::WidgetShortcut);
+    FGrid->addAction(choose);
+    connect(choose, &QAction::triggered, this, [this] {
+        if (FGrid->currentIndex().isValid())
+            acOk()->trigger();
+    });
+}
+
+void TBaseLookupGridSearchForm::showEvent(QShowEvent* AEvent)
+{
+    TBaseLookupSearchForm::showEvent(AEvent);
+    if (AEvent->spontaneous())
+        return;
+    FGrid->setFocus(Qt::OtherFocusReason);
+    // The current row of the candidates is the grid's current row, so Enter chooses it at once.
+    if (!FGrid->currentIndex().isValid() && FFind && FFind->rowCount() > 0 && FModel) {
+        const int row = std::max(0, odsRecords()->RecNo() - 1);
+        for (int column = 0; column < FFind->columnCount(); ++column)
+            if (!FGrid->isColumnHidden(column)) {
+                FGrid->setCurrentIndex(FFind->index(std::min(row, FFind->rowCount() - 1), column));
+                break;
+            }
+    }
 }
 
 void TBaseLookupGridSearchForm::PrepareSearch()

@@ -9,8 +9,8 @@ class TDataSetCursorSync;
 class TDataSetTableModel;
 
 // The chooser with a read-only grid: a find panel (plain "contains", case ignored), one column per field,
-// fitted to its contents; "Inactive" hidden, fields ending in "Id" at most 35 pixels wide; a double click
-// chooses.
+// fitted to its contents; "Inactive" hidden, fields ending in "Id" at most 35 pixels wide. It opens with
+// the focus in the grid: Up and Down move, Enter or a double click chooses.
 class TBaseLookupGridSearchForm : public TBaseLookupSearchForm
 {
     Q_OBJECT
@@ -25,6 +25,7 @@ public:
 
 protected:
     void PrepareSearch() override;
+    void showEvent(QShowEvent* AEvent) override;
     // The row the grid shows as current; none while the find text hides every row.
     bool PrepareChoice() override;
 

@@ -4,6 +4,8 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,4 +32,32 @@ TMainDtoSearchRecordWithFilterBaseForm::TMainDtoSearchRecordWithFilterBaseForm(Q
     layout->addWidget(footer);
     if (auto* content = qobject_cast<QVBoxLayout*>(LayoutGroupContent()->layout()))
         content->insertWidget(0, FFilter);
+}
+
+void TMainDtoSearchRecordWithFilterBaseForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    // Enter in a filter editor searches with what it holds; it opens no record.
+    const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    QWidget* focused = focusWidget();
+    if (enter && (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focused
+        && FFilter->isAncestorOf(focused) && !qobject_cast<QPushButton*>(focused))
+    {
+        AEvent->accept();
+        if (FSearch->isEnabled())
+            FSearch->trigger();
+        return;
+    }
+    TMainDtoSearchRecordBaseForm::keyPressEvent(AEvent);
+}
+
+void TMainDtoSearchRecordWithFilterBaseForm::showEvent(QShowEvent* AEvent)
+{
+    TMainDtoSearchRecordBaseForm::showEvent(AEvent);
+    if (AEvent->spontaneous())
+        return;
+    QWidget* focused = focusWidget();
+    if (focused && FFilter->isAncestorOf(focused))
+        return;
+    if (QWidget* editor = FirstEditorIn(FFilterContent))
+        editor->setFocus(Qt::TabFocusReason);
 }

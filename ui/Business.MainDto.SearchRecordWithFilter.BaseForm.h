@@ -5,7 +5,8 @@
 class QGroupBox;
 
 // The search window with the group "Filtros de pesquisa": a descendant puts its filter editors into
-// LayoutGroupFilterContent; "Pesquisar" searches again.
+// LayoutGroupFilterContent; "Pesquisar", or Enter in a filter editor, searches again. The window opens with
+// the focus in its first filter.
 class TMainDtoSearchRecordWithFilterBaseForm : public TMainDtoSearchRecordBaseForm
 {
     Q_OBJECT
@@ -17,6 +18,10 @@ public:
     QGroupBox* LayoutGroupFilter() const { return FFilter; }
     QWidget* LayoutGroupFilterContent() const { return FFilterContent; }
     QAction* acSearch() const { return FSearch; }
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     QGroupBox* FFilter = nullptr;

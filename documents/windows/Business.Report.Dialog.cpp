@@ -13,6 +13,7 @@
 #include "Zo.Report.Impl.h"
 #include "Zo.Skin.Colors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -283,6 +284,20 @@ TReportDialog::TReportDialog(QWidget* AOwner, const TBaseReportModuleClass& ARep
     };
     connect(FList, &QListView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         const int row = AIndex.row();
+        ActionList()->Run([this, row] {
+            SelectRow(row);
+            FShow->trigger();
+        });
+    });
+    // Enter on a row runs it, as a double click does.
+    auto* runRow = new QAction(FList);
+    runRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    runRow->setShortcutContext(Qt::WidgetShortcut);
+    FList->addAction(runRow);
+    connect(runRow, &QAction::triggered, this, [this] {
+        const int row = FList->currentIndex().row();
+        if (row < 0)
+            return;
         ActionList()->Run([this, row] {
             SelectRow(row);
             FShow->trigger();

@@ -1,6 +1,7 @@
 #include "MasterData.Editors.h"
 
 #include "Zo.DataSet.Model.h"
+#include "Zo.Editors.DateTime.h"
 #include "Zo.Functions.h"
 
 #include <QAbstractButton>
@@ -8,8 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,23 +88,45 @@ void TMaskEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
 
 QWidget* TTimeEditDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    auto* editor = new QTimeEdit(AParent);
-    editor->setDisplayFormat(QStringLiteral("HH:mm"));
-    editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    auto* editor = new TTimeEdit(AParent);
+    editor->SetShowSeconds(false);
+    editor->SetNullable(false);
     return editor;
 }
 
 void TTimeEditDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
 {
+    auto* editor = static_cast<TTimeEdit*>(AEditor);
+    // Read again only when the cell changed under the editor: a text being typed stays.
+    if (editor->isModified())
+        return;
     const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
-    static_cast<QTimeEdit*>(AEditor)->setTime(value.canConvert<TTime>() ? value.value<TTime>().ToQTime() : QTime(0, 0));
+    editor->setTime(value.canConvert<TTime>() ? value.value<TTime>().ToQTime() : QTime(0, 0));
+    editor->selectAll();
 }
 
 void TTimeEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
 {
-    const QTime time = static_cast<QTimeEdit*>(AEditor)->time();
+    // A refused text writes nothing: the cell keeps (and shows) the time it had.
+    auto* editor = static_cast<TTimeEdit*>(AEditor);
+    if (!editor->CommitText())
+        return;
+    const QTime time = editor->time();
     AModel->setData(AIndex, QVariant::fromValue(TTime::FromQTime(QTime(time.hour(), time.minute()))),
                     TDataSetTableModel::ValueRole);
+}
+
+bool TTimeEditDelegate::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    // Tab or Enter on a time that does not read keeps the editor open with its mark.
+    if (AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        auto* editor = qobject_cast<TTimeEdit*>(AObject);
+        if (editor && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
+            && !editor->CommitText())
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(AObject, AEvent);
 }
 
 TPictureDelegate::TPictureDelegate(int ASize, QObject* AParent) : QStyledItemDelegate(AParent), FSize(ASize) {}

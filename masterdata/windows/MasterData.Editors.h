@@ -51,8 +51,8 @@ private:
     QString FInputMask;
 };
 
-// A grid cell of a time of day, edited in hours and minutes without spin buttons; an empty time is edited
-// as 00:00.
+// A grid cell of a time of day, typed in hours and minutes (TTimeEdit); an empty time is edited as 00:00,
+// and a time that does not read is refused with the editor's mark.
 class TTimeEditDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -64,6 +64,9 @@ public:
                           const QModelIndex& AIndex) const override;
     void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
     void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 };
 
 // A read-only grid cell of a picture (a blob field), drawn scaled into the cell; no text.

@@ -4,15 +4,18 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +109,8 @@ TReportPreviewForm::TReportPreviewForm(TReportEngine& AEngine, QWidget* AParent)
     FScroll->setBackgroundRole(QPalette::Dark);
     FView = new TReportPageView(FEngine.Document(), FScroll);
     FScroll->setWidget(FView);
+    FScroll->installEventFilter(this);
+    FScroll->viewport()->installEventFilter(this);
     layout->addWidget(FScroll, 1);
     resize(900, 700);
     UpdateView();
@@ -121,6 +126,66 @@ void TReportPreviewForm::SetZoom(double AZoom)
 {
     FZoom = std::clamp(AZoom, 0.25, 4.0);
     UpdateView();
+}
+
+void TReportPreviewForm::ShowPageAt(int APage, bool AFromBottom)
+{
+    SetPage(APage);
+    QScrollBar* bar = FScroll->verticalScrollBar();
+    bar->setValue(AFromBottom ? bar->maximum() : bar->minimum());
+}
+
+bool TReportPreviewForm::TurnPageByKey(const QKeyEvent& AEvent)
+{
+    if ((AEvent.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (AEvent.key()) {
+    case Qt::Key_PageDown:
+        ShowPageAt(FPage + 1, false);
+        return true;
+    case Qt::Key_PageUp:
+        ShowPageAt(FPage - 1, false);
+        return true;
+    case Qt::Key_Home:
+        ShowPageAt(0, false);
+        return true;
+    case Qt::Key_End:
+        ShowPageAt(FEngine.Document().PageCount() - 1, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TReportPreviewForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (TurnPageByKey(*AEvent)) {
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
+
+bool TReportPreviewForm::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    // The page area scrolls by itself; these keys turn pages instead.
+    if (AObject == FScroll && AEvent->type() == QEvent::KeyPress)
+        return TurnPageByKey(*static_cast<QKeyEvent*>(AEvent));
+    if (AObject == FScroll->viewport() && AEvent->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(AEvent);
+        const int delta = wheel->angleDelta().y();
+        const QScrollBar* bar = FScroll->verticalScrollBar();
+        const int last = FEngine.Document().PageCount() - 1;
+        if (wheel->modifiers() == Qt::NoModifier && delta < 0 && bar->value() >= bar->maximum() && FPage < last) {
+            ShowPageAt(FPage + 1, false);
+            return true;
+        }
+        if (wheel->modifiers() == Qt::NoModifier && delta > 0 && bar->value() <= bar->minimum() && FPage > 0) {
+            ShowPageAt(FPage - 1, true);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(AObject, AEvent);
 }
 
 void TReportPreviewForm::UpdateView()

@@ -1,5 +1,7 @@
 #include "Zo.Widgets.Callout.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,8 +42,11 @@ void TCallout::Popup(QWidget* AControl)
     FControl = AControl;
 
     const int wanted = FContent ? std::clamp(FContent->sizeHint().width() + 24, 280, 480) : 280;
-    const int width = std::min(wanted, std::max(window->width() - 8, 80));
-    const int height = FContent ? std::max(FContent->sizeHint().height(), FContent->minimumHeight()) + 2 : 38;
+    // Never narrower than the content allows (a fixed-size panel): the size placed is the size shown.
+    const QSize least = layout()->minimumSize();
+    const int width = std::max(std::min(wanted, std::max(window->width() - 8, 80)), least.width());
+    const int height = std::max(FContent ? std::max(FContent->sizeHint().height(), FContent->minimumHeight()) + 2 : 38,
+                                least.height());
     resize(width, height);
 
     const QPoint below = AControl->mapTo(window, QPoint(0, AControl->height() + 4));
@@ -54,6 +59,7 @@ void TCallout::Popup(QWidget* AControl)
     FAnimation.stop();
     raise();
     show();
+    qApp->installEventFilter(this);
     if (FAnimationTime > 0) {
         FAnimation.setDuration(FAnimationTime);
         FAnimation.setStartValue(target + QPoint(0, 12));
@@ -68,4 +74,36 @@ void TCallout::ClosePopup()
 {
     FAnimation.stop();
     hide();
+}
+
+void TCallout::hideEvent(QHideEvent* AEvent)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(AEvent);
+}
+
+bool TCallout::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    auto* widget = qobject_cast<QWidget*>(AObject);
+    if (!widget || !isVisible())
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape && widget->window() == window()) {
+            ClosePopup();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const bool inside = widget == this || isAncestorOf(widget);
+        const bool onControl = FControl && (widget == FControl || FControl->isAncestorOf(widget));
+        if (!inside && !onControl)
+            ClosePopup();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
 }

@@ -6,7 +6,8 @@
 
 // A callout: a framed popup that shows one content widget beside a control. It lives inside the
 // control's top-level window (as a raised child), so it needs no window of its own, and slides into
-// place with a move animation. The content widget is owned by the callout.
+// place with a move animation. The content widget is owned by the callout. While it is shown, Esc or a
+// click anywhere outside it (its control excepted, which toggles it) closes it.
 class TCallout : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
     void ClosePopup();
     bool IsPopped() const { return isVisible(); }
     QWidget* Control() const { return FControl; }
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
 
 private:
     QPointer<QWidget> FContent;

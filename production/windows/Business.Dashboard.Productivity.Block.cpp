@@ -11,12 +11,13 @@
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Skin.Colors.h"
+#include "Zo.Editors.DateTime.h"
 
 #include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCursor>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,14 +34,14 @@
 
 namespace {
 
-QDateEdit* NewDateEdit(QWidget* AParent, const QString& AName)
+// A period date: it always holds a day.
+TDateEdit* NewDateEdit(QWidget* AParent, const QString& AName)
 {
-    auto* edit = new QDateEdit(AParent);
+    auto* edit = new TDateEdit(AParent);
     edit->setObjectName(AName);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    edit->SetNullable(false);
+    edit->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    edit->CalendarWidget()->setFirstDayOfWeek(Qt::Monday);
     return edit;
 }
 
@@ -200,8 +201,10 @@ int TDashboardProductivityBlock::SelectedJobResourceId() const
 void TDashboardProductivityBlock::Refresh()
 {
     TComponentFunctions::PerformCtrlLostFocus();
-    FInitialDate->interpretText();
-    FFinalDate->interpretText();
+    // A refused date keeps its mark, and nothing is loaded for a period that is not the one shown.
+    const bool initial = FInitialDate->CommitText();
+    if (!FFinalDate->CommitText() || !initial)
+        return;
     LoadData(SelectedJobResourceId(), FInitialDate->date(), FFinalDate->date());
 }
 

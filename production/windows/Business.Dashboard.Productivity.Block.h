@@ -9,7 +9,7 @@
 
 class QChartView;
 class QComboBox;
-class QDateEdit;
+class TDateEdit;
 class QLabel;
 class QPieSeries;
 class QToolButton;
@@ -51,8 +51,8 @@ public:
     bool IsChartShown() const;
 
     QComboBox* ctJobResource() const { return FJobResource; }
-    QDateEdit* dtInitialDateTime() const { return FInitialDate; }
-    QDateEdit* dtFinalDateTime() const { return FFinalDate; }
+    TDateEdit* dtInitialDateTime() const { return FInitialDate; }
+    TDateEdit* dtFinalDateTime() const { return FFinalDate; }
     QToolButton* btnRefresh() const { return FRefresh; }
     QChartView* cxGrid() const { return FChartView; }
     QPieSeries* PieSeries() const { return FSeries; }
@@ -72,8 +72,8 @@ private:
 
     QMap<QString, QString> FHints;
     QComboBox* FJobResource = nullptr;
-    QDateEdit* FInitialDate = nullptr;
-    QDateEdit* FFinalDate = nullptr;
+    TDateEdit* FInitialDate = nullptr;
+    TDateEdit* FFinalDate = nullptr;
     QToolButton* FRefresh = nullptr;
     QChartView* FChartView = nullptr;
     QPieSeries* FSeries = nullptr;

@@ -3,6 +3,7 @@
 #include "Base.BandedHeader.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Widgets.GridFooter.h"
+#include "Zo.Editors.Number.h"
 
 #include <QAction>
 #include <QApplication>
@@ -395,11 +396,9 @@ void TManagementGrid::UpdateNavigator()
 
 QSpinBox* TManagementFilters::NewProdOrdIdEdit(QWidget* AParent)
 {
-    auto* edit = new QSpinBox(AParent);
+    auto* edit = new TNumberEdit(AParent);
     edit->setObjectName(QStringLiteral("edtProdOrdId"));
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setRange(0, std::numeric_limits<int>::max());
-    edit->setSpecialValueText(QStringLiteral(" "));
     return edit;
 }
 

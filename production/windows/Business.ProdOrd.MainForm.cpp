@@ -36,11 +36,11 @@
 #include "Zo.Functions.h"
 #include "Zo.Querying.Impl.h"
 #include "Zo.RestClient.Exceptions.h"
+#include "Zo.Editors.DateTime.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -351,12 +351,10 @@ void TProdOrdMainForm::BuildLayout()
     TPickListFunctions::PrepareCombo(FPartnerName);
     FPartnerName->setProperty("dataField", QStringLiteral("PartnerName"));
     AddLabelled(lineB, 0, Str("Parceiro de negócio"), FPartnerName, 1);
-    FDeliveryDate = new QDateEdit(content);
+    FDeliveryDate = new TDateEdit(content);
     FDeliveryDate->setObjectName(QStringLiteral("edtDeliveryDate"));
     FDeliveryDate->setProperty("dataField", QStringLiteral("DeliveryDate"));
-    FDeliveryDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    FDeliveryDate->setCalendarPopup(true);
-    FDeliveryDate->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    FDeliveryDate->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     AddLabelled(lineB, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
     FQuantity = new QSpinBox(content);
     FQuantity->setObjectName(QStringLiteral("edtQuantity"));

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class QDateEdit;
 class QDateTimeEdit;
 class QComboBox;
 class QLabel;
@@ -18,6 +17,7 @@ class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class TCostAndPriceObserver;
+class TDateEdit;
 class TOperationMaskDto;
 class TProdOrdAdditionalCostsFrame;
 class TProdOrdCostAndPriceExpectedFrame;
@@ -124,7 +124,7 @@ public:
     QLabel* lblStatus() const { return FStatus; }
     QLabel* lblStatusPicture() const { return FStatusPicture; }
     QComboBox* cbxPartnerName() const { return FPartnerName; }
-    QDateEdit* edtDeliveryDate() const { return FDeliveryDate; }
+    TDateEdit* edtDeliveryDate() const { return FDeliveryDate; }
     QSpinBox* edtQuantity() const { return FQuantity; }
     QProgressBar* pbCompletionPercent() const { return FCompletion; }
     QTabWidget* LayoutGroupTabs() const { return FTabs; }
@@ -195,7 +195,7 @@ private:
     QLabel* FStatus = nullptr;
     QLabel* FStatusPicture = nullptr;
     QComboBox* FPartnerName = nullptr;
-    QDateEdit* FDeliveryDate = nullptr;
+    TDateEdit* FDeliveryDate = nullptr;
     QSpinBox* FQuantity = nullptr;
     QProgressBar* FCompletion = nullptr;
     QList<QDateTimeEdit*> FDates;

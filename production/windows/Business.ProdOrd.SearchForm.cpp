@@ -5,6 +5,7 @@
 #include "Controller.ProdOrd.h"
 #include "Zo.DataSet.Model.h"
 #include "Zo.Querying.Impl.h"
+#include "Zo.Editors.Number.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,11 +55,9 @@ TProdOrdSearchForm::TProdOrdSearchForm(QWidget* AOwner) : TMainDtoSearchRecordWi
 
     auto* filters = new QGridLayout(LayoutGroupFilterContent());
     filters->setContentsMargins(0, 0, 0, 0);
-    FId = new QSpinBox(LayoutGroupFilterContent());
+    FId = new TNumberEdit(LayoutGroupFilterContent());
     FId->setObjectName(QStringLiteral("edtId"));
-    FId->setButtonSymbols(QAbstractSpinBox::NoButtons);
     FId->setRange(0, std::numeric_limits<int>::max());
-    FId->setSpecialValueText(QStringLiteral(" "));
     FTitle = new QLineEdit(LayoutGroupFilterContent());
     FTitle->setObjectName(QStringLiteral("edtTitle"));
     FTitle->setMaxLength(100);

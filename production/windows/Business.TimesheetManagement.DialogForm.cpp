@@ -8,11 +8,11 @@
 #include "Zo.DataSet.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Helpers.h"
+#include "Zo.Editors.DateTime.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,11 +124,10 @@ TTimesheetManagementDialogForm::TTimesheetManagementDialogForm(QWidget* AOwner, 
                  NewDisplay(parent, FTimesheet, QStringLiteral("TimesheetId"), QStringLiteral("edtTimesheetId")));
 
     const auto dateEdit = [&](const QString& AField, const QString& AName) {
-        auto* edit = new QDateEdit(parent);
+        auto* edit = new TDateEdit(parent);
         edit->setObjectName(AName);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+        edit->SetNullable(false);
+        edit->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
         if (TFieldLink* link = CreateFieldLink(edit, FTimesheet, AField)) {
             link->SetAutoEdit(true);
             link->OnError = ReportError;
@@ -138,9 +136,9 @@ TTimesheetManagementDialogForm::TTimesheetManagementDialogForm(QWidget* AOwner, 
         return edit;
     };
     const auto timeEdit = [&](const QString& AField, const QString& AName) {
-        auto* edit = new QTimeEdit(parent);
+        auto* edit = new TTimeEdit(parent);
         edit->setObjectName(AName);
-        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edit->SetNullable(false);
         if (TFieldLink* link = CreateFieldLink(edit, FTimesheet, AField)) {
             link->SetAutoEdit(true);
             link->OnError = ReportError;
@@ -239,6 +237,15 @@ void TTimesheetManagementDialogForm::acOkExecute()
 {
     if (!FLoaded)
         return;
+    // A date or time that does not read keeps its mark and the focus; nothing is sent.
+    QWidget* refused = nullptr;
+    for (TFieldLink* link : std::as_const(FEditLinks))
+        if (!link->Validate(false) && !refused)
+            refused = link->Widget();
+    if (refused) {
+        refused->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     SaveTimesheet();
 }
 

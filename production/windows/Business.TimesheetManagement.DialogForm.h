@@ -9,14 +9,14 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimeEdit;
 class TDataSet;
+class TDateEdit;
 class TFieldLink;
+class TTimeEdit;
 
 // "Edição manual de apontamentos de horas": one timesheet, loaded by its slug as the dialog opens, whose
 // start and finish (date and time of day) may be corrected, or which may be deleted after a question.
@@ -53,10 +53,10 @@ public:
     TDataSet* cdsTimesheet() const { return FTimesheet; }
     QAction* acDelete() const { return FDelete; }
     QPushButton* btDelete() const { return FDeleteButton; }
-    QDateEdit* edtStartDate() const { return FStartDate; }
-    QTimeEdit* edtStartTime() const { return FStartTime; }
-    QDateEdit* edtFinishDate() const { return FFinishDate; }
-    QTimeEdit* edtFinishTime() const { return FFinishTime; }
+    TDateEdit* edtStartDate() const { return FStartDate; }
+    TTimeEdit* edtStartTime() const { return FStartTime; }
+    TDateEdit* edtFinishDate() const { return FFinishDate; }
+    TTimeEdit* edtFinishTime() const { return FFinishTime; }
     // Whether the row "Motivo de parada" is shown.
     bool IsJobDowntimeShown() const;
     QLineEdit* edtJobDowntimeTitle() const { return FDowntime; }
@@ -77,10 +77,10 @@ private:
     TDataSet* FTimesheet = nullptr;
     QAction* FDelete = nullptr;
     QPushButton* FDeleteButton = nullptr;
-    QDateEdit* FStartDate = nullptr;
-    QTimeEdit* FStartTime = nullptr;
-    QDateEdit* FFinishDate = nullptr;
-    QTimeEdit* FFinishTime = nullptr;
+    TDateEdit* FStartDate = nullptr;
+    TTimeEdit* FStartTime = nullptr;
+    TDateEdit* FFinishDate = nullptr;
+    TTimeEdit* FFinishTime = nullptr;
     QFormLayout* FForm = nullptr;
     QList<TFieldLink*> FEditLinks;
     QLineEdit* FDowntime = nullptr;

@@ -24,12 +24,12 @@
 #include "Zo.Querying.Impl.h"
 #include "Zo.RestClient.Exceptions.h"
 #include "Zo.Skin.Colors.h"
+#include "Zo.Editors.DateTime.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,7 +51,6 @@ std::function<int(QWidget*, const QString&)> TTimesheetManagementMainForm::EditD
 namespace {
 
 constexpr int MaxPeriodInDays = 60;
-const QDate EmptyDate(1899, 12, 30);
 
 // The kind column: the kind's picture without text.
 class TKindDelegate : public QStyledItemDelegate
@@ -74,25 +73,19 @@ protected:
     }
 };
 
-// A date editor that may stand empty: its minimum (1899-12-30) shows as a blank and counts as empty;
-// Ctrl+Delete empties it.
-QDateEdit* NewDateEdit(QWidget* AParent, const QString& AObjectName)
+// A date filter that may stand empty (no limit).
+TDateEdit* NewDateEdit(QWidget* AParent, const QString& AObjectName)
 {
-    auto* edit = new QDateEdit(AParent);
+    auto* edit = new TDateEdit(AParent);
     edit->setObjectName(AObjectName);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setMinimumDate(EmptyDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    edit->calendarWidget()->setGridVisible(true);
+    edit->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    edit->CalendarWidget()->setGridVisible(true);
     return edit;
 }
 
-TDateTime DateOf(const QDateEdit* AEdit)
+TDateTime DateOf(const TDateEdit* AEdit)
 {
-    const QDate date = AEdit->date();
-    return date <= EmptyDate ? TDateTime() : TDateTime::FromDateAndTime(date);
+    return AEdit->IsNull() ? TDateTime() : TDateTime::FromDateAndTime(AEdit->date());
 }
 
 int CurrentId(const QComboBox* ACombo)
@@ -499,6 +492,10 @@ QString TTimesheetManagementMainForm::TotalTimeText(const QVariant& ASum)
 
 void TTimesheetManagementMainForm::acLoadExecute()
 {
+    // A date that does not read keeps its mark: nothing is loaded for dates other than those shown.
+    const bool startRead = FStartDate->CommitText();
+    if (!FEndDate->CommitText() || !startRead)
+        return;
     std::shared_ptr<IQuerying> query;
     try {
         // A refusal ends the load here, before any lock or request.

@@ -12,7 +12,7 @@
 class IQuerying;
 class QAction;
 class QComboBox;
-class QDateEdit;
+class TDateEdit;
 class QLineEdit;
 class QMenu;
 class QSpinBox;
@@ -66,8 +66,8 @@ public:
     // Whether the logged-in employee may correct and delete timesheets.
     static bool ManagesTimesheets();
 
-    QDateEdit* edtStartDate() const { return FStartDate; }
-    QDateEdit* edtEndDate() const { return FEndDate; }
+    TDateEdit* edtStartDate() const { return FStartDate; }
+    TDateEdit* edtEndDate() const { return FEndDate; }
     QComboBox* cbxEmployee() const { return FEmployee; }
     QComboBox* cbxJobResource() const { return FJobResource; }
     QComboBox* cbxJobType() const { return FJobType; }
@@ -112,8 +112,8 @@ private:
     void BuildLayout();
     void ApplyRights();
 
-    QDateEdit* FStartDate = nullptr;
-    QDateEdit* FEndDate = nullptr;
+    TDateEdit* FStartDate = nullptr;
+    TDateEdit* FEndDate = nullptr;
     QComboBox* FEmployee = nullptr;
     QComboBox* FJobResource = nullptr;
     QComboBox* FJobType = nullptr;

@@ -1,4 +1,5 @@
 #include "Business.Attachment.Consts.h"
+#include "Business.Attachment.DescriptionForm.h"
 #include "Business.Attachment.Form.h"
 #include "Business.Attachment.FileTypes.h"
 #include "Business.Attachment.Frame.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TAttachmentsTest : public TWindowTestBase
 {

@@ -459,6 +459,26 @@ private slots:
         QVERIFY(FPdfText.contains("Ordem 7"));
     }
 
+    // Enter on a row runs it, as a double click does; Esc closes the dialog shown modally, as Cancel.
+    void keyboardRunsARowAndEscCloses()
+    {
+        SeedTemplate("Ordem com itens");
+        TReportDialog* dialog = OpenDialog(OrderData());
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QListView* list = dialog->TemplateList();
+        list->setFocus();
+        list->setCurrentIndex(dialog->ListModel()->index(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(Settle([&] { return FPreviews == 1 && !dialog->IsLocked(); }));
+
+        dialog->hide();
+        QTimer::singleShot(0, dialog, [list] { QTest::keyClick(list, Qt::Key_Escape); });
+        QCOMPARE(dialog->ShowModal(), int(mrCancel));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(FPreviews, 1);
+    }
+
     void brokenTemplateShowsAnError_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -44,6 +44,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QSortFilterProxyModel>
@@ -697,6 +698,43 @@ private slots:
         QCOMPARE(form->odsSchedule(2)->RecordCount(), 0);
     }
 
+    // An interval's time typed in its cell: the typed text replaces the cell's, a time that does not exist
+    // keeps the editor open with its mark, and Esc leaves the cell as it was.
+    void shiftIntervalTimeTyped()
+    {
+        auto* form = OpenWindow<TShiftMainForm>();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->acNewExecute();
+        AddInterval(form->odsSchedule(2), 8, 12);
+        QTableView* view = form->frmSchedule(2)->grdSchedules()->View();
+        const QModelIndex start = view->model()->index(0, 0);
+        view->setFocus();
+        view->setCurrentIndex(start);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("08:00"));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("0730"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(start.data().toString(), QStringLiteral("07:30"));
+        QCOMPARE(Intervals(form->odsSchedule(2)), QStringLiteral("07:30-12:00"));
+
+        view->setCurrentIndex(start);
+        QTest::keyClick(view, Qt::Key_F2);
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("25:10"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), editor); // still editing, marked
+        QVERIFY(editor->property("validationError").toBool());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(start.data().toString(), QStringLiteral("07:30"));
+        QCOMPARE(Intervals(form->odsSchedule(2)), QStringLiteral("07:30-12:00"));
+    }
+
     void shiftIsSavedWithItsSevenListsAndMidnightTravelsAsATime()
     {
         DeleteAll(&TShiftDto::staticMetaObject);
@@ -824,6 +862,30 @@ private slots:
         if (!confirmationValid)
             QCOMPARE(TEmployeePasswordForm::ConfirmationError(password, confirmation),
                      QString::fromUtf8("A confirmação da nova senha não confere!"));
+    }
+
+    // The dialog opens with the focus in "Nova senha"; typed in Tab order, Enter confirms and sends.
+    void employeePasswordDialogByKeyboard()
+    {
+        const QJsonObject employee = Server().Seed(Tenant(), QStringLiteral("TEmployeeDto"),
+                                                   QJsonObject{{QStringLiteral("FirstName"), QStringLiteral("Ana")}});
+        const int id = employee[QStringLiteral("Id")].toInt();
+        std::unique_ptr<TEmployeePasswordForm> dialog(TBaseForm::Create<TEmployeePasswordForm>(nullptr, id));
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QCOMPARE(QApplication::focusWidget(), dialog->ctNewPassword());
+        QTest::keyClicks(dialog->ctNewPassword(), QStringLiteral("Segredo 2"));
+        QTest::keyClick(dialog->ctNewPassword(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->ctConfirmPassword());
+        QTest::keyClicks(dialog->ctConfirmPassword(), QStringLiteral("Segredo 2"));
+        Server().ClearRequests();
+        QTest::keyClick(dialog->ctConfirmPassword(), Qt::Key_Return);
+        QVERIFY(Settle([&] { return dialog->ModalResult() == mrOk; }));
+        const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(QByteArray::fromBase64(puts.first().JsonBody()[QStringLiteral("NewPassword")].toString().toLatin1()),
+                 QByteArray("Segredo 2"));
     }
 
     void employeePasswordDialogSendsThePasswordAsTyped()

@@ -20,6 +20,7 @@
 #include "monitoring_fixture.h"
 #include "TestSupport.WindowTest.h"
 #include "Zo.Dialogs.Exceptions.h"
+#include "Zo.Editors.DateTime.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.ResourceUtils.h"
 #include "Zo.Skin.Colors.h"
@@ -28,7 +29,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>

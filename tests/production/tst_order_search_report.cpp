@@ -4,6 +4,7 @@
 #include "Base.ReportModule.h"
 #include "Business.GlobalData.h"
 #include "Business.ProdOrd.Dto.h"
+#include "Business.ProdOrd.MainForm.h"
 #include "Business.ProdOrd.ReportModule.h"
 #include "Business.ProdOrd.SearchForm.h"
 #include "Documents.Model.Registration.h"
@@ -20,12 +21,15 @@
 #include "../ui/wire_helpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -237,6 +241,64 @@ private slots:
         QCOMPARE(SentCriteria(sent), criteria);
         QCOMPARE(SentSort(sent), QStringList({"Id Asc"}));
         QCOMPARE(form->odsRecords()->RecordCount(), rows);
+    }
+
+    // Enter in a filter editor searches with it and opens nothing; a later click on "Pesquisar" only searches
+    // (nothing was left armed); Enter on a row opens that order.
+    void enterSearchesFromTheFiltersAndOpensFromTheList()
+    {
+        TProdOrdSearchForm* form = OpenSearch();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->cbxStatus()->setCurrentIndex(form->cbxStatus()->findData(QStringLiteral("All")));
+        QTest::mouseClick(form->edtTitle(), Qt::LeftButton);
+        QTest::keyClicks(form->edtTitle(), QStringLiteral("Eixos"));
+        Server().ClearRequests();
+        QTest::keyClick(form->edtTitle(), Qt::Key_Return);
+        QVERIFY(Settle([&] { return !form->IsLocked() && !Server().Requests("GET", "/productionorders").isEmpty(); }));
+        QVERIFY(SentCriteria(Server().Requests("GET", "/productionorders").last()).contains("Title Contains Eixos"));
+        QCOMPARE(form->ModalResult(), int(mrNone));
+
+        auto* search = form->findChild<QPushButton*>(QStringLiteral("btSearch"));
+        QVERIFY(search);
+        Server().ClearRequests();
+        QTest::mouseClick(search, Qt::LeftButton);
+        QVERIFY(Settle([&] { return !form->IsLocked() && !Server().Requests("GET", "/productionorders").isEmpty(); }));
+        QCOMPARE(form->ModalResult(), int(mrNone));
+        QVERIFY(!FindTopLevel<TProdOrdMainForm>());
+
+        QTableView* grid = form->grdRecords();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(form->ModalResult(), int(mrOk));
+        auto* opened = FindTopLevel<TProdOrdMainForm>();
+        QVERIFY(opened);
+        TrackWindow(opened);
+        QVERIFY(Settle([&] { return !opened->IsLocked() && !opened->odsMaster()->IsEmpty(); }));
+        QVERIFY(opened->odsMaster()->FieldByName("Title").AsString().contains("Eixos"));
+    }
+
+    // "Nº da OP" typed, then emptied and left: it stays empty and the next search filters on no number.
+    void emptiedOrderNumberIsNoFilter()
+    {
+        TProdOrdSearchForm* form = OpenSearch();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QSpinBox* id = form->edtId();
+        QTest::mouseClick(id, Qt::LeftButton, {}, QPoint(5, id->height() / 2));
+        QTest::keyClicks(id, QStringLiteral("3"));
+        QTest::keyClick(id, Qt::Key_Tab);
+        SearchAgain(form);
+        QVERIFY(SentCriteria(Server().Requests("GET", "/productionorders").last()).contains("Id Equal 3"));
+
+        QTest::mouseClick(id, Qt::LeftButton, {}, QPoint(5, id->height() / 2));
+        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(id, Qt::Key_Delete);
+        QTest::keyClick(id, Qt::Key_Tab);
+        QCOMPARE(id->text().trimmed(), QString());
+        SearchAgain(form);
+        const QStringList criteria = SentCriteria(Server().Requests("GET", "/productionorders").last());
+        QVERIFY2(criteria.filter(QRegularExpression(QStringLiteral("^Id "))).isEmpty(), qPrintable(criteria.join('|')));
     }
 
     // What the search sends is what the filters held when it started.

@@ -14,6 +14,7 @@
 #include "Business.ProdOrd.ImportOperationMask.DialogForm.h"
 #include "Business.ProdOrd.ItemsFrame.h"
 #include "Business.ProdOrd.MainForm.h"
+#include "Zo.Editors.DateTime.h"
 #include "Business.ProdOrd.OperationsFrame.h"
 #include "Base.FormRegistry.h"
 #include "Documents.Model.Registration.h"
@@ -512,6 +513,67 @@ private slots:
         QCOMPARE(reread->SaveToString(), shown->SaveToString());
         QCOMPARE(Column(again->odsProdOrdItem(), "Title"), QStringList({"Base", QString::fromUtf8("Braço")}));
         QCOMPARE(again->odsMaster()->FieldByName("PartnerId").AsInteger(), FCustomer);
+    }
+
+    // "Data prevista de entrega" typed as users type it: the date shown is the date sent; emptied, none is
+    // sent; a date that does not exist is marked and the order is not saved.
+    void deliveryDateTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("sent"); // "-": nothing saved; empty: no date
+        QTest::newRow("slashes") << "15/01/2027"
+                                 << "15/01/2027"
+                                 << "2027-01-15";
+        QTest::newRow("digits") << "15012027"
+                                << "15/01/2027"
+                                << "2027-01-15";
+        QTest::newRow("short") << "5/1/27"
+                               << "05/01/2027"
+                               << "2027-01-05";
+        QTest::newRow("31 February") << "31/02/2027"
+                                     << "31/02/2027"
+                                     << "-";
+    }
+    void deliveryDateTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, sent);
+        TProdOrdMainForm* form = OpenEditor();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->acNewExecute();
+        TObjectDataSet* order = form->odsMaster();
+        order->FieldByName("Title").SetAsString(QStringLiteral("Eixo"));
+        order->FieldByName("PartnerName").SetAsString(QString::fromUtf8("Metalúrgica Cliente"));
+        QWidget* date = form->edtDeliveryDate();
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(5, date->height() / 2));
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY(!date->hasFocus());
+        QCOMPARE(form->edtDeliveryDate()->text(), shown);
+        Server().ClearRequests();
+        form->acSaveExecute();
+        if (sent == u"-") {
+            QVERIFY(form->edtDeliveryDate()->property("validationError").toBool());
+            QVERIFY(!form->IsLocked());
+            QCOMPARE(order->State(), dsInsert);
+            QVERIFY(Server().Requests(QStringLiteral("POST"), QStringLiteral(".*")).isEmpty());
+            return;
+        }
+        QVERIFY(Settle([&] { return !form->IsLocked() && order->State() == dsBrowse; }));
+        const QList<TReceivedRequest> posts = Server().Requests(QStringLiteral("POST"), QStringLiteral(".*"));
+        QCOMPARE(posts.size(), 1);
+        const QJsonValue delivery = posts.first().JsonBody()["ChangeObj"].toObject()["DeliveryDate"];
+        if (sent.isEmpty())
+            QVERIFY2(delivery.isNull() || delivery.isUndefined() || delivery.toString().startsWith("1899-12-30"),
+                     qPrintable(delivery.toString()));
+        else
+            QVERIFY2(delivery.toString().startsWith(sent), qPrintable(delivery.toString()));
+        QCOMPARE(form->edtDeliveryDate()->text(), shown);
     }
 
     void editsUnderTwoItemsTravelInOneChangeSet()

@@ -26,22 +26,24 @@
 #include "Zo.Querying.Intf.h"
 #include "Zo.Skin.Colors.h"
 #include "Zo.Skin.h"
+#include "Zo.Editors.DateTime.h"
 #include "Zo.Widgets.GridFooter.h"
+#include "Zo.Editors.Number.h"
 #include "../ui/wire_helpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimeEdit>
 
 #ifndef VW_SCREENSHOT_DIR
 #define VW_SCREENSHOT_DIR "screenshots"
@@ -122,7 +124,18 @@ class TestTimesheetManagement : public TWindowTestBase
     {
         auto* dialog = OpenWindow<TTimesheetManagementDialogForm>(nullptr, SlugOf(ATimesheetId));
         [&] { QVERIFY(Settle([&] { return dialog->IsLoadEnded() && !dialog->IsLocked(); })); }();
+        dialog->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(dialog)); }();
         return dialog;
+    }
+
+    // Clicks into an editor, selects what it shows and types over it (an empty text empties it).
+    static void TypeOver(QWidget* AEdit, const QString& AText)
+    {
+        QTest::mouseClick(AEdit, Qt::LeftButton, {}, QPoint(5, AEdit->height() / 2));
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(AEdit, Qt::Key_Delete);
+        QTest::keyClicks(AEdit, AText);
     }
 
 private slots:
@@ -468,7 +481,11 @@ private slots:
     {
         TTimesheetManagementMainForm* form = OpenManagement();
         LoadApril(form);
-        form->edtStartDate()->setDate(form->edtStartDate()->minimumDate());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        TypeOver(form->edtStartDate(), QString());
+        QTest::keyClick(form->edtStartDate(), Qt::Key_Tab);
+        QCOMPARE(form->edtStartDate()->text(), QString());
         Server().ClearRequests();
         form->acLoad()->trigger();
         QVERIFY(Settle([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
@@ -478,6 +495,22 @@ private slots:
         QVERIFY(Server().Requests("GET", "/management/.*").isEmpty());
         QVERIFY(!form->IsLocked());
         QCOMPARE(form->cdsTimesheet()->RecordCount(), 7);
+    }
+
+    // A filter date that does not exist keeps its mark, and the load sends nothing.
+    void impossibleFilterDateLoadsNothing()
+    {
+        TTimesheetManagementMainForm* form = OpenManagement();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        TypeOver(form->edtStartDate(), QStringLiteral("31/02/2025"));
+        QTest::keyClick(form->edtStartDate(), Qt::Key_Tab);
+        QVERIFY(form->edtStartDate()->property("validationError").toBool());
+        Server().ClearRequests();
+        form->acLoad()->trigger();
+        QVERIFY(!form->IsLocked());
+        QVERIFY(Server().Requests("GET", "/management/.*").isEmpty());
+        QCOMPARE(form->edtStartDate()->text(), QStringLiteral("31/02/2025"));
     }
 
     // After the dialog: a correction is read back into the row; a delete gives 404 and the row goes
@@ -622,12 +655,12 @@ private slots:
     void dialogSavesCorrection()
     {
         TTimesheetManagementDialogForm* dialog = OpenDialog(4);
-        dialog->edtStartTime()->setFocus();
-        dialog->edtStartTime()->setTime(QTime(7, 30, 15, 500));
-        dialog->edtFinishDate()->setDate(QDate(2025, 4, 3));
-        dialog->edtFinishTime()->setTime(QTime(11, 45, 0));
+        TypeOver(dialog->edtStartTime(), QStringLiteral("7:30:15"));
+        TypeOver(dialog->edtFinishDate(), QStringLiteral("03042025"));
+        TypeOver(dialog->edtFinishTime(), QStringLiteral("11:45:00"));
         Server().ClearRequests();
-        dialog->acOk()->trigger();
+        // Enter in the last editor reads it and runs the dialog's Ok.
+        QTest::keyClick(dialog->edtFinishTime(), Qt::Key_Return);
         QVERIFY(Settle(
             [&] { return !dialog->IsLocked() && !Server().Requests("PUT", "/management/timesheet/.+").isEmpty(); }));
         const TReceivedRequest sent = Server().Requests("PUT", "/management/timesheet/.+").last();
@@ -647,8 +680,8 @@ private slots:
     void dialogKeepsRefusedCorrection()
     {
         TTimesheetManagementDialogForm* dialog = OpenDialog(6);
-        dialog->edtFinishTime()->setTime(QTime(6, 0, 0));
-        dialog->acOk()->trigger();
+        TypeOver(dialog->edtFinishTime(), QStringLiteral("06:00:00"));
+        QTest::mouseClick(dialog->btOk(), Qt::LeftButton);
         QVERIFY(Settle([&] { return !dialog->IsLocked() && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
         QCOMPARE(Server().Requests("PUT", "/management/timesheet/.+").last().Status, 422);
         QVERIFY2(TUiTestEnvironment::HandledExceptions().last().startsWith(
@@ -656,6 +689,98 @@ private slots:
                  qPrintable(TUiTestEnvironment::HandledExceptions().join('\n')));
         QCOMPARE(dialog->ModalResult(), int(mrNone));
         QCOMPARE(dialog->edtFinishTime()->time(), QTime(6, 0, 0));
+    }
+
+    // A time typed over the selection (all of it, or only the minutes) is what the editor shows and what
+    // is sent, whether the dialog is confirmed by Enter or by a click on its button.
+    void dialogSendsTheTypedTime_data()
+    {
+        QTest::addColumn<bool>("minutesOnly");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // empty: the old time with the typed minutes
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("whole time, Enter") << false << "06:00:00"
+                                           << "06:00:00" << true;
+        QTest::newRow("noon, click") << false << "12:00:00"
+                                     << "12:00:00" << false;
+        QTest::newRow("short form, click") << false << "630"
+                                           << "06:30:00" << false;
+        QTest::newRow("minutes only, Enter") << true << "30"
+                                             << "" << true;
+    }
+    void dialogSendsTheTypedTime()
+    {
+        QFETCH(bool, minutesOnly);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, byEnter);
+        TTimesheetManagementDialogForm* dialog = OpenDialog(4);
+        TTimeEdit* start = dialog->edtStartTime();
+        const QString old = start->text();
+        QCOMPARE(old.size(), 8);
+        if (minutesOnly) {
+            QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(5, start->height() / 2));
+            QTest::keyClick(start, Qt::Key_Home);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(start, Qt::Key_Right);
+            QTest::keyClick(start, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(start, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClicks(start, typed);
+            shown = old.left(3) + typed + old.mid(5);
+        } else {
+            TypeOver(start, typed);
+        }
+        Server().ClearRequests();
+        if (byEnter)
+            QTest::keyClick(start, Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog->btOk(), Qt::LeftButton);
+        QCOMPARE(start->text(), shown);
+        QVERIFY(Settle(
+            [&] { return !dialog->IsLocked() && !Server().Requests("PUT", "/management/timesheet/.+").isEmpty(); }));
+        const QJsonObject body =
+            QJsonDocument::fromJson(Server().Requests("PUT", "/management/timesheet/.+").last().Body).object();
+        QCOMPARE(body.value(QStringLiteral("TimesheetStartTime")).toString(), shown);
+        QCOMPARE(dialog->ModalResult(), int(mrOk));
+    }
+
+    // A time or date that does not exist is refused with the editor's mark: Enter and the button send
+    // nothing, and the dialog stays open until a time that exists is typed.
+    void dialogRefusesImpossibleTime_data()
+    {
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("hour 25") << false << "25:00:00";
+        QTest::newRow("minute 75") << false << "07:75:00";
+        QTest::newRow("emptied time") << false << "";
+        QTest::newRow("30 February") << true << "30/02/2025";
+        QTest::newRow("emptied date") << true << "";
+    }
+    void dialogRefusesImpossibleTime()
+    {
+        QFETCH(bool, date);
+        QFETCH(QString, typed);
+        TTimesheetManagementDialogForm* dialog = OpenDialog(4);
+        TTemporalEdit* edit = date ? static_cast<TTemporalEdit*>(dialog->edtStartDate()) : dialog->edtStartTime();
+        const QString old = edit->text();
+        TypeOver(edit, typed);
+        Server().ClearRequests();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(edit->property("validationError").toBool());
+        QVERIFY(!edit->Error().isEmpty());
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(!dialog->IsLocked()); // no save started
+        QTest::mouseClick(dialog->btOk(), Qt::LeftButton);
+        QVERIFY(!dialog->IsLocked());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(dialog->ModalResult(), int(mrNone));
+        QVERIFY(Server().Requests("PUT", ".*").isEmpty());
+
+        TypeOver(edit, old);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!edit->property("validationError").toBool());
+        QVERIFY(Settle([&] { return !dialog->IsLocked() && !Server().Requests("PUT", ".*").isEmpty(); }));
+        QCOMPARE(dialog->ModalResult(), int(mrOk));
     }
 
     void dialogDeletes_data()

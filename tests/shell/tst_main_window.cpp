@@ -30,6 +30,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QApplication>
 #include <QCursor>
 #include <algorithm>
 #include <QDir>
@@ -47,6 +48,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTimer>
 
 namespace {
@@ -479,6 +481,31 @@ private slots:
         QCOMPARE(listed.mid(0, 3), (QStringList{"Janela 2 (active)", "Janela 1", "Custos & preços"}));
         QCOMPARE(main->MdiArea()->activeSubWindow(), children.at(2));
         QCOMPARE(tabs->currentIndex(), 2);
+    }
+
+    // The current-user popup opens by a click on its button, lies inside the window, and closes on Esc,
+    // on a click outside it and on a second click on its button.
+    void currentUserPopupCloses()
+    {
+        SetEmployee(1);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        TCallout* popup = main->CurrentUserPopup();
+        popup->SetAnimationTime(0);
+        QToolButton* button = main->btCurrentUser();
+        for (const char* how : {"Esc", "outside", "button"}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY2(popup->IsPopped(), how);
+            QVERIFY2(main->rect().contains(QRect(popup->mapTo(main, QPoint(0, 0)), popup->size())), how);
+            if (qstrcmp(how, "Esc") == 0)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_Escape);
+            else if (qstrcmp(how, "outside") == 0)
+                QTest::mouseClick(main->MdiArea()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY2(!popup->IsPopped(), how);
+        }
     }
 
     // A search window runs modally and is freed when its run ends; each click makes a new one.

@@ -12,6 +12,7 @@
 #include "Zo.Model.Classes.h"
 #include "wire_helpers.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QThread>
 
@@ -441,6 +442,42 @@ private slots:
         QVERIFY(grid->columnWidth(column("Name")) > 35);
         QCOMPARE(grid->model()->headerData(column("Name"), Qt::Horizontal).toString(), QStringLiteral("Cidade"));
         QVERIFY(form->odsRecords()->FieldByName(QStringLiteral("Name")).ReadOnly());
+    }
+
+    // The chooser by keyboard alone: the focus in its grid, Down moves, Enter chooses that row.
+    void gridChooserByKeyboard()
+    {
+        FAddress.reset();
+        FAddress = std::make_unique<TObjectDataSet>();
+        FAddress->AddFieldDef(QStringLiteral("CityId"), ftInteger);
+        FAddress->AddFieldDef(QStringLiteral("CityName"), ftString, 60);
+        FAddress->CreateDataSet();
+        TLookupInfoItem lookup;
+        lookup.ObjectClass = QStringLiteral("TCityDto");
+        lookup.AddKey(QStringLiteral("CityId"), QStringLiteral("Id"))
+            .AddResult(QStringLiteral("CityName"), QStringLiteral("Name"));
+        TObjectList<TCityDto> cities;
+        for (int i = 0; i < 3; ++i) {
+            TCityDto* city = cities.Add();
+            city->SetId(10 + i);
+            city->FName = QStringLiteral("Cidade %1").arg(i);
+        }
+        auto* form = TBaseForm::Create<TBaseLookupGridSearchForm>();
+        TrackWindow(form);
+        form->SetOriginDataSet(FAddress.get()).SetLookupInfo(&lookup).SetObjectList(&cities);
+        form->LoadCandidates();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTableView* grid = form->grdRecords();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(form->odsRecords()->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Cidade 2"));
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(form->ModalResult(), int(mrOk));
+        QCOMPARE(form->odsRecords()->FieldByName(QStringLiteral("Id")).AsInteger(), 11);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Zo.DataSet.Links.h"
 
+#include "Zo.Editors.DateTime.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -124,8 +126,8 @@ void TFieldLink::Commit()
 bool TFieldLink::Validate(bool AShowErrors)
 {
     TField* field = Field();
-    FError.clear();
-    if (field && FValidator)
+    FError = InputError();
+    if (FError.isEmpty() && field && FValidator)
         if (const auto error = FValidator(*field))
             FError = *error;
     if (FWidget) {
@@ -489,6 +491,57 @@ private:
     QDateTimeEdit* FEdit;
 };
 
+// The typed date and time editors: typing puts the dataset into edit, a text that reads writes the
+// field when the edit ends; a refused text writes nothing, and an explicit commit of it (a save) fails.
+class TTemporalEditLink : public TFieldLink
+{
+public:
+    TTemporalEditLink(TTemporalEdit* AEdit, TDataSet* ADataSet, const QString& AFieldName)
+        : TFieldLink(AEdit, ADataSet, AFieldName), FEdit(AEdit)
+    {
+        connect(AEdit, &QLineEdit::textEdited, this, [this] { UserEdited(); });
+        connect(AEdit, &TTemporalEdit::ValueCommitted, this, [this] {
+            // A day picked in the calendar arrives without typing.
+            if (UserEdited())
+                UserCommitted();
+        });
+        Refresh();
+    }
+
+protected:
+    void ReadValue(TField* AField) override
+    {
+        auto* date = qobject_cast<TDateEdit*>(FEdit);
+        auto* time = qobject_cast<TTimeEdit*>(FEdit);
+        const bool null = !AField || AField->IsNull();
+        if (date)
+            date->setDate(null ? QDate() : AField->AsDateTime().DatePart());
+        else if (time)
+            time->setTime(null ? QTime() : AField->AsDateTime().TimePart());
+    }
+    void WriteValue(TField& AField) override
+    {
+        if (!FEdit->CommitText())
+            throw EConvertError(FEdit->Error());
+        if (FEdit->IsNull())
+            AField.Clear();
+        else if (auto* date = qobject_cast<TDateEdit*>(FEdit))
+            AField.SetAsDateTime(TDateTime::FromDateAndTime(date->date()));
+        else if (auto* time = qobject_cast<TTimeEdit*>(FEdit))
+            AField.SetAsDateTime(TDateTime(TTime::FromQTime(time->time()).Value()));
+    }
+    void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
+    QString InputError() override
+    {
+        if (FEdit->isReadOnly() || FEdit->HasValidText() || FEdit->CommitText())
+            return {};
+        return FEdit->Error();
+    }
+
+private:
+    TTemporalEdit* FEdit;
+};
+
 // Read-only displays: a label (text, or the picture of a blob field) and a progress bar.
 class TLabelLink : public TFieldLink
 {
@@ -546,6 +599,8 @@ private:
 
 TFieldLink* CreateFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFieldName)
 {
+    if (auto* w = qobject_cast<TTemporalEdit*>(AWidget))
+        return new TTemporalEditLink(w, ADataSet, AFieldName);
     if (auto* w = qobject_cast<QLineEdit*>(AWidget)) {
         // The line edit inside a combo or spin box belongs to it.
         if (qobject_cast<QComboBox*>(AWidget->parentWidget())

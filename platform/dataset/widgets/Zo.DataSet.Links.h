@@ -54,6 +54,9 @@ protected:
     virtual void WriteValue(TField& AField) = 0; // widget -> field
     virtual void ApplyReadOnly(bool AReadOnly) = 0;
     virtual bool WritesAtOnce() const { return false; }
+    // The error of what the widget shows when it does not read as a value (a refused typed date); empty
+    // otherwise. Validation asks it first, and may have the widget read a text still being typed.
+    virtual QString InputError() { return {}; }
 
     // For adaptors: the user changed the widget. Puts the dataset into edit when it may; false (and the
     // widget read back) when it cannot.
@@ -80,6 +83,7 @@ private:
 
 // Makes the link for a widget by its kind: QLineEdit, QSpinBox, QDoubleSpinBox, QCheckBox, QComboBox (item
 // data holds the values; without data the item index is the value; an editable combo writes its text),
+// TDateEdit/TTimeEdit (typed; emptied to null; a refused text fails the commit and the validation),
 // QDateEdit/QTimeEdit/QDateTimeEdit (nullable: the minimum shows as empty, Ctrl+Delete clears),
 // QPlainTextEdit, QLabel
 // (text, or the picture of a blob field) and QProgressBar. None for another kind of widget.

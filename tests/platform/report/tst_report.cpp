@@ -16,7 +16,9 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -580,6 +582,49 @@ private slots:
         TReportEngine::ModalRunner() = [](QWidget&) { return int(QDialog::Accepted); };
         QCOMPARE(shown, QSize(1000, 640));
         QCOMPARE(pages, 3);
+    }
+
+    // PageDown/PageUp turn the page, Home/End go to the ends; the wheel past a page's end turns it.
+    void previewTurnsPagesByKeysAndWheel()
+    {
+        TCase c("page_overflow");
+        c.Engine.PrepareReport();
+        TReportPreviewForm preview(c.Engine);
+        preview.resize(900, 500);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QWidget* area = preview.PageArea();
+        QCOMPARE(preview.CurrentPage(), 0);
+        const struct
+        {
+            Qt::Key Key;
+            int Page;
+        } keys[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 1},
+                    {Qt::Key_Home, 0},     {Qt::Key_PageUp, 0},   {Qt::Key_End, 2}};
+        for (const auto& step : keys) {
+            QTest::keyClick(area, step.Key);
+            QCOMPARE(preview.CurrentPage(), step.Page);
+        }
+        QTest::keyClick(area, Qt::Key_Home);
+        QScrollBar* bar = preview.PageArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0); // a page taller than the view
+        const auto wheel = [&](int ADelta) {
+            QWidget* viewport = preview.PageArea()->viewport();
+            const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        };
+        wheel(-120); // scrolls within the first page
+        QCOMPARE(preview.CurrentPage(), 0);
+        QVERIFY(bar->value() > 0);
+        bar->setValue(bar->maximum());
+        wheel(-120); // past its end: the next page, from its top
+        QCOMPARE(preview.CurrentPage(), 1);
+        QCOMPARE(bar->value(), bar->minimum());
+        wheel(120); // before its start: the previous page, at its end
+        QCOMPARE(preview.CurrentPage(), 0);
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // Screenshots of the designer over the three-level order template and of its preview.
