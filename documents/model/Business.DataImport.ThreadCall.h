@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Business.DataImport.Consts.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -82,6 +84,11 @@ public:
     // The field name that the failed queued call was given (SetFieldValue); empty for a call without one
     // or when none failed.
     QString FailedName();
+    // The rows the scripts of the import may insert (TDataImportConsts::MaxInsertedRows unless set), and
+    // the count of one more: false once more than those were counted.
+    void SetMaxInsertedRows(qint64 AValue) { FMaxInsertedRows = AValue; }
+    qint64 MaxInsertedRows() const { return FMaxInsertedRows; }
+    bool CountInsertedRow() { return ++FInsertedRows <= FMaxInsertedRows; }
 
     class TState;
 
@@ -92,4 +99,6 @@ private:
 
     std::shared_ptr<TState> FState;
     TDataImportCallQueue* FPrevious = nullptr;
+    qint64 FInsertedRows = 0;
+    qint64 FMaxInsertedRows = TDataImportConsts::MaxInsertedRows;
 };

@@ -404,6 +404,12 @@ public:
         return *this;
     }
 
+    IDataImportEngine& SetMaxInsertedRows(qint64 AValue) override
+    {
+        FMaxInsertedRows = AValue;
+        return *this;
+    }
+
 private:
     std::shared_ptr<TScripter> CreateScripter() const
     {
@@ -436,6 +442,7 @@ private:
                 const QString& AFileName, IDialogsProgressForm& AForm) const
     {
         TDataImportCallQueue calls(FTarget);
+        calls.SetMaxInsertedRows(FMaxInsertedRows);
         try {
             const bool cancelled = RunScripts(AScripter, ALog, AMarks, AState, AFileName, AForm, calls);
             calls.Drain();
@@ -549,6 +556,7 @@ private:
     QStringList FScripts[3];
     TLogChangedProc FOnLogChanged;
     std::shared_ptr<IDialogsProgress> FProgress;
+    qint64 FMaxInsertedRows = TDataImportConsts::MaxInsertedRows;
 };
 
 } // namespace
