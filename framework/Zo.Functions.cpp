@@ -185,6 +185,23 @@ QString ReplaceText(const QString& AText, const QString& AOld, const QString& AN
     return result;
 }
 
+QString RemoveBidiControls(const QString& AText)
+{
+    const auto isBidiControl = [](QChar AChar) {
+        const char16_t code = AChar.unicode();
+        return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+               || (code >= 0x2066 && code <= 0x2069);
+    };
+    if (std::none_of(AText.cbegin(), AText.cend(), isBidiControl))
+        return AText;
+    QString result;
+    result.reserve(AText.size());
+    for (const QChar character : AText)
+        if (!isBidiControl(character))
+            result.append(character);
+    return result;
+}
+
 QString CopyRange(const QString& AText, int AFirst, int ALast)
 {
     if (AFirst >= ALast)

@@ -43,6 +43,11 @@ QString ReplaceText(const QString& AText, const QString& AOld, const QString& AN
 // The characters from position AFirst to ALast, both included; the empty text unless AFirst < ALast.
 QString CopyRange(const QString& AText, int AFirst, int ALast);
 
+// The text without the characters that reorder the text around them (the bidirectional embeddings,
+// overrides and isolates, and the directional marks): a name can no longer show an extension it does
+// not have ("txt.exe" shown as "exe.txt").
+QString RemoveBidiControls(const QString& AText);
+
 // Index (from 0) of the first element for which SameTextTrim holds, else -1.
 int IndexOfText(const QString& AText, const QStringList& AValues);
 

@@ -126,7 +126,15 @@ bool TUpgraderClient::Run(IDialogsProgressForm* AProgress)
             Report(QStringLiteral("the download names no usable file"));
             return false;
         }
-        const QByteArray installer = TUpgraderSignature::Verify(body, FSettings.TrustedCertificatesPem);
+        QString version;
+        const QByteArray installer = TUpgraderSignature::Verify(body, FSettings.TrustedCertificatesPem, &version);
+        // Only forward: an older installer, however well signed, is never started.
+        if (!TUpgraderClientController::IsNewerVersion(version, FAppVersion)) {
+            Report(version.isEmpty()
+                       ? QStringLiteral("the installer carries no signed version")
+                       : QStringLiteral("the installer's version %1 is not newer than %2").arg(version, FAppVersion));
+            return false;
+        }
         return Install(installer, fileName);
     } catch (const std::exception& e) {
         Report(ExceptionMessage(e));

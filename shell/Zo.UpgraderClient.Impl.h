@@ -25,7 +25,8 @@ struct TUpgraderClientSettings
 // The upgrade check under the modal progress window. On its worker: POST "/upgrader" with the version;
 // on 409, GET "/upgrader" with the application name. The download must answer 200 with a non-empty body
 // no larger than MaxDownloadSize and a usable file name in "Content-Disposition" (reduced to a base name).
-// The container's signature is checked in memory; only a verified installer is written, into a new
+// The container's signature is checked in memory (a signer for code signing) and its signed version must
+// be newer than the running one; only such an installer is written, into a new
 // private folder (mode 0700, made exclusively) under the temp root, as a new file of mode 0700, and
 // started with the silent-install switches. Every failure ends the check quietly (a rejected installer
 // is never written, a failed start removes what was written); start-up goes on.

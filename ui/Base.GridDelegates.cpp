@@ -72,18 +72,19 @@ QString TCurrencyDelegate::FormatMoney(double AValue)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toCurrencyString(AValue, QStringLiteral("R$"), 2);
 }
 
+// A record read from the server holds a zero amount as an empty field, and an empty amount is sent as zero:
+// both show as the zero amount they are, so a zero cost never looks like one still to be typed.
 QString TCurrencyDelegate::displayText(const QVariant& AValue, const QLocale&) const
 {
     bool ok = false;
     const double value = AValue.toDouble(&ok);
-    return AValue.isValid() && ok ? FormatMoney(value) : QString();
+    return FormatMoney(AValue.isValid() && ok ? value : 0.0);
 }
 
 void TCurrencyDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const
 {
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
-    const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
-    AOption->text = value.isValid() ? FormatMoney(value.toDouble()) : QString();
+    AOption->text = FormatMoney(AIndex.data(TDataSetTableModel::ValueRole).toDouble());
     AOption->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 

@@ -3,10 +3,16 @@
 // time to save it (a changed title: the change set sent and the order read again, until the window is
 // free), each as a ratio to the same work through the controllers alone, measured in the same run: the
 // order read by its slug, and the same change set sent followed by the same read (target <= 3x).
+// Then the customer drop-down with many customers (5,000 by default): a new editor made until its
+// drop-down holds them all, against the same list read through the controller alone; a fill per
+// customer makes this ratio grow with the number of customers, a fill per answer keeps it flat.
 //
-//     bench_order [runs] [items] [operations]     (defaults 7, 50, 20; the best run of each side counts)
+//     bench_order [runs] [items] [operations] [customers]     (defaults 7, 50, 20, 5000; the best run of
+//     each side counts)
 
 #include "Bench.Environment.h"
+#include "Business.Partner.Dto.h"
+#include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Dto.h"
 #include "Business.ProdOrd.MainForm.h"
 #include "Controller.MainDto.h"
@@ -24,6 +30,7 @@
 #include "Zo.RestClient.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 
@@ -93,6 +100,7 @@ int main(int argc, char* argv[])
     const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 7;
     const int itemCount = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 50;
     const int operationCount = argc > 3 ? std::max(1, QString::fromLatin1(argv[3]).toInt()) : 20;
+    const int customerCount = argc > 4 ? std::max(1, QString::fromLatin1(argv[4]).toInt()) : 5000;
 
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
@@ -192,6 +200,34 @@ int main(int argc, char* argv[])
     std::printf("  save: editor %.2f ms, controller's update and read %.2f ms, ratio: %.2f\n", bestSave / 1e6,
                 bestWrite / 1e6, static_cast<double>(bestSave) / static_cast<double>(bestWrite));
     delete form;
+
+    for (int i = 1; i <= customerCount; ++i)
+        server.Seed(tenant, QStringLiteral("TPartnerDto"),
+                    QJsonObject{{"Name", QStringLiteral("Cliente %1").arg(i)},
+                                {"PartnerType", "Customer"},
+                                {"Document", QStringLiteral("%1").arg(i, 14, 10, QChar(u'0'))}});
+    qint64 bestWindow = std::numeric_limits<qint64>::max();
+    qint64 bestList = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* editor = TBaseForm::Create<TProdOrdMainForm>();
+        editor->show();
+        WaitUntil([&] { return editor->cbxPartnerName()->count() == customerCount && !editor->IsLocked(); });
+        bestWindow = std::min(bestWindow, timer.nsecsElapsed());
+        delete editor;
+        timer.restart();
+        const auto customers =
+            TMainDtoController::SelectAll<TPartnerDto>(TPartnerUtils::NewPartnerListQuery(TPartnerTypeEnum::Customer));
+        bestList = std::min(bestList, timer.nsecsElapsed());
+        if (!customers || customers->Count() != customerCount) {
+            std::fprintf(stderr, "unexpected customer list\n");
+            return 1;
+        }
+    }
+    std::printf("order editor with %d customers, best of %d\n", customerCount, runs);
+    std::printf("  drop-down: new editor filled %.2f ms, controller's list %.2f ms, ratio: %.2f\n", bestWindow / 1e6,
+                bestList / 1e6, static_cast<double>(bestWindow) / static_cast<double>(bestList));
     TRestClientContainerSingleton::ReleaseInstance();
     server.Stop();
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // The file kinds of data import: scheme files (".src") and workbooks (".xls", ".xlsx"), with the filters
@@ -24,6 +25,15 @@ public:
         return QStringLiteral("%1|%2;%3").arg(SpreadsheetFilterName(), XLSFilterExt(), XLSXFilterExt());
     }
     static QString SpredsheetObjectName() { return QStringLiteral("XLS"); }
+
+    // The most rows the scripts of one import may insert (into all of its datasets together).
+    static constexpr qint64 MaxInsertedRows = 1'000'000;
+    static QString InsertedRowsLimitMessage(qint64 ALimit)
+    {
+        return QString::fromUtf8("A importação foi interrompida: os scripts inseriram mais de %1 registros, o limite "
+                                 "de uma importação.")
+            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(ALimit));
+    }
 
     // A "name|pattern;pattern" filter in the form file dialogs take ("name (pattern pattern)").
     static QString DialogFilter(const QString& AFilter)

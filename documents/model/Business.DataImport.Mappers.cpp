@@ -28,14 +28,20 @@ void AddDataSetMethod(TScripterMethods& AMethods, const char* ADeclaration, F AW
 
 // A dataset procedure: during an import, queued for the dataset's thread unless the call stands in a try
 // block (whose except or finally part must see its error at once); otherwise run there and waited for.
-// The arguments (a field name and a value, when it takes them) are read on the script's thread.
-void AddDataSetProcedure(TScripterMethods& AMethods, const char* ADeclaration, TDataImportDataSetCall::TApply AApply)
+// The arguments (a field name and a value, when it takes them) are read on the script's thread. A
+// procedure that inserts a row counts against the rows one import may insert; past them the import ends
+// with an error the script cannot catch.
+void AddDataSetProcedure(TScripterMethods& AMethods, const char* ADeclaration, TDataImportDataSetCall::TApply AApply,
+                         bool AInsertsRow = false)
 {
-    AMethods.insert(QString::fromLatin1(ADeclaration), [AApply](TScriptCall& C) {
+    AMethods.insert(QString::fromLatin1(ADeclaration), [AApply, AInsertsRow](TScriptCall& C) {
         auto* dataSet = C.InstanceAs<TDataSet>();
         QString name = C.Size() > 0 ? C[0].AsString() : QString();
         QVariant value = C.Size() > 1 ? C[1].ToQVariant() : QVariant();
         TDataImportCallQueue* queue = TDataImportCallQueue::Current();
+        if (AInsertsRow && queue && !queue->CountInsertedRow())
+            throw EScriptError(EScriptError::TKind::Aborted,
+                               TDataImportConsts::InsertedRowsLimitMessage(queue->MaxInsertedRows()));
         if (queue && !C.Guarded && queue->Serves(dataSet))
             queue->Queue({AApply, dataSet, std::move(name), std::move(value), C.Line, C.Column});
         else
@@ -114,7 +120,8 @@ std::unique_ptr<TScripterMethods> TDataSetScripterMapperBase::GetMethods() const
 {
     auto methods = std::make_unique<TScripterMethods>();
     auto& m = *methods;
-    AddDataSetProcedure(m, "procedure Insert", [](TDataSet& D, const QString&, const QVariant&) { D.Insert(); });
+    AddDataSetProcedure(
+        m, "procedure Insert", [](TDataSet& D, const QString&, const QVariant&) { D.Insert(); }, true);
     AddDataSetProcedure(m, "procedure Edit", [](TDataSet& D, const QString&, const QVariant&) { D.Edit(); });
     AddDataSetProcedure(m, "procedure Delete", [](TDataSet& D, const QString&, const QVariant&) { D.Delete(); });
     AddDataSetProcedure(m, "procedure Post", [](TDataSet& D, const QString&, const QVariant&) { D.Post(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Business.DataImport.Consts.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -79,6 +81,11 @@ public:
     void CheckFailed();
     // The failure of a queued call (cleared by the call); empty when none failed.
     std::exception_ptr TakeFailure();
+    // The rows the scripts of the import may insert (TDataImportConsts::MaxInsertedRows unless set), and
+    // the count of one more: false once more than those were counted.
+    void SetMaxInsertedRows(qint64 AValue) { FMaxInsertedRows = AValue; }
+    qint64 MaxInsertedRows() const { return FMaxInsertedRows; }
+    bool CountInsertedRow() { return ++FInsertedRows <= FMaxInsertedRows; }
 
     class TState;
 
@@ -89,4 +96,6 @@ private:
 
     std::shared_ptr<TState> FState;
     TDataImportCallQueue* FPrevious = nullptr;
+    qint64 FInsertedRows = 0;
+    qint64 FMaxInsertedRows = TDataImportConsts::MaxInsertedRows;
 };

@@ -5,7 +5,31 @@
 #include "Zo.Scripter.Factory.h"
 #include "Zo.Scripter.Functions.h"
 
+#include <QLocale>
 #include <QMetaObject>
+
+namespace {
+
+// What a stored value holds, in characters: its text, the items of an array (one each, and theirs).
+qint64 ScripterValueCharacters(const TScriptVariant& AValue)
+{
+    if (AValue.IsString())
+        return AValue.RawString().size();
+    if (AValue.Type() != TScriptVariant::TType::Array)
+        return 0;
+    qint64 total = 0;
+    for (const TScriptVariant& item : AValue.RawArray())
+        total += 1 + ScripterValueCharacters(item);
+    return total;
+}
+
+// A stored variable: its value, its name and a little for the entry itself.
+qint64 ScripterStoredCharacters(const QString& AName, const TScriptVariant& AValue)
+{
+    return 16 + AName.size() + ScripterValueCharacters(AValue);
+}
+
+} // namespace
 
 TScripter::TScripter() = default;
 
@@ -144,13 +168,25 @@ bool TScripter::Prepare()
         const auto it = FVariables.constFind(C[0].AsString());
         return it == FVariables.constEnd() ? TScriptVariant(0) : it.value();
     });
-    FEngine.AddFunction(QStringLiteral("procedure AddVar(const AVarName: string; const AVarValue: Variant)"),
-                        [this](TScriptCall& C) {
-                            FVariables.insert(C[0].AsString(), C[1]);
-                            return TScriptVariant(0);
-                        });
+    FEngine.AddFunction(
+        QStringLiteral("procedure AddVar(const AVarName: string; const AVarValue: Variant)"), [this](TScriptCall& C) {
+            const QString name = C[0].AsString();
+            const auto old = FVariables.constFind(name);
+            const qint64 held = FStoredCharacters + ScripterStoredCharacters(name, C[1])
+                                - (old == FVariables.constEnd() ? 0 : ScripterStoredCharacters(name, *old));
+            if (held > FMaxStoredCharacters)
+                throw EScriptError(
+                    EScriptError::TKind::Aborted,
+                    QString::fromUtf8("Os valores guardados com AddVar passariam de %1 caracteres, o "
+                                      "limite do que os scripts podem guardar.")
+                        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(FMaxStoredCharacters)));
+            FVariables.insert(name, C[1]);
+            FStoredCharacters = held;
+            return TScriptVariant(0);
+        });
     FEngine.AddFunction(QStringLiteral("procedure ClearVars"), [this](TScriptCall&) {
         FVariables.clear();
+        FStoredCharacters = 0;
         return TScriptVariant(0);
     });
     for (auto it = FMethods.cbegin(); it != FMethods.cend(); ++it)

@@ -36,6 +36,11 @@ public:
 
     // The limits of every run and the cancellation of the running one (any thread).
     TScriptLimits& Limits() { return FEngine.Limits(); }
+    // What the values stored with AddVar may hold together, in characters (a text counts its length, an
+    // array its items, every variable its name and 16 more); past it the script ends with an error it
+    // cannot catch, naming the limit.
+    static constexpr qint64 DefaultMaxStoredCharacters = qint64(32) * 1024 * 1024;
+    void SetMaxStoredCharacters(qint64 AValue) { FMaxStoredCharacters = AValue; }
     void Cancel() { FEngine.Cancel(); }
     // Called before the script's Log or ClearLog touches the log (an import first waits there for the
     // dataset calls it queued, so that nothing is logged past a failed one).
@@ -67,6 +72,8 @@ private:
     std::vector<TScripterMapperClass> FMappers;
     QMap<QString, TObjectEntry> FObjects; // by lower-case name
     QHash<QString, TScriptVariant> FVariables;
+    qint64 FStoredCharacters = 0; // of FVariables
+    qint64 FMaxStoredCharacters = DefaultMaxStoredCharacters;
     QMap<QString, TScripterCallMethod> FMethods;
     bool FDirty = true;
     QString FPreparedSource;

@@ -8,6 +8,7 @@
 #include "Zo.Components.Functions.h"
 #include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
+#include "Zo.Functions.h"
 #include "Zo.Helpers.h"
 #include "Zo.Skin.Colors.h"
 
@@ -33,10 +34,11 @@ QString OverLimitMessage()
         .arg(TAttachmentConsts::FileSizeAsString(TAttachmentConsts::FileSizeLimitInMB()));
 }
 
-// "name.ext", or the bare name for a file without an extension.
+// "name.ext", or the bare name for a file without an extension; without the characters that would
+// reorder it on screen.
 QString FullFileName(const QString& AName, const QString& AExtension)
 {
-    return AExtension.isEmpty() ? AName : QStringLiteral("%1.%2").arg(AName, AExtension);
+    return RemoveBidiControls(AExtension.isEmpty() ? AName : QStringLiteral("%1.%2").arg(AName, AExtension));
 }
 
 QPixmap FileTypePixmap(const QString& AExtension)
@@ -394,6 +396,7 @@ QString TAttachmentFrame::SafeFileName(const QString& AFileName)
     const qsizetype separator = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (separator >= 0)
         name = name.mid(separator + 1);
+    name = RemoveBidiControls(name);
     QString result;
     for (const QChar character : std::as_const(name))
         if (character.unicode() >= 32 && character.unicode() != 127 && character != QLatin1Char(':'))

@@ -255,6 +255,12 @@ public:
         return *this;
     }
 
+    IDataImportEngine& SetMaxInsertedRows(qint64 AValue) override
+    {
+        FMaxInsertedRows = AValue;
+        return *this;
+    }
+
 private:
     std::shared_ptr<TScripter> CreateScripter() const
     {
@@ -277,6 +283,7 @@ private:
                 IDialogsProgressForm& AForm) const
     {
         TDataImportCallQueue calls(FTarget);
+        calls.SetMaxInsertedRows(FMaxInsertedRows);
         try {
             RunScripts(AScripter, ALog, ACancelled, AFileName, AForm, calls);
             calls.Drain();
@@ -348,6 +355,7 @@ private:
     QStringList FScripts[3];
     TLogChangedProc FOnLogChanged;
     std::shared_ptr<IDialogsProgress> FProgress;
+    qint64 FMaxInsertedRows = TDataImportConsts::MaxInsertedRows;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,10 @@ public:
     virtual IDataImportEngine& SetOnLogChanged(TLogChangedProc AOnLogChanged) = 0;
     // The progress dialog to run under (by default a new one of the dialogs container).
     virtual IDataImportEngine& SetProgressDialog(std::shared_ptr<IDialogsProgress> AProgress) = 0;
+    // The most rows the scripts of one import may insert, into all of its datasets together
+    // (TDataImportConsts::MaxInsertedRows by default); past them the import ends with a message naming the
+    // limit.
+    virtual IDataImportEngine& SetMaxInsertedRows(qint64 AValue) = 0;
 };
 
 class TDataImportEngine

@@ -6,15 +6,71 @@
 #include "Zo.Report.Engine.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMainWindow>
+#include <QProgressDialog>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A preparation that takes a while shows a modal window with its page count and "Cancelar", and keeps
+// the program answering meanwhile (events are served a few times a second; user input only once the
+// modal window is up, so nothing else can be clicked while the datasets are being walked).
+class TReportPreparationProgress
+{
+public:
+    void Step(int APages)
+    {
+        constexpr qint64 ShowAfterMs = 400;
+        constexpr qint64 ServeEveryMs = 50;
+        if (!FStarted.isValid()) {
+            FStarted.start();
+            FServed.start();
+        }
+        if (!FDialog && FStarted.elapsed() >= ShowAfterMs) {
+            FDialog = std::make_unique<QProgressDialog>(QString(), u"Cancelar"_s, 0, 0, QApplication::activeWindow());
+            FDialog->setWindowTitle(TAppUtils::ProductName());
+            FDialog->setWindowModality(Qt::ApplicationModal);
+            FDialog->setMinimumDuration(0);
+            FDialog->setAutoReset(false);
+            FDialog->setAutoClose(false);
+            FDialog->show();
+        }
+        if (FDialog)
+            FDialog->setLabelText(u"Preparando o relatório: %1 página(s)..."_s.arg(APages));
+        if (FServed.elapsed() >= ServeEveryMs) {
+            FServed.restart();
+            QCoreApplication::processEvents(FDialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        }
+        if (FDialog && FDialog->wasCanceled())
+            throw EReportError(u"A preparação do relatório foi cancelada."_s);
+    }
+
+    void Finish()
+    {
+        FDialog.reset();
+        FStarted.invalidate();
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> FDialog;
+    QElapsedTimer FStarted;
+    QElapsedTimer FServed;
+};
+
+} // namespace
+
 TReport::TReport() : FEngine(std::make_unique<TReportEngine>())
 {
+    auto progress = std::make_shared<TReportPreparationProgress>();
+    FEngine->OnPrepareProgress = [progress](int APages) { progress->Step(APages); };
+    FEngine->OnPrepareEnd = [progress] { progress->Finish(); };
     TReportLocalization::Apply(TReportConsts::BrazilLocalization());
     const QString product = TAppUtils::ProductName();
     TReportDocumentInfo& info = FEngine->DocumentInfo();

@@ -33,22 +33,10 @@ void TPartnerUtils::DrawPartnerList(TDataSet* ADataSet, TPartnerTypeEnum APartne
 {
     if (!ADataSet)
         return;
-    QPointer<TDataSet> dataSet(ADataSet);
-    auto list = std::make_shared<std::unique_ptr<TObjectList<TPartnerDto>>>();
-    const std::shared_ptr<IQuerying> query = NewPartnerListQuery(APartnerType);
-    TAsync::New()
-        ->SetGuard(ADataSet)
-        ->SetOnStart([dataSet](bool&) {
-            if (dataSet && dataSet->Active())
-                dataSet->EmptyDataSet();
-        })
-        ->SetOnExecute([list, query] { *list = TMainDtoController::SelectAll<TPartnerDto>(query); })
-        ->SetOnSuccess([dataSet, list] {
-            if (dataSet && *list)
-                AppendFromList(*dataSet, **list);
-        })
-        ->SetOnTerminate([list](bool) { list->reset(); })
-        ->Execute();
+    // The rows arrive with the dataset's controls off: whoever follows it is told once, not once a row.
+    TPickListFunctions::DrawDataSet<TPartnerDto>(
+        ADataSet, NewPartnerListQuery(APartnerType),
+        [](TDataSet& ARows, const TPartnerDto& APartner) { AppendFromObject(ARows, APartner, {}, true); });
 }
 
 void TPartnerUtils::DrawPartnerCustomerList(QComboBox* AComboProperties)

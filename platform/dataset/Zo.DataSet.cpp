@@ -1370,6 +1370,8 @@ void TDataSet::WriteValue(TField& AField, const QVariant& AValue)
         if (!text || text->size() > AField.Size())
             value = TField::CutToWidth(value.toString(), AField.Size());
     }
+    if (AField.OnValidate)
+        AField.OnValidate(AField, value);
     if (FBuffer.size() < FFields.size())
         FBuffer.resize(FFields.size());
     FBuffer[index] = value;

@@ -173,6 +173,9 @@ public:
     // The nested dataset bound to this ftDataSet field (none until one is bound).
     TDataSet* NestedDataSet() const { return FNested; }
 
+    // Called with the new value (already in the field's type) before a write stores it; raising refuses
+    // the value and the field keeps the one it had.
+    std::function<void(const TField&, const QVariant& ANewValue)> OnValidate;
     std::function<void(TField&)> OnChange;
     std::function<QString(const TField&, bool ADisplayText)> OnGetText;
     std::function<void(TField&, const QString&)> OnSetText;

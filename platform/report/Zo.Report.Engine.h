@@ -20,10 +20,14 @@ class TReportDesigner;
 struct TReportLimits
 {
     int MaxPages = 5000;
-    qint64 MaxPictureBytes = qint64(16) << 20; // bytes of one picture (embedded or from a field)
-    int MaxImageSide = 10000;                  // pixels of a decoded picture's width or height
-    qint64 MaxImagePixels = 40'000'000;        // pixels of one decoded picture
-    qint64 MaxExpressionSteps = 100'000;       // steps of one expression evaluation
+    qint64 MaxPictureBytes = qint64(16) << 20;         // bytes of one picture (embedded or from a field)
+    int MaxImageSide = 10000;                          // pixels of a decoded picture's width or height
+    qint64 MaxImagePixels = 40'000'000;                // pixels of one decoded picture
+    qint64 MaxExpressionSteps = 100'000;               // steps of one expression evaluation
+    qint64 MaxDecodedPictureBytes = qint64(512) << 20; // bytes of all pictures decoded for one preparation
+    int MaxItemsPerPage = 20000;                       // drawn items of one page
+    double MinBandHeight = 1.0;                        // mm a band with objects takes at least on its page
+    int MaxTextLength = 1'000'000;                     // characters of one text object's value
     TReportTemplateLimits Template;
 };
 
@@ -68,6 +72,11 @@ public:
 
     // Prepares the pages (clearing earlier ones). Bound datasets are back on their rows afterwards.
     void PrepareReport();
+    // Told while a preparation runs (on its thread): the pages made so far, at each new page and after
+    // every 100 bands; a hook that raises ends the preparation with its error (that is how it is
+    // cancelled). OnPrepareEnd runs once afterwards, whether the preparation ended well or not.
+    std::function<void(int APages)> OnPrepareProgress;
+    std::function<void()> OnPrepareEnd;
     const TReportDocument& Document() const { return FDocument; }
 
     // Outputs of the prepared pages.

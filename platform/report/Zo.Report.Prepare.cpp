@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
+#include <QLocale>
 #include <QTextLayout>
 
 #include <unordered_map>
@@ -34,11 +35,12 @@ class TPreparer
 {
 public:
     TPreparer(const TReportTemplate& ATemplate, const std::vector<TReportDataSource>& ASources,
-              const TReportLimits& ALimits, TReportDocument& ADocument)
+              const TReportLimits& ALimits, TReportDocument& ADocument, const std::function<void(int)>& AProgress)
         : FTemplate(ATemplate),
           FLimits(ALimits),
           FDocument(ADocument),
-          FEval(ASources, FValues, ALimits.MaxExpressionSteps)
+          FEval(ASources, FValues, ALimits.MaxExpressionSteps),
+          FProgress(AProgress)
     {}
 
     void Run()
@@ -63,6 +65,10 @@ private:
     void Pass()
     {
         FDocument.Clear();
+        // What the pages of the last pass held is gone; the embedded pictures stay decoded.
+        FDecodedBytes = 0;
+        for (const auto& [object, picture] : FPictures)
+            FDecodedBytes += picture.sizeInBytes();
         FValues.Page = 0;
         FValues.Line = 0;
         FHeader = FTemplate.FindBand(TReportBandType::PageHeader);
@@ -97,6 +103,8 @@ private:
         FValues.Page = FDocument.PageCount();
         FY = p.TopMargin;
         FBandsOnPage = 0;
+        if (FProgress)
+            FProgress(FDocument.PageCount());
         if (FHeader)
             Place(*FHeader, Layout(*FHeader, FBottom - FY));
     }
@@ -161,6 +169,11 @@ private:
         }
         Place(ABand, std::move(layout));
         ++FBandsOnPage;
+        constexpr int BandsPerProgress = 100;
+        if (FProgress && ++FBandsSinceProgress >= BandsPerProgress) {
+            FBandsSinceProgress = 0;
+            FProgress(FDocument.PageCount());
+        }
     }
 
     void Place(const TReportBand& ABand, TBandLayout ALayout)
@@ -168,6 +181,9 @@ private:
         TReportPage& page = FDocument.Pages.back();
         const int section = static_cast<int>(FDocument.Sections.size());
         FDocument.Sections.push_back({FDocument.PageCount() - 1, FY, ALayout.Height, ABand.Type});
+        if (page.Items.size() + ALayout.Items.size() > static_cast<size_t>(FLimits.MaxItemsPerPage))
+            throw EReportError(u"A página %1 do relatório excede o limite de %2 objetos."_s.arg(FDocument.PageCount())
+                                   .arg(FLimits.MaxItemsPerPage));
         const QPointF offset(FTemplate.Page.LeftMargin, FY);
         for (TReportPrimitive& i : ALayout.Items) {
             i.Rect.translate(offset);
@@ -252,6 +268,10 @@ private:
         QImage image;
         if (!reader.read(&image))
             return QImage(); // not a picture: drawn empty
+        FDecodedBytes += image.sizeInBytes();
+        if (FDecodedBytes > FLimits.MaxDecodedPictureBytes)
+            throw EReportError(u"As imagens do relatório ocupam mais de %1 bytes depois de abertas (objeto %2)."_s.arg(
+                QLocale(QLocale::Portuguese, QLocale::Brazil).toString(FLimits.MaxDecodedPictureBytes), AObject));
         return image;
     }
 
@@ -272,6 +292,9 @@ private:
             case TReportObjectType::Text: {
                 p.Kind = TReportPrimitive::TKind::Text;
                 auto r = FEval.EvaluateText(FHandles.at(&o), o.DisplayFormat);
+                if (r.Text.size() > FLimits.MaxTextLength)
+                    throw EReportError(
+                        u"O texto do objeto %1 excede %2 caracteres."_s.arg(o.Name).arg(FLimits.MaxTextLength));
                 p.Text = r.Text;
                 p.Value = r.Value;
                 p.DisplayFormat = o.DisplayFormat;
@@ -361,6 +384,9 @@ private:
         if (ABand.CanShrink)
             out.Height = std::min(out.Height, lowest);
         out.Height = std::min(out.Height, std::max(AMaxHeight, 0.0));
+        // A band that draws something moves down the page: a page holds a bounded number of them.
+        if (!out.Items.empty())
+            out.Height = std::max(out.Height, FLimits.MinBandHeight);
         return out;
     }
 
@@ -377,6 +403,9 @@ private:
     double FY = 0;
     double FBottom = 0;
     int FBandsOnPage = 0;
+    qint64 FDecodedBytes = 0; // of the pictures the pages hold, each embedded one once
+    const std::function<void(int)>& FProgress;
+    int FBandsSinceProgress = 0;
 };
 
 int Depth(TDataSet* ADataSet)
@@ -419,13 +448,19 @@ void TReportEngine::PrepareReport()
             x.DataSet->EnableControls();
         }
     };
+    const auto end = [this] {
+        if (OnPrepareEnd)
+            OnPrepareEnd();
+    };
     try {
         TReportDocument document;
-        TPreparer(FTemplate, FDataSets, FLimits, document).Run();
+        TPreparer(FTemplate, FDataSets, FLimits, document, OnPrepareProgress).Run();
         FDocument = std::move(document);
     } catch (...) {
         restore();
+        end();
         throw;
     }
     restore();
+    end();
 }

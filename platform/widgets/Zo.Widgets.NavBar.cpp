@@ -216,9 +216,18 @@ void TNavBar::GroupClicked(int AGroup)
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("NavBarPopup"));
     FPopup->addSection(group.Caption);
-    for (const QPointer<QAction>& item : group.Items)
-        if (item && item->isVisible())
-            FPopup->addAction(item);
+    // The menu gets entries of its own that trigger the bar's actions. Holding the actions themselves, a menu
+    // still there when the window closed (its actions go first) left freed memory behind for the bar to touch.
+    for (const QPointer<QAction>& item : group.Items) {
+        if (!item || !item->isVisible())
+            continue;
+        QAction* entry = FPopup->addAction(item->icon(), item->text());
+        entry->setEnabled(item->isEnabled());
+        connect(entry, &QAction::triggered, item.data(), [item] {
+            if (item && item->isEnabled())
+                item->trigger();
+        });
+    }
     FPopup->popup(group.Header->mapToGlobal(QPoint(group.Header->width(), 0)));
 }
 

@@ -6,6 +6,7 @@
 #include "Zo.Functions.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -112,6 +113,19 @@ int TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(int AProdO
                         TotalTime);
 }
 
+bool TProdOrdItemOperationFunctions::TotalsFit(int AProdOrdQuantity, int AItemQuantity, int AUnitaryTimeInSecs,
+                                               int ASetupTimeInSecs)
+{
+    const auto fits = [](qint64 AValue) {
+        return AValue >= std::numeric_limits<int>::min() && AValue <= std::numeric_limits<int>::max();
+    };
+    const qint64 quantity = static_cast<qint64>(AProdOrdQuantity) * AItemQuantity;
+    if (!fits(quantity))
+        return false;
+    const qint64 total = quantity * AUnitaryTimeInSecs; // two 32-bit factors: within 64 bits
+    return fits(total) && fits(total + ASetupTimeInSecs);
+}
+
 double TProdOrdItemOperationFunctions::CalculateHourCost(qint64 ATimeInSecs, double ACostPerHour)
 {
     return TruncDecimals(static_cast<double>(ATimeInSecs) / 3600.0 * ACostPerHour, 2);
@@ -136,9 +150,16 @@ double TProdOrdItemOperationFunctions::CalculateTotalHourCost(int AProdOrdQuanti
 {
     if (ACostPerHour == 0.0)
         return 0.0;
-    // The money does not need the time to fit the 32-bit key: it is priced from the 64-bit total.
-    return CalculateHourCost(TotalTimeWithSetup(AProdOrdQuantity, AItemQuantity, AUnitaryTimeInSecs, ASetupTimeInSecs),
-                             ACostPerHour);
+    // The money does not need the time to fit the 32-bit key: it is priced from the 64-bit total, or from
+    // a floating-point one when even 64 bits do not hold it.
+    try {
+        return CalculateHourCost(
+            TotalTimeWithSetup(AProdOrdQuantity, AItemQuantity, AUnitaryTimeInSecs, ASetupTimeInSecs), ACostPerHour);
+    } catch (const ERangeError&) {
+        const double seconds =
+            static_cast<double>(AProdOrdQuantity) * AItemQuantity * AUnitaryTimeInSecs + ASetupTimeInSecs;
+        return TruncDecimals(seconds / 3600.0 * ACostPerHour, 2);
+    }
 }
 
 int TProdOrdItemOperationFunctions::CalculateRegisteredTimeInSecsToReleaseOperationInBatchTransfer(

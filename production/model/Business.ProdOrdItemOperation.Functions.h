@@ -36,13 +36,18 @@ public:
     static int CalculateTotalTimeWithSetupInSecs(int AProdOrdQuantity, int AItemQuantity, int AUnitaryTimeInSecs,
                                                  int ASetupTimeInSecs);
 
+    // Whether order qty x item qty, that x unitary, and that + setup are all 32-bit values, so that the
+    // operation's total quantity and times can be computed and shown.
+    static bool TotalsFit(int AProdOrdQuantity, int AItemQuantity, int AUnitaryTimeInSecs, int ASetupTimeInSecs);
+
     // seconds / 3600 x cost per hour, cut to 2 decimals: 100 s at 10.00 give 0.27.
     static double CalculateHourCost(qint64 ATimeInSecs, double ACostPerHour);
     // Over the whole seconds between the two date-times.
     static double CalculateHourCost(TDateTime AStartDateTime, TDateTime AFinishDateTime, double ACostPerHour);
     // Over setup + unitary.
     static double CalculateHourCost(int ASetupTimeInSecs, int AUnitaryTimeInSecs, double ACostPerHour);
-    // 0 when the cost per hour is 0; else the hour cost of order qty x item qty x unitary + setup.
+    // 0 when the cost per hour is 0; else the hour cost of order qty x item qty x unitary + setup (priced
+    // in floating point when that time does not even fit 64 bits, so a cost is always had).
     static double CalculateTotalHourCost(int AProdOrdQuantity, int AItemQuantity, int AUnitaryTimeInSecs,
                                          int ASetupTimeInSecs, double ACostPerHour);
 

@@ -586,14 +586,22 @@ void TProdOrdMainForm::InstallHandlers()
             .SetAsString(
                 TProdOrdItemFunctions::GetQualifiedCode(odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(),
                                                         ADataSet.FieldByName(QStringLiteral("Code")).AsInteger()));
-        ADataSet.FieldByName(QStringLiteral("TotalQuantity"))
-            .SetAsInteger(TProdOrdItemOperationFunctions::CalculateTotalQuantity(
-                odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger(),
-                ADataSet.FieldByName(QStringLiteral("Quantity")).AsInteger()));
+        const int orderQuantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
+        const int itemQuantity = ADataSet.FieldByName(QStringLiteral("Quantity")).AsInteger();
+        TField& totalQuantity = ADataSet.FieldByName(QStringLiteral("TotalQuantity"));
+        if (TProdOrdItemOperationFunctions::TotalsFit(orderQuantity, itemQuantity, 0, 0))
+            totalQuantity.SetAsInteger(
+                TProdOrdItemOperationFunctions::CalculateTotalQuantity(orderQuantity, itemQuantity));
+        else
+            totalQuantity.Clear(); // shown as OutOfRangeText()
         ADataSet.FieldByName(QStringLiteral("HasOperations")).SetAsBoolean(FItemsWithOperations.contains(code));
         ADataSet.FieldByName(QStringLiteral("HasCosts")).SetAsBoolean(FItemsWithCosts.contains(code));
     };
     FOperations->OnCalcFields = [this](TDataSet& ADataSet) { CalcOperationFields(ADataSet); };
+    FItems->FieldByName(QStringLiteral("TotalQuantity")).OnGetText = [](const TField& AField, bool) {
+        return AField.IsNull() ? OutOfRangeText() : QString::number(AField.AsInteger());
+    };
+    InstallTotalsValidation();
 
     // Time texts.
     const auto timeText = [](const char* ASecondsField) {
@@ -643,6 +651,7 @@ void TProdOrdMainForm::InstallHandlers()
         RefreshStatusPicture();
         setWindowTitle(
             CaptionFor(odsMaster()->IsEmpty() ? 0 : odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger()));
+        CheckLoadedTotals();
     };
     // A cancelled new order shows the previous one again.
     master->AfterCancel = [this](TDataSet&) { RefreshItemFlags(); };
@@ -657,8 +666,18 @@ void TProdOrdMainForm::InstallHandlers()
     };
 
     // The quantity reaches the order as it is typed.
+    // A refused quantity puts the editor back to the order's.
     if (auto* link = FQuantity->findChild<TFieldLink*>())
-        connect(FQuantity, &QSpinBox::valueChanged, link, [link] { TDialogs::Protect([link] { link->Commit(); }); });
+        connect(FQuantity, &QSpinBox::valueChanged, link, [link] {
+            TDialogs::Protect([link] {
+                try {
+                    link->Commit();
+                } catch (...) {
+                    link->Refresh();
+                    throw;
+                }
+            });
+        });
 }
 
 // ---- rules
@@ -676,6 +695,8 @@ TProdOrdMainForm::TStatusActionsState TProdOrdMainForm::StatusActionsFor(TProdOr
     state.Revoke = AStatus == TProdOrdStatusEnum::Completed || AStatus == TProdOrdStatusEnum::Canceled;
     return state;
 }
+
+QString TProdOrdMainForm::OutOfRangeText() { return Str("Excede o limite"); }
 
 QString TProdOrdMainForm::CaptionFor(int AProdOrdId)
 {
@@ -750,12 +771,20 @@ void TProdOrdMainForm::CalcOperationFields(TDataSet& ADataSet)
         FItems->IsEmpty() && !FItems->IsEditing() ? 0 : FItems->FieldByName(QStringLiteral("Quantity")).AsInteger();
     const int setup = ADataSet.FieldByName(QStringLiteral("SetupTimeInSeconds")).AsInteger();
     const int unitary = ADataSet.FieldByName(QStringLiteral("UnitaryTimeInSeconds")).AsInteger();
-    const int total = TProdOrdItemOperationFunctions::CalculateTotalTimeInSecs(orderQuantity, itemQuantity, unitary);
-    const int withSetup = TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(total, setup);
-    ADataSet.FieldByName(QStringLiteral("TotalTimeInSeconds")).SetAsInteger(total);
-    ADataSet.FieldByName(QStringLiteral("TotalTimeFormatted")).SetAsString(SecondsToTimeText(total));
-    ADataSet.FieldByName(QStringLiteral("TotalTimeWithSetupInSeconds")).SetAsInteger(withSetup);
-    ADataSet.FieldByName(QStringLiteral("TotalTimeWithSetupFormatted")).SetAsString(SecondsToTimeText(withSetup));
+    if (TProdOrdItemOperationFunctions::TotalsFit(orderQuantity, itemQuantity, unitary, setup)) {
+        const int total =
+            TProdOrdItemOperationFunctions::CalculateTotalTimeInSecs(orderQuantity, itemQuantity, unitary);
+        const int withSetup = TProdOrdItemOperationFunctions::CalculateTotalTimeWithSetupInSecs(total, setup);
+        ADataSet.FieldByName(QStringLiteral("TotalTimeInSeconds")).SetAsInteger(total);
+        ADataSet.FieldByName(QStringLiteral("TotalTimeFormatted")).SetAsString(SecondsToTimeText(total));
+        ADataSet.FieldByName(QStringLiteral("TotalTimeWithSetupInSeconds")).SetAsInteger(withSetup);
+        ADataSet.FieldByName(QStringLiteral("TotalTimeWithSetupFormatted")).SetAsString(SecondsToTimeText(withSetup));
+    } else {
+        ADataSet.FieldByName(QStringLiteral("TotalTimeInSeconds")).Clear();
+        ADataSet.FieldByName(QStringLiteral("TotalTimeFormatted")).SetAsString(OutOfRangeText());
+        ADataSet.FieldByName(QStringLiteral("TotalTimeWithSetupInSeconds")).Clear();
+        ADataSet.FieldByName(QStringLiteral("TotalTimeWithSetupFormatted")).SetAsString(OutOfRangeText());
+    }
     const double rate = HourCostTableGlobalData().GetCostPerHour(
         odsMaster()->FieldByName(QStringLiteral("HourCostTableId")).AsInteger(),
         ADataSet.FieldByName(QStringLiteral("JobTypeId")).AsInteger());
@@ -763,8 +792,113 @@ void TProdOrdMainForm::CalcOperationFields(TDataSet& ADataSet)
     // The setup is part of the unitary cost.
     ADataSet.FieldByName(QStringLiteral("UnitaryCost"))
         .SetAsFloat(TProdOrdItemOperationFunctions::CalculateHourCost(setup, unitary, rate));
+    // The money is had even when the time is not.
     ADataSet.FieldByName(QStringLiteral("TotalCost"))
-        .SetAsFloat(TProdOrdItemOperationFunctions::CalculateHourCost(qint64(withSetup), rate));
+        .SetAsFloat(
+            TProdOrdItemOperationFunctions::CalculateTotalHourCost(orderQuantity, itemQuantity, unitary, setup, rate));
+}
+
+void TProdOrdMainForm::InstallTotalsValidation()
+{
+    using TOF = TProdOrdItemOperationFunctions;
+    const auto refuse = [](const QString& AValue) {
+        throw EDialogException(Str("O valor %1 não é aceito: com ele, a quantidade total ou o tempo total de uma "
+                                   "operação passaria do maior valor que pode ser calculado.")
+                                   .arg(AValue));
+    };
+    const auto loading = [this] {
+        return odsMaster()->IsSettingObject() || FItems->IsSettingObject() || FOperations->IsSettingObject();
+    };
+    odsMaster()->FieldByName(QStringLiteral("Quantity")).OnValidate = [this, refuse, loading](const TField&,
+                                                                                              const QVariant& AValue) {
+        if (loading() || !AValue.isValid())
+            return;
+        const int quantity = AValue.toInt();
+        bool fits = true;
+        FItems->ForEachRowAllMasters(
+            [&](const TRowView& AItem) {
+                const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+                fits = fits && TOF::TotalsFit(quantity, itemQuantity, 0, 0);
+                FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+                    fits = fits
+                           && TOF::TotalsFit(quantity, itemQuantity,
+                                             AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                             AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")));
+                });
+            },
+            false);
+        if (!fits)
+            refuse(QString::number(quantity));
+    };
+    FItems->FieldByName(QStringLiteral("Quantity")).OnValidate = [this, refuse, loading](const TField&,
+                                                                                         const QVariant& AValue) {
+        if (loading() || !AValue.isValid())
+            return;
+        const int orderQuantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
+        const int itemQuantity = AValue.toInt();
+        bool fits = TOF::TotalsFit(orderQuantity, itemQuantity, 0, 0);
+        // The operations shown are the current item's.
+        TDataSetCursor cursor(*FOperations);
+        for (cursor.First(); fits && !cursor.Eof(); cursor.Next())
+            fits = TOF::TotalsFit(orderQuantity, itemQuantity,
+                                  cursor.Row().AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                  cursor.Row().AsInteger(QStringLiteral("SetupTimeInSeconds")));
+        if (!fits)
+            refuse(QString::number(itemQuantity));
+    };
+    for (const bool unitary : {true, false}) {
+        const QString other = unitary ? QStringLiteral("SetupTimeInSeconds") : QStringLiteral("UnitaryTimeInSeconds");
+        FOperations
+            ->FieldByName(unitary ? QStringLiteral("UnitaryTimeInSeconds") : QStringLiteral("SetupTimeInSeconds"))
+            .OnValidate = [this, refuse, loading, unitary, other](const TField&, const QVariant& AValue) {
+            if (loading() || !AValue.isValid())
+                return;
+            const int orderQuantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
+            const int itemQuantity = FItems->IsEmpty() && !FItems->IsEditing()
+                                         ? 0
+                                         : FItems->FieldByName(QStringLiteral("Quantity")).AsInteger();
+            const int time = AValue.toInt();
+            const int otherTime = FOperations->FieldByName(other).AsInteger();
+            if (!TOF::TotalsFit(orderQuantity, itemQuantity, unitary ? time : otherTime, unitary ? otherTime : time))
+                refuse(SecondsToTimeText(time));
+        };
+    }
+}
+
+void TProdOrdMainForm::CheckLoadedTotals() const
+{
+    if (!odsMaster()->Active() || odsMaster()->IsEmpty())
+        return;
+    const int quantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
+    const int id = odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger();
+    QStringList where;
+    FItems->ForEachRowAllMasters(
+        [&](const TRowView& AItem) {
+            const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+            const QString item = TProdOrdItemFunctions::GetQualifiedCode(id, AItem.AsInteger(QStringLiteral("Code")));
+            if (!TProdOrdItemOperationFunctions::TotalsFit(quantity, itemQuantity, 0, 0))
+                where.append(Str("item %1").arg(item));
+            FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+                if (!TProdOrdItemOperationFunctions::TotalsFit(
+                        quantity, itemQuantity, AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                        AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds"))))
+                    where.append(Str("operação %1")
+                                     .arg(TProdOrdItemOperationFunctions::GetQualifiedCode(
+                                         id, AItem.AsInteger(QStringLiteral("Code")),
+                                         AOperation.AsInteger(QStringLiteral("Sequence")))));
+            });
+        },
+        false);
+    if (where.isEmpty())
+        return;
+    constexpr int Named = 5;
+    QString list = QStringList(where.mid(0, Named)).join(QStringLiteral(", "));
+    if (where.size() > Named)
+        list += Str(" e mais %1").arg(where.size() - Named);
+    throw EDialogException(Str("A quantidade da ordem, a dos itens e os tempos das operações dão totais maiores do que "
+                               "o maior valor que pode ser calculado (%1). Esses totais aparecem como \"%2\"; "
+                               "corrija as quantidades ou os tempos antes de salvar.")
+                               .arg(list, OutOfRangeText()));
 }
 
 void TProdOrdMainForm::OperationJobTypeChanged(TField& AField)

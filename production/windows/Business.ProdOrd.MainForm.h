@@ -75,6 +75,8 @@ public:
     static TStatusActionsState StatusActionsFor(TProdOrdStatusEnum AStatus, TDataSetState AState, int ARecordCount);
     // "Ordens de produção", followed by " (OP: %d)" once the order has an Id.
     static QString CaptionFor(int AProdOrdId);
+    // What a total quantity or time shows when it cannot be computed.
+    static QString OutOfRangeText();
 
     TProdOrdStatusEnum GetStatus() const;
     double GetProdOrdExpectedCostValue() const;
@@ -154,6 +156,12 @@ private:
     void LayoutGroupContentTabChanged();
     void OperationJobTypeChanged(TField& AField);
     void CalcOperationFields(TDataSet& ADataSet);
+    // The editors refuse an order quantity, an item quantity or an operation time with which a total
+    // quantity or time of an operation could not be computed.
+    void InstallTotalsValidation();
+    // Raises one message when the loaded order holds operations whose totals cannot be computed (their
+    // fields show OutOfRangeText()).
+    void CheckLoadedTotals() const;
     // The items that have operations and those that have additional costs (by code), worked out again after
     // a change of either list.
     void RefreshItemFlags();

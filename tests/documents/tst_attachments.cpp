@@ -175,6 +175,11 @@ private slots:
                                << "Cboot.ini";
         QTest::addRow("empty") << ""
                                << "anexo";
+        // "fatura\u202Efdp.exe" shows as "fatura" + "exe.pdf" reversed: a program posing as a document.
+        QTest::addRow("right-to-left override") << QString::fromUtf8("fatura\u202Efdp.exe") << "faturafdp.exe";
+        QTest::addRow("isolates and marks")
+            << QString::fromUtf8("a\u2066b\u2067c\u2068d\u2069e\u200Ef\u200Fg\u061Ch\u202Ai\u202Bj\u202Ck\u202Dl.txt")
+            << "abcdefghijkl.txt";
     }
 
     void safeSaveNames()
@@ -200,6 +205,12 @@ private slots:
         QCOMPARE(frame->ListModel()->rowCount(), 1);
         const QModelIndex row = frame->ListModel()->index(0);
         QCOMPARE(row.data(TAttachmentListModel::NameLineRole).toString(), QStringLiteral("desenho.pdf (1,5 Kb)"));
+
+        // A name that would show a fake extension is shown as it really is.
+        Attach(QStringLiteral("rec1b"), QString::fromUtf8("fatura\u202Efdp.exe"), "x");
+        TAttachmentFrame* reordered = OpenFrame(QStringLiteral("rec1b"));
+        QCOMPARE(reordered->ListModel()->index(0).data(TAttachmentListModel::FileNameRole).toString(),
+                 QStringLiteral("faturafdp.exe"));
         QVERIFY(row.data(TAttachmentListModel::InfoLineRole).toString().startsWith(QStringLiteral("Anexado em ")));
         QCOMPARE(frame->window()->windowTitle(), QStringLiteral("Anexos de tipo de trabalho"));
     }

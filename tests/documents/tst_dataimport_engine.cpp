@@ -404,6 +404,58 @@ private slots:
         QVERIFY(codes.contains(QStringLiteral("caught C25")));
     }
 
+    // What the scripts of one import may make is bounded: the rows they insert and what they store with
+    // AddVar. Past a bound the import stops at once with one message naming the limit, which the script's
+    // own try/except does not swallow, and the completion script does not run.
+    void anImportStopsAtItsBounds_data()
+    {
+        QTest::addColumn<QByteArray>("preparation");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines"); // rows the target holds afterwards
+        QTest::newRow("an endless insert loop")
+            << QByteArray("begin\n"
+                          "  odsMaster.Insert; odsMaster.SetFieldValue('Title', 'Lote'); odsMaster.Post;\n"
+                          "  while True do\n"
+                          "    try odsLines.Insert; odsLines.SetFieldValue('Code', 'x'); odsLines.Post;\n"
+                          "    except Log('caught'); end;\n"
+                          "end.")
+            << QString::fromUtf8("os scripts inseriram mais de 50 registros, o limite de uma importação") << 49;
+        QTest::newRow("values piled up with AddVar")
+            << QByteArray("var s: string; i: Integer;\n"
+                          "begin\n"
+                          "  s := 'x';\n"
+                          "  for i := 1 to 24 do s := s + s;\n"
+                          "  i := 0;\n"
+                          "  while True do begin\n"
+                          "    try AddVar('v' + IntToStr(i), s); except Log('caught'); end;\n"
+                          "    i := i + 1;\n"
+                          "  end;\n"
+                          "end.")
+            << QString::fromUtf8("passariam de 33.554.432 caracteres") << 0;
+    }
+    void anImportStopsAtItsBounds()
+    {
+        QFETCH(QByteArray, preparation);
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        TImportDataSets ds;
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetMaxInsertedRows(50)
+            .SetScripts(Lines(preparation.constData()), QStringList(), Lines("begin Log('completed'); end."));
+        QStringList log;
+        engine->Run(FWorkbook, &log);
+        const QStringList handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.size(), 1);
+        QVERIFY2(handled.first().contains(message), qPrintable(handled.first()));
+        QVERIFY(!Logged(log).contains(QStringLiteral("caught")));
+        QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
+        if (ds.Lines.State() != dsBrowse)
+            ds.Lines.Cancel();
+        QCOMPARE(ds.Lines.RecordCount(), lines);
+        QVERIFY(!ds.Master.ControlsDisabled());
+    }
+
     // A row script that never lets the sheet reach its end runs until "Cancelar".
     void cancelEndsARunawayImport()
     {

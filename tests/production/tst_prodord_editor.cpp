@@ -34,6 +34,7 @@
 #include "../ui/wire_helpers.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QToolBar>
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +45,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSortFilterProxyModel>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -1197,6 +1199,179 @@ private slots:
         form->ReopenOperation(); // the procedure checks again
         QCOMPARE(Dialogs().Count(), 0);
         QVERIFY(Server().Requests().isEmpty());
+    }
+
+    // ---- long pick lists
+
+    // 5,000 customers reach the drop-down in one fill: the combo's rows are inserted once, 5,000 in all,
+    // instead of the whole list again after each customer.
+    void fiveThousandCustomersFillTheDropDownOnce()
+    {
+        constexpr int Customers = 5000;
+        QJsonArray answer;
+        for (int i = 1; i <= Customers; ++i)
+            answer.append(QJsonObject{{"Id", 1000 + i},
+                                      {"Slug", QStringLiteral("c%1").arg(i)},
+                                      {"Name", QStringLiteral("Cliente %1").arg(i, 5, 10, QChar('0'))},
+                                      {"PartnerType", "Customer"},
+                                      {"Inactive", false}});
+        Server().ScriptNext("GET", "/dtos/tpartnerdto",
+                            {.Status = 200, .Body = QJsonDocument(answer).toJson(QJsonDocument::Compact)});
+        // Watched from its construction on: the list's answer is handled once the event loop runs.
+        auto* form = TBaseForm::Create<TProdOrdMainForm>();
+        TrackWindow(form);
+        QAbstractItemModel* names = form->cbxPartnerName()->model();
+        int fills = 0;
+        int rowsInserted = 0;
+        connect(names, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int AFirst, int ALast) {
+            ++fills;
+            rowsInserted += ALast - AFirst + 1;
+        });
+        QSignalSpy resets(form->cdsCustomers(), &TDataSet::DataSetChanged);
+        QSignalSpy rows(form->cdsCustomers(), &TDataSet::RowChanged);
+        form->show();
+        QVERIFY(Settle([&] { return form->cbxPartnerName()->count() == Customers && !form->IsLocked(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(fills, 1);
+        QCOMPARE(rowsInserted, Customers);
+        QCOMPARE(rows.count(), 0);
+        QVERIFY(resets.count() <= 2); // emptied, then filled
+        QCOMPARE(form->cdsCustomers()->RecordCount(), Customers);
+        QCOMPARE(form->cbxPartnerName()->itemText(0), QStringLiteral("Cliente 00001"));
+        QCOMPARE(form->cbxPartnerName()->itemText(Customers - 1), QStringLiteral("Cliente 05000"));
+        const QList<TReceivedRequest> sent =
+            Server().Requests(QStringLiteral("GET"), QStringLiteral("/dtos/tpartnerdto"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(SentCriteria(sent.last()).contains(QStringLiteral("PartnerType Equal Customer")));
+    }
+
+    // ---- totals that cannot be computed
+
+    // A stored order whose order quantity x item quantity x unitary time passes the 32-bit range opens:
+    // one message names the operation, its total times show the out-of-range text while its money is still
+    // priced, the other operation keeps its figures, and the window goes on working.
+    void anOrderWhoseTotalsCannotBeComputedOpensWithOneMessage()
+    {
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Grande"},
+            {"Quantity", 60000},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1},
+                                             {"Title", "Eixo"},
+                                             {"Quantity", 100},
+                                             {"Operations", QJsonArray{Operation(10, FMilling, 0, 600),
+                                                                       Operation(20, FMilling, 0, 36)}}}}},
+        });
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QVERIFY(Settle([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCoreApplication::processEvents();
+        const QStringList handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.size(), 1);
+        QVERIFY2(handled[0].startsWith("EDialogException: "), qPrintable(handled[0]));
+        QVERIFY2(handled[0].contains(QStringLiteral("%1/001-10").arg(seeded["Id"].toInt())), qPrintable(handled[0]));
+        QVERIFY2(!handled[0].contains(QStringLiteral("%1/001-20").arg(seeded["Id"].toInt())), qPrintable(handled[0]));
+
+        TObjectDataSet* operations = form->odsProdOrdItemOperation();
+        operations->First();
+        QCOMPARE(operations->FieldByName("TotalTimeFormatted").DisplayText(), TProdOrdMainForm::OutOfRangeText());
+        QCOMPARE(operations->FieldByName("TotalTimeWithSetupFormatted").DisplayText(),
+                 TProdOrdMainForm::OutOfRangeText());
+        QVERIFY(operations->FieldByName("TotalTimeInSeconds").IsNull());
+        QCOMPARE(operations->FieldByName("TotalCost").AsFloat(), 60000000.0); // 1,000,000 h at 60.00
+        operations->Next();
+        QCOMPARE(operations->FieldByName("TotalTimeFormatted").DisplayText(), QStringLiteral("60000:00:00"));
+        QCOMPARE(operations->FieldByName("TotalTimeWithSetupInSeconds").AsInteger(), 216000000);
+        QCOMPARE(form->odsProdOrdItem()->FieldByName("TotalQuantity").DisplayText(), QStringLiteral("6000000"));
+        QCOMPARE(form->GetProdOrdExpectedCostValue(), 60000000.0 + 3600000.0);
+
+        // The window is usable: a smaller quantity typed makes every total computable again.
+        QVERIFY(!form->IsLocked());
+        QCOMPARE(form->odsMaster()->State(), dsBrowse);
+        QSpinBox* quantity = form->edtQuantity();
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "2");
+        QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), 2);
+        operations->First();
+        QCOMPARE(operations->FieldByName("TotalTimeFormatted").DisplayText(), QStringLiteral("33:20:00"));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        form->acCancelExecute();
+    }
+
+    // The editors refuse an order quantity, an item quantity or an operation time whose totals could not be
+    // computed: one message, the value stays as it was, and a value that fits is taken.
+    void theEditorsRefuseTotalsThatCannotBeComputed_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("refused"); // typed; the last keystroke passes the limit
+        QTest::addColumn<QString>("kept");    // what the field holds afterwards
+        QTest::newRow("order quantity") << "order quantity"
+                                        << "60000"
+                                        << "6000";
+    }
+    void theEditorsRefuseTotalsThatCannotBeComputed()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, refused);
+        QFETCH(QString, kept);
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Grande"},
+            {"Quantity", 6000},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1},
+                                             {"Title", "Eixo"},
+                                             {"Quantity", 100},
+                                             {"Operations", QJsonArray{Operation(10, FMilling, 0, 600)}}}}},
+        });
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+        form->activateWindow();
+        QString field;
+        if (editor == "order quantity") {
+            QSpinBox* quantity = form->edtQuantity();
+            quantity->setFocus();
+            quantity->selectAll();
+            QTest::keyClicks(quantity, refused);
+            QCOMPARE(quantity->value(), kept.toInt()); // the editor is put back
+            QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), kept.toInt());
+        } else {
+            const bool item = editor == "item quantity";
+            TDataSetGrid* grid = item ? form->ItemsFrame()->grdItems() : form->OperationsFrame()->grdOperations();
+            const char* column = item                       ? "Quantity"
+                                 : editor == "unitary time" ? "UnitaryTimeFormatted"
+                                                            : "SetupTimeFormatted";
+            field = QLatin1String(item                       ? "Quantity"
+                                  : editor == "unitary time" ? "UnitaryTimeInSeconds"
+                                                             : "SetupTimeInSeconds");
+            QTableView* view = grid->View();
+            view->setFocus();
+            const QModelIndex index = grid->Proxy()->index(0, grid->ColumnOf(QLatin1String(column)));
+            view->scrollTo(index);
+            view->setCurrentIndex(index);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            QWidget* cell = nullptr; // the cell's editor, opened over the viewport
+            for (QWidget* child : view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child->isVisible() && (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child)))
+                    cell = child;
+            QVERIFY(cell);
+            if (auto* line = qobject_cast<QLineEdit*>(cell))
+                line->selectAll();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(cell))
+                spin->selectAll();
+            QTest::keyClicks(cell, refused);
+            QTest::keyClick(cell, Qt::Key_Return);
+            TDataSet* dataSet = item ? static_cast<TDataSet*>(form->odsProdOrdItem()) : form->odsProdOrdItemOperation();
+            QCOMPARE(dataSet->FieldByName(field).AsInteger(), kept.toInt());
+        }
+        const QStringList handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.size(), 1);
+        QVERIFY2(handled[0].startsWith("EDialogException: ") && handled[0].contains("não é aceito"),
+                 qPrintable(handled[0]));
+        QCOMPARE(form->odsProdOrdItemOperation()->FieldByName("TotalTimeFormatted").DisplayText(),
+                 QStringLiteral("100000:00:00"));
+        form->acCancelExecute();
     }
 
     // ---- opening from elsewhere

@@ -263,6 +263,42 @@ private slots:
         QCOMPARE(TOF::CalculateTotalTimeWithSetupInSecs(max - 1, 1), max);
     }
 
+    void totalsFit_data()
+    {
+        const int max = std::numeric_limits<int>::max();
+        QTest::addColumn<int>("orderQuantity");
+        QTest::addColumn<int>("itemQuantity");
+        QTest::addColumn<int>("unitary");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("ordinary") << 10 << 2 << 180 << 1800 << true;
+        QTest::newRow("60,000 x 100 x 600 s") << 60000 << 100 << 600 << 0 << false;
+        QTest::newRow("the quantity alone") << 100000 << 100000 << 0 << 0 << false;
+        QTest::newRow("the setup tips it over") << 1 << 1 << max << 1 << false;
+        QTest::newRow("just fits") << 1 << 1 << max - 1 << 1 << true;
+        QTest::newRow("every factor at its largest") << max << max << max << max << false;
+        QTest::newRow("negative from a hostile record") << -60000 << 100 << 600 << 0 << false;
+    }
+    void totalsFit()
+    {
+        QFETCH(int, orderQuantity);
+        QFETCH(int, itemQuantity);
+        QFETCH(int, unitary);
+        QFETCH(int, setup);
+        QFETCH(bool, fits);
+        QCOMPARE(TOF::TotalsFit(orderQuantity, itemQuantity, unitary, setup), fits);
+        // Where it fits, the computations agree; where it does not, they raise and the money is still had.
+        if (fits)
+            QCOMPARE(TOF::CalculateTotalTimeWithSetupInSecs(orderQuantity, itemQuantity, unitary, setup),
+                     static_cast<int>(qint64(orderQuantity) * itemQuantity * unitary + setup));
+        else
+            QVERIFY_THROWS_EXCEPTION(ERangeError, {
+                TOF::CalculateTotalQuantity(orderQuantity, itemQuantity);
+                TOF::CalculateTotalTimeWithSetupInSecs(orderQuantity, itemQuantity, unitary, setup);
+            });
+        QVERIFY(std::isfinite(TOF::CalculateTotalHourCost(orderQuantity, itemQuantity, unitary, setup, 10.0)));
+    }
+
     void hourCost_data()
     {
         QTest::addColumn<qint64>("seconds");

@@ -33,6 +33,8 @@ protected:
     QTemporaryDir FConfigHome;
     std::unique_ptr<TTestServer> FServer;
     QPointer<TSystemMainMenu> FMain;
+    // Whether Main() opens the navigation bar (else its entries pop up from the collapsed bar).
+    bool FBarExpanded = true;
 
     static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, SettleMs); }
 
@@ -48,8 +50,9 @@ protected:
             (void)Settle([] { return TAsyncThread::RunningCount() == 0; });
             FMain->MdiArea()->closeAllSubWindows();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            // The menu button opens the navigation bar with its entries.
-            (void)TUiDriver::Click(FMain, QStringLiteral("btMenu"));
+            // The menu button opens the navigation bar with its entries (collapsed, they pop up).
+            if (FBarExpanded)
+                (void)TUiDriver::Click(FMain, QStringLiteral("btMenu"));
         }
         return FMain;
     }
@@ -115,6 +118,7 @@ protected:
     void InitTest()
     {
         TWindowTestBase::init();
+        FBarExpanded = true;
         FServer = std::make_unique<TTestServer>();
         QVERIFY(FServer->Start());
         FServer->SeedDemo();

@@ -474,6 +474,59 @@ private slots:
         QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
     }
 
+    // A window opened from the collapsed bar's pop-up list, and the main window closed after it (in cleanup,
+    // while the list's entries still stand).
+    void openedFromTheCollapsedBar()
+    {
+        FBarExpanded = false;
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Custo hora"));
+        QVERIFY(form);
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Name")).AsString(),
+                 QString::fromUtf8("Tabela padrão 2024"));
+    }
+
+    // A cost typed as zero is sent as zero and, read back, shows as the zero amount, not as an empty cell.
+    void zeroCostShowsAsZero()
+    {
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Custo hora"));
+        QVERIFY(form);
+        QWidget* items = TUiDriver::Find(form, QStringLiteral("grdItems"));
+        QVERIFY(items);
+        // The amounts as shown, the currency sign followed by a no-break space.
+        const auto money = [](const char* AAmount) {
+            return QStringLiteral("R$") + QChar(0xA0) + QLatin1String(AAmount);
+        };
+        const int row =
+            static_cast<int>(TUiDriver::ColumnTexts(items, QString::fromUtf8("Tipo de serviço")).indexOf("Pintura"));
+        QVERIFY(row >= 0);
+        QCOMPARE(TUiDriver::CellText(items, row, QStringLiteral("Custo por hora")), money("96,50"));
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QVERIFY(TUiDriver::ClickCell(items, row, QStringLiteral("Custo por hora")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("0")));
+        QVERIFY(TUiDriver::Tab());
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        const QList<TReceivedRequest> sent = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(sent.size(), 1);
+        QJsonValue cost;
+        for (const QJsonValue item :
+             sent.first().JsonBody()[QStringLiteral("ChangeObj")].toObject()[QStringLiteral("Items")].toArray())
+            if (item[QStringLiteral("JobTypeName")].toString() == QLatin1String("Pintura"))
+                cost = item[QStringLiteral("CostPerHour")];
+        QVERIFY(cost.isDouble());
+        QCOMPARE(cost.toDouble(), 0.0);
+        QVERIFY(ClickTool(form, QStringLiteral("btExit")));
+        QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
+        TBaseDataForm* again = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Custo hora"));
+        QVERIFY(again);
+        items = TUiDriver::Find(again, QStringLiteral("grdItems"));
+        const QStringList costs = TUiDriver::ColumnTexts(items, QStringLiteral("Custo por hora"));
+        QCOMPARE(costs.value(TUiDriver::ColumnTexts(items, QString::fromUtf8("Tipo de serviço")).indexOf("Pintura")),
+                 money("0,00"));
+        QVERIFY(costs.contains(money("145,80")));
+    }
+
     // "Selecionar" opens a row the user sees: with the find text hiding every row it does nothing (and the
     // navigator counts the rows shown).
     void selectOpensOnlyAShownRow_data()

@@ -10,12 +10,43 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+namespace {
+
+// The file calls of the code under test, in order, while recording is on: "fsync <path>" and
+// "rename <from> <to>" (the calls go on to the C library).
+std::atomic<bool> GRecordFileCalls{false};
+QStringList GFileCalls;
+
+QString DescriptorPath(int AFd) { return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(AFd)); }
+
+} // namespace
+
+extern "C" int fsync(int AFd)
+{
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    if (GRecordFileCalls)
+        GFileCalls.append(QStringLiteral("fsync ") + DescriptorPath(AFd));
+    return next(AFd);
+}
+
+extern "C" int rename(const char* AFrom, const char* ATo) noexcept
+{
+    static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    if (GRecordFileCalls)
+        GFileCalls.append(QStringLiteral("rename %1 %2").arg(QFile::decodeName(AFrom), QFile::decodeName(ATo)));
+    return next(AFrom, ATo);
+}
 
 class TShellModelTest : public QObject
 {
@@ -204,6 +235,34 @@ private slots:
         TCredentialsFileDto::DeleteCredentialsFile();
         QVERIFY(!QFile::exists(TAppUtils::CredentialsFile()));
         TCredentialsFileDto::DeleteCredentialsFile(); // no file: nothing happens
+    }
+
+    // The new content is on the disk before it takes the file's name, and the folder that keeps the new
+    // name is synced after the rename.
+    void credentialsFileIsSyncedBeforeItIsRenamed()
+    {
+        TCredentialsFileDto credentials;
+        credentials.SetTenantId("acme");
+        GFileCalls.clear();
+        GRecordFileCalls = true;
+        credentials.SaveToCredentialsFile();
+        GRecordFileCalls = false;
+        const QStringList calls = GFileCalls;
+        const QString target = QFileInfo(TAppUtils::CredentialsFile()).canonicalFilePath();
+        const QString folder = QFileInfo(target).absolutePath();
+        const qsizetype renamed =
+            calls.indexOf(QRegularExpression(QStringLiteral("^rename .* ") + QRegularExpression::escape(target) + "$"));
+        QVERIFY2(renamed > 0, qPrintable(calls.join(" | ")));
+        const QString temporary = calls[renamed].section(' ', 1, 1);
+        QVERIFY2(temporary.startsWith(target + "."), qPrintable(calls.join(" | ")));
+        // The new file is synced while it has no name yet, or under its temporary one: a file of the folder.
+        QVERIFY2(!calls.mid(0, renamed)
+                      .filter(QRegularExpression(QStringLiteral("^fsync ") + QRegularExpression::escape(folder + "/")))
+                      .isEmpty(),
+                 qPrintable(calls.join(" | ")));
+        QVERIFY2(calls.mid(renamed).contains(QStringLiteral("fsync ") + folder), qPrintable(calls.join(" | ")));
+        QCOMPARE(ReadFile(target),
+                 QByteArray(R"({"TenantId":"acme","EmailOrUsername":"","RawPassword":"","RememberMe":false})"));
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace {
@@ -93,15 +95,50 @@ private slots:
         QTest::newRow("quoted filename") << R"(attachment; filename="VorlanWin-2.0.exe")"
                                          << "VorlanWin-2.0.exe"
                                          << "VorlanWin-2.0.exe";
-        QTest::newRow("text after the name stays") << R"(attachment; filename="a.bin"; size=3)"
-                                                   << "a.bin; size=3"
-                                                   << "a.bin; size=3";
-        QTest::newRow("no quote: the whole value") << "setup.run"
-                                                   << "setup.run"
-                                                   << "setup.run";
+        QTest::newRow("a parameter after the name") << R"(attachment; filename="a.bin"; size=3)"
+                                                    << "a.bin"
+                                                    << "a.bin";
+        QTest::newRow("a bare token is a type, not a name") << "setup.run"
+                                                            << ""
+                                                            << "";
         QTest::newRow("extended form, unquoted") << "attachment; filename*=UTF-8''x.run"
-                                                 << "attachment; filename*=UTF-8''x.run"
-                                                 << "attachment; filename*=UTF-8''x.run";
+                                                 << "x.run"
+                                                 << "x.run";
+        QTest::newRow("the extended form wins, in either order")
+            << "attachment; filename*=UTF-8''Vorlan%C3%A9.run; filename=\"fallback.run\""
+            << QString::fromUtf8("Vorlané.run") << QString::fromUtf8("Vorlané.run");
+        QTest::newRow("the extended form wins after the plain one")
+            << "attachment; filename=\"fallback.run\"; filename*=utf-8'pt'b%20c.run"
+            << "b c.run"
+            << "b c.run";
+        QTest::newRow("ISO-8859-1") << "attachment; filename*=ISO-8859-1''caf%E9.run" << QString::fromUtf8("café.run")
+                                    << QString::fromUtf8("café.run");
+        QTest::newRow("a bad escape falls back to the plain name")
+            << "attachment; filename*=UTF-8''a%ZZ.run; filename=ok.run"
+            << "ok.run"
+            << "ok.run";
+        QTest::newRow("an unknown charset falls back") << "attachment; filename*=KOI8-R''x.run; filename=\"ok.run\""
+                                                       << "ok.run"
+                                                       << "ok.run";
+        QTest::newRow("bad UTF-8 falls back") << "attachment; filename*=UTF-8''%FF.run; filename=ok.run"
+                                              << "ok.run"
+                                              << "ok.run";
+        QTest::newRow("names without regard to case, other parameters first")
+            << "Attachment; size=3; creation-date=\"Wed, 12 Feb 1997 16:29:51 -0500\"; FileName=\"c.run\""
+            << "c.run"
+            << "c.run";
+        QTest::newRow("a semicolon inside the quotes") << R"(attachment; filename="a;b.run")"
+                                                       << "a;b.run"
+                                                       << "a;b.run";
+        QTest::newRow("an escaped quote") << "attachment; filename=\"a\\\"b.run\""
+                                          << "a\"b.run"
+                                          << "a\"b.run";
+        QTest::newRow("an unclosed quote") << "attachment; filename=\"a.run"
+                                           << ""
+                                           << "";
+        QTest::newRow("a name only in an unknown parameter") << R"(attachment; name="a.run")"
+                                                             << ""
+                                                             << "";
         QTest::newRow("no header") << ""
                                    << ""
                                    << "";
@@ -111,9 +148,13 @@ private slots:
         QTest::newRow("absolute path") << R"(attachment; filename="/usr/bin/setup")"
                                        << "/usr/bin/setup"
                                        << "setup";
+        // Inside quotes a backslash escapes the next character, so no folder survives.
         QTest::newRow("backslashes") << R"(attachment; filename="..\..\setup.exe")"
-                                     << R"(..\..\setup.exe)"
-                                     << "setup.exe";
+                                     << "....setup.exe"
+                                     << "....setup.exe";
+        QTest::newRow("backslashes unquoted") << R"(attachment; filename=..\..\setup.exe)"
+                                              << ".."
+                                              << "";
         QTest::newRow("dot dot") << R"(attachment; filename="..")"
                                  << ".."
                                  << "";
@@ -146,13 +187,30 @@ private slots:
         QTest::newRow("not a container") << "plain" << false;
         QTest::newRow("cut short") << "truncated" << false;
         QTest::newRow("no trusted certificate") << "untrusted" << false;
+        // Trusted certificates that are not meant for code signing sign nothing that is started.
+        QTest::newRow("a trusted TLS server certificate") << "tls" << false;
+        QTest::newRow("a trusted e-mail certificate") << "email" << false;
+        QTest::newRow("a trusted certificate without extended key usage") << "no usage" << false;
+        QTest::newRow("code signing among other usages") << "several" << true;
     }
     void signature()
     {
         QFETCH(QString, kind);
         QFETCH(bool, valid);
-        QByteArray container = (kind == "stranger" ? FStranger : FPublisher).Sign(Installer);
-        QByteArray trusted = FPublisher.CertificatePem();
+        const TTestSigner* signer = &FPublisher;
+        std::unique_ptr<TTestSigner> other;
+        if (kind == "stranger")
+            signer = &FStranger;
+        else if (kind == "tls" || kind == "email" || kind == "no usage" || kind == "several") {
+            const char* usage = kind == "tls"       ? "serverAuth"
+                                : kind == "email"   ? "emailProtection"
+                                : kind == "several" ? "serverAuth,codeSigning"
+                                                    : "";
+            other = std::make_unique<TTestSigner>("Vorlan test publisher", usage);
+            signer = other.get();
+        }
+        QByteArray container = signer->Sign(Installer);
+        QByteArray trusted = signer == &FStranger ? FPublisher.CertificatePem() : signer->CertificatePem();
         if (kind == "tampered") {
             const qsizetype at = container.indexOf(Installer);
             QVERIFY(at > 0);
@@ -165,8 +223,10 @@ private slots:
             trusted = "not a certificate";
         }
         try {
-            QCOMPARE(TUpgraderSignature::Verify(container, trusted), Installer);
+            QString version;
+            QCOMPARE(TUpgraderSignature::Verify(container, trusted, &version), Installer);
             QVERIFY(valid);
+            QCOMPARE(version, QStringLiteral("99.0.0"));
         } catch (const EUpgraderSignatureException& e) {
             QVERIFY2(!valid, qPrintable(e.Message()));
         }
@@ -176,7 +236,7 @@ private slots:
     {
         QTest::addColumn<QString>("newest");   // the server's newest version
         QTest::addColumn<QString>("fileName"); // as the server names it
-        QTest::addColumn<QString>("content");  // good, tampered, stranger, empty
+        QTest::addColumn<QString>("content");  // good, tampered, stranger, empty, older, same, unversioned
         QTest::addColumn<int>("getStatus");    // 0: the route's answer
         QTest::addColumn<bool>("launcherStarts");
         QTest::addColumn<bool>("downloads");
@@ -203,6 +263,16 @@ private slots:
         QTest::newRow("empty body") << "99.0.0"
                                     << "setup.run"
                                     << "empty" << 0 << true << true << "" << false;
+        // A container that is well signed but not newer than the running program: no rollback.
+        QTest::newRow("an older signed installer") << "99.0.0"
+                                                   << "setup.run"
+                                                   << "older" << 0 << true << true << "" << false;
+        QTest::newRow("the running version again") << "99.0.0"
+                                                   << "setup.run"
+                                                   << "same" << 0 << true << true << "" << false;
+        QTest::newRow("no signed version") << "99.0.0"
+                                           << "setup.run"
+                                           << "unversioned" << 0 << true << true << "" << false;
         QTest::newRow("launcher fails") << "99.0.0"
                                         << "setup.run"
                                         << "good" << 0 << false << true << "setup.run" << false;
@@ -228,6 +298,12 @@ private slots:
             body = FPublisher.Sign(Installer);
         else if (content == "stranger")
             body = FStranger.Sign(Installer);
+        else if (content == "older")
+            body = FPublisher.Sign(Installer, "0.0.1");
+        else if (content == "same")
+            body = FPublisher.Sign(Installer, TAppUtils::VersionNo().toLatin1().constData());
+        else if (content == "unversioned")
+            body = FPublisher.Sign(Installer, nullptr);
         else if (content == "tampered") {
             body = FPublisher.Sign(Installer);
             body[body.indexOf(Installer) + 7] = '!';

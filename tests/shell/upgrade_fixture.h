@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zo.UpgraderClient.Signature.h"
+
 #include <QByteArray>
 
 #include <openssl/bio.h>
@@ -7,16 +9,19 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
+#include <cstring>
 #include <stdexcept>
 
 // A signer made by the test: a fresh P-256 key and a self-signed certificate, valid from an hour ago
-// for a month. Sign() wraps content in a CMS signed-data container (DER), as the publisher does with an
-// installer.
+// for a month, with the extended key usage given (OpenSSL's names, "codeSigning" by default; empty: no
+// such extension). Sign() wraps content in a CMS signed-data container (DER) with the installer's version
+// as a signed attribute (none when null), as the publisher does with an installer.
 class TTestSigner
 {
 public:
-    explicit TTestSigner(const char* ACommonName)
+    explicit TTestSigner(const char* ACommonName, const char* AExtendedKeyUsage = "codeSigning")
     {
         FKey = EVP_EC_gen("P-256");
         FCert = X509_new();
@@ -31,6 +36,15 @@ public:
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(ACommonName), -1,
                                    -1, 0);
         X509_set_issuer_name(FCert, name);
+        if (AExtendedKeyUsage && *AExtendedKeyUsage) {
+            X509V3_CTX context;
+            X509V3_set_ctx_nodb(&context);
+            X509V3_set_ctx(&context, FCert, FCert, nullptr, nullptr, 0);
+            X509_EXTENSION* usage = X509V3_EXT_conf_nid(nullptr, &context, NID_ext_key_usage, AExtendedKeyUsage);
+            if (!usage || X509_add_ext(FCert, usage, -1) != 1)
+                throw std::runtime_error("cannot add the extended key usage");
+            X509_EXTENSION_free(usage);
+        }
         if (X509_sign(FCert, FKey, EVP_sha256()) <= 0)
             throw std::runtime_error("cannot sign the certificate");
     }
@@ -50,13 +64,27 @@ public:
         return result;
     }
 
-    QByteArray Sign(const QByteArray& AContent) const
+    QByteArray Sign(const QByteArray& AContent, const char* AVersion = "99.0.0") const
     {
         BIO* in = BIO_new_mem_buf(AContent.constData(), static_cast<int>(AContent.size()));
-        CMS_ContentInfo* cms = CMS_sign(FCert, FKey, nullptr, in, CMS_BINARY);
+        CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_BINARY | CMS_PARTIAL);
+        CMS_SignerInfo* signer = cms ? CMS_add1_signer(cms, FCert, FKey, EVP_sha256(), CMS_BINARY) : nullptr;
+        if (signer && AVersion) {
+            ASN1_OBJECT* oid = OBJ_txt2obj(TUpgraderSignature::VersionAttributeOid().toLatin1().constData(), 1);
+            const bool added = oid
+                               && CMS_signed_add1_attr_by_OBJ(signer, oid, V_ASN1_UTF8STRING, AVersion,
+                                                              static_cast<int>(std::strlen(AVersion)))
+                                      == 1;
+            ASN1_OBJECT_free(oid);
+            if (!added)
+                signer = nullptr;
+        }
+        const bool signedOk = signer && CMS_final(cms, in, nullptr, CMS_BINARY) == 1;
         BIO_free(in);
-        if (!cms)
+        if (!signedOk) {
+            CMS_ContentInfo_free(cms);
             throw std::runtime_error("cannot sign the content");
+        }
         BIO* out = BIO_new(BIO_s_mem());
         i2d_CMS_bio(out, cms);
         CMS_ContentInfo_free(cms);

@@ -775,6 +775,37 @@ private slots:
         QVERIFY(!ds.ControlsDisabled());
     }
 
+    // A validation that raises refuses the value: the field keeps the one it had, no change event runs and
+    // the row is not marked modified by the refused write.
+    void aRefusedValueLeavesTheFieldAsItWas()
+    {
+        QObject owner;
+        TDataSet& ds = *MakeList(&owner, {{1}, {2}});
+        TField& id = ds.FieldByName(QStringLiteral("Id"));
+        QSignalSpy fields(&ds, &TDataSet::FieldChanged);
+        int changes = 0;
+        QList<QVariant> seen;
+        id.OnChange = [&](TField&) { ++changes; };
+        id.OnValidate = [&](const TField&, const QVariant& ANewValue) {
+            seen.append(ANewValue);
+            if (ANewValue.toInt() > 100)
+                throw EDatabaseError(QStringLiteral("too large"));
+        };
+        ds.First();
+        ds.Edit();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, id.SetText(QStringLiteral("101")));
+        QCOMPARE(id.AsInteger(), 1);
+        QCOMPARE(changes, 0);
+        QCOMPARE(fields.count(), 0);
+        id.SetAsInteger(7);
+        QCOMPARE(id.AsInteger(), 7);
+        QCOMPARE(changes, 1);
+        // The validation sees the value in the field's own type.
+        QCOMPARE(seen, (QList<QVariant>{QVariant(101), QVariant(7)}));
+        ds.Post();
+        QCOMPARE(ds.FieldByName(QStringLiteral("Id")).AsInteger(), 7);
+    }
+
     void aFilterThatRaisesLeavesTheDataSetUsable()
     {
         QObject owner;

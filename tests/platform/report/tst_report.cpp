@@ -4,6 +4,8 @@
 #include "Zo.Report.Preview.h"
 #include "Zo.Workbook.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QJsonValue>
@@ -251,6 +253,140 @@ private slots:
         } catch (const EReportError& e) {
             QCOMPARE(e.Message(), QStringLiteral("O modelo de relatório aninha bandas de dados em mais de 8 níveis."));
         }
+    }
+
+    // What a hostile template can make is bounded by work and memory, not only by objects: the items of a
+    // page, the text of one object, the pictures decoded; each bound ends the preparation with its own
+    // message and leaves no pages.
+    void workAndMemoryBoundsEndWithClearErrors_data()
+    {
+        QTest::addColumn<QByteArray>("bands");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("items of a page") << QByteArray(
+            "[{\"type\":\"MasterData\",\"dataSet\":\"cdsRows\",\"height\":2,\"objects\":[{\"type\":"
+            "\"Text\",\"name\":\"Row\",\"width\":20,\"height\":2,\"text\":\"[Line]\"}]}]")
+                                         << "items"
+                                         << QStringLiteral("A página 1 do relatório excede o limite de 50 objetos.");
+        QTest::newRow("text of an object")
+            << QByteArray("[{\"type\":\"ReportTitle\",\"height\":5,\"objects\":[{\"type\":\"Text\",\"name\":\"Long\","
+                          "\"width\":20,\"height\":5,\"text\":\"abcdefghijklmnop\"}]}]")
+            << "text" << QStringLiteral("O texto do objeto Long excede 10 caracteres.");
+    }
+    void workAndMemoryBoundsEndWithClearErrors()
+    {
+        QFETCH(QByteArray, bands);
+        QFETCH(QString, limit);
+        QFETCH(QString, message);
+        TDataSet rows;
+        rows.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        rows.CreateDataSet();
+        for (int i = 1; i <= 100; ++i) {
+            rows.Append();
+            rows.FieldByName(QStringLiteral("Id")).SetAsInteger(i);
+            rows.Post();
+        }
+        TReportEngine engine;
+        engine.AddDataSet(QStringLiteral("cdsRows"), &rows);
+        engine.LoadFromBytes(MinimalTemplate(bands));
+        if (limit == "items")
+            engine.Limits().MaxItemsPerPage = 50;
+        else
+            engine.Limits().MaxTextLength = 10;
+        try {
+            engine.PrepareReport();
+            QFAIL("the preparation went past its bound");
+        } catch (const EReportError& e) {
+            QCOMPARE(e.Message(), message);
+        }
+        QCOMPARE(engine.Document().PageCount(), 0);
+    }
+
+    void decodedPicturesAreBounded()
+    {
+        TCase image("formats_growth");
+        image.Engine.Limits().MaxDecodedPictureBytes = 1000; // the embedded logo, 40 x 20, decodes to more
+        try {
+            image.Engine.PrepareReport();
+            QFAIL("the picture was decoded");
+        } catch (const EReportError& e) {
+            QCOMPARE(e.Message(),
+                     QString::fromUtf8("As imagens do relatório ocupam mais de 1.000 bytes depois de abertas (objeto "
+                                       "Logo)."));
+        }
+        QCOMPARE(image.Engine.Document().PageCount(), 0);
+    }
+
+    // The preparation tells its progress as it goes; a hook that raises cancels it: no pages are kept,
+    // the dataset is back on its row with its controls on, and the end is told once either way.
+    void preparationTellsItsProgressAndCanBeCancelled()
+    {
+        TDataSet rows;
+        rows.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        rows.CreateDataSet();
+        for (int i = 1; i <= 500; ++i) {
+            rows.Append();
+            rows.FieldByName(QStringLiteral("Id")).SetAsInteger(i);
+            rows.Post();
+        }
+        rows.SetRecNo(7);
+        TReportEngine engine;
+        engine.AddDataSet(QStringLiteral("cdsRows"), &rows);
+        engine.LoadFromBytes(MinimalTemplate("[{\"type\":\"MasterData\",\"dataSet\":\"cdsRows\",\"height\":10,"
+                                             "\"objects\":[{\"type\":\"Text\",\"name\":\"Row\",\"width\":20,"
+                                             "\"height\":5,\"text\":\"[Line]\"}]}]"));
+        QList<int> told;
+        int ends = 0;
+        engine.OnPrepareProgress = [&](int APages) { told.append(APages); };
+        engine.OnPrepareEnd = [&] { ++ends; };
+        engine.PrepareReport();
+        const int pages = engine.Document().PageCount();
+        QVERIFY(pages > 3);
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+        QVERIFY(told.contains(pages));
+        QCOMPARE(ends, 1);
+
+        told.clear();
+        engine.OnPrepareProgress = [&](int APages) {
+            told.append(APages);
+            if (APages == 3)
+                throw EReportError(QStringLiteral("cancelled"));
+        };
+        QVERIFY_THROWS_EXCEPTION(EReportError, engine.PrepareReport());
+        QCOMPARE(told.last(), 3);
+        QCOMPARE(engine.Document().PageCount(), 0);
+        QCOMPARE(ends, 2);
+        QCOMPARE(rows.RecNo(), 7);
+        QVERIFY(!rows.ControlsDisabled());
+    }
+
+    // A band of no height that draws something still moves down the page: its rows reach later pages
+    // instead of piling up on the first.
+    void aBandWithoutHeightStillFillsPages()
+    {
+        TDataSet rows;
+        rows.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        rows.CreateDataSet();
+        for (int i = 1; i <= 1000; ++i) {
+            rows.Append();
+            rows.FieldByName(QStringLiteral("Id")).SetAsInteger(i);
+            rows.Post();
+        }
+        TReportEngine engine;
+        engine.AddDataSet(QStringLiteral("cdsRows"), &rows);
+        engine.LoadFromBytes(MinimalTemplate("[{\"type\":\"MasterData\",\"dataSet\":\"cdsRows\",\"height\":0,"
+                                             "\"objects\":[{\"type\":\"Line\",\"name\":\"Rule\",\"width\":20,"
+                                             "\"height\":0}]}]"));
+        engine.PrepareReport();
+        const TReportDocument& document = engine.Document();
+        const int perPage = static_cast<int>(document.Pages.front().Size.height() / engine.Limits().MinBandHeight);
+        QVERIFY2(document.PageCount() >= 1000 / perPage, qPrintable(QString::number(document.PageCount())));
+        int items = 0;
+        for (const TReportPage& page : document.Pages) {
+            QVERIFY(static_cast<int>(page.Items.size()) <= perPage);
+            items += static_cast<int>(page.Items.size());
+        }
+        QCOMPARE(items, 1000);
     }
 
     // The bands move the cursors; afterwards every dataset is back on its row.

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -372,9 +373,28 @@ QModelIndex TUiDriver::GridCell(QWidget* AGrid, int ARow, const QString& AColumn
     return view->model()->index(ARow, column);
 }
 
+namespace {
+
+// The delegate's own preparation of a cell for painting, whose text is what the cell shows.
+struct TDriverDelegateOption : QStyledItemDelegate
+{
+    using QStyledItemDelegate::initStyleOption;
+};
+
+} // namespace
+
 QString TUiDriver::CellText(QWidget* AGrid, int ARow, const QString& AColumn)
 {
-    return GridCell(AGrid, ARow, AColumn).data(Qt::DisplayRole).toString();
+    const QModelIndex cell = GridCell(AGrid, ARow, AColumn);
+    QTableView* view = GridView(AGrid);
+    auto* delegate = view ? qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(cell)) : nullptr;
+    if (!delegate || !cell.isValid())
+        return cell.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.locale = view->locale();
+    (delegate->*(&TDriverDelegateOption::initStyleOption))(&option, cell);
+    return option.text;
 }
 
 QStringList TUiDriver::ColumnTexts(QWidget* AGrid, const QString& AColumn)
