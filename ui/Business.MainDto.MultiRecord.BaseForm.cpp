@@ -228,8 +228,10 @@ void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject
         odsMaster()->NestedMergeChangeLog();
         odsMaster()->SetObject(AObject, AIsCloning);
     }
-    if (AIsCloning)
+    if (AIsCloning) {
         DoAfterNew();
+        MarkEditStart();
+    }
 }
 
 std::unique_ptr<TJsonObject> TMainDtoMultiRecordBaseForm::GetCurrentObject()
@@ -489,6 +491,7 @@ void TMainDtoMultiRecordBaseForm::acNewExecute()
     odsMaster()->Insert();
     FocusFirstEditor();
     DoAfterNew();
+    MarkEditStart();
 }
 
 void TMainDtoMultiRecordBaseForm::acEditExecute()
@@ -502,6 +505,7 @@ void TMainDtoMultiRecordBaseForm::acEditExecute()
     odsMaster()->Edit();
     FocusFirstEditor();
     DoAfterEdit();
+    MarkEditStart();
 }
 
 void TMainDtoMultiRecordBaseForm::acDeleteExecute()
