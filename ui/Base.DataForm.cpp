@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -157,6 +158,8 @@ void TBaseDataForm::DoOnStateChange()
         QToolBar* T;
         ~TReflow() { T->setUpdatesEnabled(true); }
     } reflow{toolbar};
+    if (!IsEditing())
+        FEditStart.clear();
     UpdateActionsState(FMaster->State());
 }
 
@@ -262,6 +265,78 @@ void TBaseDataForm::CommitFocusedEditor()
     QWidget* focused = QApplication::focusWidget();
     if (focused && isAncestorOf(focused))
         TComponentFunctions::PerformCtrlLostFocus();
+}
+
+namespace {
+
+// Whether the dataset or one of its nested datasets holds a value typed since the last post or logged
+// changes not yet sent.
+bool DataFormHoldsChanges(const TDataSet& ADataSet)
+{
+    if (ADataSet.Modified())
+        return true;
+    for (const TDataSet* nested : ADataSet.NestedDataSets())
+        if (DataFormHoldsChanges(*nested))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QVariantList TBaseDataForm::MasterValues() const
+{
+    QVariantList values;
+    for (int i = 0; i < FMaster->FieldCount(); ++i)
+        if (const TField* field = FMaster->Fields(i); !field->IsCalculated() && field->DataType() != ftDataSet)
+            values.append(field->Value());
+    return values;
+}
+
+void TBaseDataForm::MarkEditStart()
+{
+    if (!IsEditing())
+        return;
+    FEditStart = MasterValues();
+    FEditStartChanges = FMaster->ChangeCount();
+}
+
+bool TBaseDataForm::HasChanges() const
+{
+    if (!FMaster->Active())
+        return false;
+    bool nestedTyped = false;
+    for (const TDataSet* nested : FMaster->NestedDataSets())
+        nestedTyped = nestedTyped || DataFormHoldsChanges(*nested);
+    if (IsEditing() && !FEditStart.isEmpty())
+        return nestedTyped || FMaster->ChangeCount() != FEditStartChanges || MasterValues() != FEditStart;
+    return nestedTyped || FMaster->ChangeCount() != 0 || FMaster->Modified();
+}
+
+void TBaseDataForm::CancelByEscape()
+{
+    CommitFocusedEditor();
+    if (HasChanges()
+        && !TDialogs::NewQuestion()
+                ->SetContent(QString::fromUtf8("Deseja realmente cancelar as alterações realizadas?"))
+                .ShowModal()
+                .IsPositiveResult())
+        return;
+    // The question may have taken long enough for a lock or a state change to come in between.
+    if (FCancel->isEnabled() && IsEditing())
+        FCancel->trigger();
+}
+
+void TBaseDataForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    // Esc that no editor took does what Cancelar does while the record is being edited.
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier && IsEditing() && FCancel->isEnabled()
+        && FCancel->isVisible())
+    {
+        AEvent->accept();
+        TDialogs::Protect([this] { CancelByEscape(); });
+        return;
+    }
+    TBaseToolbarMdiChildForm::keyPressEvent(AEvent);
 }
 
 bool TBaseDataForm::CanCloseForm()

@@ -4,6 +4,7 @@
 #include "Zo.Components.ObjectDataSet.h"
 
 #include <QMetaObject>
+#include <QVariantList>
 
 class QMenu;
 class QToolButton;
@@ -20,6 +21,7 @@ class QToolButton;
 // - The print and import buttons show only when their flag is set and a service is installed
 //   (TDataFormServices); the attachments action needs the attachments window service.
 // - The window cannot close while locked; with unsaved edits it asks before discarding them.
+// - Esc that no editor takes does what Cancelar does while editing, asking first when there are changes.
 // - While a record with long nested lists loads, the wait overlay is repainted at every 50th row of each
 //   list directly under the master; no other event is processed there.
 class TBaseDataForm : public TBaseToolbarMdiChildForm
@@ -111,12 +113,22 @@ protected:
     virtual void DiscardChanges();
     // Writes the pending value of the focused editor when it is one of this window's.
     void CommitFocusedEditor();
+    // Whether the record holds typed values or logged changes not yet sent (nested rows included); what
+    // the record held when MarkEditStart was called counts as unchanged.
+    bool HasChanges() const;
+    // Called once an edit has begun and its defaults are in (a new record's identification, the values a
+    // window sets on Novo), so that Esc asks only about what the user changed since.
+    void MarkEditStart();
+    // Esc while editing: Cancelar, after a question when there are changes.
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     QAction* AddRecordAction(const QString& AText, const QString& AName, const QKeySequence& AShortcut,
                              void (TBaseDataForm::*AHandler)(), const QString& AButtonName, int AIcon);
     void AttachStateLink();
     void DetachStateLink();
+    void CancelByEscape();
+    QVariantList MasterValues() const;
 
     TObjectDataSet* FMaster = nullptr;
     QMetaObject::Connection FStateLink;
@@ -138,4 +150,6 @@ private:
     QAction* FImportAction = nullptr;
     QMenu* FPopPrint = nullptr;
     QMenu* FPopImport = nullptr;
+    QVariantList FEditStart; // the master's values when the edit began; empty: not known
+    int FEditStartChanges = 0;
 };

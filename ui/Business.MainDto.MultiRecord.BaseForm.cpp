@@ -229,8 +229,10 @@ void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject
         odsMaster()->NestedMergeChangeLog();
         odsMaster()->SetObject(AObject, AIsCloning);
     }
-    if (AIsCloning)
+    if (AIsCloning) {
         DoAfterNew();
+        MarkEditStart();
+    }
 }
 
 std::unique_ptr<TJsonObject> TMainDtoMultiRecordBaseForm::GetCurrentObject()
@@ -491,6 +493,7 @@ void TMainDtoMultiRecordBaseForm::acNewExecute()
     odsMaster()->Insert();
     FocusFirstEditor();
     DoAfterNew();
+    MarkEditStart();
 }
 
 void TMainDtoMultiRecordBaseForm::acEditExecute()
@@ -505,6 +508,7 @@ void TMainDtoMultiRecordBaseForm::acEditExecute()
     odsMaster()->Edit();
     FocusFirstEditor();
     DoAfterEdit();
+    MarkEditStart();
 }
 
 void TMainDtoMultiRecordBaseForm::acDeleteExecute()

@@ -4,11 +4,11 @@
 
 #include "Zo.AppUtils.h"
 #include "Zo.DataSet.h"
+#include "Zo.DateTime.h"
 #include "Zo.Report.Consts.h"
 #include "Zo.Report.Engine.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -22,7 +22,8 @@ namespace {
 
 // A preparation that takes a while shows a modal window with its page count and "Cancelar", and keeps
 // the program answering meanwhile (events are served a few times a second; user input only once the
-// modal window is up, so nothing else can be clicked while the datasets are being walked).
+// modal window is up, so nothing else can be clicked while the datasets are being walked). Time is read
+// from TClock; a clock set back counts as no time passed.
 class TReportPreparationProgress
 {
 public:
@@ -30,11 +31,13 @@ public:
     {
         constexpr qint64 ShowAfterMs = 400;
         constexpr qint64 ServeEveryMs = 50;
-        if (!FStarted.isValid()) {
-            FStarted.start();
-            FServed.start();
+        const TDateTime now = TClock::Now();
+        if (!FRunning) {
+            FRunning = true;
+            FStarted = now;
+            FServed = now;
         }
-        if (!FDialog && FStarted.elapsed() >= ShowAfterMs) {
+        if (!FDialog && ElapsedMs(FStarted, now) >= ShowAfterMs) {
             FDialog = std::make_unique<QProgressDialog>(QString(), u"Cancelar"_s, 0, 0, QApplication::activeWindow());
             FDialog->setWindowTitle(TAppUtils::ProductName());
             FDialog->setWindowModality(Qt::ApplicationModal);
@@ -45,8 +48,8 @@ public:
         }
         if (FDialog)
             FDialog->setLabelText(u"Preparando o relatório: %1 página(s)..."_s.arg(APages));
-        if (FServed.elapsed() >= ServeEveryMs) {
-            FServed.restart();
+        if (ElapsedMs(FServed, now) >= ServeEveryMs) {
+            FServed = now;
             QCoreApplication::processEvents(FDialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         }
         if (FDialog && FDialog->wasCanceled())
@@ -56,13 +59,22 @@ public:
     void Finish()
     {
         FDialog.reset();
-        FStarted.invalidate();
+        FRunning = false;
     }
 
 private:
+    // From AMark to ANow; a clock set back moves the mark to now.
+    static qint64 ElapsedMs(TDateTime& AMark, TDateTime ANow)
+    {
+        if (ANow.Value() < AMark.Value())
+            AMark = ANow;
+        return static_cast<qint64>((ANow.Value() - AMark.Value()) * 86'400'000.0);
+    }
+
     std::unique_ptr<QProgressDialog> FDialog;
-    QElapsedTimer FStarted;
-    QElapsedTimer FServed;
+    bool FRunning = false;
+    TDateTime FStarted;
+    TDateTime FServed;
 };
 
 } // namespace

@@ -154,6 +154,11 @@ TProdOrdMainForm::~TProdOrdMainForm()
         dataSet->OnDefineNewValues = nullptr;
         dataSet->OnCalcFields = nullptr;
     }
+    // A cell editor still open commits as the widgets go: the checks of the totals belong to this part.
+    odsMaster()->FieldByName(QStringLiteral("Quantity")).OnValidate = nullptr;
+    FItems->FieldByName(QStringLiteral("Quantity")).OnValidate = nullptr;
+    FOperations->FieldByName(QStringLiteral("UnitaryTimeInSeconds")).OnValidate = nullptr;
+    FOperations->FieldByName(QStringLiteral("SetupTimeInSeconds")).OnValidate = nullptr;
     // The panels leave the hub before it goes.
     delete FExpectedFrame;
     delete FRealizedFrame;

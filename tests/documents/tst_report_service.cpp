@@ -1,6 +1,7 @@
 #include "Base.Form.h"
 #include "Zo.AppUtils.h"
 #include "Zo.DataSet.h"
+#include "Zo.DateTime.h"
 #include "Zo.Report.Designer.h"
 #include "Zo.Report.Preview.h"
 #include "Zo.Report.h"
@@ -8,8 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -225,6 +231,64 @@ private slots:
         QVERIFY(report->IsModified());
         report->CloseDesign();
         QVERIFY(!report->GetInstance().Designer());
+    }
+
+    // A long preparation shows its progress in a modal window, and its "Cancelar" ends it: the service
+    // raises, no pages are kept and the window goes. The clock moves 20 ms at each reading, so the window
+    // comes up after the same steps on any machine.
+    void aLongPreparationShowsItsProgressAndCanBeCancelled()
+    {
+        QStringList names;
+        for (int i = 1; i <= 3000; ++i)
+            names.append(QStringLiteral("Nome %1").arg(i));
+        TNames data(names);
+        TTemplates templates(Template("Linhas", "cdsNames"));
+        double now = TDateTime::Encode(2026, 3, 2, 8, 0, 0).Value();
+        TClock::SetNowFunction([&now] {
+            now += 20.0 / 86'400'000.0;
+            return TDateTime(now);
+        });
+        const auto shownProgress = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog && dialog->isVisible())
+                    return dialog;
+            return static_cast<QProgressDialog*>(nullptr);
+        };
+        QString label;
+        int clicks = 0;
+        std::function<void()> cancelWhenShown = [&] {
+            QProgressDialog* dialog = shownProgress();
+            if (!dialog) {
+                QTimer::singleShot(0, cancelWhenShown);
+                return;
+            }
+            label = dialog->labelText();
+            auto* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            ++clicks;
+        };
+        QTimer::singleShot(0, cancelWhenShown);
+        auto report = TReport::New();
+        report->AddDataSet(&data.DataSet, "cdsNames").SetTemplateFromBlobField(templates.Field()).Build();
+        QString error;
+        try {
+            report->Prepare();
+        } catch (const EReportError& e) {
+            error = e.Message();
+        }
+        TClock::SetNowFunction({});
+        QCOMPARE(error, QStringLiteral("A preparação do relatório foi cancelada."));
+        QCOMPARE(clicks, 1);
+        QVERIFY2(label.startsWith(QStringLiteral("Preparando o relatório: ")), qPrintable(label));
+        QCOMPARE(report->GetInstance().Document().PageCount(), 0);
+        QVERIFY(!shownProgress());
+
+        // Without a click the same report is prepared whole.
+        report->Prepare();
+        QVERIFY(report->GetInstance().Document().PageCount() > 1);
+        QVERIFY(!shownProgress());
     }
 
     void exportInfoCarriesTheProductName()

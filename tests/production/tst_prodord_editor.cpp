@@ -22,6 +22,7 @@
 #include "Production.Model.Registration.h"
 #include "Production.Windows.Registration.h"
 #include "TestSupport.DomainClient.h"
+#include "TestSupport.UiDriver.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "Ui.Registration.h"
@@ -1356,6 +1357,15 @@ private slots:
         QTest::newRow("order quantity") << "order quantity"
                                         << "60000"
                                         << "6000";
+        QTest::newRow("unitary time") << "unitary time"
+                                      << "10:00:00"
+                                      << "600";
+        QTest::newRow("setup time") << "setup time"
+                                    << "500000:00:00"
+                                    << "0";
+        QTest::newRow("item quantity") << "item quantity"
+                                       << "1000"
+                                       << "100";
     }
     void theEditorsRefuseTotalsThatCannotBeComputed()
     {
@@ -1392,23 +1402,16 @@ private slots:
             field = QLatin1String(item                       ? "Quantity"
                                   : editor == "unitary time" ? "UnitaryTimeInSeconds"
                                                              : "SetupTimeInSeconds");
-            QTableView* view = grid->View();
-            view->setFocus();
-            const QModelIndex index = grid->Proxy()->index(0, grid->ColumnOf(QLatin1String(column)));
-            view->scrollTo(index);
-            view->setCurrentIndex(index);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-            QWidget* cell = nullptr; // the cell's editor, opened over the viewport
-            for (QWidget* child : view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-                if (child->isVisible() && (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child)))
-                    cell = child;
-            QVERIFY(cell);
-            if (auto* line = qobject_cast<QLineEdit*>(cell))
-                line->selectAll();
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(cell))
-                spin->selectAll();
-            QTest::keyClicks(cell, refused);
-            QTest::keyClick(cell, Qt::Key_Return);
+            form->acEditExecute();
+            // The first key typed opens the cell's editor with it, in place of what the cell held.
+            QVERIFY(TUiDriver::ClickCell(grid, 0, QLatin1String(column)));
+            QVERIFY(TUiDriver::Type(refused));
+            QWidget* cell = TUiDriver::Focused();
+            QVERIFY2(cell && grid->View()->viewport()->isAncestorOf(cell),
+                     cell ? cell->metaObject()->className() : "none");
+            QVERIFY(TUiDriver::Enter());
+            QCoreApplication::processEvents(); // the delegate commits and closes its editor from the queue
+            QVERIFY(!grid->View()->viewport()->isAncestorOf(TUiDriver::Focused()));
             TDataSet* dataSet = item ? static_cast<TDataSet*>(form->odsProdOrdItem()) : form->odsProdOrdItemOperation();
             QCOMPARE(dataSet->FieldByName(field).AsInteger(), kept.toInt());
         }
@@ -1419,6 +1422,31 @@ private slots:
         QCOMPARE(form->odsProdOrdItemOperation()->FieldByName("TotalTimeFormatted").DisplayText(),
                  QStringLiteral("100000:00:00"));
         form->acCancelExecute();
+    }
+
+    // A cell editor still open when the window is taken down commits its text as the window goes: the
+    // window's checks of the totals are no longer there to see it.
+    void aCellLeftOpenReachesNoCheckOfTheWindowBeingTakenDown()
+    {
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Grande"},
+            {"Quantity", 6000},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1},
+                                             {"Title", "Eixo"},
+                                             {"Quantity", 100},
+                                             {"Operations", QJsonArray{Operation(10, FMilling, 0, 600)}}}}},
+        });
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->activateWindow();
+        form->acEditExecute();
+        TDataSetGrid* grid = form->OperationsFrame()->grdOperations();
+        QVERIFY(TUiDriver::ClickCell(grid, 0, QStringLiteral("UnitaryTimeFormatted")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("10:00:00")));
+        QVERIFY(grid->View()->viewport()->isAncestorOf(TUiDriver::Focused()));
+        delete form;
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
     }
 
     // ---- opening from elsewhere

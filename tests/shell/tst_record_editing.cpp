@@ -1,17 +1,7 @@
 // The record windows worked as a user works them: opened from the main window's navigation bar and their
 // search windows, edited through clicks and keys, against the demo data of the in-process server.
-#include "Base.DataForm.h"
-#include "Business.GlobalData.h"
-#include "Business.System.MainMenu.h"
-#include "Business.Employee.Dto.h"
-#include "TestSupport.UiDriver.h"
 #include "TestSupport.UiTestMain.h"
-#include "TestSupport.WindowTest.h"
-#include "VorlanWin.Registration.h"
-#include "Zo.AppUtils.h"
-#include "Zo.Async.Thread.h"
-#include "Zo.Dialogs.Snackbar.Impl.h"
-#include "shell_fixture.h"
+#include "main_window_fixture.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -23,114 +13,14 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
-namespace {
-
-constexpr int SettleMs = 30000;
-
-} // namespace
-
-class TRecordEditingTest : public TWindowTestBase
+class TRecordEditingTest : public TMainWindowTestBase
 {
     Q_OBJECT
 
-    QTemporaryDir FConfigHome;
-    std::unique_ptr<TTestServer> FServer;
-    QPointer<TSystemMainMenu> FMain;
-    bool FBarExpanded = true;
-
-    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, SettleMs); }
-
-    TSystemMainMenu* Main()
-    {
-        if (!FMain) {
-            FMain = TBaseForm::Create<TSystemMainMenu>();
-            TrackWindow(FMain);
-            FMain->resize(1280, 800);
-            FMain->show();
-            (void)QTest::qWaitForWindowExposed(FMain);
-            // The dashboard that opens for a manager of costs is closed once it has loaded.
-            (void)Settle([] { return TAsyncThread::RunningCount() == 0; });
-            FMain->MdiArea()->closeAllSubWindows();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            // The menu button opens the navigation bar with its entries (collapsed, they pop up).
-            if (FBarExpanded)
-                (void)TUiDriver::Click(FMain, QStringLiteral("btMenu"));
-        }
-        return FMain;
-    }
-
-    // A button of the record toolbar (a grid's navigator may have buttons of the same names).
-    static bool ClickTool(TBaseDataForm* AForm, const QString& AName)
-    {
-        return TUiDriver::Click(TUiDriver::Find(AForm->ToolbarPanel(), AName));
-    }
-
-    TBaseDataForm* ActiveRecordWindow()
-    {
-        QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
-        return sub ? qobject_cast<TBaseDataForm*>(sub->widget()) : nullptr;
-    }
-
-    // Opens the menu entry's search window, chooses its row ARow and selects it: the record window that opens,
-    // once its record has loaded; null when any step failed.
-    // With AFind, the row is chosen among those the find panel shows for that text.
-    TBaseDataForm* OpenRecord(const QString& AGroup, const QString& AEntry, int ARow = 0, const QString& AFind = {})
-    {
-        bool chosen = false;
-        const bool ran = TUiDriver::RunModal(
-            [&] { (void)TUiDriver::OpenFromMenu(Main(), AGroup, AEntry); },
-            [&](QWidget* ASearch) {
-                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
-                if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
-                    return;
-                if (!AFind.isEmpty()
-                    && (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel")) || !TUiDriver::Type(AFind)))
-                    return;
-                chosen = TUiDriver::GridRowCount(grid) > ARow && TUiDriver::ClickRow(grid, ARow)
-                         && TUiDriver::Click(ASearch, QStringLiteral("btOk"));
-            });
-        if (!ran || !chosen)
-            return nullptr;
-        TBaseDataForm* form = nullptr;
-        if (!Settle([&] {
-                form = ActiveRecordWindow();
-                return form && !form->IsLocked() && form->odsMaster()->RecordCount() == 1;
-            }))
-            return nullptr;
-        return form;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", FConfigHome.path().toUtf8());
-        TAppUtils::Fill();
-        RegisterVorlanWinClasses();
-        TDialogsSnackbar::SetTimes(0, 60000);
-    }
-
-    void init()
-    {
-        TWindowTestBase::init();
-        FBarExpanded = true;
-        FServer = std::make_unique<TTestServer>();
-        QVERIFY(FServer->Start());
-        FServer->SeedDemo();
-        BuildRestClient(*FServer);
-        SignIn(*FServer, QStringLiteral("demo"), QStringLiteral("gerente"));
-        TEmployeeDto employee;
-        employee.FFirstName = QStringLiteral("Mariana");
-        employee.FManagesCosts = true;
-        EmployeeGlobalData().SetData(&employee);
-    }
-
-    void cleanup()
-    {
-        TWindowTestBase::cleanup();
-        ClearGlobalData();
-        TDialogsSnackbar::HideShared();
-        FServer.reset();
-    }
+    void initTestCase() { InitCase(); }
+    void init() { InitTest(); }
+    void cleanup() { CleanupTest(); }
 
     // A new row of a nested grid taken back through the navigator (its cancel or its delete) goes, and the
     // record keeps its stored rows, whichever row the grid's cursor moves to meanwhile.
@@ -495,6 +385,93 @@ private slots:
         QCOMPARE(address[QStringLiteral("CountryName")].toString(), QStringLiteral("Brasil"));
         // Read back from the server.
         QVERIFY(Settle([&] { return TUiDriver::CellText(addresses, 0, QStringLiteral("Cidade")) == "Campinas"; }));
+    }
+
+    // Esc in a record being edited does what Cancelar does: at once when nothing changed, after a question
+    // when something was typed (in an editor or in a nested row); "Não" keeps the edit as it stands.
+    // Nothing goes to the server either way.
+    void escapeCancelsTheEdit_data()
+    {
+        QTest::addColumn<QString>("button");   // btNew or btEdit
+        QTest::addColumn<QString>("typeInto"); // an editor's name, a grid's name (a new row typed), or none
+        QTest::addColumn<QString>("answer");   // the answer to the question; empty: no question expected
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("edit, nothing typed") << "btEdit"
+                                             << ""
+                                             << "" << true;
+        QTest::newRow("edit, name typed, yes") << "btEdit"
+                                               << "ctName"
+                                               << "&Sim" << true;
+        QTest::newRow("edit, name typed, no") << "btEdit"
+                                              << "ctName" << QString::fromUtf8("&Não") << false;
+        QTest::newRow("edit, address typed, yes") << "btEdit"
+                                                  << "grdAddress"
+                                                  << "&Sim" << true;
+        QTest::newRow("new, nothing typed") << "btNew"
+                                            << ""
+                                            << "" << true;
+        QTest::newRow("new, name typed, yes") << "btNew"
+                                              << "ctName"
+                                              << "&Sim" << true;
+        QTest::newRow("new, name typed, no") << "btNew"
+                                             << "ctName" << QString::fromUtf8("&Não") << false;
+    }
+    void escapeCancelsTheEdit()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typeInto);
+        QFETCH(QString, answer);
+        QFETCH(bool, cancelled);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Parceiros de negócio"));
+        QVERIFY(form);
+        const QString storedName = TUiDriver::Text(form, QStringLiteral("ctName"));
+        QWidget* addresses = TUiDriver::Find(form, QStringLiteral("grdAddress"));
+        QVERIFY(addresses);
+        const int storedRows = TUiDriver::GridRowCount(addresses);
+        QVERIFY(ClickTool(form, button));
+        QVERIFY(form->IsEditing());
+        if (typeInto == QLatin1String("ctName")) {
+            QVERIFY(TUiDriver::Click(form, typeInto));
+            QVERIFY(TUiDriver::Press(Qt::Key_End));
+            QVERIFY(TUiDriver::Type(QStringLiteral(" Sul")));
+        } else if (!typeInto.isEmpty()) {
+            QVERIFY(TUiDriver::ClickNavigator(addresses, QStringLiteral("Inserir")));
+            const int row = TUiDriver::GridView(addresses)->currentIndex().row();
+            QVERIFY(TUiDriver::ClickCell(addresses, row, QStringLiteral("Rua")));
+            QVERIFY(TUiDriver::Type(QStringLiteral("Rua Nova")));
+            QVERIFY(TUiDriver::Tab());
+            // Tab opened the next cell's editor: the first Esc closes only that editor.
+            QTableView* view = TUiDriver::GridView(addresses);
+            QVERIFY(view->viewport()->isAncestorOf(TUiDriver::Focused()));
+            QVERIFY(TUiDriver::Escape());
+            QCOMPARE(Dialogs().Count(), 0);
+            QVERIFY(form->IsEditing());
+            QCOMPARE(TUiDriver::GridRowCount(addresses), storedRows + 1);
+            QCOMPARE(TUiDriver::CellText(addresses, row, QStringLiteral("Rua")), QStringLiteral("Rua Nova"));
+        }
+        const QString typedName = TUiDriver::Text(form, QStringLiteral("ctName"));
+        if (!answer.isEmpty())
+            Dialogs().AnswerNext(answer);
+        FServer->ClearRequests();
+        // The focus stays where the typing left it: an editor or a grid passes Esc on to the window.
+        QVERIFY(TUiDriver::Escape());
+        QCOMPARE(Dialogs().Count(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            QCOMPARE(Dialogs().Last().Content,
+                     QString::fromUtf8("Deseja realmente cancelar as alterações realizadas?"));
+            QCOMPARE(Dialogs().Last().Answer, answer);
+        }
+        QCOMPARE(form->IsEditing(), !cancelled);
+        if (cancelled) {
+            QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), storedName);
+            QCOMPARE(TUiDriver::GridRowCount(addresses), storedRows);
+            QVERIFY(TUiDriver::Button(form->ToolbarPanel(), QStringLiteral("btEdit"))); // the browse toolbar again
+        } else {
+            QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), typedName);
+        }
+        QCOMPARE(FServer->Requests(QStringLiteral("PUT"), QStringLiteral(".*")).size(), 0);
+        QCOMPARE(FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*")).size(), 0);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
     }
 
     // A window opened from the collapsed bar's pop-up list, and the main window closed after it (in cleanup,

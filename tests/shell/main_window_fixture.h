@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Base.DataForm.h"
+#include "Business.Employee.Dto.h"
+#include "Business.GlobalData.h"
+#include "Business.System.MainMenu.h"
+#include "TestSupport.UiDriver.h"
+#include "TestSupport.WindowTest.h"
+#include "VorlanWin.Registration.h"
+#include "Zo.AppUtils.h"
+#include "Zo.Async.Thread.h"
+#include "Zo.Dialogs.Snackbar.Impl.h"
+#include "shell_fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <memory>
+
+// The base of tests that work the program as a user does: the main window over the demo data of an
+// in-process server, signed in as a manager of costs, its navigation bar open; windows opened from it by
+// clicks, worked by clicks and keys. A test class calls InitCase, InitTest and CleanupTest from its
+// initTestCase, init and cleanup slots.
+class TMainWindowTestBase : public TWindowTestBase
+{
+public:
+    static constexpr int SettleMs = 30000;
+
+protected:
+    QTemporaryDir FConfigHome;
+    std::unique_ptr<TTestServer> FServer;
+    QPointer<TSystemMainMenu> FMain;
+    // Whether Main() opens the navigation bar (else its entries pop up from the collapsed bar).
+    bool FBarExpanded = true;
+
+    static bool Settle(const std::function<bool()>& ACondition) { return WaitUntil(ACondition, SettleMs); }
+
+    TSystemMainMenu* Main()
+    {
+        if (!FMain) {
+            FMain = TBaseForm::Create<TSystemMainMenu>();
+            TrackWindow(FMain);
+            FMain->resize(1280, 800);
+            FMain->show();
+            (void)QTest::qWaitForWindowExposed(FMain);
+            // The dashboard that opens for a manager of costs is closed once it has loaded.
+            (void)Settle([] { return TAsyncThread::RunningCount() == 0; });
+            FMain->MdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The menu button opens the navigation bar with its entries (collapsed, they pop up).
+            if (FBarExpanded)
+                (void)TUiDriver::Click(FMain, QStringLiteral("btMenu"));
+        }
+        return FMain;
+    }
+
+    // A button of the record toolbar (a grid's navigator may have buttons of the same names).
+    static bool ClickTool(TBaseDataForm* AForm, const QString& AName)
+    {
+        return TUiDriver::Click(TUiDriver::Find(AForm->ToolbarPanel(), AName));
+    }
+
+    // The window of the active tab, when it is of class T.
+    template <class T = TBaseDataForm>
+    T* ActiveWindow()
+    {
+        QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
+        return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
+    }
+    TBaseDataForm* ActiveRecordWindow() { return ActiveWindow<TBaseDataForm>(); }
+
+    // Opens the menu entry's search window, chooses its row ARow and selects it: the record window that opens,
+    // once its record has loaded; null when any step failed.
+    // With AFind, the row is chosen among those the find panel shows for that text.
+    TBaseDataForm* OpenRecord(const QString& AGroup, const QString& AEntry, int ARow = 0, const QString& AFind = {})
+    {
+        bool chosen = false;
+        const bool ran = TUiDriver::RunModal(
+            [&] { (void)TUiDriver::OpenFromMenu(Main(), AGroup, AEntry); },
+            [&](QWidget* ASearch) {
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                    return;
+                if (!AFind.isEmpty()
+                    && (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel")) || !TUiDriver::Type(AFind)))
+                    return;
+                chosen = TUiDriver::GridRowCount(grid) > ARow && TUiDriver::ClickRow(grid, ARow)
+                         && TUiDriver::Click(ASearch, QStringLiteral("btOk"));
+            });
+        if (!ran || !chosen)
+            return nullptr;
+        return LoadedRecordWindow();
+    }
+
+    // The record window of the active tab once its record has loaded; null when none did in time.
+    TBaseDataForm* LoadedRecordWindow()
+    {
+        TBaseDataForm* form = nullptr;
+        if (!Settle([&] {
+                form = ActiveRecordWindow();
+                return form && !form->IsLocked() && form->odsMaster()->RecordCount() == 1;
+            }))
+            return nullptr;
+        return form;
+    }
+
+    void InitCase()
+    {
+        qputenv("XDG_CONFIG_HOME", FConfigHome.path().toUtf8());
+        TAppUtils::Fill();
+        RegisterVorlanWinClasses();
+        TDialogsSnackbar::SetTimes(0, 60000);
+    }
+
+    void InitTest()
+    {
+        TWindowTestBase::init();
+        FBarExpanded = true;
+        FServer = std::make_unique<TTestServer>();
+        QVERIFY(FServer->Start());
+        FServer->SeedDemo();
+        BuildRestClient(*FServer);
+        SignIn(*FServer, QStringLiteral("demo"), QStringLiteral("gerente"));
+        TEmployeeDto employee;
+        employee.FFirstName = QStringLiteral("Mariana");
+        employee.FManagesCosts = true;
+        EmployeeGlobalData().SetData(&employee);
+    }
+
+    void CleanupTest()
+    {
+        TWindowTestBase::cleanup();
+        ClearGlobalData();
+        TDialogsSnackbar::HideShared();
+        FServer.reset();
+    }
+};
