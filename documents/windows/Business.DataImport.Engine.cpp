@@ -193,10 +193,14 @@ public:
     int Row() const { return FRow; }
     int RowsDone() const { return FRowsDone; }
 
-    // Cancels the insert or edit that the row (or script) being applied left pending: the datasets that
-    // are editing now and were not at its mark, the nested ones first.
+    // Cancels the insert or edit that the sheet row being applied left pending: the datasets that are
+    // editing now and were not at its mark, the nested ones first. What the preparation or completion
+    // script left is not a row's: it stays as it is (a master put into editing by the rows it posted
+    // would take them all with it).
     void CancelPending()
     {
+        if (FScript != Execution || FRow <= 0)
+            return;
         for (std::size_t i = 0; i < FDataSets.size(); ++i)
             if (!FEditing[i] && FDataSets[i]->Active() && FDataSets[i]->IsEditing())
                 FDataSets[i]->Cancel();
