@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -194,6 +196,34 @@ void TSkinColorTable::Clear() { Data().reset(); }
 
 bool TSkinColorTable::HasData() { return Data().has_value(); }
 
+namespace {
+
+double Luminance(const QColor& AColor)
+{
+    const auto channel = [](double AValue) {
+        return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
+}
+
+double ContrastRatio(const QColor& AOne, const QColor& AOther)
+{
+    const double one = Luminance(AOne);
+    const double other = Luminance(AOther);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+// AColor, lightened on a dark background or darkened on a light one until it reads as text on it.
+QColor ReadableOn(QColor AColor, const QColor& ABackground)
+{
+    const bool darkBackground = ABackground.lightness() < 128;
+    for (int step = 0; step < 24 && ContrastRatio(AColor, ABackground) < 4.5; ++step)
+        AColor = darkBackground ? AColor.lighter(115) : AColor.darker(115);
+    return AColor;
+}
+
+} // namespace
+
 void TSkinColorTable::Apply()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -225,7 +255,7 @@ void TSkinColorTable::Apply()
     palette.setColor(QPalette::BrightText, QColor(0xFFFFFF));
     palette.setColor(QPalette::Highlight, selection);
     palette.setColor(QPalette::HighlightedText, QColor(0xFFFFFF));
-    palette.setColor(QPalette::Link, selection);
+    palette.setColor(QPalette::Link, ReadableOn(selection, window));
     palette.setColor(QPalette::ToolTipBase, content);
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::PlaceholderText, disabled);

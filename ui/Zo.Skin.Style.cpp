@@ -1,6 +1,7 @@
 #include "Zo.Skin.Style.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QStyleOptionSlider>
 #include <QThread>
 
@@ -67,6 +69,80 @@ QString ScrollBarKey(const QStyleOptionSlider& AOption, QImage::Format AFormat)
     return key;
 }
 
+bool IsDark(const QColor& AColor) { return AColor.lightness() < 128; }
+
+// Whether a picture is a glyph of one dark colour: every pixel that shows is a dark grey.
+bool IsDarkGlyph(const QImage& AImage)
+{
+    bool shows = false;
+    for (int y = 0; y < AImage.height(); ++y) {
+        for (int x = 0; x < AImage.width(); ++x) {
+            const QColor pixel = AImage.pixelColor(x, y);
+            if (pixel.alpha() < 64)
+                continue;
+            if (pixel.lightness() >= 110 || pixel.hslSaturation() > 48)
+                return false;
+            shows = true;
+        }
+    }
+    return shows;
+}
+
+// A standard icon whose dark one-colour glyph is painted in the palette's text colour whenever that text is
+// light (a dark skin), read at each paint, so a change of skin reaches icons already given out.
+class TGlyphIconEngine : public QIconEngine
+{
+public:
+    explicit TGlyphIconEngine(QIcon ABase) : FBase(std::move(ABase)) {}
+
+    void paint(QPainter* APainter, const QRect& ARect, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        const qreal ratio = APainter->device() ? APainter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture = pixmap(ARect.size() * ratio, AMode, AState);
+        picture.setDevicePixelRatio(ratio);
+        APainter->drawPixmap(ARect.topLeft(), picture);
+    }
+
+    QPixmap pixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        QPixmap base = FBase.pixmap(ASize, AMode, AState);
+        const QColor ink = QApplication::palette().color(
+            AMode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+        if (base.isNull() || IsDark(ink))
+            return base;
+        const QString key = QStringLiteral("vw-glyph:%1:%2").arg(base.cacheKey()).arg(ink.rgba());
+        QPixmap painted;
+        if (QPixmapCache::find(key, &painted))
+            return painted;
+        QImage image = base.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (IsDarkGlyph(image)) {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), ink);
+            painter.end();
+            painted = QPixmap::fromImage(std::move(image));
+        } else {
+            painted = base;
+        }
+        QPixmapCache::insert(key, painted);
+        return painted;
+    }
+
+    QSize actualSize(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return FBase.actualSize(ASize, AMode, AState);
+    }
+    QList<QSize> availableSizes(QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return FBase.availableSizes(AMode, AState);
+    }
+    QIconEngine* clone() const override { return new TGlyphIconEngine(FBase); }
+    QString key() const override { return QStringLiteral("TGlyphIconEngine"); }
+
+private:
+    QIcon FBase;
+};
+
 } // namespace
 
 TSkinStyle::TSkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -101,4 +177,39 @@ void TSkinStyle::drawComplexControl(ComplexControl AControl, const QStyleOptionC
         QPixmapCache::insert(key, picture);
     }
     APainter->drawPixmap(0, 0, picture);
+}
+
+void TSkinStyle::drawPrimitive(PrimitiveElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                               const QWidget* AWidget) const
+{
+    // Fusion frames a check box or a radio button in the window's colour darkened, which vanishes on a dark
+    // window: there the frame is drawn from a window colour half-way to the text's.
+    if ((AElement == PE_IndicatorCheckBox || AElement == PE_IndicatorRadioButton) && AOption
+        && IsDark(AOption->palette.color(QPalette::Window)))
+    {
+        const QColor window = AOption->palette.color(QPalette::Window);
+        const QColor text = AOption->palette.color(QPalette::WindowText);
+        const QColor frame((window.red() + text.red()) / 2, (window.green() + text.green()) / 2,
+                           (window.blue() + text.blue()) / 2);
+        const auto draw = [&](auto AOptionCopy) {
+            AOptionCopy.palette.setColor(QPalette::Window, frame);
+            QProxyStyle::drawPrimitive(AElement, &AOptionCopy, APainter, AWidget);
+        };
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(AOption))
+            draw(*button);
+        else if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(AOption))
+            draw(*item);
+        else
+            draw(*AOption);
+        return;
+    }
+    QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
+}
+
+QIcon TSkinStyle::standardIcon(StandardPixmap AIcon, const QStyleOption* AOption, const QWidget* AWidget) const
+{
+    QIcon base = QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+    if (base.isNull())
+        return base;
+    return QIcon(new TGlyphIconEngine(std::move(base)));
 }

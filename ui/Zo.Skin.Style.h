@@ -11,6 +11,9 @@
 // Anything it cannot copy exactly (a scroll bar drawn for another widget, a scaled or rotated painter,
 // partial opacity, another composition mode, transient scroll bars, a groove left out, a painter off the
 // GUI thread) is drawn by Fusion as is.
+// On a dark skin it also keeps Fusion's dark pieces visible: the one-colour dark glyphs of the standard
+// icons are painted in the palette's text colour, and the frames of check boxes and radio buttons are
+// drawn light enough to stand out on the window.
 class TSkinStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -20,4 +23,8 @@ public:
 
     void drawComplexControl(ComplexControl AControl, const QStyleOptionComplex* AOption, QPainter* APainter,
                             const QWidget* AWidget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                       const QWidget* AWidget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap AIcon, const QStyleOption* AOption = nullptr,
+                       const QWidget* AWidget = nullptr) const override;
 };

@@ -11,13 +11,17 @@
 #include "Zo.Widgets.Callout.h"
 #include "Zo.Widgets.ProgressBar.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -44,6 +48,27 @@ TDialogsProgressForm* ShownProgressForm()
     }
     return nullptr;
 }
+
+// Calls the procedure with each widget as it is shown.
+class TShowWatch : public QObject
+{
+public:
+    explicit TShowWatch(std::function<void(QWidget*)> AOnShow) : FOnShow(std::move(AOnShow))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TShowWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Show && AObject->isWidgetType())
+            FOnShow(static_cast<QWidget*>(AObject));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> FOnShow;
+};
 
 } // namespace
 
@@ -77,18 +102,19 @@ void TBusyTest::progressStaysAtLeastASecond()
 {
     TDialogsProgress::SetLingerTime(-1);
     QCOMPARE(TDialogsProgress::LingerTime(), 1000);
+    // The window as it shows, whenever that is: a loaded machine may take longer to show it than the
+    // task takes to run.
     bool sawWindow = false;
-    QTimer probe;
-    connect(&probe, &QTimer::timeout, this, [&sawWindow] {
-        if (TDialogsProgressForm* form = ShownProgressForm()) {
-            sawWindow = true;
-            QCOMPARE(form->size(), QSize(350, 145));
-            QCOMPARE(form->TextLabel()->text(), QStringLiteral("Operação em andamento, por favor aguarde..."));
-            QVERIFY(form->ProgressBar()->IsMarquee());
-            QVERIFY(!form->ProgressBar()->isTextVisible());
-        }
+    TShowWatch watch([&sawWindow](QWidget* AWidget) {
+        auto* form = qobject_cast<TDialogsProgressForm*>(AWidget);
+        if (!form)
+            return;
+        sawWindow = true;
+        QCOMPARE(form->size(), QSize(350, 145));
+        QCOMPARE(form->TextLabel()->text(), QStringLiteral("Operação em andamento, por favor aguarde..."));
+        QVERIFY(form->ProgressBar()->IsMarquee());
+        QVERIFY(!form->ProgressBar()->isTextVisible());
     });
-    probe.start(50);
     QElapsedTimer elapsed;
     elapsed.start();
     TDialogs::NewProgress()->ShowModal([](const std::shared_ptr<IDialogsProgressForm>&) {});

@@ -5,6 +5,8 @@
 #include "Zo.Skin.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -13,6 +15,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -68,6 +72,8 @@ private slots:
     void notBuiltRaises();
     void scrollBarsLookAsFusionDrawsThem_data();
     void scrollBarsLookAsFusionDrawsThem();
+    void darkPiecesShowOnTheDarkSkin_data();
+    void darkPiecesShowOnTheDarkSkin();
 };
 
 void TSkinTest::cleanup()
@@ -357,6 +363,81 @@ void TSkinTest::scrollBarsLookAsFusionDrawsThem()
     QCOMPARE(bar.grab().toImage(), widgetExpected);
     QCOMPARE(bar.grab().toImage(), widgetExpected);
     bar.setStyle(nullptr);
+}
+
+namespace {
+
+// The mean lightness of a picture's pixels that show, and whether any pixel shows at all.
+int ShownLightness(const QImage& AImage, bool* AShows = nullptr)
+{
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (const QColor pixel = AImage.pixelColor(x, y); pixel.alpha() >= 128) {
+                sum += pixel.lightness();
+                ++count;
+            }
+    if (AShows)
+        *AShows = count > 0;
+    return count ? static_cast<int>(sum / count) : -1;
+}
+
+// The largest difference in lightness between a check box's pixels and the window behind it.
+int LargestLightnessStep(const QImage& AImage, const QColor& AWindow)
+{
+    int largest = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            largest = std::max(largest, std::abs(AImage.pixelColor(x, y).lightness() - AWindow.lightness()));
+    return largest;
+}
+
+} // namespace
+
+// The toolbar's one-colour glyphs ("Último", "Fechar"), the frame of an unticked check box and a link: each
+// stands out on the dark skin's window, and the light skin keeps Fusion's own pictures.
+void TSkinTest::darkPiecesShowOnTheDarkSkin_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::newRow("light") << int(TSkinNameEnum::White);
+    QTest::newRow("dark") << int(TSkinNameEnum::Dark);
+}
+
+void TSkinTest::darkPiecesShowOnTheDarkSkin()
+{
+    QFETCH(int, skin);
+    TSkin::SetCurrentSkin(static_cast<TSkinNameEnum>(skin));
+    const bool dark = static_cast<TSkinNameEnum>(skin) == TSkinNameEnum::Dark;
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    QCOMPARE(window.lightness() < 128, dark);
+    TSkinStyle style;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const QStyle::StandardPixmap glyph : {QStyle::SP_MediaSkipForward, QStyle::SP_DialogCloseButton}) {
+        const QImage shown = style.standardIcon(glyph).pixmap(24, 24).toImage();
+        const QImage fusions = fusion->standardIcon(glyph).pixmap(24, 24).toImage();
+        bool shows = false;
+        const int lightness = ShownLightness(shown, &shows);
+        QVERIFY(shows);
+        if (dark)
+            QVERIFY2(lightness - window.lightness() >= 80, qPrintable(QString::number(lightness)));
+        else
+            QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), fusions.convertToFormat(QImage::Format_ARGB32));
+        // Disabled, it still differs from the enabled look.
+        QVERIFY(style.standardIcon(glyph).pixmap(24, 24, QIcon::Disabled).toImage() != shown);
+    }
+
+    QCheckBox box(QStringLiteral("Registro inativo"));
+    box.setStyle(&style);
+    box.setPalette(QApplication::palette());
+    box.resize(box.sizeHint());
+    const QImage picture = box.grab().toImage();
+    QVERIFY2(LargestLightnessStep(picture.copy(0, 0, picture.height(), picture.height()), window) >= 40,
+             "the unticked box's frame does not stand out on the window");
+    box.setStyle(nullptr);
+
+    const QColor link = QApplication::palette().color(QPalette::Link);
+    QVERIFY2(std::abs(link.lightness() - window.lightness()) >= 70, qPrintable(link.name()));
 }
 
 VW_UI_TEST_MAIN(TSkinTest)
