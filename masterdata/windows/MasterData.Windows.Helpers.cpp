@@ -39,6 +39,8 @@ QPlainTextEdit* TMasterDataWindows::AddMemo(QWidget* AParent, QBoxLayout* ALayou
 {
     auto* memo = new QPlainTextEdit(AParent);
     memo->setObjectName(AObjectName);
+    // Tab moves on to the next editor, as in every other editor of the window.
+    memo->setTabChangesFocus(true);
     memo->setProperty("dataField", AFieldName);
     AddCaption(AParent, ALayout, ACaption, memo);
     return memo;

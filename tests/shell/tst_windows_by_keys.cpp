@@ -1,0 +1,151 @@
+// The windows of the navigation bar opened by clicks and worked by keys, as a user who types all day works
+// them, against the demo data of the in-process server: what the controls show and what went over the wire.
+#include "TestSupport.UiTestMain.h"
+#include "main_window_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// "key=value" split at its first "=".
+std::pair<QString, QString> SplitPair(const QString& APair)
+{
+    const qsizetype at = APair.indexOf(QLatin1Char('='));
+    return {APair.left(at), APair.mid(at + 1)};
+}
+
+} // namespace
+
+class TWindowsByKeysTest : public TMainWindowTestBase
+{
+    Q_OBJECT
+
+    // The offscreen platform gives the activation back to no window when a modal window closes; a window
+    // manager gives it back to the main window, whose focused editor then takes the keys.
+    void ReturnToMainWindow() { QApplication::setActiveWindow(Main()); }
+
+private slots:
+    void initTestCase() { InitCase(); }
+    void init() { InitTest(); }
+    void cleanup() { CleanupTest(); }
+
+    // A record window: "Novo registro..." in its search window, every editor typed in Tab order from the one
+    // that has the focus, F10 to save, "Fechar", then the record found again by typing in the search
+    // window's find panel and Enter.
+    void newRecordTypedInTabOrder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("typed"); // the keys typed at each stop of Tab, the focus first
+        QTest::addColumn<QStringList>("sent");  // "key=value" in the record sent
+        QTest::addColumn<QString>("find");      // typed in the search window to find it again; empty: not reopened
+        QTest::addColumn<QStringList>("shown"); // "control=text" in the window opened again
+        QTest::newRow("job type") << QString::fromUtf8("Tipos de serviço") << QStringList{"Fresamento CNC", " "}
+                                  << QStringList{"Name=Fresamento CNC", "UsesBatchTransfer=true", "Inactive=false"}
+                                  << "Fresamento" << QStringList{"ctName=Fresamento CNC"};
+        QTest::newRow("downtime reason") << QStringLiteral("Motivos de parada")
+                                         << QStringList{"Falta de energia", "Queda da rede"}
+                                         << QStringList{"Title=Falta de energia", "Description=Queda da rede",
+                                                        "Inactive=false"}
+                                         << "" << QStringList{};
+        QTest::newRow("partner") << QString::fromUtf8("Parceiros de negócio")
+                                 << QStringList{"Usinagem Paulista", "11222333000181", " "}
+                                 << QStringList{"Name=Usinagem Paulista", "Document=11222333000181",
+                                                "PartnerType=Customer"}
+                                 << "Usinagem Paulista"
+                                 << QStringList{"ctName=Usinagem Paulista", "ctDocument=11222333000181"};
+        QTest::newRow("employee") << QStringLiteral("Colaboradores")
+                                  << QStringList{"Ana", "Souza", "Aninha", "ana@exemplo.com.br", "ana.souza", "77"}
+                                  << QStringList{"FirstName=Ana",      "LastName=Souza",
+                                                 "NickName=Aninha",    "Email=ana@exemplo.com.br",
+                                                 "Username=ana.souza", "Code=77"}
+                                  << "Aninha"
+                                  << QStringList{"ctFirstName=Ana", "ctLastName=Souza", "ctUsername=ana.souza"};
+        QTest::newRow("hour-cost table") << QStringLiteral("Custo hora") << QStringList{"Tabela 2027"}
+                                         << QStringList{"Name=Tabela 2027"} << "2027"
+                                         << QStringList{"ctName=Tabela 2027"};
+        QTest::newRow("shift") << QString::fromUtf8("Turnos de produção") << QStringList{"Turno C", "85"}
+                               << QStringList{"Title=Turno C", "Efficiency=85"} << "Turno C"
+                               << QStringList{"ctTitle=Turno C", "ctEfficiency=85"};
+        QTest::newRow("job resource") << QStringLiteral("Recursos de trabalho") << QStringList{"Torno 9"}
+                                      << QStringList{"Name=Torno 9"} << "Torno 9" << QStringList{"ctName=Torno 9"};
+        QTest::newRow("operation mask") << QString::fromUtf8("Máscara de operações") << QStringList{"Máscara nova"}
+                                        << QStringList{"Title=Máscara nova"} << "nova"
+                                        << QStringList{"edtTitle=Máscara nova"};
+    }
+    void newRecordTypedInTabOrder()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, find);
+        QFETCH(QStringList, shown);
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"), entry); },
+                                    [&](QWidget* ASearch) {
+                                        QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                                        if (Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                                            (void)TUiDriver::Click(ASearch, QStringLiteral("btNewRecord"));
+                                    }));
+        TBaseDataForm* form = nullptr;
+        QVERIFY(Settle([&] {
+            form = ActiveRecordWindow();
+            return form && !form->IsLocked() && form->IsEditing();
+        }));
+        ReturnToMainWindow();
+        QWidget* first = TUiDriver::Focused();
+        QVERIFY(first && form->isAncestorOf(first));
+        for (const QString& keys : typed) {
+            QWidget* at = TUiDriver::Focused();
+            QVERIFY(at && form->isAncestorOf(at));
+            if (!keys.isEmpty())
+                QVERIFY(TUiDriver::Type(keys));
+            QVERIFY(TUiDriver::Tab());
+            QVERIFY2(TUiDriver::Focused() != at, qPrintable(at->objectName() + QStringLiteral(" kept the focus")));
+        }
+        FServer->ClearRequests();
+        QVERIFY(TUiDriver::Press(Qt::Key_F10));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QCOMPARE(Dialogs().Count(), 0);
+        const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject record = posts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
+        for (const QString& pair : sent) {
+            const auto [key, value] = SplitPair(pair);
+            QVERIFY2(record.contains(key), qPrintable(key));
+            QCOMPARE(record[key].toVariant().toString(), value);
+        }
+        if (find.isEmpty())
+            return;
+
+        // The toolbar lays its browse buttons out again once the events after the save have run.
+        QVERIFY(Settle([&] {
+            const auto* exit = form->ToolbarPanel()->findChild<QWidget*>(QStringLiteral("btExit"));
+            return exit && exit->isVisible();
+        }));
+        QVERIFY(ClickTool(form, QStringLiteral("btExit")));
+        QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
+        QString listed;
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"), entry); },
+                                    [&](QWidget* ASearch) {
+                                        QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                                        if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                                            return;
+                                        if (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel"))
+                                            || !TUiDriver::Type(find))
+                                            return;
+                                        listed = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                                        (void)TUiDriver::Enter();
+                                    }));
+        QCOMPARE(listed, QStringLiteral("Registro 1 de 1"));
+        TBaseDataForm* again = LoadedRecordWindow();
+        QVERIFY(again);
+        for (const QString& pair : shown) {
+            const auto [control, text] = SplitPair(pair);
+            QCOMPARE(TUiDriver::Text(again, control), text);
+        }
+    }
+};
+
+VW_UI_TEST_MAIN(TWindowsByKeysTest)
+#include "tst_windows_by_keys.moc"
