@@ -1,5 +1,7 @@
 #include "Base.LayoutForm.h"
 
+#include <utility>
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +33,11 @@ void TBaseLayoutForm::SelectFirstTabs()
 void TBaseLayoutForm::LockForm()
 {
     TBaseForm::LockForm();
+    // Disabling the area takes the focus from its control, and nothing gives it back: the keys typed once the
+    // window answers again would reach the window itself (Enter there means Ok).
+    QWidget* focused = focusWidget();
+    if (FMainLayoutControl->isEnabled() && focused && FMainLayoutControl->isAncestorOf(focused))
+        FFocusBeforeLock = focused;
     FMainLayoutControl->setEnabled(false);
 }
 
@@ -38,4 +45,8 @@ void TBaseLayoutForm::UnlockForm()
 {
     TBaseForm::UnlockForm();
     FMainLayoutControl->setEnabled(true);
+    const QPointer<QWidget> before = std::exchange(FFocusBeforeLock, nullptr);
+    QWidget* focused = focusWidget();
+    if (before && before->isVisible() && before->isEnabled() && (!focused || !focused->isEnabled()))
+        before->setFocus(Qt::OtherFocusReason);
 }

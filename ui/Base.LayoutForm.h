@@ -2,8 +2,11 @@
 
 #include "Base.Form.h"
 
+#include <QPointer>
+
 // A window whose content is one layout area (MainLayoutControl, filling the window) with its root
-// group; locking disables the area. Every tab widget of the window opens on its first tab.
+// group; locking disables the area (the control that had the focus has it again once the area is unlocked).
+// Every tab widget of the window opens on its first tab.
 class TBaseLayoutForm : public TBaseForm
 {
     Q_OBJECT
@@ -25,4 +28,5 @@ protected:
 private:
     QWidget* FMainLayoutControl = nullptr;
     QVBoxLayout* FRootGroup = nullptr;
+    QPointer<QWidget> FFocusBeforeLock;
 };

@@ -211,8 +211,10 @@ void TOperationMaskMainForm::BuildLayout()
     new TDataSetCursorSync(FModel, FGrid->selectionModel(), FGrid);
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // No editor for a click on the current cell: the view would wait to tell it from a double click and
+    // take the keys typed meanwhile as a search for a row, so that they were lost.
     FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                           | QAbstractItemView::AnyKeyPressed);
     FGrid->verticalHeader()->hide();
     FGrid->horizontalHeader()->setStretchLastSection(true);
     auto* jobTypes = new TOperationPickListDelegate(FJobTypes, FItems, QStringLiteral("JobTypeName"), false, FGrid);

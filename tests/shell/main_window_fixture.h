@@ -16,7 +16,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -57,10 +60,43 @@ protected:
         return FMain;
     }
 
-    // A button of the record toolbar (a grid's navigator may have buttons of the same names).
+    // A button of the record toolbar (a grid's navigator may have buttons of the same names). A window
+    // narrower than its toolbar keeps the last buttons behind the toolbar's extension arrow: it is opened
+    // first, as a user does.
     static bool ClickTool(TBaseDataForm* AForm, const QString& AName)
     {
-        return TUiDriver::Click(TUiDriver::Find(AForm->ToolbarPanel(), AName));
+        QToolBar* toolbar = AForm->ToolbarPanel();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* button = toolbar->findChild<QToolButton*>(AName);
+        QAction* action = button ? button->defaultAction() : nullptr;
+        if (button && !button->isVisible() && action && action->isVisible()) {
+            // The arrow's menu runs its own loop until an entry is chosen: the entry is clicked from inside it.
+            auto* more = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            bool chosen = false;
+            QTimer watch;
+            watch.setInterval(10);
+            QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                watch.stop();
+                chosen = menu->actions().contains(action) && action->isEnabled();
+                if (chosen)
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                else
+                    menu->close();
+            });
+            watch.start();
+            return TUiDriver::Click(more) && chosen;
+        }
+        return TUiDriver::Click(TUiDriver::Find(toolbar, AName));
+    }
+    // Whether the record toolbar offers the action of that button (shown, or behind the extension arrow).
+    static bool OffersTool(TBaseDataForm* AForm, const QString& AName)
+    {
+        auto* button = AForm->ToolbarPanel()->findChild<QToolButton*>(AName);
+        return button && button->defaultAction() && button->defaultAction()->isVisible()
+               && button->defaultAction()->isEnabled();
     }
 
     // The window of the active tab, when it is of class T.

@@ -143,28 +143,93 @@ private slots:
             QCOMPARE(visited.last(), QStringLiteral("ctInactive"));
     }
 
-    // A whole round of a user on a nested grid: Editar; Inserir and Cancelar, Inserir and Excluir, Inserir
-    // and a row typed cell by cell; Gravar; "Fechar"; the record opened again from its search. The request
-    // and the rows read back hold exactly what was typed.
+    // A whole round of a user on a nested grid: Editar; Inserir and its take-backs (Cancelar and Excluir, or
+    // Excluir twice where the grid offers no Cancelar); Inserir and a row typed cell by cell; Gravar;
+    // "Fechar"; the record opened again from its search. The request and the rows read back hold exactly
+    // what was typed.
     void typedNestedRowRoundTrip_data()
     {
+        QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<QString>("grid");
-        QTest::addColumn<QString>("list");      // the list's key in the record's JSON
+        QTest::addColumn<QString>("find"); // typed in the search's find panel to choose the record
+        QTest::addColumn<QString>("grid"); // object names from the window down to the grid, "/" between
+        QTest::addColumn<QStringList>("takeBack");
+        QTest::addColumn<QString>("list");      // the list's path in the record's JSON, "/" between levels
         QTest::addColumn<QStringList>("typed"); // "column=keys", in the order typed
         QTest::addColumn<QStringList>("shown"); // "column=text" read back from the grid
         QTest::addColumn<QStringList>("sent");  // "key=value" of the new row in the request
+        const QString masterData = QStringLiteral("Cadastros");
+        const QString partners = QString::fromUtf8("Parceiros de negócio");
+        const QStringList navigator{"Cancelar", "Excluir"};
         QTest::newRow("partner addresses")
-            << QString::fromUtf8("Parceiros de negócio") << "grdAddress"
-            << "Addresses"
+            << masterData << partners << ""
+            << "grdAddress" << navigator << "Addresses"
             << QStringList{"CEP=04567890", "Rua=Rua Nova", QString::fromUtf8("Número=12"), "Bairro=Centro"}
             << QStringList{"CEP=04567-890", "Rua=Rua Nova", QString::fromUtf8("Número=12"), "Bairro=Centro"}
             << QStringList{"ZipCode=04567-890", "Street=Rua Nova", "Number=12", "District=Centro"};
+        QTest::newRow("job resource job types")
+            << masterData << QStringLiteral("Recursos de trabalho") << "Solda"
+            << "grdJobTypes" << navigator << "JobTypes" << QStringList{QString::fromUtf8("Tipo de serviço=Montagem")}
+            << QStringList{QString::fromUtf8("Tipo de serviço=Montagem")}
+            << QStringList{"JobTypeId=3", "JobTypeName=Montagem", "MainType=false"};
+        QTest::newRow("job resource shifts")
+            << masterData << QStringLiteral("Recursos de trabalho") << "Solda"
+            << "grdShifts" << navigator << "Shifts" << QStringList{"Turno de trabalho=T{Down}"}
+            << QStringList{"Turno de trabalho=Turno B (tarde)"}
+            << QStringList{"ShiftId=2", "ShiftTitle=Turno B (tarde)"};
+        QTest::newRow("shift schedule") << masterData << QString::fromUtf8("Turnos de produção") << ""
+                                        << "frmScheduleSun/grdSchedules" << navigator << "SchedulesSun"
+                                        << QStringList{"StartTime=0800", "FinishTime=1130"}
+                                        << QStringList{"StartTime=08:00", "FinishTime=11:30"}
+                                        << QStringList{"StartTime=08:00:00", "FinishTime=11:30:00"};
+        // Every job type of the demo table has its cost: a new one is added for the row.
+        QTest::newRow("hour-cost items")
+            << masterData << QStringLiteral("Custo hora") << ""
+            << "grdItems" << navigator << "Items"
+            << QStringList{QString::fromUtf8("Id do tipo de serviço={jobType}"), "Custo por hora=99,5"}
+            << QStringList{QString::fromUtf8("Tipo de serviço=Jateamento"),
+                           QStringLiteral("Custo por hora=R$") + QChar(0xA0) + QStringLiteral("99,50")}
+            << QStringList{"JobTypeId={jobType}", "JobTypeName=Jateamento", "CostPerHour=99.5"};
+        QTest::newRow("operation mask operations")
+            << masterData << QString::fromUtf8("Máscara de operações") << "Eixos"
+            << "grpOperations" << QStringList{"Excluir", "Excluir"} << "Items"
+            << QStringList{QString::fromUtf8("Tipo de serviço=Pintura"), "Tempo de setup=00:10:00",
+                           QString::fromUtf8("Tempo unitário=00:02:30"), QString::fromUtf8("Observações=Fundo")}
+            << QStringList{QString::fromUtf8("Tipo de serviço=Pintura"), "Tempo de setup=00:10:00",
+                           QString::fromUtf8("Tempo unitário=00:02:30"), QString::fromUtf8("Observações=Fundo")}
+            << QStringList{"JobTypeId=4", "SetupTimeInSeconds=600", "UnitaryTimeInSeconds=150", "Commentary=Fundo"};
+        const QString production = QString::fromUtf8("Produção");
+        const QString orders = QString::fromUtf8("Ordens de produção");
+        QTest::newRow("order items") << production << orders << "Suportes"
+                                     << "grdItems" << navigator << "Items"
+                                     << QStringList{QString::fromUtf8("Título=Chapa de base"),
+                                                    QString::fromUtf8("Nº do desenho=DES-2099"), "Unit.=4"}
+                                     << QStringList{QString::fromUtf8("Título=Chapa de base"),
+                                                    QString::fromUtf8("Nº do desenho=DES-2099"), "Unit.=4"}
+                                     << QStringList{"Title=Chapa de base", "DrawingNumber=DES-2099", "Quantity=4"};
+        QTest::newRow("order item operations")
+            << production << orders << "Suportes"
+            << "grdOperations" << navigator << "Items/Operations"
+            << QStringList{QString::fromUtf8("Tipo de serviço=Pintura"), "Setup=00:10:00",
+                           QString::fromUtf8("Unitário=00:02:30"), QString::fromUtf8("Observações=Fundo")}
+            << QStringList{QString::fromUtf8("Tipo de serviço=Pintura"), "Setup=00:10:00",
+                           QString::fromUtf8("Unitário=00:02:30"), QString::fromUtf8("Observações=Fundo")}
+            << QStringList{"JobTypeId=4", "SetupTimeInSeconds=600", "UnitaryTimeInSeconds=150", "Commentary=Fundo"};
+        QTest::newRow("order item costs")
+            << production << orders << "Suportes"
+            << "grdCosts" << navigator << "Items/Costs"
+            << QStringList{QString::fromUtf8("Descrição do custo adicional=Frete"), "Valor total=120,5"}
+            << QStringList{QString::fromUtf8("Descrição do custo adicional=Frete"),
+                           QStringLiteral("Valor total=R$") + QChar(0xA0) + QStringLiteral("120,50")}
+            << QStringList{"Description=Frete", "TotalCost=120.5"};
     }
     void typedNestedRowRoundTrip()
     {
+        QFETCH(QString, group);
         QFETCH(QString, entry);
+        QFETCH(QString, find);
         QFETCH(QString, grid);
+        QFETCH(QStringList, takeBack);
         QFETCH(QString, list);
         QFETCH(QStringList, typed);
         QFETCH(QStringList, shown);
@@ -173,16 +238,32 @@ private slots:
             const qsizetype at = APair.indexOf(QLatin1Char('='));
             return std::make_pair(APair.left(at), APair.mid(at + 1));
         };
-        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), entry);
+        const auto findGrid = [&grid](QWidget* AForm) {
+            QWidget* at = AForm;
+            for (const QString& name : grid.split(QLatin1Char('/')))
+                at = at ? TUiDriver::Find(at, name) : nullptr;
+            return at;
+        };
+        // "{jobType}" stands for a job type that no demo record uses yet.
+        const QString jobType =
+            QString::number(FServer
+                                ->Seed(QStringLiteral("demo"), QStringLiteral("TJobTypeDto"),
+                                       QJsonObject{{"Name", "Jateamento"}, {"UsesBatchTransfer", false}})["Id"]
+                                .toInt());
+        for (QStringList* pairs : {&typed, &sent})
+            pairs->replaceInStrings(QStringLiteral("{jobType}"), jobType);
+        TBaseDataForm* form = OpenRecord(group, entry, 0, find);
         QVERIFY(form);
         const QString slug = form->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString();
-        QWidget* nested = TUiDriver::Find(form, grid);
+        QWidget* nested = findGrid(form);
         QVERIFY(nested);
         const int rows = TUiDriver::GridRowCount(nested);
         QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
-        for (const char* takeBack : {"Cancelar", "Excluir"}) {
+        QVERIFY(form->IsEditing());
+        for (const QString& button : takeBack) {
             QVERIFY(TUiDriver::ClickNavigator(nested, QStringLiteral("Inserir")));
-            QVERIFY(TUiDriver::ClickNavigator(nested, QLatin1String(takeBack)));
+            QCOMPARE(TUiDriver::GridRowCount(nested), rows + 1);
+            QVERIFY(TUiDriver::ClickNavigator(nested, button));
             QCOMPARE(TUiDriver::GridRowCount(nested), rows);
         }
         QVERIFY(TUiDriver::ClickNavigator(nested, QStringLiteral("Inserir")));
@@ -192,28 +273,59 @@ private slots:
         for (const QString& cell : typed) {
             const auto [column, keys] = split(cell);
             QVERIFY2(TUiDriver::ClickCell(nested, row, column), qPrintable(column));
-            QVERIFY(TUiDriver::Type(keys));
+            // "{Down}" is the arrow key (a drop-down list moves to its next entry).
+            const QStringList parts = keys.split(QStringLiteral("{Down}"));
+            for (qsizetype part = 0; part < parts.size(); ++part) {
+                if (part > 0)
+                    QVERIFY(TUiDriver::Press(Qt::Key_Down));
+                if (!parts.at(part).isEmpty())
+                    QVERIFY(TUiDriver::Type(parts.at(part)));
+            }
             QVERIFY(TUiDriver::Tab());
         }
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
         FServer->ClearRequests();
         QVERIFY(ClickTool(form, QStringLiteral("btSave")));
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
         QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
         QCOMPARE(puts.size(), 1);
-        const QJsonArray items = puts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject()[list].toArray();
-        QCOMPARE(items.size(), rows + 1);
-        QJsonObject added;
-        for (const QJsonValue item : items) {
-            bool matches = true;
-            for (const QString& pair : sent) {
-                const auto [key, value] = split(pair);
-                matches = matches && item.toObject()[key].toVariant().toString() == value;
+        // Every list at the path (a nested list has one per row of the level above), and the new row in one
+        // of them beside the rows it held.
+        QList<QJsonArray> lists;
+        const std::function<void(const QJsonObject&, QStringList)> collect = [&](const QJsonObject& AObject,
+                                                                                 QStringList APath) {
+            const QJsonArray items = AObject[APath.takeFirst()].toArray();
+            if (APath.isEmpty()) {
+                lists.append(items);
+                return;
             }
-            if (matches)
-                added = item.toObject();
-        }
-        QVERIFY2(!added.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(items).toJson())));
+            for (const QJsonValue item : items)
+                collect(item.toObject(), APath);
+        };
+        collect(puts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject(), list.split(QLatin1Char('/')));
+        QJsonObject added;
+        QJsonArray addedTo;
+        for (const QJsonArray& items : lists)
+            for (const QJsonValue item : items) {
+                bool matches = true;
+                for (const QString& pair : sent) {
+                    const auto [key, value] = split(pair);
+                    matches = matches && item.toObject()[key].toVariant().toString() == value;
+                }
+                if (matches) {
+                    added = item.toObject();
+                    addedTo = items;
+                }
+            }
+        QJsonArray sentNew; // the rows the server has not stored yet, to tell what went wrong
+        for (const QJsonArray& items : lists)
+            for (const QJsonValue item : items)
+                if (item[QStringLiteral("Version")].toInt() == 0)
+                    sentNew.append(item);
+        QVERIFY2(!added.isEmpty(), QJsonDocument(sentNew).toJson(QJsonDocument::Compact).constData());
+        QCOMPARE(addedTo.size(), rows + 1);
         QStringList logs;
         for (const QJsonValue log : puts.first().JsonBody()[QStringLiteral("ChangeLogs")].toArray())
             logs.append(log[QStringLiteral("DtoChange")].toString());
@@ -223,10 +335,12 @@ private slots:
         // Closed through "Fechar" and opened again from its search.
         QVERIFY(ClickTool(form, QStringLiteral("btExit")));
         QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
-        TBaseDataForm* again = OpenRecord(QStringLiteral("Cadastros"), entry);
+        QCOMPARE(Dialogs().Count(), 0);
+        TBaseDataForm* again = OpenRecord(group, entry, 0, find);
         QVERIFY(again);
         QCOMPARE(again->odsMaster()->FieldByName(QStringLiteral("Slug")).AsString(), slug);
-        nested = TUiDriver::Find(again, grid);
+        nested = findGrid(again);
+        QVERIFY(nested);
         QCOMPARE(TUiDriver::GridRowCount(nested), rows + 1);
         bool found = false;
         for (int r = 0; r < TUiDriver::GridRowCount(nested) && !found; ++r) {
@@ -237,7 +351,7 @@ private slots:
             }
             found = matches;
         }
-        QVERIFY(found);
+        QVERIFY2(found, qPrintable(TUiDriver::ColumnTexts(nested, split(shown.first()).first).join(QLatin1Char('|'))));
     }
 
     // Keys typed right after a click on a cell go into that cell, the first one too, however soon they come:

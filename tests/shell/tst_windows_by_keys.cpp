@@ -47,7 +47,8 @@ private slots:
                                          << QStringList{"Falta de energia", "Queda da rede"}
                                          << QStringList{"Title=Falta de energia", "Description=Queda da rede",
                                                         "Inactive=false"}
-                                         << "" << QStringList{};
+                                         << "energia"
+                                         << QStringList{"ctTitle=Falta de energia", "ctDescription=Queda da rede"};
         QTest::newRow("partner") << QString::fromUtf8("Parceiros de negócio")
                                  << QStringList{"Usinagem Paulista", "11222333000181", " "}
                                  << QStringList{"Name=Usinagem Paulista", "Document=11222333000181",
@@ -118,11 +119,8 @@ private slots:
         if (find.isEmpty())
             return;
 
-        // The toolbar lays its browse buttons out again once the events after the save have run.
-        QVERIFY(Settle([&] {
-            const auto* exit = form->ToolbarPanel()->findChild<QWidget*>(QStringLiteral("btExit"));
-            return exit && exit->isVisible();
-        }));
+        // The toolbar offers its browse actions again once the events after the save have run.
+        QVERIFY(Settle([&] { return OffersTool(form, QStringLiteral("btExit")); }));
         QVERIFY(ClickTool(form, QStringLiteral("btExit")));
         QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
         QString listed;
@@ -144,6 +142,46 @@ private slots:
             const auto [control, text] = SplitPair(pair);
             QCOMPARE(TUiDriver::Text(again, control), text);
         }
+    }
+
+    // A search window typed into as soon as its rows are in, its wait veil gone: the keys reach the editor
+    // that had the focus before the load (the find panel, its first editor), or the find panel clicked, and
+    // Enter opens the row that the typed text shows, not the row that was current.
+    void findThenEnterOpensTheFoundRow_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("the focus it opened with") << false;
+        QTest::newRow("the find panel clicked") << true;
+    }
+    void findThenEnterOpensTheFoundRow()
+    {
+        QFETCH(bool, click);
+        QString focused;
+        QString found;
+        QVERIFY(TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"),
+                                              QString::fromUtf8("Tipos de serviço"));
+            },
+            [&](QWidget* ASearch) {
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] {
+                        return TUiDriver::GridRowCount(grid) > 1 && !qobject_cast<TBaseForm*>(ASearch)->IsLocked();
+                    }))
+                    return;
+                if (click && !TUiDriver::Click(ASearch, QStringLiteral("FindPanel")))
+                    return;
+                focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                if (!TUiDriver::Type(QStringLiteral("Sold")))
+                    return;
+                found = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                (void)TUiDriver::Enter();
+            }));
+        QCOMPARE(focused, QStringLiteral("FindPanel"));
+        QCOMPARE(found, QStringLiteral("Registro 1 de 1"));
+        TBaseDataForm* form = LoadedRecordWindow();
+        QVERIFY(form);
+        QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), QStringLiteral("Soldagem"));
     }
 };
 

@@ -71,6 +71,10 @@ void DriverActivate(QWidget* AControl)
     window->activateWindow();
     window->raise();
     (void)QTest::qWaitForWindowActive(window, 1000);
+    // The offscreen platform cannot wait for an activation (it answers once the window is exposed), and it
+    // may still deliver an older one first: the application is told at once, as a window manager would.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
 }
 
 QPoint DriverCentre(const QWidget* AControl) { return AControl->rect().center(); }
