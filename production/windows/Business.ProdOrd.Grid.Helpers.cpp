@@ -85,18 +85,26 @@ void TProdOrdGridBands::Relayout()
 }
 
 TProdOrdPickListDelegate::TProdOrdPickListDelegate(TDataSet* AList, TDataSet* ARows, const QString& ANameField,
-                                                   bool ANeedsJobType, QObject* AParent)
+                                                   bool ANeedsJobType, QObject* AParent, TOffer AOffer)
     : TPickListDelegate(AList, QStringLiteral("Id"), QStringLiteral("Name"), AParent),
       FList(AList),
       FRows(ARows),
       FNameField(ANameField),
-      FNeedsJobType(ANeedsJobType)
+      FNeedsJobType(ANeedsJobType),
+      FOffer(AOffer)
 {
     Filter = [this](const TRowView& AListRow, const QModelIndex& AIndex) {
-        if (!TDataSet::ActiveRowsFilter()(AListRow))
+        if (!Offers(AListRow))
             return false;
         return !FNeedsJobType || AListRow.AsInteger(QStringLiteral("JobTypeId")) == RowJobTypeId(AIndex);
     };
+}
+
+bool TProdOrdPickListDelegate::Offers(const TRowView& AListRow) const
+{
+    if (FOffer == TOffer::ActiveRowsWhileListFiltered && (!FList || !FList->Filtered()))
+        return true;
+    return TDataSet::ActiveRowsFilter()(AListRow);
 }
 
 int TProdOrdPickListDelegate::SourceRow(const QModelIndex& AIndex)
