@@ -7,40 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-class QLabel;
-class TDataSetGrid;
-
 // Pieces shared by the grids of the order editor's manufacturing structure.
-
-// Band captions above a grid's column header: each band spans the columns of its fields that show, and
-// disappears when none of them shows. The bands follow resizes, moves and scrolling. Made once per grid; it
-// puts itself between the grid's find panel and its view.
-class TProdOrdGridBands : public QWidget
-{
-    Q_OBJECT
-
-public:
-    struct TBand
-    {
-        QString Caption;
-        QStringList FieldNames;
-    };
-    TProdOrdGridBands(TDataSetGrid* AGrid, const QList<TBand>& ABands);
-
-    // The caption of a band while it shows; empty when it is hidden or unknown.
-    QString VisibleBandCaption(int ABand) const;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* AEvent) override;
-
-private:
-    void Relayout();
-
-    QPointer<TDataSetGrid> FGrid;
-    QList<TBand> FBands;
-    QList<QLabel*> FLabels;
-};
 
 // A text cell that wraps its words over the row's lines, whatever the view's own wrapping.
 class TProdOrdWrappedTextDelegate : public QStyledItemDelegate
@@ -72,7 +39,6 @@ public:
     // Whether the drop-down offers a row of the pick list (before the job-type rule).
     bool Offers(const TRowView& AListRow) const;
 
-
     // The row of the dataset that a view's index shows (through any proxy), -1 when there is none.
     static int SourceRow(const QModelIndex& AIndex);
     // The job type of a row (its edit buffer when it is the row being edited).
@@ -95,6 +61,3 @@ private:
     bool FNeedsJobType;
     TOffer FOffer;
 };
-
-// Money as the grids show it ("R$ 1.234,50", "-R$ 3,00").
-QString ProdOrdMoneyText(double AValue);
