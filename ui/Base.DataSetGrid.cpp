@@ -786,8 +786,8 @@ TDataSetViewNavigator::TDataSetViewNavigator(QAbstractItemView* AView, TDataSet*
     layout->addWidget(FInfo);
     layout->addStretch();
     if (QAbstractItemModel* model = AView->model()) {
-        for (const auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-            connect(model, signal, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::modelReset, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &TDataSetViewNavigator::UpdateNavigator);
         connect(model, &QAbstractItemModel::rowsInserted, this, &TDataSetViewNavigator::UpdateNavigator);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &TDataSetViewNavigator::UpdateNavigator);
     }
