@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionProgressBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -83,26 +82,6 @@ void TProdOrdGridBands::Relayout()
         label->setGeometry(origin + left, 0, right - left, height());
         label->show();
     }
-}
-
-void TProdOrdProgressDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
-                                     const QModelIndex& AIndex) const
-{
-    const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
-    const double percent = value.isValid() ? value.toDouble() : 0.0;
-    QStyleOptionProgressBar bar;
-    bar.rect = AOption.rect.adjusted(2, 2, -2, -2);
-    bar.minimum = 0;
-    bar.maximum = 100;
-    bar.progress = static_cast<int>(std::clamp(percent, 0.0, 100.0));
-    bar.text = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(percent, 'f', 2) + QStringLiteral("%");
-    bar.textVisible = true;
-    bar.textAlignment = Qt::AlignCenter;
-    bar.state = AOption.state | QStyle::State_Horizontal;
-    bar.palette = AOption.palette;
-    const QWidget* widget = AOption.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ProgressBar, &bar, APainter, widget);
 }
 
 TProdOrdPickListDelegate::TProdOrdPickListDelegate(TDataSet* AList, TDataSet* ARows, const QString& ANameField,

@@ -54,16 +54,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
 };
 
-// A column of percentages drawn as a progress bar (the bar stops at 0 and 100; the text keeps the value).
-class TProdOrdProgressDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
-};
-
 // A key column of a grid over a dataset (behind the grid's proxy): the name of the key from a pick list,
 // or the row's own name field for a key the list does not hold (a record made inactive after it was
 // chosen). Its drop-down offers the pick list's active rows only; a column that needs a job type opens no

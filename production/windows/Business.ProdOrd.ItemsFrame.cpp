@@ -1,6 +1,7 @@
 #include "Business.ProdOrd.ItemsFrame.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.GridDelegates.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
 
 #include <QHeaderView>
@@ -30,7 +31,7 @@ TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSe
     FGrid->setObjectName(QStringLiteral("grdItems"));
     FGrid->SetCompactFindPanel(true);
     FGrid->SetStretchField(QStringLiteral("Title"));
-    FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), new TProdOrdProgressDelegate(FGrid));
+    FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), TPercentBarDelegate::NewTwoDecimals(FGrid));
     // Rows of two lines, so that "Etapa" shows a step of two lines (or wrapped over two) whole; the other
     // columns keep one line each. Never lower than 26 pixels.
     FGrid->SetColumnDelegate(QStringLiteral("CurrentStep"), new TProdOrdWrappedTextDelegate(FGrid));
