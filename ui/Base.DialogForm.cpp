@@ -91,6 +91,19 @@ void TBaseDialogForm::showEvent(QShowEvent* AEvent)
         editor->setFocus(Qt::TabFocusReason);
 }
 
+void TBaseDialogForm::UnlockForm()
+{
+    TBaseLayoutForm::UnlockForm();
+    if (!isVisible())
+        return;
+    // The editors were off when the dialog showed (its load had not ended): nothing took the focus then.
+    QWidget* focused = focusWidget();
+    if (focused && focused->isEnabled())
+        return;
+    if (QWidget* editor = FirstEditorIn(FContent))
+        editor->setFocus(Qt::TabFocusReason);
+}
+
 void TBaseDialogForm::keyPressEvent(QKeyEvent* AEvent)
 {
     if (AEvent->modifiers() == Qt::NoModifier || AEvent->modifiers() == Qt::KeypadModifier) {

@@ -10,7 +10,8 @@ class QPushButton;
 // connects its own handler through ActionList()->Connect) left of "&Cancelar" (acCancel: modal result
 // Cancel). Enter on a focused push button presses it; Enter anywhere else (an editor, no focus) triggers acOk.
 // Escape triggers acCancel. Shown, the dialog puts the focus in its first editor that can be typed in
-// (unless the dialog chose another focus itself), never on a footer button.
+// (unless the dialog chose another focus itself), never on a footer button; a dialog whose editors answer only
+// once its load has ended gets that focus when it is unlocked.
 class TBaseDialogForm : public TBaseLayoutForm
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     QAction* acCancel() const { return FCancel; }
     QPushButton* btOk() const { return FOkButton; }
     QPushButton* btCancel() const { return FCancelButton; }
+
+    void UnlockForm() override;
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;

@@ -30,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <utility>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -311,6 +312,13 @@ void TProductionManagementMainForm::BuildLayout()
     FProdOrdItemMenu = NewViewMenu(this, FViewProdOrdItem, QStringLiteral("pmProdOrdItem"));
     FProdOrdGrid->SetPopupMenu(FProdOrdMenu);
     FProdOrdItemGrid->SetPopupMenu(FProdOrdItemMenu);
+    // Enter (or a double click) on a row goes to its order, as the row's menu does.
+    for (const auto& [grid, action] :
+         {std::pair{FProdOrdGrid, FViewProdOrd}, std::pair{FProdOrdItemGrid, FViewProdOrdItem}})
+        connect(grid->View(), &QAbstractItemView::activated, action, [action] {
+            if (action->isEnabled())
+                action->trigger();
+        });
 }
 
 void TProductionManagementMainForm::AfterConstruction()

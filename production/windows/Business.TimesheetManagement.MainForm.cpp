@@ -331,7 +331,8 @@ void TTimesheetManagementMainForm::BuildLayout()
     FPopup->setObjectName(QStringLiteral("pmRecords"));
     FPopup->addAction(FEdit);
     FGrid->SetPopupMenu(FPopup);
-    connect(FGrid->View(), &QAbstractItemView::doubleClicked, this, [this] {
+    // Enter or a double click on a row edits it.
+    connect(FGrid->View(), &QAbstractItemView::activated, this, [this] {
         if (FEdit->isEnabled())
             FEdit->trigger();
     });

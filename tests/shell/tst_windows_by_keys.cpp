@@ -1,6 +1,7 @@
 // The windows of the navigation bar opened by clicks and worked by keys, as a user who types all day works
 // them, against the demo data of the in-process server: what the controls show and what went over the wire.
 #include "TestSupport.UiTestMain.h"
+#include "TestServer.Wire.h"
 #include "main_window_fixture.h"
 
 #include <QJsonArray>
@@ -182,6 +183,93 @@ private slots:
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
         QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), QStringLiteral("Soldagem"));
+    }
+
+    // A monitoring window of the navigation bar: its filters typed, "Carregar", a row chosen and Enter, which
+    // opens the row's window; the load went out with what was typed.
+    void monitoringRowOpenedByEnter_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("typed"); // "editor=keys", each editor clicked, typed and left with Tab
+        QTest::addColumn<QString>("load");      // the load button
+        QTest::addColumn<QString>("route");     // the path the load asks
+        QTest::addColumn<QString>("condition"); // what the query's condition holds
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("opened"); // the class of the window that Enter opens
+        QTest::newRow("production management")
+            << QString::fromUtf8("Gerenciamento da produção") << QStringList{"edtProdOrdId=102"} << "btLoadRecords"
+            << "/management/production"
+            << "102"
+            << "grdProdOrd"
+            << "TProdOrdMainForm";
+        QTest::newRow("timesheet management")
+            << QStringLiteral("Gerenciamento de apontamentos")
+            << QStringList{"edtStartDate=01/03/2025", "edtEndDate=31/03/2025"} << "btLoad"
+            << "/management/timesheet"
+            << "2025-03-01"
+            << "grdRecords"
+            << "TTimesheetManagementDialogForm";
+    }
+    void monitoringRowOpenedByEnter()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, load);
+        QFETCH(QString, route);
+        QFETCH(QString, condition);
+        QFETCH(QString, grid);
+        QFETCH(QString, opened);
+        // A supervisor who corrects timesheets.
+        TEmployeeDto employee;
+        employee.FFirstName = QStringLiteral("Mariana");
+        employee.FManagesCosts = true;
+        employee.FManagesTimeSheet = true;
+        EmployeeGlobalData().SetData(&employee);
+        QVERIFY(TUiDriver::OpenFromMenu(Main(), QString::fromUtf8("Produção"), entry));
+        TBaseForm* window = nullptr;
+        QVERIFY(Settle([&] {
+            window = ActiveWindow<TBaseForm>();
+            return window && !window->IsLocked() && TAsyncThread::RunningCount() == 0;
+        }));
+        for (const QString& pair : typed) {
+            const auto [editor, keys] = SplitPair(pair);
+            QVERIFY(TUiDriver::Click(window, editor));
+            QVERIFY(TUiDriver::Press(Qt::Key_A, Qt::ControlModifier));
+            QVERIFY(TUiDriver::Type(keys));
+            QVERIFY(TUiDriver::Tab());
+        }
+        FServer->ClearRequests();
+        QVERIFY(TUiDriver::Click(window, load));
+        QWidget* rows = TUiDriver::Find(window, grid);
+        QVERIFY(rows);
+        QVERIFY(Settle([&] { return !window->IsLocked() && TUiDriver::GridRowCount(rows) > 0; }));
+        const QList<TReceivedRequest> sent = FServer->Requests(QStringLiteral("GET"), route + QStringLiteral(".*"));
+        QCOMPARE(sent.size(), 1);
+        const QByteArray query = QJsonDocument(TTestServerWire::DecodeParam(sent.first().QueryValue("condition")))
+                                     .toJson(QJsonDocument::Compact);
+        QVERIFY2(query.contains(condition.toUtf8()), query.constData());
+        QVERIFY(TUiDriver::ClickRow(rows, 0));
+        if (opened == QLatin1String("TProdOrdMainForm")) {
+            QVERIFY(TUiDriver::Enter());
+            TBaseDataForm* editor = LoadedRecordWindow();
+            QVERIFY(editor);
+            QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), opened);
+            QCOMPARE(editor->odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(), 102);
+            return;
+        }
+        QString shown;
+        bool focusedIn = false; // the dialog opens in one of its editors
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::Enter(); },
+                                    [&](QWidget* ADialog) {
+                                        shown = QString::fromLatin1(ADialog->metaObject()->className());
+                                        QApplication::setActiveWindow(ADialog); // as a window manager does
+                                        if (Settle([&] { return !qobject_cast<TBaseForm*>(ADialog)->IsLocked(); }))
+                                            focusedIn =
+                                                TUiDriver::Focused() && ADialog->isAncestorOf(TUiDriver::Focused());
+                                        (void)TUiDriver::Escape();
+                                    }));
+        QCOMPARE(shown, opened);
+        QVERIFY(focusedIn);
     }
 };
 
