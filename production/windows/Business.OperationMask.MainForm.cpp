@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTableView>
@@ -208,6 +209,10 @@ void TOperationMaskMainForm::BuildLayout()
         return font;
     };
     FGrid->setModel(FModel);
+    // Each column at least as wide as its caption, which the header draws bold while a row is selected.
+    for (int column = 0; column < FModel->columnCount(); ++column)
+        FGrid->setColumnWidth(column,
+                              std::max(FGrid->columnWidth(column), FGrid->horizontalHeader()->sectionSizeHint(column)));
     new TDataSetCursorSync(FModel, FGrid->selectionModel(), FGrid);
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
