@@ -109,10 +109,7 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    FFindPanel = new QLineEdit(this);
-    FFindPanel->setObjectName(QStringLiteral("FindPanel"));
-    FFindPanel->setPlaceholderText(QStringLiteral("Pesquisar..."));
-    FFindPanel->setClearButtonEnabled(true);
+    FFindPanel = NewFindPanel(this);
     layout->addWidget(FFindPanel);
 
     FModel = new TDataSetTableModel(FDataSet, this);
@@ -133,7 +130,7 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
     FView->setEditTriggers(FOptions.ReadOnly ? QAbstractItemView::NoEditTriggers : FOptions.EditTriggers);
     FView->verticalHeader()->setDefaultSectionSize(22);
-    FView->verticalHeader()->hide();
+    FView->verticalHeader()->setVisible(FOptions.RowIndicator);
     FHeader->setStretchLastSection(!FOptions.FitColumnsToContents);
     if (FOptions.Sortable) {
         FHeader->setSortIndicator(-1, Qt::AscendingOrder);
@@ -152,8 +149,8 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     // every row of the columns it sizes to their contents. Applied afterwards, it would have the header
     // measure them all again at the next paint.
     connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
-    auto* sync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
-    sync->OnError = [](const std::exception&) { HandleGridError(); };
+    FSync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
+    FSync->OnError = [](const std::exception&) { HandleGridError(); };
 
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
@@ -232,6 +229,9 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
         connect(FDataSet, &TDataSet::DataSetChanged, this, [this] { UpdateNavigator(); });
         connect(FDataSet, &TDataSet::RowInserted, this, [this] { UpdateNavigator(); });
         connect(FDataSet, &TDataSet::RowRemoved, this, [this] { UpdateNavigator(); });
+        // The footer follows the values being typed and the rows posted.
+        connect(FDataSet, &TDataSet::RowChanged, this, [this] { UpdateFooter(); });
+        connect(FDataSet, &TDataSet::FieldChanged, this, [this] { UpdateFooter(); });
     }
     const auto shownRowsChanged = [this] {
         UpdateFooter();
@@ -245,6 +245,17 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     ApplyColumnState();
     UpdateNavigator();
 }
+
+QLineEdit* TDataSetGrid::NewFindPanel(QWidget* AParent)
+{
+    auto* panel = new QLineEdit(AParent);
+    panel->setObjectName(QStringLiteral("FindPanel"));
+    panel->setPlaceholderText(QStringLiteral("Pesquisar..."));
+    panel->setClearButtonEnabled(true);
+    return panel;
+}
+
+bool TDataSetGrid::SelectShownRow() { return FSync && FSync->MoveToShownRow(); }
 
 void TDataSetGrid::AddNavigatorButton(TButton AButton, const QString& AText, const QString& AName, int AIcon,
                                       void (TDataSetGrid::*AProc)())
@@ -406,7 +417,7 @@ void TDataSetGrid::AddBand(const QString& ACaption, const QStringList& AFieldNam
     ApplyColumnState();
 }
 
-void TDataSetGrid::SetSummary(const QString& AFieldName, TSummaryText AText)
+void TDataSetGrid::SetSummary(const QString& AFieldName, TSummaryText AText, const QString& ASumFieldName)
 {
     if (!FFooter) {
         FFooter = new TGridFooter(FView, this);
@@ -414,7 +425,7 @@ void TDataSetGrid::SetSummary(const QString& AFieldName, TSummaryText AText)
         auto* layout = static_cast<QVBoxLayout*>(this->layout());
         layout->insertWidget(layout->indexOf(FView) + 1, FFooter);
     }
-    FSummaries.append({AFieldName, std::move(AText)});
+    FSummaries.append({AFieldName, ASumFieldName, std::move(AText)});
     UpdateFooter();
 }
 
@@ -569,16 +580,30 @@ void TDataSetGrid::UpdateFooter()
         return;
     for (int column = 0; column < FColumns.size(); ++column)
         FFooter->SetText(column, QString());
-    for (const auto& [fieldName, text] : std::as_const(FSummaries)) {
-        const int column = ColumnOf(fieldName);
+    for (const TSummary& summary : std::as_const(FSummaries)) {
+        const int column = ColumnOf(summary.FieldName);
         if (column < 0)
             continue;
-        const TField* field = FModel->ColumnField(column);
+        // The values of another field come from the dataset's rows behind the shown ones.
+        const bool ownValues = summary.SumFieldName.isEmpty();
+        const TField* field = ownValues  ? FModel->ColumnField(column)
+                              : FDataSet ? FDataSet->FindField(summary.SumFieldName)
+                                         : nullptr;
+        if (!ownValues && (!field || !FDataSet->Active()))
+            continue;
         const bool whole = field && IsWholeNumberField(field);
         qint64 wholeSum = 0;
         double sum = 0.0;
         for (int row = 0; row < FProxy->rowCount(); ++row) {
-            const QVariant value = FProxy->index(row, column).data(TDataSetTableModel::ValueRole);
+            QVariant value;
+            if (ownValues) {
+                value = FProxy->index(row, column).data(TDataSetTableModel::ValueRole);
+            } else {
+                const int source = FProxy->mapToSource(FProxy->index(row, column)).row();
+                if (source < 0 || source >= FDataSet->RecordCount())
+                    continue;
+                value = FDataSet->RowAt(source).Value(summary.SumFieldName);
+            }
             if (!value.isValid())
                 continue;
             if (whole)
@@ -586,7 +611,7 @@ void TDataSetGrid::UpdateFooter()
             else
                 sum += value.toDouble();
         }
-        FFooter->SetText(column, text(whole ? QVariant(wholeSum) : QVariant(sum)));
+        FFooter->SetText(column, summary.Text(whole ? QVariant(wholeSum) : QVariant(sum)));
     }
 }
 
@@ -746,4 +771,40 @@ void TDataSetGrid::MoveToNextCell()
             ++column;
     }
     FView->setCurrentIndex(FProxy->index(row, column));
+}
+
+// ---- Navigator of a view of its own
+
+TDataSetViewNavigator::TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent)
+    : QWidget(AParent), FView(AView), FDataSet(ADataSet)
+{
+    setObjectName(QStringLiteral("Navigator"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FInfo = new QLabel(this);
+    FInfo->setObjectName(QStringLiteral("NavigatorInfo"));
+    layout->addWidget(FInfo);
+    layout->addStretch();
+    if (QAbstractItemModel* model = AView->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &TDataSetViewNavigator::UpdateNavigator);
+    }
+    if (AView->selectionModel())
+        connect(AView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TDataSetViewNavigator::UpdateNavigator);
+    if (ADataSet) {
+        connect(ADataSet, &TDataSet::CurrentChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(ADataSet, &TDataSet::DataSetChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+    }
+    UpdateNavigator();
+}
+
+void TDataSetViewNavigator::UpdateNavigator()
+{
+    const bool active = FView && FView->model() && FDataSet && FDataSet->Active();
+    const int count = active ? FView->model()->rowCount() : 0;
+    const QModelIndex current = active ? FView->currentIndex() : QModelIndex();
+    FInfo->setText(FInfoText(active, current.isValid() ? current.row() + 1 : 0, count));
 }

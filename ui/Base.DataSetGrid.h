@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QWidget>
@@ -95,6 +96,8 @@ struct TDataSetGridOptions
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
     // Enter moves to the next cell (the first cell of the next row after the last one).
     bool EnterMovesToNextCell = false;
+    // The row indicator (the vertical header) shows.
+    bool RowIndicator = false;
     // Columns are fitted to their contents whenever the columns are applied (before the given widths).
     bool FitColumnsToContents = false;
     // The header's context menu shows and hides the columns that may be customised; columns can be moved.
@@ -171,8 +174,9 @@ public:
     void SetStretchField(const QString& AFieldName);
     // A band over the columns of the named fields, drawn in the header.
     void AddBand(const QString& ACaption, const QStringList& AFieldNames);
-    // A sum under a column, in the footer.
-    void SetSummary(const QString& AFieldName, TSummaryText AText);
+    // A sum under a column, in the footer: of the column's own values, or of another field of the rows
+    // (the seconds under a column of time texts).
+    void SetSummary(const QString& AFieldName, TSummaryText AText, const QString& ASumFieldName = QString());
     QString SummaryText(const QString& AFieldName) const;
     // Rows for which the predicate holds are drawn struck out (the rule of inactive records).
     void SetStrikeOut(TRowPredicate APredicate);
@@ -198,6 +202,13 @@ public:
     void SetFindPanelVisible(bool AValue);
     void SetReadOnly(bool AValue);
     void SetEnterMovesToNextCell(bool AValue) { FOptions.EnterMovesToNextCell = AValue; }
+
+    // Puts the dataset on the row the view shows as current (the first row it shows when none is current);
+    // false when the view shows no row (a find text hides them all): what a choice of the user opens.
+    bool SelectShownRow();
+
+    // The find panel of every grid, also for views of their own (the card lists).
+    static QLineEdit* NewFindPanel(QWidget* AParent);
 
     // What the navigator's buttons do (also for tests).
     void InsertRow();
@@ -249,7 +260,13 @@ private:
     QStringList FNotCustomizable;
     QHash<QString, QAbstractItemDelegate*> FDelegates;
     QHash<QString, int> FWidths;
-    QList<QPair<QString, TSummaryText>> FSummaries;
+    struct TSummary
+    {
+        QString FieldName;
+        QString SumFieldName;
+        TSummaryText Text;
+    };
+    QList<TSummary> FSummaries;
     QString FSortField;
     QString FStretchField;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
@@ -265,5 +282,24 @@ private:
     QMenu* FPopupMenu = nullptr;
     QList<TNavigatorEntry> FButtons;
     QList<QAction*> FCustomActions;
-    int FCustomCount = 0;
+    TDataSetCursorSync* FSync = nullptr;
+};
+
+// The navigator of a view of its own over a dataset (a card list): the information panel of the grids, by
+// the same rule, counting the rows the view shows and the position of its current row among them.
+class TDataSetViewNavigator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent = nullptr);
+
+    QLabel* NavigatorInfo() const { return FInfo; }
+    void UpdateNavigator();
+
+private:
+    QPointer<QAbstractItemView> FView;
+    QPointer<TDataSet> FDataSet;
+    QLabel* FInfo = nullptr;
+    TDataSetGridOptions::TInfoText FInfoText = &TDataSetGridOptions::DefaultInfoText;
 };

@@ -38,15 +38,12 @@ TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSe
     QTableView* view = FGrid->View();
     view->setWordWrap(false);
     view->verticalHeader()->setDefaultSectionSize(std::max(26, 2 * view->fontMetrics().lineSpacing() + 6));
-    FBands = new TProdOrdGridBands(
-        FGrid,
-        {
-            {QStringLiteral("Item"),
-             {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")}},
-            {QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")}},
-            {QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")}},
-            {QString::fromUtf8("Situação atual"),
-             {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"), QStringLiteral("FinishedDateTime")}},
-        });
+    FGrid->AddBand(QStringLiteral("Item"),
+                   {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")});
+    FGrid->AddBand(QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")});
+    FGrid->AddBand(QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")});
+    FGrid->AddBand(
+        QString::fromUtf8("Situação atual"),
+        {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"), QStringLiteral("FinishedDateTime")});
     RootLayout()->addWidget(FGrid);
 }
