@@ -39,7 +39,8 @@ public:
         : FTemplate(ATemplate),
           FLimits(ALimits),
           FDocument(ADocument),
-          FEval(ASources, FValues, ALimits.MaxExpressionSteps),
+          FEval(ASources, FValues, ALimits.MaxExpressionSteps, ALimits.MaxExpressionWork,
+                ALimits.ExpressionCharactersPerStep),
           FProgress(AProgress)
     {}
 
@@ -69,6 +70,8 @@ private:
         FDecodedBytes = 0;
         for (const auto& [object, picture] : FPictures)
             FDecodedBytes += picture.sizeInBytes();
+        FItems = 0;
+        FTextCharacters = 0;
         FValues.Page = 0;
         FValues.Line = 0;
         FHeader = FTemplate.FindBand(TReportBandType::PageHeader);
@@ -184,6 +187,9 @@ private:
         if (page.Items.size() + ALayout.Items.size() > static_cast<size_t>(FLimits.MaxItemsPerPage))
             throw EReportError(u"A página %1 do relatório excede o limite de %2 objetos."_s.arg(FDocument.PageCount())
                                    .arg(FLimits.MaxItemsPerPage));
+        FItems += static_cast<qint64>(ALayout.Items.size());
+        if (FItems > FLimits.MaxItems)
+            throw EReportError(u"O relatório excede o limite de %1 objetos."_s.arg(Number(FLimits.MaxItems)));
         const QPointF offset(FTemplate.Page.LeftMargin, FY);
         for (TReportPrimitive& i : ALayout.Items) {
             i.Rect.translate(offset);
@@ -292,9 +298,14 @@ private:
             case TReportObjectType::Text: {
                 p.Kind = TReportPrimitive::TKind::Text;
                 auto r = FEval.EvaluateText(FHandles.at(&o), o.DisplayFormat);
+                WorkDone();
                 if (r.Text.size() > FLimits.MaxTextLength)
                     throw EReportError(
                         u"O texto do objeto %1 excede %2 caracteres."_s.arg(o.Name).arg(FLimits.MaxTextLength));
+                FTextCharacters += r.Text.size();
+                if (FTextCharacters > FLimits.MaxTextCharacters)
+                    throw EReportError(u"Os textos do relatório passam de %1 caracteres (objeto %2)."_s.arg(
+                        Number(FLimits.MaxTextCharacters), o.Name));
                 p.Text = r.Text;
                 p.Value = r.Value;
                 p.DisplayFormat = o.DisplayFormat;
@@ -368,6 +379,7 @@ private:
             case TReportObjectType::CheckBox: {
                 p.Kind = TReportPrimitive::TKind::CheckBox;
                 const TScriptVariant v = FEval.EvaluateValue(FHandles.at(&o));
+                WorkDone();
                 try {
                     p.Checked = !v.IsNull() && !v.IsUnassigned() && v.AsBoolean();
                 } catch (const EScriptError&) {
@@ -390,6 +402,19 @@ private:
         return out;
     }
 
+    // Tells the progress after expression work of some thousand steps, so that a band of costly
+    // expressions can be cancelled too.
+    void WorkDone()
+    {
+        constexpr qint64 WorkPerProgress = 20'000;
+        if (FProgress && FEval.WorkDone() - FWorkAtProgress >= WorkPerProgress) {
+            FWorkAtProgress = FEval.WorkDone();
+            FProgress(FDocument.PageCount());
+        }
+    }
+
+    static QString Number(qint64 AValue) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(AValue); }
+
     const TReportTemplate& FTemplate;
     const TReportLimits& FLimits;
     TReportDocument& FDocument;
@@ -403,9 +428,12 @@ private:
     double FY = 0;
     double FBottom = 0;
     int FBandsOnPage = 0;
-    qint64 FDecodedBytes = 0; // of the pictures the pages hold, each embedded one once
+    qint64 FDecodedBytes = 0;   // of the pictures the pages hold, each embedded one once
+    qint64 FItems = 0;          // of the pages the pass made
+    qint64 FTextCharacters = 0; // of the texts those pages hold
     const std::function<void(int)>& FProgress;
     int FBandsSinceProgress = 0;
+    qint64 FWorkAtProgress = 0;
 };
 
 int Depth(TDataSet* ADataSet)
