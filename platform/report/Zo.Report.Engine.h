@@ -26,7 +26,7 @@ struct TReportLimits
     qint64 MaxExpressionSteps = 100'000;       // steps of one expression evaluation
     // Steps of all expression evaluations of one preparation; a routine's string arguments and result cost
     // a step per ExpressionCharactersPerStep characters, so that few expressions over long texts count too.
-    qint64 MaxExpressionWork = 20'000'000;
+    qint64 MaxExpressionWork = 5'000'000;
     qint64 ExpressionCharactersPerStep = 64;
     qint64 MaxDecodedPictureBytes = qint64(512) << 20; // bytes of all pictures decoded for one preparation
     int MaxItemsPerPage = 20000;                       // drawn items of one page

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -217,29 +218,48 @@ private:
         return it->second;
     }
 
-    // Breaks a text into the lines of a box AWidth mm wide; each line with its natural width in mm.
+    // Breaks a text into the lines of a box AWidth mm wide; each line with its natural width in mm. Only
+    // what the box can show is laid out: at most AMaxLines lines, and no more characters a line than a
+    // line of characters a quarter of the font's average width would hold (a long text would otherwise
+    // be shaped whole, over and over).
     std::vector<std::pair<QString, double>> BreakLines(const QString& AText, const TFontInfo& AFont, double AWidth,
-                                                       bool AWordWrap)
+                                                       bool AWordWrap, int AMaxLines)
     {
         std::vector<std::pair<QString, double>> lines;
         if (AText.isEmpty())
             return lines;
         const double widthRef = TReportRenderer::MmToRef(std::max(0.0, AWidth));
+        const qsizetype perLine =
+            static_cast<qsizetype>(widthRef / std::max(0.25, AFont.Metrics.averageCharWidth() / 4)) + 1;
+        const int maxLines = std::clamp(AMaxLines, 1, MaxLinesPerText);
         if (!AText.contains(u'\n') && !AText.contains(u'\r')) {
-            const double w = AFont.Metrics.horizontalAdvance(AText);
-            if (!AWordWrap || w <= widthRef) {
-                lines.emplace_back(AText, TReportRenderer::RefToMm(w));
-                return lines;
+            if (!AWordWrap || AText.size() <= perLine) {
+                const QString shown = AText.left(perLine);
+                const double w = AFont.Metrics.horizontalAdvance(shown);
+                if (!AWordWrap || w <= widthRef) {
+                    lines.emplace_back(shown, TReportRenderer::RefToMm(w));
+                    return lines;
+                }
             }
         }
-        QString text = AText;
-        text.replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
+        QString text;
+        if (AWordWrap) {
+            text = AText.left(qsizetype(maxLines) * perLine);
+            text.replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
+        } else {
+            QStringList paragraphs = QString(AText).replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').split(u'\n');
+            if (paragraphs.size() > maxLines)
+                paragraphs.resize(maxLines);
+            for (QString& paragraph : paragraphs)
+                paragraph.truncate(perLine);
+            text = paragraphs.join(QChar::LineSeparator);
+        }
         QTextLayout layout(text, AFont.Font);
         QTextOption option;
         option.setWrapMode(AWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         layout.setTextOption(option);
         layout.beginLayout();
-        while (static_cast<int>(lines.size()) < MaxLinesPerText) {
+        while (static_cast<int>(lines.size()) < maxLines) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
@@ -314,10 +334,15 @@ private:
                 p.Frame = o.Frame;
                 const TFontInfo& font = FontOf(o.Font);
                 const double inner = o.Bounds.width() - 2 * GapX;
-                auto lines = BreakLines(p.Text, font, inner, o.WordWrap);
+                const bool grows = o.CanGrow && AGrow && ABand.CanGrow;
+                const double tallest =
+                    grows ? std::max(o.Bounds.height(), AMaxHeight - o.Bounds.top()) : o.Bounds.height();
+                auto lines =
+                    BreakLines(p.Text, font, inner, o.WordWrap,
+                               static_cast<int>(std::min<double>(tallest / font.LineHeight + 2, MaxLinesPerText)));
                 const double needed = lines.size() * font.LineHeight + 2 * GapY;
-                if (o.CanGrow && AGrow && ABand.CanGrow && needed > p.Rect.height())
-                    p.Rect.setHeight(std::min(needed, std::max(o.Bounds.height(), AMaxHeight - o.Bounds.top())));
+                if (grows && needed > p.Rect.height())
+                    p.Rect.setHeight(std::min(needed, tallest));
                 const int fit = std::max(1, static_cast<int>((p.Rect.height() - 2 * GapY + Epsilon) / font.LineHeight));
                 if (static_cast<int>(lines.size()) > fit)
                     lines.resize(static_cast<size_t>(fit));
