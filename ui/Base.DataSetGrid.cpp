@@ -1,141 +1,277 @@
 #include "Base.DataSetGrid.h"
 
+#include "Base.BandedHeader.h"
 #include "Zo.Dialogs.h"
+#include "Zo.Widgets.GridFooter.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QShortcut>
-#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-// The sort and filter proxy passes a cell's roles to the dataset model in one call, as the delegates ask
-// for them (its own default asks the source once per role).
-class TDataSetSortFilterProxy : public QSortFilterProxyModel
-{
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override
-    {
-        if (QAbstractItemModel* source = sourceModel(); source && AIndex.isValid()) {
-            source->multiData(mapToSource(AIndex), ARoleDataSpan);
-            return;
-        }
-        QSortFilterProxyModel::multiData(AIndex, ARoleDataSpan);
-    }
-};
+void HandleGridError() { TDialogs::HandleException(std::current_exception()); }
 
-void HandleError() { TDialogs::HandleException(std::current_exception()); }
+bool IsWholeNumberField(const TField* AField)
+{
+    switch (AField->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
+// ---- Proxy
+
+TDataSetGridProxy::TDataSetGridProxy(QObject* AParent) : QSortFilterProxyModel(AParent)
+{
+    setSortRole(TDataSetTableModel::ValueRole);
+}
+
+void TDataSetGridProxy::SetFindText(const QString& AText)
+{
+    if (AText == FFindText)
+        return;
+    FFindText = AText;
+    invalidateFilter();
+}
+
+void TDataSetGridProxy::multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const
+{
+    // The roles of a cell go to the dataset model in one call, as the delegates ask for them (the default
+    // asks the source once per role).
+    if (QAbstractItemModel* source = sourceModel(); source && AIndex.isValid()) {
+        source->multiData(mapToSource(AIndex), ARoleDataSpan);
+        return;
+    }
+    QSortFilterProxyModel::multiData(AIndex, ARoleDataSpan);
+}
+
+bool TDataSetGridProxy::filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const
+{
+    const QString text = FFindText.trimmed();
+    if (text.isEmpty())
+        return true;
+    const QAbstractItemModel* source = sourceModel();
+    for (int column = 0; column < source->columnCount(ASourceParent); ++column) {
+        if (IsColumnHidden && IsColumnHidden(column))
+            continue;
+        const QString shown = source->index(ASourceRow, column, ASourceParent).data(Qt::DisplayRole).toString();
+        if (shown.contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// ---- Options
+
+QString TDataSetGridOptions::DefaultInfoText(bool AActive, int APosition, int ACount)
+{
+    return AActive ? QStringLiteral("Registro %1 de %2").arg(APosition).arg(ACount) : QString();
+}
+
+// ---- Grid
+
 TDataSetGrid::TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns, QWidget* AParent)
-    : QWidget(AParent), FDataSet(ADataSet), FColumns(AColumns)
+    : TDataSetGrid(ADataSet, AColumns, TDataSetGridOptions(), AParent)
+{}
+
+TDataSetGrid::TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns,
+                           const TDataSetGridOptions& AOptions, QWidget* AParent)
+    : QWidget(AParent), FDataSet(ADataSet), FOptions(AOptions), FColumns(AColumns)
+{
+    if (!FOptions.InfoText)
+        FOptions.InfoText = &TDataSetGridOptions::DefaultInfoText;
+    Build(AColumns);
+}
+
+void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    FFindPanel = new QLineEdit(this);
-    FFindPanel->setObjectName(QStringLiteral("FindPanel"));
-    FFindPanel->setPlaceholderText(QStringLiteral("Pesquisar..."));
-    FFindPanel->setClearButtonEnabled(true);
+    FFindPanel = NewFindPanel(this);
     layout->addWidget(FFindPanel);
 
-    FModel = new TDataSetTableModel(ADataSet, this);
+    FModel = new TDataSetTableModel(FDataSet, this);
     FModel->SetColumns(AColumns);
-    FModel->OnError = [](const std::exception&) { HandleError(); };
-    FProxy = new TDataSetSortFilterProxy(this);
+    FModel->OnError = [](const std::exception&) { HandleGridError(); };
+    FProxy = new TDataSetGridProxy(this);
     FProxy->setSourceModel(FModel);
-    FProxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    FProxy->setFilterKeyColumn(-1);
-    FProxy->setSortRole(TDataSetTableModel::ValueRole);
+    if (FOptions.FindScope == TDataSetGridOptions::TFindScope::VisibleColumns)
+        FProxy->IsColumnHidden = [this](int AColumn) { return FView && FView->isColumnHidden(AColumn); };
 
     FView = new QTableView(this);
-    FView->setObjectName(QStringLiteral("View"));
+    FView->setObjectName(FOptions.ViewObjectName);
+    FHeader = new TBandedHeader(FView);
+    FHeader->setObjectName(QStringLiteral("BandedHeader"));
+    FView->setHorizontalHeader(FHeader);
     FView->setModel(FProxy);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
-    FView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
+    FView->setEditTriggers(FOptions.ReadOnly ? QAbstractItemView::NoEditTriggers : FOptions.EditTriggers);
     FView->verticalHeader()->setDefaultSectionSize(22);
-    FView->verticalHeader()->hide();
-    FView->horizontalHeader()->setStretchLastSection(true);
+    FView->verticalHeader()->setVisible(FOptions.RowIndicator);
+    FHeader->setStretchLastSection(!FOptions.FitColumnsToContents);
+    if (FOptions.Sortable) {
+        FHeader->setSortIndicator(-1, Qt::AscendingOrder);
+        FView->setSortingEnabled(true);
+    }
+    if (FOptions.ColumnMenu) {
+        FHeader->setSectionsMovable(true);
+        FHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(FHeader, &QWidget::customContextMenuRequested, this, &TDataSetGrid::ShowColumnsMenu);
+    }
+    FView->installEventFilter(this);
     layout->addWidget(FView, 1);
 
-    // After a reset the column state (hidden columns, sizing modes, delegates, sort) is applied before
-    // the cursor row is selected: selecting it has the header lay out its sections, which measures every
-    // row of the columns it sizes to their contents. Applied afterwards, it would have the header measure
-    // them all again at the next paint.
+    // After a reset the column state (hidden columns, sizing modes, delegates, bands, sort) is applied
+    // before the cursor row is selected: selecting it has the header lay out its sections, which measures
+    // every row of the columns it sizes to their contents. Applied afterwards, it would have the header
+    // measure them all again at the next paint.
     connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
-    auto* sync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
-    sync->OnError = [](const std::exception&) { HandleError(); };
+    FSync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
+    FSync->OnError = [](const std::exception&) { HandleGridError(); };
 
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
     auto* navigator = new QHBoxLayout(FNavigator);
     navigator->setContentsMargins(0, 0, 0, 0);
     navigator->setSpacing(0);
-    FPrior = AddNavigatorAction(QStringLiteral("Anterior"), QStringLiteral("acPrior"), QStyle::SP_ArrowUp,
-                                &TDataSetGrid::Prior);
-    FNext = AddNavigatorAction(QStringLiteral("Próximo"), QStringLiteral("acNext"), QStyle::SP_ArrowDown,
-                               &TDataSetGrid::Next);
-    FInsert = AddNavigatorAction(QStringLiteral("Inserir"), QStringLiteral("acInsert"), QStyle::SP_FileIcon,
-                                 &TDataSetGrid::InsertRow);
-    FDelete = AddNavigatorAction(QStringLiteral("Excluir"), QStringLiteral("acDelete"), QStyle::SP_TrashIcon,
-                                 &TDataSetGrid::DeleteRow);
-    FEdit = AddNavigatorAction(QStringLiteral("Editar"), QStringLiteral("acEdit"), QStyle::SP_FileDialogDetailedView,
-                               &TDataSetGrid::EditRow);
-    FPost = AddNavigatorAction(QStringLiteral("Confirmar"), QStringLiteral("acPost"), QStyle::SP_DialogApplyButton,
-                               &TDataSetGrid::PostRow);
-    FCancel = AddNavigatorAction(QStringLiteral("Cancelar"), QStringLiteral("acCancel"), QStyle::SP_DialogCancelButton,
-                                 &TDataSetGrid::CancelRow);
     FInfo = new QLabel(FNavigator);
     FInfo->setObjectName(QStringLiteral("NavigatorInfo"));
-    FInfo->setContentsMargins(6, 0, 0, 0);
-    navigator->addWidget(FInfo);
+    if (FOptions.InfoFirst) {
+        FInfo->setContentsMargins(0, 0, 6, 0);
+        navigator->addWidget(FInfo);
+    }
+    using O = TDataSetGridOptions;
+    AddNavigatorButton(O::nbFirst, QStringLiteral("Primeiro"), QStringLiteral("acFirst"), QStyle::SP_MediaSkipBackward,
+                       &TDataSetGrid::First);
+    AddNavigatorButton(O::nbPrior, QStringLiteral("Anterior"), QStringLiteral("acPrior"), QStyle::SP_ArrowUp,
+                       &TDataSetGrid::Prior);
+    AddNavigatorButton(O::nbNext, QStringLiteral("Próximo"), QStringLiteral("acNext"), QStyle::SP_ArrowDown,
+                       &TDataSetGrid::Next);
+    AddNavigatorButton(O::nbLast, QStringLiteral("Último"), QStringLiteral("acLast"), QStyle::SP_MediaSkipForward,
+                       &TDataSetGrid::Last);
+    AddNavigatorButton(O::nbInsert, QStringLiteral("Inserir"), QStringLiteral("acInsert"), QStyle::SP_FileIcon,
+                       &TDataSetGrid::InsertRow);
+    AddNavigatorButton(O::nbDelete, QStringLiteral("Excluir"), QStringLiteral("acDelete"), QStyle::SP_TrashIcon,
+                       &TDataSetGrid::DeleteRow);
+    AddNavigatorButton(O::nbEdit, QStringLiteral("Editar"), QStringLiteral("acEdit"), QStyle::SP_FileDialogDetailedView,
+                       &TDataSetGrid::EditRow);
+    AddNavigatorButton(O::nbPost, QStringLiteral("Confirmar"), QStringLiteral("acPost"), QStyle::SP_DialogApplyButton,
+                       &TDataSetGrid::PostRow);
+    AddNavigatorButton(O::nbCancel, QStringLiteral("Cancelar"), QStringLiteral("acCancel"),
+                       QStyle::SP_DialogCancelButton, &TDataSetGrid::CancelRow);
+
+    auto* menuAction =
+        new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ações"), this);
+    menuAction->setObjectName(QStringLiteral("acMenu"));
+    connect(menuAction, &QAction::triggered, this, [this] {
+        if (FPopupMenu)
+            FPopupMenu->popup(QCursor::pos());
+    });
+    FMenuButton = new QToolButton(FNavigator);
+    FMenuButton->setObjectName(QStringLiteral("btMenu"));
+    FMenuButton->setDefaultAction(menuAction);
+    FMenuButton->setAutoRaise(true);
+    FMenuButton->setFocusPolicy(Qt::NoFocus);
+    FMenuButton->hide();
+    navigator->addWidget(FMenuButton);
+    if (!FOptions.InfoFirst) {
+        FInfo->setContentsMargins(6, 0, 0, 0);
+        navigator->addWidget(FInfo);
+    }
+    FInfo->setVisible(FOptions.ShowInfo);
     navigator->addStretch();
     layout->addWidget(FNavigator);
 
     connect(FFindPanel, &QLineEdit::textChanged, this, [this](const QString& AText) {
-        FProxy->setFilterFixedString(AText);
-        if (FCompactFind)
+        FProxy->SetFindText(AText);
+        if (FOptions.FindPanel == TDataSetGridOptions::TFindPanel::Compact)
             FFindPanel->setVisible(!AText.isEmpty() || FFindPanel->hasFocus());
     });
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, [this] {
+        if (FOptions.FindPanel == TDataSetGridOptions::TFindPanel::Hidden)
+            return;
         FFindPanel->show();
         FFindPanel->setFocus();
     });
     connect(FFindPanel, &QLineEdit::editingFinished, this, [this] {
-        if (FCompactFind && FFindPanel->text().isEmpty())
+        if (FOptions.FindPanel == TDataSetGridOptions::TFindPanel::Compact && FFindPanel->text().isEmpty())
             FFindPanel->hide();
     });
-    connect(ADataSet, &TDataSet::StateChanged, this, [this] { UpdateNavigator(); });
-    connect(ADataSet, &TDataSet::CurrentChanged, this, [this] { UpdateNavigator(); });
-    connect(ADataSet, &TDataSet::DataSetChanged, this, [this] { UpdateNavigator(); });
-    connect(ADataSet, &TDataSet::RowInserted, this, [this] { UpdateNavigator(); });
-    connect(ADataSet, &TDataSet::RowRemoved, this, [this] { UpdateNavigator(); });
+    SetFindPanel(FOptions.FindPanel);
+
+    if (FDataSet) {
+        connect(FDataSet, &TDataSet::StateChanged, this, [this] { UpdateNavigator(); });
+        connect(FDataSet, &TDataSet::CurrentChanged, this, [this] { UpdateNavigator(); });
+        connect(FDataSet, &TDataSet::DataSetChanged, this, [this] { UpdateNavigator(); });
+        connect(FDataSet, &TDataSet::RowInserted, this, [this] { UpdateNavigator(); });
+        connect(FDataSet, &TDataSet::RowRemoved, this, [this] { UpdateNavigator(); });
+        // The footer follows the values being typed and the rows posted.
+        connect(FDataSet, &TDataSet::RowChanged, this, [this] { UpdateFooter(); });
+        connect(FDataSet, &TDataSet::FieldChanged, this, [this] { UpdateFooter(); });
+    }
+    const auto shownRowsChanged = [this] {
+        UpdateFooter();
+        UpdateNavigator();
+    };
+    connect(FProxy, &QAbstractItemModel::modelReset, this, shownRowsChanged);
+    connect(FProxy, &QAbstractItemModel::layoutChanged, this, shownRowsChanged);
+    connect(FProxy, &QAbstractItemModel::rowsInserted, this, shownRowsChanged);
+    connect(FProxy, &QAbstractItemModel::rowsRemoved, this, shownRowsChanged);
+    connect(FProxy, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooter(); });
+    ApplyColumnState();
     UpdateNavigator();
 }
 
-QAction* TDataSetGrid::AddNavigatorAction(const QString& AText, const QString& AName, int AIcon,
-                                          void (TDataSetGrid::*AProc)())
+QLineEdit* TDataSetGrid::NewFindPanel(QWidget* AParent)
 {
-    auto* action = new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(AIcon)), AText, this);
+    auto* panel = new QLineEdit(AParent);
+    panel->setObjectName(QStringLiteral("FindPanel"));
+    panel->setPlaceholderText(QStringLiteral("Pesquisar..."));
+    panel->setClearButtonEnabled(true);
+    return panel;
+}
+
+bool TDataSetGrid::SelectShownRow() { return FSync && FSync->MoveToShownRow(); }
+
+void TDataSetGrid::AddNavigatorButton(TButton AButton, const QString& AText, const QString& AName, int AIcon,
+                                      void (TDataSetGrid::*AProc)())
+{
+    const QString text = FOptions.Captions.value(AButton, AText);
+    const QIcon icon = FOptions.Icons.contains(AButton)
+                           ? FOptions.Icons.value(AButton)
+                           : style()->standardIcon(static_cast<QStyle::StandardPixmap>(AIcon));
+    auto* action = new QAction(icon, text, this);
     action->setObjectName(AName);
-    action->setToolTip(AText);
+    action->setToolTip(text);
     connect(action, &QAction::triggered, this, [this, AProc] {
         try {
             (this->*AProc)();
         } catch (...) {
-            HandleError();
+            HandleGridError();
         }
         UpdateNavigator();
     });
@@ -144,8 +280,79 @@ QAction* TDataSetGrid::AddNavigatorAction(const QString& AText, const QString& A
     button->setDefaultAction(action);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    static_cast<QHBoxLayout*>(FNavigator->layout())->addWidget(button);
-    return action;
+    FNavigator->layout()->addWidget(button);
+    FButtons.append({AButton, action, button});
+}
+
+void TDataSetGrid::InsertNavigatorWidget(QWidget* AWidget)
+{
+    // After the record buttons and the custom buttons made before, ahead of the menu button.
+    auto* layout = static_cast<QHBoxLayout*>(FNavigator->layout());
+    layout->insertWidget(layout->indexOf(FMenuButton), AWidget);
+}
+
+QAction* TDataSetGrid::NavigatorAction(TButton AButton) const
+{
+    for (const TNavigatorEntry& entry : FButtons)
+        if (entry.Button == AButton)
+            return entry.Action;
+    return nullptr;
+}
+
+QToolButton* TDataSetGrid::NavigatorButton(TButton AButton) const
+{
+    for (const TNavigatorEntry& entry : FButtons)
+        if (entry.Button == AButton)
+            return entry.ToolButton;
+    return nullptr;
+}
+
+QList<QAction*> TDataSetGrid::NavigatorActions() const
+{
+    QList<QAction*> actions;
+    for (const TNavigatorEntry& entry : FButtons)
+        actions.append(entry.Action);
+    actions.append(FCustomActions);
+    actions.append(FMenuButton->defaultAction());
+    return actions;
+}
+
+QToolButton* TDataSetGrid::AddCustomButton(const QIcon& AIcon, const QString& AHint, const QString& AObjectName)
+{
+    auto* action = new QAction(AIcon, AHint, this);
+    action->setToolTip(AHint);
+    if (!AObjectName.isEmpty())
+        action->setObjectName(QStringLiteral("ac")
+                              + (AObjectName.startsWith(QLatin1String("bt")) ? AObjectName.mid(2) : AObjectName));
+    auto* button = new QToolButton(FNavigator);
+    button->setObjectName(AObjectName);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    InsertNavigatorWidget(button);
+    FCustomActions.append(action);
+    return button;
+}
+
+QList<TDataSetColumn> TDataSetGrid::FieldColumns(const QStringList& AFieldNames)
+{
+    QList<TDataSetColumn> columns;
+    for (const QString& name : AFieldNames)
+        columns.append({name, QString(), false});
+    return columns;
+}
+
+void TDataSetGrid::SetColumns(const QList<TDataSetColumn>& AColumns)
+{
+    // The view's per-column state belongs to the columns of before.
+    for (int column = 0; column < FProxy->columnCount(); ++column) {
+        FView->setColumnHidden(column, false);
+        FView->setItemDelegateForColumn(column, nullptr);
+    }
+    FColumns = AColumns;
+    FModel->SetColumns(AColumns);
+    ApplyColumnState();
 }
 
 int TDataSetGrid::ColumnOf(const QString& AFieldName) const
@@ -153,7 +360,7 @@ int TDataSetGrid::ColumnOf(const QString& AFieldName) const
     for (int column = 0; column < FColumns.size(); ++column)
         if (FColumns.at(column).FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
             return column;
-    return FModel->ColumnOfField(AFieldName);
+    return FColumns.isEmpty() ? FModel->ColumnOfField(AFieldName) : -1;
 }
 
 void TDataSetGrid::SetColumnHidden(const QString& AFieldName, bool AHidden)
@@ -161,17 +368,32 @@ void TDataSetGrid::SetColumnHidden(const QString& AFieldName, bool AHidden)
     FHidden.removeAll(AFieldName);
     if (AHidden)
         FHidden.append(AFieldName);
-    const int column = ColumnOf(AFieldName);
-    if (column >= 0)
+    if (const int column = ColumnOf(AFieldName); column >= 0)
         FView->setColumnHidden(column, AHidden);
+    if (FProxy->IsColumnHidden && !FProxy->FindText().trimmed().isEmpty())
+        FProxy->invalidate();
+    FHeader->viewport()->update();
+    UpdateFooter();
+}
+
+bool TDataSetGrid::IsColumnHidden(const QString& AFieldName) const
+{
+    const int column = ColumnOf(AFieldName);
+    return column < 0 || FView->isColumnHidden(column);
 }
 
 void TDataSetGrid::SetColumnDelegate(const QString& AFieldName, QAbstractItemDelegate* ADelegate)
 {
     FDelegates.insert(AFieldName, ADelegate);
-    const int column = ColumnOf(AFieldName);
-    if (column >= 0)
+    if (const int column = ColumnOf(AFieldName); column >= 0)
         FView->setItemDelegateForColumn(column, ADelegate);
+}
+
+void TDataSetGrid::SetColumnWidth(const QString& AFieldName, int AWidth)
+{
+    FWidths.insert(AFieldName, AWidth);
+    if (const int column = ColumnOf(AFieldName); column >= 0)
+        FView->setColumnWidth(column, AWidth);
 }
 
 void TDataSetGrid::SortByField(const QString& AFieldName, Qt::SortOrder AOrder)
@@ -185,34 +407,38 @@ void TDataSetGrid::SortByField(const QString& AFieldName, Qt::SortOrder AOrder)
 void TDataSetGrid::SetStretchField(const QString& AFieldName)
 {
     FStretchField = AFieldName;
-    FView->horizontalHeader()->setStretchLastSection(false);
+    FHeader->setStretchLastSection(false);
     ApplyColumnState();
 }
 
-void TDataSetGrid::ApplyColumnState()
+void TDataSetGrid::AddBand(const QString& ACaption, const QStringList& AFieldNames)
 {
-    if (!FStretchField.isEmpty())
-        if (const int column = ColumnOf(FStretchField); column >= 0 && column < FProxy->columnCount()) {
-            QHeaderView* header = FView->horizontalHeader();
-            header->setSectionResizeMode(QHeaderView::ResizeToContents);
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-        }
-    for (const QString& field : std::as_const(FHidden))
-        if (const int column = ColumnOf(field); column >= 0)
-            FView->setColumnHidden(column, true);
-    for (auto it = FDelegates.cbegin(); it != FDelegates.cend(); ++it)
-        if (const int column = ColumnOf(it.key()); column >= 0)
-            FView->setItemDelegateForColumn(column, it.value());
-    if (!FSortField.isEmpty())
-        if (const int column = ColumnOf(FSortField); column >= 0)
-            FProxy->sort(column, FSortOrder);
+    FBands.append(TBand{ACaption, AFieldNames});
+    ApplyColumnState();
 }
 
-void TDataSetGrid::SetStrikeOutField(const QString& AFieldName)
+void TDataSetGrid::SetSummary(const QString& AFieldName, TSummaryText AText, const QString& ASumFieldName)
 {
-    const QString field = AFieldName;
-    FModel->RowStyle = [field](const TRowView& ARow, int ARole) -> QVariant {
-        if (ARole != Qt::FontRole || !ARow.Value(field).toBool())
+    if (!FFooter) {
+        FFooter = new TGridFooter(FView, this);
+        FFooter->setObjectName(QStringLiteral("Footer"));
+        auto* layout = static_cast<QVBoxLayout*>(this->layout());
+        layout->insertWidget(layout->indexOf(FView) + 1, FFooter);
+    }
+    FSummaries.append({AFieldName, ASumFieldName, std::move(AText)});
+    UpdateFooter();
+}
+
+QString TDataSetGrid::SummaryText(const QString& AFieldName) const
+{
+    const int column = ColumnOf(AFieldName);
+    return FFooter && column >= 0 ? FFooter->Text(column) : QString();
+}
+
+std::function<QVariant(const TRowView&, int)> TDataSetGrid::StrikeOutRowStyle(TRowPredicate APredicate)
+{
+    return [APredicate = std::move(APredicate)](const TRowView& ARow, int ARole) -> QVariant {
+        if (ARole != Qt::FontRole || !APredicate(ARow))
             return {};
         QFont font;
         font.setStrikeOut(true);
@@ -220,50 +446,275 @@ void TDataSetGrid::SetStrikeOutField(const QString& AFieldName)
     };
 }
 
+void TDataSetGrid::SetStrikeOut(TRowPredicate APredicate)
+{
+    FModel->RowStyle = StrikeOutRowStyle(std::move(APredicate));
+}
+
+void TDataSetGrid::SetStrikeOutField(const QString& AFieldName)
+{
+    SetStrikeOut([AFieldName](const TRowView& ARow) { return ARow.Value(AFieldName).toBool(); });
+}
+
+QStringList TDataSetGrid::CustomizableFields() const
+{
+    QStringList result;
+    for (const TDataSetColumn& column : FColumns)
+        if (!FNotCustomizable.contains(column.FieldName, Qt::CaseInsensitive))
+            result.append(column.FieldName);
+    return result;
+}
+
+void TDataSetGrid::SetPopupMenu(QMenu* AMenu)
+{
+    if (FPopupMenu == AMenu)
+        return;
+    if (!FPopupMenu && AMenu) {
+        FView->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(FView, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+            if (FPopupMenu)
+                FPopupMenu->popup(FView->viewport()->mapToGlobal(APos));
+        });
+    }
+    FPopupMenu = AMenu;
+    FMenuButton->setVisible(AMenu != nullptr);
+}
+
+void TDataSetGrid::SetNavigatorButtons(int AButtons)
+{
+    FOptions.Buttons = AButtons;
+    UpdateNavigator();
+}
+
+void TDataSetGrid::SetFindPanel(TDataSetGridOptions::TFindPanel AMode)
+{
+    FOptions.FindPanel = AMode;
+    switch (AMode) {
+    case TDataSetGridOptions::TFindPanel::Shown:
+        FFindPanel->setVisible(true);
+        break;
+    case TDataSetGridOptions::TFindPanel::Compact:
+        FFindPanel->setVisible(!FFindPanel->text().isEmpty());
+        break;
+    case TDataSetGridOptions::TFindPanel::Hidden:
+        FFindPanel->setVisible(false);
+        break;
+    }
+}
+
 void TDataSetGrid::SetCompactFindPanel(bool AValue)
 {
-    FCompactFind = AValue;
-    FFindPanel->setVisible(!AValue || !FFindPanel->text().isEmpty());
+    SetFindPanel(AValue ? TDataSetGridOptions::TFindPanel::Compact : TDataSetGridOptions::TFindPanel::Shown);
+}
+
+void TDataSetGrid::SetFindPanelVisible(bool AValue)
+{
+    SetFindPanel(AValue ? TDataSetGridOptions::TFindPanel::Shown : TDataSetGridOptions::TFindPanel::Hidden);
 }
 
 void TDataSetGrid::SetReadOnly(bool AValue)
 {
-    FReadOnly = AValue;
-    FView->setEditTriggers(AValue ? QAbstractItemView::NoEditTriggers
-                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                        | QAbstractItemView::AnyKeyPressed);
+    FOptions.ReadOnly = AValue;
+    FView->setEditTriggers(AValue ? QAbstractItemView::NoEditTriggers : FOptions.EditTriggers);
     UpdateNavigator();
+}
+
+void TDataSetGrid::ApplyColumnState()
+{
+    const int columns = FProxy->columnCount();
+    if (!FStretchField.isEmpty())
+        if (const int column = ColumnOf(FStretchField); column >= 0 && column < columns) {
+            FHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+            FHeader->setSectionResizeMode(column, QHeaderView::Stretch);
+        }
+    for (const QString& field : std::as_const(FHidden))
+        if (const int column = ColumnOf(field); column >= 0)
+            FView->setColumnHidden(column, true);
+    for (auto it = FDelegates.cbegin(); it != FDelegates.cend(); ++it)
+        if (const int column = ColumnOf(it.key()); column >= 0)
+            FView->setItemDelegateForColumn(column, it.value());
+    if (FOptions.FitColumnsToContents && columns > 0)
+        FView->resizeColumnsToContents();
+    for (auto it = FWidths.cbegin(); it != FWidths.cend(); ++it)
+        if (const int column = ColumnOf(it.key()); column >= 0)
+            FView->setColumnWidth(column, it.value());
+    if (!FBands.isEmpty() || FHeader->BandCount() > 0) {
+        FHeader->ClearBands();
+        for (const TBand& band : std::as_const(FBands)) {
+            QList<int> bandColumns;
+            for (const QString& field : band.Fields)
+                if (const int column = ColumnOf(field); column >= 0)
+                    bandColumns.append(column);
+            if (!bandColumns.isEmpty())
+                FHeader->AddBand(band.Caption, bandColumns);
+        }
+    }
+    if (!FSortField.isEmpty())
+        if (const int column = ColumnOf(FSortField); column >= 0)
+            FProxy->sort(column, FSortOrder);
+    if (FProxy->IsColumnHidden && !FProxy->FindText().trimmed().isEmpty())
+        FProxy->invalidate();
+    UpdateFooter();
+}
+
+void TDataSetGrid::ShowColumnsMenu(const QPoint& APosition)
+{
+    QMenu menu(this);
+    for (const QString& field : CustomizableFields()) {
+        const int column = ColumnOf(field);
+        const QString caption = FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int band = FHeader->BandOf(column);
+        QAction* action =
+            menu.addAction(band >= 0 ? FHeader->BandCaption(band) + QStringLiteral(" - ") + caption : caption);
+        action->setCheckable(true);
+        action->setChecked(!FView->isColumnHidden(column));
+        connect(action, &QAction::toggled, this, [this, field](bool AShown) { SetColumnHidden(field, !AShown); });
+    }
+    if (!menu.isEmpty())
+        menu.exec(FHeader->viewport()->mapToGlobal(APosition));
+}
+
+void TDataSetGrid::UpdateFooter()
+{
+    if (!FFooter)
+        return;
+    for (int column = 0; column < FColumns.size(); ++column)
+        FFooter->SetText(column, QString());
+    for (const TSummary& summary : std::as_const(FSummaries)) {
+        const int column = ColumnOf(summary.FieldName);
+        if (column < 0)
+            continue;
+        // The values of another field come from the dataset's rows behind the shown ones.
+        const bool ownValues = summary.SumFieldName.isEmpty();
+        const TField* field = ownValues  ? FModel->ColumnField(column)
+                              : FDataSet ? FDataSet->FindField(summary.SumFieldName)
+                                         : nullptr;
+        if (!ownValues && (!field || !FDataSet->Active()))
+            continue;
+        const bool whole = field && IsWholeNumberField(field);
+        qint64 wholeSum = 0;
+        double sum = 0.0;
+        for (int row = 0; row < FProxy->rowCount(); ++row) {
+            QVariant value;
+            if (ownValues) {
+                value = FProxy->index(row, column).data(TDataSetTableModel::ValueRole);
+            } else {
+                const int source = FProxy->mapToSource(FProxy->index(row, column)).row();
+                if (source < 0 || source >= FDataSet->RecordCount())
+                    continue;
+                value = FDataSet->RowAt(source).Value(summary.SumFieldName);
+            }
+            if (!value.isValid())
+                continue;
+            if (whole)
+                wholeSum += value.toLongLong();
+            else
+                sum += value.toDouble();
+        }
+        FFooter->SetText(column, summary.Text(whole ? QVariant(wholeSum) : QVariant(sum)));
+    }
+}
+
+int TDataSetGrid::ShownPosition() const
+{
+    if (!FDataSet || !FDataSet->Active())
+        return 0;
+    const int row = FDataSet->RecNo() - 1;
+    if (row < 0 || row >= FModel->rowCount())
+        return 0;
+    const QModelIndex shown = FProxy->mapFromSource(FModel->index(row, 0));
+    return shown.isValid() ? shown.row() + 1 : 0;
 }
 
 void TDataSetGrid::UpdateNavigator()
 {
     const bool active = FDataSet && FDataSet->Active();
     const bool editing = active && FDataSet->IsEditing();
-    const int count = active ? FDataSet->RecordCount() : 0;
-    const int position = active ? FDataSet->RecNo() : 0;
-    FPrior->setEnabled(active && !editing && position > 1);
-    FNext->setEnabled(active && !editing && position < count);
-    FInsert->setEnabled(active && !FReadOnly);
-    FDelete->setEnabled(active && !FReadOnly && count > 0);
-    FEdit->setEnabled(active && !FReadOnly && !editing && count > 0);
-    FPost->setEnabled(editing && !FReadOnly);
-    FCancel->setEnabled(editing && !FReadOnly);
-    FInfo->setText(active ? QStringLiteral("Registro %1 de %2").arg(position).arg(count) : QString());
+    const int records = active ? FDataSet->RecordCount() : 0;
+    const int count = active ? FProxy->rowCount() : 0;
+    const int position = ShownPosition();
+    const bool readOnly = FOptions.ReadOnly;
+    for (const TNavigatorEntry& entry : FButtons) {
+        const bool editingButton = (entry.Button & TDataSetGridOptions::nbEditing) != 0;
+        entry.ToolButton->setVisible((FOptions.Buttons & entry.Button) != 0 && !(readOnly && editingButton));
+        bool enabled = false;
+        switch (entry.Button) {
+        case TDataSetGridOptions::nbFirst:
+            enabled = !editing && count > 0 && position != 1;
+            break;
+        case TDataSetGridOptions::nbPrior:
+            enabled = !editing && position > 1;
+            break;
+        case TDataSetGridOptions::nbNext:
+        case TDataSetGridOptions::nbLast:
+            enabled = !editing && position < count;
+            break;
+        case TDataSetGridOptions::nbInsert:
+            enabled = active && !readOnly;
+            break;
+        case TDataSetGridOptions::nbDelete:
+            enabled = active && !readOnly && records > 0;
+            break;
+        case TDataSetGridOptions::nbEdit:
+            enabled = active && !readOnly && !editing && records > 0;
+            break;
+        case TDataSetGridOptions::nbPost:
+        case TDataSetGridOptions::nbCancel:
+            enabled = editing && !readOnly;
+            break;
+        default:
+            break;
+        }
+        entry.Action->setEnabled(enabled);
+    }
+    FInfo->setText(FOptions.InfoText(active, position, count));
 }
 
-void TDataSetGrid::Prior() { FDataSet->Prior(); }
+void TDataSetGrid::MoveToShownRow(int AShownRow)
+{
+    if (!FDataSet || !FDataSet->Active() || AShownRow < 0 || AShownRow >= FProxy->rowCount())
+        return;
+    const QModelIndex source = FProxy->mapToSource(FProxy->index(AShownRow, 0));
+    if (source.isValid())
+        FDataSet->SetRecNo(source.row() + 1);
+}
 
-void TDataSetGrid::Next() { FDataSet->Next(); }
+void TDataSetGrid::First() { MoveToShownRow(0); }
+
+void TDataSetGrid::Prior()
+{
+    if (const int position = ShownPosition(); position > 1)
+        MoveToShownRow(position - 2);
+}
+
+void TDataSetGrid::Next() { MoveToShownRow(ShownPosition()); }
+
+void TDataSetGrid::Last() { MoveToShownRow(FProxy->rowCount() - 1); }
 
 void TDataSetGrid::InsertRow()
 {
+    if (!FDataSet || !FDataSet->Active())
+        return;
     FDataSet->Append();
+    // A new row gets the focus of its first shown cell.
     FView->setFocus();
+    const auto toFirstCell = [this] {
+        const QModelIndex current = FView->currentIndex();
+        int column = 0;
+        while (column < FProxy->columnCount() && FView->isColumnHidden(column))
+            ++column;
+        if (current.isValid() && current.column() != column)
+            FView->setCurrentIndex(current.sibling(current.row(), column));
+    };
+    toFirstCell();
+    QTimer::singleShot(0, this, toFirstCell);
 }
 
 void TDataSetGrid::DeleteRow()
 {
-    if (FDataSet->IsEditing() && FDataSet->State() == dsInsert) {
+    if (!FDataSet || !FDataSet->Active())
+        return;
+    if (FDataSet->State() == dsInsert) {
         FDataSet->Cancel();
         return;
     }
@@ -273,10 +724,87 @@ void TDataSetGrid::DeleteRow()
 
 void TDataSetGrid::EditRow()
 {
-    if (!FDataSet->IsEmpty())
+    if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty())
         FDataSet->Edit();
 }
 
-void TDataSetGrid::PostRow() { FDataSet->Post(); }
+void TDataSetGrid::PostRow()
+{
+    if (FDataSet && FDataSet->Active())
+        FDataSet->Post();
+}
 
-void TDataSetGrid::CancelRow() { FDataSet->Cancel(); }
+void TDataSetGrid::CancelRow()
+{
+    if (FDataSet && FDataSet->Active())
+        FDataSet->Cancel();
+}
+
+bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FView && FOptions.EnterMovesToNextCell && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            MoveToNextCell();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TDataSetGrid::MoveToNextCell()
+{
+    const QModelIndex current = FView->currentIndex();
+    if (!current.isValid())
+        return;
+    const int columns = FProxy->columnCount();
+    int row = current.row();
+    int column = current.column() + 1;
+    while (column < columns && FView->isColumnHidden(column))
+        ++column;
+    if (column >= columns) {
+        if (row + 1 >= FProxy->rowCount())
+            return;
+        ++row;
+        column = 0;
+        while (column < columns && FView->isColumnHidden(column))
+            ++column;
+    }
+    FView->setCurrentIndex(FProxy->index(row, column));
+}
+
+// ---- Navigator of a view of its own
+
+TDataSetViewNavigator::TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent)
+    : QWidget(AParent), FView(AView), FDataSet(ADataSet)
+{
+    setObjectName(QStringLiteral("Navigator"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FInfo = new QLabel(this);
+    FInfo->setObjectName(QStringLiteral("NavigatorInfo"));
+    layout->addWidget(FInfo);
+    layout->addStretch();
+    if (QAbstractItemModel* model = AView->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &TDataSetViewNavigator::UpdateNavigator);
+    }
+    if (AView->selectionModel())
+        connect(AView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TDataSetViewNavigator::UpdateNavigator);
+    if (ADataSet) {
+        connect(ADataSet, &TDataSet::CurrentChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(ADataSet, &TDataSet::DataSetChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+    }
+    UpdateNavigator();
+}
+
+void TDataSetViewNavigator::UpdateNavigator()
+{
+    const bool active = FView && FView->model() && FDataSet && FDataSet->Active();
+    const int count = active ? FView->model()->rowCount() : 0;
+    const QModelIndex current = active ? FView->currentIndex() : QModelIndex();
+    FInfo->setText(FInfoText(active, current.isValid() ? current.row() + 1 : 0, count));
+}

@@ -2,96 +2,304 @@
 
 #include "Zo.DataSet.Model.h"
 
+#include <QAbstractItemView>
 #include <QHash>
+#include <QIcon>
 #include <QList>
+#include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QAbstractItemDelegate;
 class QAction;
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
+class QMenu;
 class QTableView;
 class QToolButton;
+class TBandedHeader;
+class TGridFooter;
 
-// An editable grid over one dataset (typically a nested list of a record window): a find panel over
-// every column (plain "contains", case ignored), the table, and a navigator with prior, next, insert,
-// delete, edit, post and cancel and the information panel "Registro X de Y". The view's order (a sort
-// column) and the find panel live in a proxy; the dataset's cursor follows the view and back. Deleting
-// asks no confirmation. Errors of edits and of the navigator go to the central handler.
+// The find panel's filter and the order of a dataset grid. A row passes when the find text (trimmed, case
+// ignored, never read as a pattern) is in the display text of one of the searched columns: every column, or
+// only those the view shows (a hidden figure cannot then be found by typing it). Rows are ordered by their
+// values (TDataSetTableModel::ValueRole); the roles of a cell reach the dataset model in one call.
+class TDataSetGridProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit TDataSetGridProxy(QObject* AParent = nullptr);
+
+    // Whether a source column is hidden in the view; set, the hidden columns are not searched.
+    std::function<bool(int ASourceColumn)> IsColumnHidden;
+    void SetFindText(const QString& AText);
+    QString FindText() const { return FFindText; }
+
+    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override;
+
+protected:
+    bool filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const override;
+
+private:
+    QString FFindText;
+};
+
+// What a grid shows and allows; a window chooses these and never assembles a view of its own.
+struct TDataSetGridOptions
+{
+    // The navigator's record buttons, by mask.
+    enum TButton {
+        nbFirst = 0x001,
+        nbPrior = 0x002,
+        nbNext = 0x004,
+        nbLast = 0x008,
+        nbInsert = 0x010,
+        nbDelete = 0x020,
+        nbEdit = 0x040,
+        nbPost = 0x080,
+        nbCancel = 0x100,
+        nbMoves = nbPrior | nbNext,
+        nbAllMoves = nbFirst | nbPrior | nbNext | nbLast,
+        nbEditing = nbInsert | nbDelete | nbEdit | nbPost | nbCancel,
+        nbDefault = nbMoves | nbEditing,
+        nbAll = nbAllMoves | nbEditing
+    };
+    enum class TFindPanel {
+        Shown,   // always there
+        Compact, // shown only while it holds text or has the focus (Ctrl+F shows it)
+        Hidden
+    };
+    enum class TFindScope { AllColumns, VisibleColumns };
+    // The navigator's information text from the position of the current row among the rows the view shows
+    // (0 when it shows none of them) and their count; by default "Registro X de Y" while the dataset is open.
+    using TInfoText = std::function<QString(bool AActive, int APosition, int ACount)>;
+
+    int Buttons = nbDefault;
+    // Captions (also the buttons' hints) and icons that replace the standard ones, by button.
+    QHash<int, QString> Captions;
+    QHash<int, QIcon> Icons;
+    bool ShowInfo = true;
+    // The information panel on the left of the buttons (else on their right).
+    bool InfoFirst = false;
+    TInfoText InfoText;
+    TFindPanel FindPanel = TFindPanel::Shown;
+    TFindScope FindScope = TFindScope::AllColumns;
+    // A click on a column's header orders the rows by it.
+    bool Sortable = false;
+    // No cell is edited and the editing buttons do not show.
+    bool ReadOnly = false;
+    QAbstractItemView::EditTriggers EditTriggers =
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+    // Enter moves to the next cell (the first cell of the next row after the last one).
+    bool EnterMovesToNextCell = false;
+    // The row indicator (the vertical header) shows.
+    bool RowIndicator = false;
+    // Columns are fitted to their contents whenever the columns are applied (before the given widths).
+    bool FitColumnsToContents = false;
+    // The header's context menu shows and hides the columns that may be customised; columns can be moved.
+    bool ColumnMenu = false;
+    QString ViewObjectName = QStringLiteral("View");
+
+    static QString DefaultInfoText(bool AActive, int APosition, int ACount);
+};
+
+// The one grid over a dataset: a find panel, the table under a header that may carry bands over the
+// columns, an optional footer of summaries, and a navigator of record buttons (actions, so a window's
+// action list can reach them), custom buttons and the information panel. The view's order (a sort column)
+// and the find panel live in a proxy; the dataset's cursor follows the view and back; the navigator moves
+// and counts among the rows the view shows. Columns, bands, hidden columns, delegates, widths and summaries
+// are kept by field name and applied again whenever the model is reset or the columns change (the dataset
+// may be created after the grid), before the cursor row is selected. Deleting asks no confirmation. Errors
+// of edits and of the navigator go to the central handler.
 class TDataSetGrid : public QWidget
 {
     Q_OBJECT
 
 public:
+    using TButton = TDataSetGridOptions::TButton;
+    // The text of a summary from the sum of a column's values over the rows the view shows (a qint64 for
+    // whole-number fields, else a double).
+    using TSummaryText = std::function<QString(const QVariant& ASum)>;
+
     TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns, QWidget* AParent = nullptr);
+    TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns, const TDataSetGridOptions& AOptions,
+                 QWidget* AParent = nullptr);
 
     TDataSet* DataSet() const { return FDataSet; }
     QTableView* View() const { return FView; }
     TDataSetTableModel* Model() const { return FModel; }
-    QSortFilterProxyModel* Proxy() const { return FProxy; }
+    TDataSetGridProxy* Proxy() const { return FProxy; }
+    TBandedHeader* Header() const { return FHeader; }
+    // The footer row; made by the first summary (none before).
+    TGridFooter* Footer() const { return FFooter; }
     QLineEdit* FindPanel() const { return FFindPanel; }
     QLabel* NavigatorInfo() const { return FInfo; }
-    QAction* acPrior() const { return FPrior; }
-    QAction* acNext() const { return FNext; }
-    QAction* acInsert() const { return FInsert; }
-    QAction* acDelete() const { return FDelete; }
-    QAction* acEdit() const { return FEdit; }
-    QAction* acPost() const { return FPost; }
-    QAction* acCancel() const { return FCancel; }
+    QWidget* Navigator() const { return FNavigator; }
+    const TDataSetGridOptions& Options() const { return FOptions; }
 
+    QAction* NavigatorAction(TButton AButton) const;
+    QToolButton* NavigatorButton(TButton AButton) const;
+    QAction* acFirst() const { return NavigatorAction(TDataSetGridOptions::nbFirst); }
+    QAction* acPrior() const { return NavigatorAction(TDataSetGridOptions::nbPrior); }
+    QAction* acNext() const { return NavigatorAction(TDataSetGridOptions::nbNext); }
+    QAction* acLast() const { return NavigatorAction(TDataSetGridOptions::nbLast); }
+    QAction* acInsert() const { return NavigatorAction(TDataSetGridOptions::nbInsert); }
+    QAction* acDelete() const { return NavigatorAction(TDataSetGridOptions::nbDelete); }
+    QAction* acEdit() const { return NavigatorAction(TDataSetGridOptions::nbEdit); }
+    QAction* acPost() const { return NavigatorAction(TDataSetGridOptions::nbPost); }
+    QAction* acCancel() const { return NavigatorAction(TDataSetGridOptions::nbCancel); }
+    // Every action of the navigator (record buttons and custom buttons).
+    QList<QAction*> NavigatorActions() const;
+
+    // Columns of the named fields, with the fields' display labels, editable.
+    static QList<TDataSetColumn> FieldColumns(const QStringList& AFieldNames);
+
+    // The columns shown (a field name not among them is ignored by the calls below until it is).
+    void SetColumns(const QList<TDataSetColumn>& AColumns);
+    QList<TDataSetColumn> Columns() const { return FColumns; }
     // The column of a field among the declared columns (the view's columns are the model's); -1 when it is
-    // not declared. Hidden columns, delegates and the sort are kept by field name and applied again whenever
-    // the model is reset (the dataset may be created after the grid).
+    // not declared.
     int ColumnOf(const QString& AFieldName) const;
     void SetColumnHidden(const QString& AFieldName, bool AHidden = true);
+    bool IsColumnHidden(const QString& AFieldName) const;
     void SetColumnDelegate(const QString& AFieldName, QAbstractItemDelegate* ADelegate);
-    // Rows ordered by a column (hidden or not).
+    void SetColumnWidth(const QString& AFieldName, int AWidth);
+    // Rows ordered by a column (hidden or not), by its values.
     void SortByField(const QString& AFieldName, Qt::SortOrder AOrder = Qt::AscendingOrder);
     // The column that takes the room left; the others fit their contents.
     void SetStretchField(const QString& AFieldName);
+    // A band over the columns of the named fields, drawn in the header.
+    void AddBand(const QString& ACaption, const QStringList& AFieldNames);
+    // A sum under a column, in the footer: of the column's own values, or of another field of the rows
+    // (the seconds under a column of time texts).
+    void SetSummary(const QString& AFieldName, TSummaryText AText, const QString& ASumFieldName = QString());
+    QString SummaryText(const QString& AFieldName) const;
+    // Rows for which the predicate holds are drawn struck out (the rule of inactive records).
+    void SetStrikeOut(TRowPredicate APredicate);
     // Rows whose Boolean field is true are drawn struck out.
     void SetStrikeOutField(const QString& AFieldName);
-    // A compact find panel is shown only while it holds text or has the focus (Ctrl+F shows it).
+    // The row style that strikes out the rows for which the predicate holds (for views of their own).
+    static std::function<QVariant(const TRowView&, int)> StrikeOutRowStyle(TRowPredicate APredicate);
+
+    // Columns the header's menu does not offer.
+    void SetCustomizationExcluded(const QStringList& AFieldNames) { FNotCustomizable = AFieldNames; }
+    // The columns the header's menu offers now (shown or hidden).
+    QStringList CustomizableFields() const;
+    // The menu of a right click in the rows and of the navigator's menu button; none hides the button.
+    void SetPopupMenu(QMenu* AMenu);
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    QToolButton* MenuButton() const { return FMenuButton; }
+    // A button of the window's own after the record buttons (its action is in NavigatorActions).
+    QToolButton* AddCustomButton(const QIcon& AIcon, const QString& AHint, const QString& AObjectName = QString());
+
+    void SetNavigatorButtons(int AButtons);
+    void SetFindPanel(TDataSetGridOptions::TFindPanel AMode);
     void SetCompactFindPanel(bool AValue);
+    void SetFindPanelVisible(bool AValue);
     void SetReadOnly(bool AValue);
+    void SetEnterMovesToNextCell(bool AValue) { FOptions.EnterMovesToNextCell = AValue; }
 
-    // The navigator's buttons and information panel from the dataset's state and position.
-    void UpdateNavigator();
+    // Puts the dataset on the row the view shows as current (the first row it shows when none is current);
+    // false when the view shows no row (a find text hides them all): what a choice of the user opens.
+    bool SelectShownRow();
 
-private:
-    QAction* AddNavigatorAction(const QString& AText, const QString& AName, int AIcon, void (TDataSetGrid::*AProc)());
-    void Prior();
-    void Next();
+    // The find panel of every grid, also for views of their own (the card lists).
+    static QLineEdit* NewFindPanel(QWidget* AParent);
+
+    // What the navigator's buttons do (also for tests).
     void InsertRow();
     void DeleteRow();
+
+    // The navigator's buttons and information panel from the dataset's state and the shown rows.
+    void UpdateNavigator();
+    // The summaries' texts from the rows the view shows now.
+    void UpdateFooter();
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    struct TBand
+    {
+        QString Caption;
+        QStringList Fields;
+    };
+    struct TNavigatorEntry
+    {
+        TButton Button;
+        QAction* Action;
+        QToolButton* ToolButton;
+    };
+
+    void Build(const QList<TDataSetColumn>& AColumns);
+    void AddNavigatorButton(TButton AButton, const QString& AText, const QString& AName, int AIcon,
+                            void (TDataSetGrid::*AProc)());
+    void InsertNavigatorWidget(QWidget* AWidget);
+    void ApplyColumnState();
+    void ShowColumnsMenu(const QPoint& APosition);
+    void MoveToShownRow(int AShownRow);
+    int ShownPosition() const;
+    void MoveToNextCell();
+    void First();
+    void Prior();
+    void Next();
+    void Last();
     void EditRow();
     void PostRow();
     void CancelRow();
 
-    void ApplyColumnState();
-
     TDataSet* FDataSet;
+    TDataSetGridOptions FOptions;
     QList<TDataSetColumn> FColumns;
+    QList<TBand> FBands;
     QStringList FHidden;
+    QStringList FNotCustomizable;
     QHash<QString, QAbstractItemDelegate*> FDelegates;
+    QHash<QString, int> FWidths;
+    struct TSummary
+    {
+        QString FieldName;
+        QString SumFieldName;
+        TSummaryText Text;
+    };
+    QList<TSummary> FSummaries;
     QString FSortField;
     QString FStretchField;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     TDataSetTableModel* FModel = nullptr;
-    QSortFilterProxyModel* FProxy = nullptr;
+    TDataSetGridProxy* FProxy = nullptr;
     QTableView* FView = nullptr;
+    TBandedHeader* FHeader = nullptr;
+    TGridFooter* FFooter = nullptr;
     QLineEdit* FFindPanel = nullptr;
-    QLabel* FInfo = nullptr;
     QWidget* FNavigator = nullptr;
-    QAction* FPrior = nullptr;
-    QAction* FNext = nullptr;
-    QAction* FInsert = nullptr;
-    QAction* FDelete = nullptr;
-    QAction* FEdit = nullptr;
-    QAction* FPost = nullptr;
-    QAction* FCancel = nullptr;
-    bool FReadOnly = false;
-    bool FCompactFind = false;
+    QLabel* FInfo = nullptr;
+    QToolButton* FMenuButton = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QList<TNavigatorEntry> FButtons;
+    QList<QAction*> FCustomActions;
+    TDataSetCursorSync* FSync = nullptr;
+};
+
+// The navigator of a view of its own over a dataset (a card list): the information panel of the grids, by
+// the same rule, counting the rows the view shows and the position of its current row among them.
+class TDataSetViewNavigator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent = nullptr);
+
+    QLabel* NavigatorInfo() const { return FInfo; }
+    void UpdateNavigator();
+
+private:
+    QPointer<QAbstractItemView> FView;
+    QPointer<TDataSet> FDataSet;
+    QLabel* FInfo = nullptr;
+    TDataSetGridOptions::TInfoText FInfoText = &TDataSetGridOptions::DefaultInfoText;
 };

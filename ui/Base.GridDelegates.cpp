@@ -2,8 +2,19 @@
 
 #include "Zo.DataSet.Model.h"
 
+#include "Zo.Editors.DateTime.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QStyleOptionProgressBar>
+
+#include <algorithm>
 
 TDropDownListDelegate::TDropDownListDelegate(TDataSet* AList, const QString& AListField, QObject* AParent)
     : QStyledItemDelegate(AParent), FList(AList), FListField(AListField)
@@ -113,4 +124,156 @@ void TCurrencyDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
         spin->interpretText();
         AModel->setData(AIndex, spin->value(), TDataSetTableModel::ValueRole);
     }
+}
+
+TMaskEditDelegate::TMaskEditDelegate(const QString& AInputMask, QObject* AParent)
+    : QStyledItemDelegate(AParent), FInputMask(AInputMask)
+{}
+
+QWidget* TMaskEditDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new QLineEdit(AParent);
+    editor->setInputMask(FInputMask);
+    return editor;
+}
+
+void TMaskEditDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
+{
+    auto* editor = static_cast<QLineEdit*>(AEditor);
+    editor->setText(AIndex.data(Qt::EditRole).toString());
+    // An empty value is typed from its first position.
+    if (editor->text().isEmpty() || !std::any_of(editor->text().begin(), editor->text().end(), [](QChar AChar) {
+            return AChar.isLetterOrNumber();
+        }))
+        editor->setCursorPosition(0);
+}
+
+void TMaskEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
+{
+    const QString text = static_cast<QLineEdit*>(AEditor)->text();
+    // Only the literals left (the user typed nothing): an empty value.
+    const bool typed = std::any_of(text.begin(), text.end(), [](QChar AChar) { return AChar.isLetterOrNumber(); });
+    AModel->setData(AIndex, typed ? text : QString(), Qt::EditRole);
+}
+
+QWidget* TTimeEditDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new TTimeEdit(AParent);
+    editor->SetShowSeconds(false);
+    editor->SetNullable(false);
+    return editor;
+}
+
+void TTimeEditDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
+{
+    auto* editor = static_cast<TTimeEdit*>(AEditor);
+    // Read again only when the cell changed under the editor: a text being typed stays.
+    if (editor->isModified())
+        return;
+    const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
+    editor->setTime(value.canConvert<TTime>() ? value.value<TTime>().ToQTime() : QTime(0, 0));
+    editor->selectAll();
+}
+
+void TTimeEditDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
+{
+    // A refused text writes nothing: the cell keeps (and shows) the time it had.
+    auto* editor = static_cast<TTimeEdit*>(AEditor);
+    if (!editor->CommitText())
+        return;
+    const QTime time = editor->time();
+    AModel->setData(AIndex, QVariant::fromValue(TTime::FromQTime(QTime(time.hour(), time.minute()))),
+                    TDataSetTableModel::ValueRole);
+}
+
+bool TTimeEditDelegate::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    // Tab or Enter on a time that does not read keeps the editor open with its mark.
+    if (AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        auto* editor = qobject_cast<TTimeEdit*>(AObject);
+        if (editor && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
+            && !editor->CommitText())
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(AObject, AEvent);
+}
+
+TPictureDelegate::TPictureDelegate(int ASize, QObject* AParent) : QStyledItemDelegate(AParent), FSize(ASize) {}
+
+void TPictureDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    option.text.clear();
+    option.icon = QIcon();
+    const QWidget* widget = AOption.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, widget);
+    const QImage image = QImage::fromData(AIndex.data(TDataSetTableModel::ValueRole).toByteArray());
+    if (image.isNull())
+        return;
+    const QSize size = image.size().scaled(AOption.rect.size().boundedTo(QSize(FSize, FSize)), Qt::KeepAspectRatio);
+    const QRect target(AOption.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    APainter->drawImage(target, image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QSize TPictureDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return {FSize + 4, FSize + 4};
+}
+
+TPercentBarDelegate::TPercentBarDelegate(TText AText, bool ADrawCellBackground, QObject* AParent)
+    : QStyledItemDelegate(AParent), FText(std::move(AText)), FDrawCellBackground(ADrawCellBackground)
+{}
+
+TPercentBarDelegate* TPercentBarDelegate::NewShortest(QObject* AParent)
+{
+    return new TPercentBarDelegate(&TPercentBarDelegate::ShortestText, true, AParent);
+}
+
+TPercentBarDelegate* TPercentBarDelegate::NewTwoDecimals(QObject* AParent)
+{
+    return new TPercentBarDelegate(&TPercentBarDelegate::TwoDecimalsText, false, AParent);
+}
+
+QString TPercentBarDelegate::ShortestText(double AValue)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(AValue, 'g', 15) + QLatin1Char('%');
+}
+
+QString TPercentBarDelegate::TwoDecimalsText(double AValue)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(AValue, 'f', 2) + QLatin1Char('%');
+}
+
+void TPercentBarDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+                                const QModelIndex& AIndex) const
+{
+    const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
+    const double percent = value.isValid() ? value.toDouble() : 0.0;
+    const QWidget* widget = AOption.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    if (FDrawCellBackground) {
+        QStyleOptionViewItem background = AOption;
+        initStyleOption(&background, AIndex);
+        background.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, APainter, widget);
+    }
+    QStyleOptionProgressBar bar;
+    bar.rect = AOption.rect.adjusted(2, 2, -2, -2);
+    bar.state = AOption.state | QStyle::State_Horizontal;
+    bar.direction = AOption.direction;
+    bar.fontMetrics = AOption.fontMetrics;
+    bar.palette = AOption.palette;
+    // The range is fixed: never a maximum of 0 (which would draw a busy bar).
+    bar.minimum = 0;
+    bar.maximum = 100;
+    bar.progress = static_cast<int>(std::clamp(percent, 0.0, 100.0));
+    bar.text = FText ? FText(percent) : QString();
+    bar.textVisible = true;
+    bar.textAlignment = Qt::AlignCenter;
+    style->drawControl(QStyle::CE_ProgressBar, &bar, APainter, widget);
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 // Cell delegates of the dataset grids.
 
 // A text column edited with a drop-down of the names of a pick-list dataset (key and list column are the
@@ -55,4 +57,80 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
+};
+
+// A cell edited through an input mask (QLineEdit::setInputMask). The text with the mask's literals is
+// stored; a text holding nothing but the literals is stored as empty.
+class TMaskEditDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TMaskEditDelegate(const QString& AInputMask, QObject* AParent = nullptr);
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+
+private:
+    QString FInputMask;
+};
+
+// A cell of a time of day, typed in hours and minutes (TTimeEdit); an empty time is edited as 00:00, and a
+// time that does not read is refused with the editor's mark.
+class TTimeEditDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+};
+
+// A read-only cell of a picture (a blob field), drawn scaled into the cell; no text.
+class TPictureDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TPictureDelegate(int ASize, QObject* AParent = nullptr);
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+
+private:
+    int FSize;
+};
+
+// A percent column drawn as a progress bar over 0-100 (the bar stops at 0 and 100; a value above 100 fills
+// it) with the value as its text; an empty value is drawn as 0. Two looks: the monitoring windows' (the
+// cell's own background under the bar, the value in its shortest form: "33,33%") and the order items'
+// (the bar alone, two decimals: "33,30%").
+class TPercentBarDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using TText = std::function<QString(double AValue)>;
+
+    TPercentBarDelegate(TText AText, bool ADrawCellBackground, QObject* AParent = nullptr);
+    static TPercentBarDelegate* NewShortest(QObject* AParent);
+    static TPercentBarDelegate* NewTwoDecimals(QObject* AParent);
+
+    static QString ShortestText(double AValue);
+    static QString TwoDecimalsText(double AValue);
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+
+private:
+    TText FText;
+    bool FDrawCellBackground;
 };

@@ -3,13 +3,12 @@
 #include "Base.LookupSearchForm.h"
 
 class QLineEdit;
-class QSortFilterProxyModel;
 class QTableView;
-class TDataSetCursorSync;
+class TDataSetGrid;
 class TDataSetTableModel;
 
-// The chooser with a read-only grid: a find panel (plain "contains", case ignored), one column per field,
-// fitted to its contents; "Inactive" hidden, fields ending in "Id" at most 35 pixels wide. It opens with
+// The chooser with a read-only dataset grid: its find panel and the navigator's information panel, one
+// column per field, fitted to its contents; "Inactive" hidden, fields ending in "Id" at most 35 pixels wide. It opens with
 // the focus in the grid: Up and Down move, Enter or a double click chooses.
 class TBaseLookupGridSearchForm : public TBaseLookupSearchForm
 {
@@ -19,9 +18,10 @@ public:
     explicit TBaseLookupGridSearchForm(QWidget* AOwner = nullptr);
     VW_CLASS_NAME("TBaseLookupGridSearchForm")
 
-    QTableView* grdRecords() const { return FGrid; }
-    QLineEdit* FindPanel() const { return FFindPanel; }
-    TDataSetTableModel* GridModel() const { return FModel; }
+    QTableView* grdRecords() const;
+    TDataSetGrid* Grid() const { return FGrid; }
+    QLineEdit* FindPanel() const;
+    TDataSetTableModel* GridModel() const;
 
 protected:
     void PrepareSearch() override;
@@ -30,9 +30,5 @@ protected:
     bool PrepareChoice() override;
 
 private:
-    QTableView* FGrid = nullptr;
-    QLineEdit* FFindPanel = nullptr;
-    TDataSetTableModel* FModel = nullptr;
-    QSortFilterProxyModel* FFind = nullptr;
-    TDataSetCursorSync* FSync = nullptr;
+    TDataSetGrid* FGrid = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Business.MainDto.SearchRecord.BaseForm.h"
 
+#include "Base.DataSetGrid.h"
+
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
@@ -40,36 +42,16 @@ TMainDtoSearchRecordBaseForm::TMainDtoSearchRecordBaseForm(QWidget* AOwner) : TB
     auto* content = new QVBoxLayout(LayoutGroupContent());
     content->setContentsMargins(8, 8, 8, 0);
 
-    FFindPanel = new QLineEdit(LayoutGroupContent());
-    FFindPanel->setObjectName(QStringLiteral("FindPanel"));
-    FFindPanel->setPlaceholderText(QStringLiteral("Pesquisar..."));
-    FFindPanel->setClearButtonEnabled(true);
-    content->addWidget(FFindPanel);
-
-    FGrid = new QTableView(LayoutGroupContent());
-    FGrid->setObjectName(QStringLiteral("grdRecords"));
-    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FGrid->verticalHeader()->setDefaultSectionSize(22);
-    FGrid->horizontalHeader()->setStretchLastSection(true);
+    TDataSetGridOptions options;
+    options.Buttons = 0;
+    options.ReadOnly = true;
+    options.RowIndicator = true;
+    options.ViewObjectName = QStringLiteral("grdRecords");
+    FGrid = new TDataSetGrid(FRecords, {}, options, LayoutGroupContent());
+    FGrid->setObjectName(QStringLiteral("grdRecordsGrid"));
+    FNavigatorRefresh = FGrid->AddCustomButton(style()->standardIcon(QStyle::SP_BrowserReload),
+                                               QStringLiteral("Atualizar"), QStringLiteral("NavigatorRefresh"));
     content->addWidget(FGrid, 1);
-
-    auto* navigator = new QWidget(LayoutGroupContent());
-    navigator->setObjectName(QStringLiteral("Navigator"));
-    auto* navigatorLayout = new QHBoxLayout(navigator);
-    navigatorLayout->setContentsMargins(0, 0, 0, 0);
-    FNavigatorRefresh = new QToolButton(navigator);
-    FNavigatorRefresh->setObjectName(QStringLiteral("NavigatorRefresh"));
-    FNavigatorRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    FNavigatorRefresh->setToolTip(QStringLiteral("Atualizar"));
-    FNavigatorRefresh->setAutoRaise(true);
-    FNavigatorInfo = new QLabel(navigator);
-    FNavigatorInfo->setObjectName(QStringLiteral("NavigatorInfo"));
-    navigatorLayout->addWidget(FNavigatorRefresh);
-    navigatorLayout->addWidget(FNavigatorInfo);
-    navigatorLayout->addStretch();
-    content->addWidget(navigator);
 
     FSelectInactive = new QCheckBox(QStringLiteral("Selecionar registros inativos"), LayoutGroupContent());
     FSelectInactive->setObjectName(QStringLiteral("ctSelectInactiveRecords"));
@@ -86,6 +68,16 @@ TMainDtoSearchRecordBaseForm::TMainDtoSearchRecordBaseForm(QWidget* AOwner) : TB
     btOk()->setFixedSize(95, 25);
     ActionList()->Connect(acOk(), [this] { acOkExecute(); });
 }
+
+QTableView* TMainDtoSearchRecordBaseForm::grdRecords() const { return FGrid->View(); }
+
+TDataSetTableModel* TMainDtoSearchRecordBaseForm::GridModel() const { return FGrid->Model(); }
+
+QSortFilterProxyModel* TMainDtoSearchRecordBaseForm::FindProxy() const { return FGrid->Proxy(); }
+
+QLineEdit* TMainDtoSearchRecordBaseForm::FindPanel() const { return FGrid->FindPanel(); }
+
+QLabel* TMainDtoSearchRecordBaseForm::NavigatorInfo() const { return FGrid->NavigatorInfo(); }
 
 void TMainDtoSearchRecordBaseForm::AddGridField(const QString& AFieldName, TFieldType AType, int ASize,
                                                 const QString& ACaption)
@@ -104,51 +96,15 @@ void TMainDtoSearchRecordBaseForm::ConstructSteps()
                                   {QStringLiteral("Version"), {}, true},
                                   {QStringLiteral("Inactive"), {}, true}};
     columns.append(FColumns);
-    FModel = new TDataSetTableModel(FRecords, this);
-    FModel->SetColumns(columns);
+    FGrid->SetColumns(columns);
+    for (const char* field : {"Id", "Slug", "Version", "Inactive"})
+        FGrid->SetColumnHidden(QLatin1String(field));
     const int inactive = FRecords->FieldIndex(QStringLiteral("Inactive"));
-    FModel->RowStyle = [inactive](const TRowView& ARow, int ARole) -> QVariant {
-        if (ARole != Qt::FontRole || !ARow.Value(inactive).toBool())
-            return {};
-        QFont font;
-        font.setStrikeOut(true);
-        return font;
-    };
-    FModel->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
-    FFind = new QSortFilterProxyModel(this);
-    FFind->setSourceModel(FModel);
-    FFind->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    FFind->setFilterKeyColumn(-1);
-    FGrid->setModel(FFind);
-    for (int column = 0; column < 4; ++column)
-        FGrid->setColumnHidden(column, true);
-    FSync = new TDataSetCursorSync(FModel, FGrid->selectionModel(), this);
-    FSync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
+    FGrid->SetStrikeOut([inactive](const TRowView& ARow) { return ARow.Value(inactive).toBool(); });
 
-    // The find panel matches its text literally (never as a pattern).
-    connect(FFindPanel, &QLineEdit::textChanged, this, [this](const QString& AText) {
-        FFind->setFilterFixedString(AText);
-        UpdateNavigator();
-    });
-    connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateNavigator(); });
-    connect(FGrid, &QTableView::doubleClicked, this, [this] { ActionList()->Run([this] { acOkExecute(); }); });
+    connect(FGrid->View(), &QTableView::doubleClicked, this, [this] { ActionList()->Run([this] { acOkExecute(); }); });
     connect(FSelectInactive, &QCheckBox::toggled, this, [this] { TDialogs::Protect([this] { SearchRecords(); }); });
     connect(FNavigatorRefresh, &QToolButton::clicked, this, [this] { ActionList()->Run([this] { SearchRecords(); }); });
-    connect(FRecords, &TDataSet::CurrentChanged, this, [this] { UpdateNavigator(); });
-    connect(FRecords, &TDataSet::DataSetChanged, this, [this] { UpdateNavigator(); });
-    UpdateNavigator();
-}
-
-void TMainDtoSearchRecordBaseForm::UpdateNavigator()
-{
-    if (!FRecords->Active()) {
-        FNavigatorInfo->clear();
-        return;
-    }
-    // The rows the find panel lets through.
-    const QModelIndex current = FGrid->currentIndex();
-    FNavigatorInfo->setText(
-        QStringLiteral("Registro %1 de %2").arg(current.isValid() ? current.row() + 1 : 0).arg(FFind->rowCount()));
 }
 
 void TMainDtoSearchRecordBaseForm::showEvent(QShowEvent* AEvent)
@@ -193,12 +149,12 @@ void TMainDtoSearchRecordBaseForm::SearchRecords()
             if (*list)
                 FRecords->SetObjects(**list);
             FRecords->First();
-            FGrid->resizeColumnsToContents();
+            FGrid->View()->resizeColumnsToContents();
         })
         ->SetOnTerminate([this, list](bool) {
             list->reset();
             UnlockWaitForm();
-            UpdateNavigator();
+            FGrid->UpdateNavigator();
         })
         ->Execute();
 }
@@ -206,7 +162,7 @@ void TMainDtoSearchRecordBaseForm::SearchRecords()
 void TMainDtoSearchRecordBaseForm::acOkExecute()
 {
     // Only a row the user can see is opened: with the find text hiding every row nothing is.
-    if (FRecords->IsEmpty() || !FSync->MoveToShownRow())
+    if (FRecords->IsEmpty() || !FGrid->SelectShownRow())
         return;
     const QString slug = FRecords->FieldByName(QStringLiteral("Slug")).AsString();
     if (FMainForm)

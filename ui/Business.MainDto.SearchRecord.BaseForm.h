@@ -13,10 +13,11 @@ class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
 class QToolButton;
+class TDataSetGrid;
 class TMainDtoMultiRecordBaseForm;
 
-// The modal search window of a record class: a read-only grid over odsRecords with a find panel (a plain
-// case-insensitive "contains" over every column) and a navigator, "Selecionar registros inativos", and
+// The modal search window of a record class: a read-only dataset grid over odsRecords with its find panel
+// and a navigator of the refresh button and the information panel, "Selecionar registros inativos", and
 // "Novo registro...", "&Selecionar" (also a double click) and "&Cancelar". It searches every time it is
 // shown. Opened from a record window (its owner), the chosen record loads into that window; opened from
 // the main menu, the paired record window opens.
@@ -34,11 +35,12 @@ public:
     QString ClassName() const override { return QStringLiteral("TMainDtoSearchRecordBaseForm"); }
 
     TObjectDataSet* odsRecords() const { return FRecords; }
-    QTableView* grdRecords() const { return FGrid; }
-    TDataSetTableModel* GridModel() const { return FModel; }
-    QSortFilterProxyModel* FindProxy() const { return FFind; }
-    QLineEdit* FindPanel() const { return FFindPanel; }
-    QLabel* NavigatorInfo() const { return FNavigatorInfo; }
+    QTableView* grdRecords() const;
+    TDataSetGrid* Grid() const { return FGrid; }
+    TDataSetTableModel* GridModel() const;
+    QSortFilterProxyModel* FindProxy() const;
+    QLineEdit* FindPanel() const;
+    QLabel* NavigatorInfo() const;
     QToolButton* NavigatorRefresh() const { return FNavigatorRefresh; }
     QCheckBox* ctSelectInactiveRecords() const { return FSelectInactive; }
     QAction* acNew() const { return FNew; }
@@ -65,15 +67,8 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
-    void UpdateNavigator();
-
     TObjectDataSet* FRecords = nullptr;
-    TDataSetTableModel* FModel = nullptr;
-    QSortFilterProxyModel* FFind = nullptr;
-    TDataSetCursorSync* FSync = nullptr;
-    QTableView* FGrid = nullptr;
-    QLineEdit* FFindPanel = nullptr;
-    QLabel* FNavigatorInfo = nullptr;
+    TDataSetGrid* FGrid = nullptr;
     QToolButton* FNavigatorRefresh = nullptr;
     QCheckBox* FSelectInactive = nullptr;
     QAction* FNew = nullptr;

@@ -3,6 +3,7 @@
 #include "Business.Employee.Dto.h"
 #include "Business.User.Consts.h"
 #include "Controller.MainDto.h"
+#include "Base.GridDelegates.h"
 #include "MasterData.Editors.h"
 #include "Zo.Querying.Impl.h"
 #include "Zo.ResourceUtils.h"

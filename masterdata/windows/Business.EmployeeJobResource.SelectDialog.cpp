@@ -1,5 +1,7 @@
 #include "Business.EmployeeJobResource.SelectDialog.h"
 
+#include "Base.DataSetGrid.h"
+
 #include "Base.MdiChildForm.h"
 
 #include "Business.Employee.Dto.h"
@@ -133,10 +135,7 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
                                              .arg(nickName, fullName)));
     content->addWidget(FTitle);
 
-    FFindPanel = new QLineEdit(LayoutGroupContent());
-    FFindPanel->setObjectName(QStringLiteral("FindPanel"));
-    FFindPanel->setPlaceholderText(QStringLiteral("Pesquisar..."));
-    FFindPanel->setClearButtonEnabled(true);
+    FFindPanel = TDataSetGrid::NewFindPanel(LayoutGroupContent());
     content->addWidget(FFindPanel);
 
     FModel = new TDataSetTableModel(FDataSet, this);
@@ -144,10 +143,10 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
                         {QStringLiteral("Selected"), QString(), true},
                         {QStringLiteral("Picture"), QString(), true}});
     FModel->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
-    FFind = new QSortFilterProxyModel(this);
+    // The find panel searches the display text only.
+    FFind = new TDataSetGridProxy(this);
     FFind->setSourceModel(FModel);
-    FFind->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    FFind->setFilterKeyColumn(ccDisplayName);
+    FFind->IsColumnHidden = [](int AColumn) { return AColumn != ccDisplayName; };
     FCards = new QListView(LayoutGroupContent());
     FCards->setObjectName(QStringLiteral("grdCards"));
     FCards->setViewMode(QListView::IconMode);
@@ -167,9 +166,8 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
     auto* sync = new TDataSetCursorSync(FModel, FCards->selectionModel(), this);
     sync->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
 
-    FInfo = new QLabel(LayoutGroupContent());
-    FInfo->setObjectName(QStringLiteral("NavigatorInfo"));
-    content->addWidget(FInfo);
+    FNavigator = new TDataSetViewNavigator(FCards, FDataSet, LayoutGroupContent());
+    content->addWidget(FNavigator);
     auto* options = new QHBoxLayout();
     FSelectInactive = new QCheckBox(QStringLiteral("Selecionar registros inativos"), LayoutGroupContent());
     FSelectInactive->setObjectName(QStringLiteral("ctSelectInactiveRecords"));
@@ -189,22 +187,17 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
         footer->insertWidget(1, FClearSelection);
     }
 
-    connect(FFindPanel, &QLineEdit::textChanged, this, [this](const QString& AText) {
-        FFind->setFilterFixedString(AText);
-        UpdateNavigator();
-    });
+    connect(FFindPanel, &QLineEdit::textChanged, FFind, &TDataSetGridProxy::SetFindText);
     connect(FSelectInactive, &QCheckBox::toggled, this, [this](bool AChecked) {
         TDialogs::Protect([this, AChecked] {
             FDataSet->SetFiltered(!AChecked);
-            UpdateNavigator();
+            FNavigator->UpdateNavigator();
         });
     });
     connect(FCards, &QListView::doubleClicked, this, [this] { ActionList()->Run([this] { ToggleCurrent(); }); });
     connect(FSelectAll, &QPushButton::clicked, this, [this] { ActionList()->Run([this] { acSelectAllExecute(); }); });
     connect(FClearSelection, &QPushButton::clicked, this,
             [this] { ActionList()->Run([this] { acClearSelectionExecute(); }); });
-    connect(FDataSet, &TDataSet::CurrentChanged, this, [this] { UpdateNavigator(); });
-    connect(FDataSet, &TDataSet::DataSetChanged, this, [this] { UpdateNavigator(); });
     ActionList()->Connect(acOk(), [this] { acOkExecute(); });
     Refresh();
 }
@@ -216,13 +209,9 @@ void TEmployeeJobResourceSelectDialog::SkinChanged(TSkinNameEnum ASkin)
         FCards->viewport()->update();
 }
 
-void TEmployeeJobResourceSelectDialog::UpdateNavigator()
-{
-    const int count = FFind->rowCount();
-    FInfo->setText(count == 0
-                       ? QString()
-                       : QStringLiteral("Registro %1 de %2").arg(qMax(FCards->currentIndex().row() + 1, 1)).arg(count));
-}
+QSortFilterProxyModel* TEmployeeJobResourceSelectDialog::FindProxy() const { return FFind; }
+
+QLabel* TEmployeeJobResourceSelectDialog::NavigatorInfo() const { return FNavigator->NavigatorInfo(); }
 
 void TEmployeeJobResourceSelectDialog::Refresh()
 {
@@ -251,7 +240,7 @@ void TEmployeeJobResourceSelectDialog::Refresh()
         ->SetOnTerminate([this, list](bool) {
             UnlockWaitForm();
             list->reset();
-            UpdateNavigator();
+            FNavigator->UpdateNavigator();
         })
         ->Execute();
 }

@@ -11,7 +11,9 @@ class QListView;
 class QPushButton;
 class QSortFilterProxyModel;
 class TDataSet;
+class TDataSetGridProxy;
 class TDataSetTableModel;
+class TDataSetViewNavigator;
 class TEmployeeDto;
 
 // A card of a job resource: its picture, its display text (the bold marks of "[B]...[/B]" as bold, the
@@ -47,10 +49,10 @@ public:
 
     TDataSet* cdsJobResources() const { return FDataSet; }
     QListView* grdCards() const { return FCards; }
-    QSortFilterProxyModel* FindProxy() const { return FFind; }
+    QSortFilterProxyModel* FindProxy() const;
     QLineEdit* FindPanel() const { return FFindPanel; }
     QLabel* lblTitle() const { return FTitle; }
-    QLabel* NavigatorInfo() const { return FInfo; }
+    QLabel* NavigatorInfo() const;
     QCheckBox* ctSelectInactiveRecords() const { return FSelectInactive; }
     QPushButton* btSelectAll() const { return FSelectAll; }
     QPushButton* btClearSelection() const { return FClearSelection; }
@@ -70,16 +72,15 @@ protected:
 
 private:
     void SetAllSelected(bool AValue);
-    void UpdateNavigator();
 
     QString FEmployeeSlug;
     TDataSet* FDataSet = nullptr;
     TDataSetTableModel* FModel = nullptr;
-    QSortFilterProxyModel* FFind = nullptr;
+    TDataSetGridProxy* FFind = nullptr;
     QListView* FCards = nullptr;
     QLineEdit* FFindPanel = nullptr;
     QLabel* FTitle = nullptr;
-    QLabel* FInfo = nullptr;
+    TDataSetViewNavigator* FNavigator = nullptr;
     QCheckBox* FSelectInactive = nullptr;
     QPushButton* FSelectAll = nullptr;
     QPushButton* FClearSelection = nullptr;

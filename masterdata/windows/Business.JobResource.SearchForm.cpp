@@ -2,6 +2,7 @@
 
 #include "Business.JobResource.Consts.h"
 #include "Controller.JobResource.h"
+#include "Base.GridDelegates.h"
 #include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.DataSet.Utils.h"

@@ -1,7 +1,8 @@
 #include "Business.Partner.MainForm.h"
 
+#include "Base.DataSetGrid.h"
+#include "Base.GridDelegates.h"
 #include "MasterData.Editors.h"
-#include "MasterData.Grid.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.DataSet.Utils.h"
 
@@ -15,11 +16,11 @@
 #include <QVBoxLayout>
 
 namespace {
-TMasterDataGrid* NewListGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns, QWidget* AParent)
+TDataSetGrid* NewListGrid(TDataSet* ADataSet, const QStringList& AFieldNames, QWidget* AParent)
 {
-    auto* grid = new TMasterDataGrid(ADataSet, AColumns, AParent);
-    grid->SetNavigatorButtons(TMasterDataGrid::nbAll);
-    return grid;
+    TDataSetGridOptions options;
+    options.ViewObjectName = QStringLiteral("grdView");
+    return new TDataSetGrid(ADataSet, TDataSetGrid::FieldColumns(AFieldNames), options, AParent);
 }
 } // namespace
 
@@ -103,19 +104,18 @@ void TPartnerMainForm::FormCreate()
     SetRequiredTextValidator(FName, QString::fromUtf8("Necessário informar o nome do parceiro."));
     SetRequiredTextValidator(FDocument, QString::fromUtf8("Necessário informar o documento do parceiro."));
 
-    FAddressGrid =
-        NewListGrid(FAddresses,
-                    GridColumns({QStringLiteral("ZipCode"), QStringLiteral("Street"), QStringLiteral("Number"),
-                                 QStringLiteral("Complement"), QStringLiteral("District"), QStringLiteral("CityName"),
-                                 QStringLiteral("StateName"), QStringLiteral("CountryName")}),
-                    FTabs);
+    FAddressGrid = NewListGrid(FAddresses,
+                               {QStringLiteral("ZipCode"), QStringLiteral("Street"), QStringLiteral("Number"),
+                                QStringLiteral("Complement"), QStringLiteral("District"), QStringLiteral("CityName"),
+                                QStringLiteral("StateName"), QStringLiteral("CountryName")},
+                               FTabs);
     FAddressGrid->setObjectName(QStringLiteral("grdAddress"));
-    FAddressGrid->View()->setItemDelegateForColumn(0, new TMaskEditDelegate(ZipCodeInputMask(), FAddressGrid));
-    FAddressGrid->View()->horizontalHeader()->resizeSection(0, 80);
-    FAddressGrid->View()->horizontalHeader()->resizeSection(1, 200);
-    FEmailGrid = NewListGrid(FEmails, GridColumns({QStringLiteral("Email")}), FTabs);
+    FAddressGrid->SetColumnDelegate(QStringLiteral("ZipCode"), new TMaskEditDelegate(ZipCodeInputMask(), FAddressGrid));
+    FAddressGrid->SetColumnWidth(QStringLiteral("ZipCode"), 80);
+    FAddressGrid->SetColumnWidth(QStringLiteral("Street"), 200);
+    FEmailGrid = NewListGrid(FEmails, {QStringLiteral("Email")}, FTabs);
     FEmailGrid->setObjectName(QStringLiteral("grdEmail"));
-    FPhoneGrid = NewListGrid(FPhones, GridColumns({QStringLiteral("AreaCode"), QStringLiteral("Number")}), FTabs);
+    FPhoneGrid = NewListGrid(FPhones, {QStringLiteral("AreaCode"), QStringLiteral("Number")}, FTabs);
     FPhoneGrid->setObjectName(QStringLiteral("grdPhone"));
     FTabs->addTab(FAddressGrid, QString::fromUtf8("Endereços"));
     FTabs->addTab(FEmailGrid, QStringLiteral("E-mails"));

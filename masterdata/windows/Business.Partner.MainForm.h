@@ -5,7 +5,7 @@
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
-class TMasterDataGrid;
+class TDataSetGrid;
 
 // The business partner window ("Parceiros de negócio"): name, document number and type of one partner,
 // and its addresses (a grid with the ZIP-code mask and the city, state and country lookups). The e-mail
@@ -30,7 +30,7 @@ public:
     TObjectDataSet* odsAddress() const { return FAddresses; }
     TObjectDataSet* odsEmail() const { return FEmails; }
     TObjectDataSet* odsPhone() const { return FPhones; }
-    TMasterDataGrid* grdAddress() const { return FAddressGrid; }
+    TDataSetGrid* grdAddress() const { return FAddressGrid; }
 
 protected:
     void FormCreate() override;
@@ -45,7 +45,7 @@ private:
     TObjectDataSet* FAddresses = nullptr;
     TObjectDataSet* FEmails = nullptr;
     TObjectDataSet* FPhones = nullptr;
-    TMasterDataGrid* FAddressGrid = nullptr;
-    TMasterDataGrid* FEmailGrid = nullptr;
-    TMasterDataGrid* FPhoneGrid = nullptr;
+    TDataSetGrid* FAddressGrid = nullptr;
+    TDataSetGrid* FEmailGrid = nullptr;
+    TDataSetGrid* FPhoneGrid = nullptr;
 };

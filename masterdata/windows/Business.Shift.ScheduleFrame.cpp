@@ -1,8 +1,9 @@
 #include "Business.Shift.ScheduleFrame.h"
 
 #include "Business.ShiftSchedule.Enums.h"
+#include "Base.DataSetGrid.h"
+#include "Base.GridDelegates.h"
 #include "MasterData.Editors.h"
-#include "MasterData.Grid.h"
 #include "Zo.DataSet.Utils.h"
 #include "Zo.Dialogs.h"
 
@@ -32,16 +33,19 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
         for (const QString& name : {QStringLiteral("StartTime"), QStringLiteral("FinishTime")})
             if (TField* field = ADataset->FindField(name))
                 SetHourMinuteText(*field);
-    FGrid =
-        new TMasterDataGrid(ADataset, GridColumns({QStringLiteral("StartTime"), QStringLiteral("FinishTime")}), this);
+    TDataSetGridOptions gridOptions;
+    gridOptions.Buttons = TDataSetGridOptions::nbEditing;
+    gridOptions.FindPanel = TDataSetGridOptions::TFindPanel::Hidden;
+    gridOptions.ShowInfo = false;
+    gridOptions.EnterMovesToNextCell = true;
+    gridOptions.ViewObjectName = QStringLiteral("grdView");
+    FGrid = new TDataSetGrid(ADataset,
+                             TDataSetGrid::FieldColumns({QStringLiteral("StartTime"), QStringLiteral("FinishTime")}),
+                             gridOptions, this);
     FGrid->setObjectName(QStringLiteral("grdSchedules"));
-    FGrid->SetNavigatorButtons(TMasterDataGrid::nbEditing);
-    FGrid->FindPanel()->hide();
-    FGrid->NavigatorInfo()->hide();
-    FGrid->SetEnterMovesToNextCell(true);
     auto* times = new TTimeEditDelegate(FGrid);
-    FGrid->View()->setItemDelegateForColumn(0, times);
-    FGrid->View()->setItemDelegateForColumn(1, times);
+    FGrid->SetColumnDelegate(QStringLiteral("StartTime"), times);
+    FGrid->SetColumnDelegate(QStringLiteral("FinishTime"), times);
     FGrid->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     RootLayout()->addWidget(FGrid, 1);
 
@@ -50,9 +54,8 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     FClear = FOptions->addAction(QStringLiteral("Limpar"));
     connect(FCopyTo, &QAction::triggered, this, [this] { TDialogs::Protect([this] { acCopyToExecute(); }); });
     connect(FClear, &QAction::triggered, this, [this] { TDialogs::Protect([this] { acClearExecute(); }); });
-    QToolButton* options =
-        FGrid->AddCustomButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString::fromUtf8("Opções"));
-    options->setObjectName(QStringLiteral("btOptions"));
+    QToolButton* options = FGrid->AddCustomButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                  QString::fromUtf8("Opções"), QStringLiteral("btOptions"));
     connect(options, &QToolButton::clicked, this, [this] { FOptions->exec(QCursor::pos()); });
 }
 

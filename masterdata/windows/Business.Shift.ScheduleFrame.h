@@ -8,7 +8,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TDataSet;
-class TMasterDataGrid;
+class TDataSetGrid;
 
 // What "Copiar para..." of a weekday frame runs, with the day's dataset.
 using TShiftScheduleCopyProc = std::function<void(TDataSet* ADataSet)>;
@@ -27,7 +27,7 @@ public:
 
     TDataSet* DataSet() const { return FDataSet; }
     QLabel* lblTitle() const { return FTitle; }
-    TMasterDataGrid* grdSchedules() const { return FGrid; }
+    TDataSetGrid* grdSchedules() const { return FGrid; }
     QMenu* popOptions() const { return FOptions; }
     QAction* acCopyTo() const { return FCopyTo; }
     QAction* acClear() const { return FClear; }
@@ -41,7 +41,7 @@ private:
     TDataSet* FDataSet;
     TShiftScheduleCopyProc FCopyProc;
     QLabel* FTitle = nullptr;
-    TMasterDataGrid* FGrid = nullptr;
+    TDataSetGrid* FGrid = nullptr;
     QMenu* FOptions = nullptr;
     QAction* FCopyTo = nullptr;
     QAction* FClear = nullptr;

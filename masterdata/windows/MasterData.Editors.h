@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QPair>
-#include <QStyledItemDelegate>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -31,57 +30,6 @@ protected:
 
 private:
     QList<QPair<QAbstractButton*, QString>> FItems;
-};
-
-// A grid cell edited through an input mask (QLineEdit::setInputMask). The text with the mask's literals is
-// stored; a text holding nothing but the literals is stored as empty.
-class TMaskEditDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    TMaskEditDelegate(const QString& AInputMask, QObject* AParent = nullptr);
-
-    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
-                          const QModelIndex& AIndex) const override;
-    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
-    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
-
-private:
-    QString FInputMask;
-};
-
-// A grid cell of a time of day, typed in hours and minutes (TTimeEdit); an empty time is edited as 00:00,
-// and a time that does not read is refused with the editor's mark.
-class TTimeEditDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
-                          const QModelIndex& AIndex) const override;
-    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
-    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
-
-protected:
-    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
-};
-
-// A read-only grid cell of a picture (a blob field), drawn scaled into the cell; no text.
-class TPictureDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    TPictureDelegate(int ASize, QObject* AParent = nullptr);
-
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
-    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
-
-private:
-    int FSize;
 };
 
 // How a time field shows in hours and minutes ("06:30"); an empty time shows "00:00".

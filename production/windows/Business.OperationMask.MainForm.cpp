@@ -1,6 +1,8 @@
 #include "Business.OperationMask.MainForm.h"
 
+#include "Base.DataSetGrid.h"
 #include "Business.JobResource.Utils.h"
+#include "Business.ProdOrd.Grid.Helpers.h"
 #include "Business.JobType.Utils.h"
 #include "Business.ProdOrdItemOperation.Functions.h"
 #include "Zo.Components.Lookup.Controller.h"
@@ -27,61 +29,7 @@ namespace {
 
 const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
 
-// A pick-list column of the operations grid: the name of the key from the pick list, or the row's own name
-// field for a key the list does not hold (a job type made inactive after the mask was saved). Its
-// drop-down offers the pick list's active rows while the list is filtered; a column that needs a job type
-// opens no editor on a row without one.
-class TOperationPickListDelegate : public TPickListDelegate
-{
-public:
-    TOperationPickListDelegate(TDataSet* AList, TDataSet* ARows, const QString& ANameField, bool ANeedsJobType,
-                               QObject* AParent)
-        : TPickListDelegate(AList, QStringLiteral("Id"), QStringLiteral("Name"), AParent),
-          FList(AList),
-          FRows(ARows),
-          FNameField(ANameField),
-          FNeedsJobType(ANeedsJobType)
-    {}
-
-    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
-                          const QModelIndex& AIndex) const override
-    {
-        if (FNeedsJobType && RowJobTypeId(AIndex) == 0)
-            return nullptr;
-        return TPickListDelegate::createEditor(AParent, AOption, AIndex);
-    }
-
-    int RowJobTypeId(const QModelIndex& AIndex) const
-    {
-        if (!FRows || AIndex.row() < 0 || AIndex.row() >= FRows->RecordCount())
-            return 0;
-        // The row being edited holds its new job type in the edit buffer.
-        if (FRows->IsEditing() && FRows->RecNo() == AIndex.row() + 1)
-            return FRows->FieldByName(QStringLiteral("JobTypeId")).AsInteger();
-        return FRows->RowAt(AIndex.row()).AsInteger(QStringLiteral("JobTypeId"));
-    }
-
-    bool Offers(const TRowView& AListRow) const
-    {
-        return !FList || !FList->Filtered() || TDataSet::ActiveRowsFilter()(AListRow);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
-    {
-        TPickListDelegate::initStyleOption(AOption, AIndex);
-        if (AOption->text.isEmpty() && FRows && AIndex.row() >= 0 && AIndex.row() < FRows->RecordCount())
-            AOption->text = FRows->RowAt(AIndex.row()).AsString(FNameField);
-    }
-
-private:
-    QPointer<TDataSet> FList;
-    QPointer<TDataSet> FRows;
-    QString FNameField;
-    bool FNeedsJobType;
-};
-
-QString SumText(qint64 ASeconds) { return SecondsToTimeText(VariantToIntDef(QVariant(ASeconds), 0)); }
+QString SumText(const QVariant& ASeconds) { return SecondsToTimeText(VariantToIntDef(ASeconds, 0)); }
 
 } // namespace
 
@@ -186,50 +134,38 @@ void TOperationMaskMainForm::BuildLayout()
     buttons->addStretch();
     groupLayout->addLayout(buttons);
 
-    FGrid = new QTableView(group);
-    FGrid->setObjectName(QStringLiteral("grdOperations"));
-    FModel = new TDataSetTableModel(FItems, FGrid);
-    FModel->SetColumns({
-        {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
-        {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
-        {QStringLiteral("SetupTimeFormatted"), QStringLiteral("Tempo de setup")},
-        {QStringLiteral("UnitaryTimeFormatted"), QString::fromUtf8("Tempo unitário")},
-        {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
-        {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
+    TDataSetGridOptions options;
+    options.Buttons = 0;
+    options.ShowInfo = false;
+    options.FindPanel = TDataSetGridOptions::TFindPanel::Hidden;
+    options.EditTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked;
+    options.ViewObjectName = QStringLiteral("grdOperations");
+    FGrid = new TDataSetGrid(FItems,
+                             {
+                                 {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
+                                 {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
+                                 {QStringLiteral("SetupTimeFormatted"), QStringLiteral("Tempo de setup")},
+                                 {QStringLiteral("UnitaryTimeFormatted"), QString::fromUtf8("Tempo unitário")},
+                                 {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
+                                 {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
+                             },
+                             options, group);
+    FGrid->setObjectName(QStringLiteral("grdOperationsGrid"));
+    FGrid->SetStrikeOut([](const TRowView& ARow) {
+        return ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
+               || ARow.AsBoolean(QStringLiteral("JobResourceInactive"));
     });
-    FModel->RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
-        if (ARole != Qt::FontRole)
-            return {};
-        if (!ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
-            && !ARow.AsBoolean(QStringLiteral("JobResourceInactive")))
-            return {};
-        QFont font;
-        font.setStrikeOut(true);
-        return font;
-    };
-    FGrid->setModel(FModel);
-    new TDataSetCursorSync(FModel, FGrid->selectionModel(), FGrid);
-    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    FGrid->verticalHeader()->hide();
-    FGrid->horizontalHeader()->setStretchLastSection(true);
-    auto* jobTypes = new TOperationPickListDelegate(FJobTypes, FItems, QStringLiteral("JobTypeName"), false, FGrid);
-    jobTypes->Filter = [jobTypes](const TRowView& AListRow, const QModelIndex&) { return jobTypes->Offers(AListRow); };
-    auto* resources =
-        new TOperationPickListDelegate(FJobResources, FItems, QStringLiteral("JobResourceName"), true, FGrid);
-    resources->Filter = [resources](const TRowView& AListRow, const QModelIndex& AIndex) {
-        return resources->Offers(AListRow)
-               && AListRow.AsInteger(QStringLiteral("JobTypeId")) == resources->RowJobTypeId(AIndex);
-    };
-    FJobTypeDelegate = jobTypes;
-    FJobResourceDelegate = resources;
-    FGrid->setItemDelegateForColumn(colJobType, jobTypes);
-    FGrid->setItemDelegateForColumn(colJobResource, resources);
+    using TOffer = TProdOrdPickListDelegate::TOffer;
+    FJobTypeDelegate = new TProdOrdPickListDelegate(FJobTypes, FItems, QStringLiteral("JobTypeName"), false, FGrid,
+                                                    TOffer::ActiveRowsWhileListFiltered);
+    FJobResourceDelegate = new TProdOrdPickListDelegate(FJobResources, FItems, QStringLiteral("JobResourceName"), true,
+                                                        FGrid, TOffer::ActiveRowsWhileListFiltered);
+    FGrid->SetColumnDelegate(QStringLiteral("JobTypeId"), FJobTypeDelegate);
+    FGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), FJobResourceDelegate);
+    FGrid->SetSummary(QStringLiteral("SetupTimeFormatted"), &SumText, QStringLiteral("SetupTimeInSeconds"));
+    FGrid->SetSummary(QStringLiteral("UnitaryTimeFormatted"), &SumText, QStringLiteral("UnitaryTimeInSeconds"));
     groupLayout->addWidget(FGrid, 1);
-    FFooter = new TGridFooter(FGrid, group);
-    groupLayout->addWidget(FFooter);
     content->addWidget(group, 1);
 
     connect(FInsertOperation, &QToolButton::clicked, this,
@@ -289,13 +225,11 @@ void TOperationMaskMainForm::FormCreate()
     };
 
     for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})
-        connect(FItems, signal, this, &TOperationMaskMainForm::UpdateFooter);
-    connect(FItems, &TDataSet::RowInserted, this, &TOperationMaskMainForm::UpdateFooter);
-    connect(FItems, &TDataSet::RowRemoved, this, &TOperationMaskMainForm::UpdateFooter);
-    connect(FItems, &TDataSet::RowChanged, this, &TOperationMaskMainForm::UpdateFooter);
-    connect(FItems, &TDataSet::FieldChanged, this, &TOperationMaskMainForm::UpdateFooter);
-    connect(FItems, &TDataSet::StateChanged, this, &TOperationMaskMainForm::UpdateFooter);
-    UpdateFooter();
+        connect(FItems, signal, this, &TOperationMaskMainForm::UpdateDeleteState);
+    connect(FItems, &TDataSet::RowInserted, this, &TOperationMaskMainForm::UpdateDeleteState);
+    connect(FItems, &TDataSet::RowRemoved, this, &TOperationMaskMainForm::UpdateDeleteState);
+    connect(FItems, &TDataSet::StateChanged, this, &TOperationMaskMainForm::UpdateDeleteState);
+    UpdateDeleteState();
 }
 
 void TOperationMaskMainForm::LoadLookupRecords()
@@ -331,10 +265,11 @@ void TOperationMaskMainForm::InsertOperation()
     if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !IsEditing()))
         return;
     FItems->Append();
-    FGrid->setFocus();
-    const QModelIndex cell = FModel->index(FItems->RecNo() - 1, colJobType);
+    QTableView* view = FGrid->View();
+    view->setFocus();
+    const QModelIndex cell = FGrid->Proxy()->mapFromSource(FGrid->Model()->index(FItems->RecNo() - 1, colJobType));
     if (cell.isValid())
-        FGrid->setCurrentIndex(cell);
+        view->setCurrentIndex(cell);
 }
 
 void TOperationMaskMainForm::DeleteOperation()
@@ -348,22 +283,23 @@ void TOperationMaskMainForm::DeleteOperation()
     FItems->Delete();
 }
 
-void TOperationMaskMainForm::UpdateFooter()
+void TOperationMaskMainForm::UpdateDeleteState()
 {
-    qint64 setup = 0;
-    qint64 unitary = 0;
-    if (FItems->Active()) {
-        for (int i = 0; i < FItems->RecordCount(); ++i) {
-            const TRowView row = FItems->RowAt(i);
-            setup += row.AsInteger(QStringLiteral("SetupTimeInSeconds"));
-            unitary += row.AsInteger(QStringLiteral("UnitaryTimeInSeconds"));
-        }
-    }
-    FFooter->SetText(colSetupTime, SumText(setup));
-    FFooter->SetText(colUnitaryTime, SumText(unitary));
     FDeleteOperation->setEnabled(FInsertOperation->isEnabled() && FItems->Active() && !FItems->IsEmpty());
 }
 
-QString TOperationMaskMainForm::SetupTimeSumText() const { return FFooter->Text(colSetupTime); }
+QTableView* TOperationMaskMainForm::grdOperations() const { return FGrid->View(); }
 
-QString TOperationMaskMainForm::UnitaryTimeSumText() const { return FFooter->Text(colUnitaryTime); }
+TDataSetTableModel* TOperationMaskMainForm::OperationsModel() const { return FGrid->Model(); }
+
+TGridFooter* TOperationMaskMainForm::OperationsFooter() const { return FGrid->Footer(); }
+
+QString TOperationMaskMainForm::SetupTimeSumText() const
+{
+    return FGrid->SummaryText(QStringLiteral("SetupTimeFormatted"));
+}
+
+QString TOperationMaskMainForm::UnitaryTimeSumText() const
+{
+    return FGrid->SummaryText(QStringLiteral("UnitaryTimeFormatted"));
+}

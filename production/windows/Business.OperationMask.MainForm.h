@@ -5,6 +5,7 @@
 class QLineEdit;
 class QTableView;
 class QToolButton;
+class TDataSetGrid;
 class TDataSetTableModel;
 class TGridFooter;
 class TPickListDelegate;
@@ -34,9 +35,9 @@ public:
     TDataSet* cdsJobTypes() const { return FJobTypes; }
     TDataSet* cdsJobResources() const { return FJobResources; }
     QLineEdit* edtTitle() const { return FTitle; }
-    QTableView* grdOperations() const { return FGrid; }
-    TDataSetTableModel* OperationsModel() const { return FModel; }
-    TGridFooter* OperationsFooter() const { return FFooter; }
+    QTableView* grdOperations() const;
+    TDataSetTableModel* OperationsModel() const;
+    TGridFooter* OperationsFooter() const;
     QToolButton* btInsertOperation() const { return FInsertOperation; }
     QToolButton* btDeleteOperation() const { return FDeleteOperation; }
     TPickListDelegate* JobTypeDelegate() const { return FJobTypeDelegate; }
@@ -64,7 +65,7 @@ protected:
 private:
     void DeclareItems();
     void BuildLayout();
-    void UpdateFooter();
+    void UpdateDeleteState();
     void InsertOperation();
     void DeleteOperation();
     // The job types and the job resources (every resource with each job type it executes).
@@ -74,9 +75,7 @@ private:
     TDataSet* FJobTypes = nullptr;
     TDataSet* FJobResources = nullptr;
     QLineEdit* FTitle = nullptr;
-    QTableView* FGrid = nullptr;
-    TDataSetTableModel* FModel = nullptr;
-    TGridFooter* FFooter = nullptr;
+    TDataSetGrid* FGrid = nullptr;
     QToolButton* FInsertOperation = nullptr;
     QToolButton* FDeleteOperation = nullptr;
     TPickListDelegate* FJobTypeDelegate = nullptr;

@@ -2,10 +2,7 @@
 
 #include "Base.DataSetGrid.h"
 #include "Base.GridDelegates.h"
-#include "Business.ProdOrd.Grid.Helpers.h"
-#include "Zo.Widgets.GridFooter.h"
 
-#include <QTableView>
 #include <QVBoxLayout>
 
 TProdOrdAdditionalCostsFrame::TProdOrdAdditionalCostsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet,
@@ -23,27 +20,14 @@ TProdOrdAdditionalCostsFrame::TProdOrdAdditionalCostsFrame(QWidget* AOwner, TDat
     FGrid->SetCompactFindPanel(true);
     FGrid->SetStretchField(QStringLiteral("Description"));
     FGrid->SetColumnDelegate(QStringLiteral("TotalCost"), new TCurrencyDelegate(FGrid));
+    FGrid->SetSummary(QStringLiteral("TotalCost"),
+                      [](const QVariant& ASum) { return TCurrencyDelegate::FormatMoney(ASum.toDouble()); });
     RootLayout()->addWidget(FGrid, 1);
-    FFooter = new TGridFooter(FGrid->View(), this);
-    RootLayout()->addWidget(FFooter);
-    for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})
-        connect(ACostDataSet, signal, this, &TProdOrdAdditionalCostsFrame::UpdateFooter);
-    connect(ACostDataSet, &TDataSet::RowInserted, this, &TProdOrdAdditionalCostsFrame::UpdateFooter);
-    connect(ACostDataSet, &TDataSet::RowRemoved, this, &TProdOrdAdditionalCostsFrame::UpdateFooter);
-    connect(ACostDataSet, &TDataSet::RowChanged, this, &TProdOrdAdditionalCostsFrame::UpdateFooter);
-    connect(ACostDataSet, &TDataSet::StateChanged, this, &TProdOrdAdditionalCostsFrame::UpdateFooter);
 }
 
 QString TProdOrdAdditionalCostsFrame::TotalCostSumText() const
 {
-    return FFooter->Text(FGrid->ColumnOf(QStringLiteral("TotalCost")));
+    return FGrid->SummaryText(QStringLiteral("TotalCost"));
 }
 
-void TProdOrdAdditionalCostsFrame::UpdateFooter()
-{
-    double sum = 0.0;
-    if (FCosts && FCosts->Active())
-        for (int i = 0; i < FCosts->RecordCount(); ++i)
-            sum += FCosts->RowAt(i).AsFloat(QStringLiteral("TotalCost"));
-    FFooter->SetText(FGrid->ColumnOf(QStringLiteral("TotalCost")), ProdOrdMoneyText(sum));
-}
+TGridFooter* TProdOrdAdditionalCostsFrame::Footer() const { return FGrid->Footer(); }

@@ -20,14 +20,12 @@ public:
     QString ClassName() const override { return QStringLiteral("TProdOrdAdditionalCostsFrame"); }
 
     TDataSetGrid* grdCosts() const { return FGrid; }
-    TGridFooter* Footer() const { return FFooter; }
+    TGridFooter* Footer() const;
     QString TotalCostSumText() const;
-    void UpdateFooter();
 
 private:
     QPointer<TDataSet> FProdOrd;
     QPointer<TDataSet> FItems;
     QPointer<TDataSet> FCosts;
     TDataSetGrid* FGrid = nullptr;
-    TGridFooter* FFooter = nullptr;
 };

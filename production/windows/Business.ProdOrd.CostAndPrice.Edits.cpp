@@ -3,6 +3,7 @@
 #include "Zo.DataSet.Format.h"
 
 #include <QLocale>
+#include <QStyleOptionSpinBox>
 
 #include <cmath>
 
@@ -77,6 +78,18 @@ void TCostAndPriceNumberEdit::fixup(QString& AText) const
 {
     double value = 0.0;
     AText = textFromValue(ParseText(AText, value) ? qBound(minimum(), value, maximum()) : this->value());
+}
+
+QSize TCostAndPriceNumberEdit::minimumSizeHint() const
+{
+    ensurePolished();
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    // The text of the value and the cursor, as the spin box measures the texts of its range.
+    const int width = fontMetrics().horizontalAdvance(textFromValue(MinimumSizeValue())) + 2;
+    const QSize contents(width, QDoubleSpinBox::minimumSizeHint().height());
+    const QSize hint = style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+    return QSize(hint.width(), QDoubleSpinBox::minimumSizeHint().height());
 }
 
 TCostAndPriceMoneyEdit::TCostAndPriceMoneyEdit(QWidget* AParent) : TCostAndPriceNumberEdit(MoneyFormat(), AParent) {}

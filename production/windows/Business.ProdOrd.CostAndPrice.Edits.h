@@ -21,6 +21,12 @@ public:
     double valueFromText(const QString& AText) const override;
     QValidator::State validate(QString& AText, int& APos) const override;
     void fixup(QString& AText) const override;
+    // Wide enough for the widest value an order commonly reaches (MinimumSizeValue), not for the range's
+    // ends: a larger value scrolls in its edit, and the panel keeps room for its captions.
+    QSize minimumSizeHint() const override;
+
+protected:
+    virtual double MinimumSizeValue() const = 0;
 
 private:
     // The number in a typed text; false when it holds none.
@@ -37,6 +43,9 @@ class TCostAndPriceMoneyEdit : public TCostAndPriceNumberEdit
 public:
     explicit TCostAndPriceMoneyEdit(QWidget* AParent = nullptr);
     static QString MoneyFormat() { return ZoFormat::MoneyFormat(); }
+
+protected:
+    double MinimumSizeValue() const override { return -9999999.99; }
 };
 
 // Percentages of the sale price: "20,00%" ("%" is a literal, the value is not multiplied), at most 100.
@@ -47,4 +56,7 @@ class TCostAndPricePercentEdit : public TCostAndPriceNumberEdit
 public:
     explicit TCostAndPricePercentEdit(QWidget* AParent = nullptr);
     static QString PercentFormat() { return QStringLiteral(",0.00%;-,0.00%"); }
+
+protected:
+    double MinimumSizeValue() const override { return -999.99; }
 };

@@ -1,123 +1,33 @@
 #include "Business.ProdOrd.Grid.Helpers.h"
 
-#include "Base.DataSetGrid.h"
 #include "Base.GridDelegates.h"
 #include "Zo.DataSet.Model.h"
 
 #include <QAbstractProxyModel>
-#include <QApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyleOptionProgressBar>
-#include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
-
-TProdOrdGridBands::TProdOrdGridBands(TDataSetGrid* AGrid, const QList<TBand>& ABands)
-    : QWidget(AGrid), FGrid(AGrid), FBands(ABands)
-{
-    setObjectName(QStringLiteral("GridBands"));
-    for (int i = 0; i < FBands.size(); ++i) {
-        auto* label = new QLabel(FBands.at(i).Caption, this);
-        label->setObjectName(QStringLiteral("GridBand%1").arg(i));
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFrameShape(QFrame::Box);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAutoFillBackground(true);
-        label->setBackgroundRole(QPalette::Button);
-        FLabels.append(label);
-    }
-    if (auto* layout = qobject_cast<QVBoxLayout*>(AGrid->layout()))
-        layout->insertWidget(std::max(0, layout->indexOf(AGrid->View())), this);
-    QHeaderView* header = AGrid->View()->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &TProdOrdGridBands::Relayout);
-    connect(header, &QHeaderView::sectionMoved, this, &TProdOrdGridBands::Relayout);
-    connect(header, &QHeaderView::geometriesChanged, this, &TProdOrdGridBands::Relayout);
-    connect(header, &QHeaderView::sectionCountChanged, this, &TProdOrdGridBands::Relayout);
-    connect(AGrid->View()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TProdOrdGridBands::Relayout);
-}
-
-QString TProdOrdGridBands::VisibleBandCaption(int ABand) const
-{
-    if (ABand < 0 || ABand >= FLabels.size() || FLabels.at(ABand)->isHidden())
-        return QString();
-    return FLabels.at(ABand)->text();
-}
-
-QSize TProdOrdGridBands::sizeHint() const { return QSize(QWidget::sizeHint().width(), fontMetrics().height() + 8); }
-
-void TProdOrdGridBands::resizeEvent(QResizeEvent* AEvent)
-{
-    QWidget::resizeEvent(AEvent);
-    Relayout();
-}
-
-void TProdOrdGridBands::Relayout()
-{
-    if (!FGrid)
-        return;
-    QTableView* view = FGrid->View();
-    QHeaderView* header = view->horizontalHeader();
-    const int origin = view->viewport()->mapTo(FGrid, QPoint(0, 0)).x() - pos().x();
-    for (int i = 0; i < FBands.size(); ++i) {
-        int left = INT_MAX;
-        int right = INT_MIN;
-        for (const QString& field : FBands.at(i).FieldNames) {
-            const int column = FGrid->ColumnOf(field);
-            if (column < 0 || column >= header->count() || header->isSectionHidden(column))
-                continue;
-            const int start = header->sectionViewportPosition(column);
-            left = std::min(left, start);
-            right = std::max(right, start + header->sectionSize(column));
-        }
-        QLabel* label = FLabels.at(i);
-        if (left == INT_MAX) {
-            label->hide();
-            continue;
-        }
-        label->setGeometry(origin + left, 0, right - left, height());
-        label->show();
-    }
-}
-
-void TProdOrdProgressDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
-                                     const QModelIndex& AIndex) const
-{
-    const QVariant value = AIndex.data(TDataSetTableModel::ValueRole);
-    const double percent = value.isValid() ? value.toDouble() : 0.0;
-    QStyleOptionProgressBar bar;
-    bar.rect = AOption.rect.adjusted(2, 2, -2, -2);
-    bar.minimum = 0;
-    bar.maximum = 100;
-    bar.progress = static_cast<int>(std::clamp(percent, 0.0, 100.0));
-    bar.text = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(percent, 'f', 2) + QStringLiteral("%");
-    bar.textVisible = true;
-    bar.textAlignment = Qt::AlignCenter;
-    bar.state = AOption.state | QStyle::State_Horizontal;
-    bar.palette = AOption.palette;
-    const QWidget* widget = AOption.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ProgressBar, &bar, APainter, widget);
-}
 
 TProdOrdPickListDelegate::TProdOrdPickListDelegate(TDataSet* AList, TDataSet* ARows, const QString& ANameField,
-                                                   bool ANeedsJobType, QObject* AParent)
+                                                   bool ANeedsJobType, QObject* AParent, TOffer AOffer)
     : TPickListDelegate(AList, QStringLiteral("Id"), QStringLiteral("Name"), AParent),
       FList(AList),
       FRows(ARows),
       FNameField(ANameField),
-      FNeedsJobType(ANeedsJobType)
+      FNeedsJobType(ANeedsJobType),
+      FOffer(AOffer)
 {
     Filter = [this](const TRowView& AListRow, const QModelIndex& AIndex) {
-        if (!TDataSet::ActiveRowsFilter()(AListRow))
+        if (!Offers(AListRow))
             return false;
         return !FNeedsJobType || AListRow.AsInteger(QStringLiteral("JobTypeId")) == RowJobTypeId(AIndex);
     };
+}
+
+bool TProdOrdPickListDelegate::Offers(const TRowView& AListRow) const
+{
+    if (FOffer == TOffer::ActiveRowsWhileListFiltered && (!FList || !FList->Filtered()))
+        return true;
+    return TDataSet::ActiveRowsFilter()(AListRow);
 }
 
 int TProdOrdPickListDelegate::SourceRow(const QModelIndex& AIndex)
@@ -163,8 +73,6 @@ void TProdOrdPickListDelegate::initStyleOption(QStyleOptionViewItem* AOption, co
     if (AOption->text.isEmpty() && FRows && row >= 0 && row < FRows->RecordCount())
         AOption->text = FRows->RowAt(row).AsString(FNameField);
 }
-
-QString ProdOrdMoneyText(double AValue) { return TCurrencyDelegate::FormatMoney(AValue); }
 
 void TProdOrdWrappedTextDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const
 {

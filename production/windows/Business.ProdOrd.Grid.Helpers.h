@@ -7,40 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-class QLabel;
-class TDataSetGrid;
-
 // Pieces shared by the grids of the order editor's manufacturing structure.
-
-// Band captions above a grid's column header: each band spans the columns of its fields that show, and
-// disappears when none of them shows. The bands follow resizes, moves and scrolling. Made once per grid; it
-// puts itself between the grid's find panel and its view.
-class TProdOrdGridBands : public QWidget
-{
-    Q_OBJECT
-
-public:
-    struct TBand
-    {
-        QString Caption;
-        QStringList FieldNames;
-    };
-    TProdOrdGridBands(TDataSetGrid* AGrid, const QList<TBand>& ABands);
-
-    // The caption of a band while it shows; empty when it is hidden or unknown.
-    QString VisibleBandCaption(int ABand) const;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* AEvent) override;
-
-private:
-    void Relayout();
-
-    QPointer<TDataSetGrid> FGrid;
-    QList<TBand> FBands;
-    QList<QLabel*> FLabels;
-};
 
 // A text cell that wraps its words over the row's lines, whatever the view's own wrapping.
 class TProdOrdWrappedTextDelegate : public QStyledItemDelegate
@@ -54,27 +21,23 @@ protected:
     void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
 };
 
-// A column of percentages drawn as a progress bar (the bar stops at 0 and 100; the text keeps the value).
-class TProdOrdProgressDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
-};
-
-// A key column of a grid over a dataset (behind the grid's proxy): the name of the key from a pick list,
-// or the row's own name field for a key the list does not hold (a record made inactive after it was
-// chosen). Its drop-down offers the pick list's active rows only; a column that needs a job type opens no
-// editor on a row without one and offers the resources of the row's job type.
+// A key column of a grid over a dataset (behind any proxy of the grid): the name of the key from a pick
+// list, or the row's own name field for a key the list does not hold (a record made inactive after it was
+// chosen). Its drop-down offers the pick list's active rows (always, or only while the pick list is
+// filtered: the offer policy); a column that needs a job type opens no editor on a row without one and
+// offers the resources of the row's job type.
 class TProdOrdPickListDelegate : public TPickListDelegate
 {
     Q_OBJECT
 
 public:
+    enum class TOffer { ActiveRows, ActiveRowsWhileListFiltered };
+
     TProdOrdPickListDelegate(TDataSet* AList, TDataSet* ARows, const QString& ANameField, bool ANeedsJobType,
-                             QObject* AParent);
+                             QObject* AParent, TOffer AOffer = TOffer::ActiveRows);
+
+    // Whether the drop-down offers a row of the pick list (before the job-type rule).
+    bool Offers(const TRowView& AListRow) const;
 
     // The row of the dataset that a view's index shows (through any proxy), -1 when there is none.
     static int SourceRow(const QModelIndex& AIndex);
@@ -96,7 +59,5 @@ private:
     QPointer<TDataSet> FRows;
     QString FNameField;
     bool FNeedsJobType;
+    TOffer FOffer;
 };
-
-// Money as the grids show it ("R$ 1.234,50", "-R$ 3,00").
-QString ProdOrdMoneyText(double AValue);

@@ -1,5 +1,6 @@
 #include "Business.ProdOrd.ImportOperationMask.DialogForm.h"
 
+#include "Base.DataSetGrid.h"
 #include "Business.OperationMask.Dto.h"
 #include "Controller.MainDto.h"
 #include "Zo.Async.h"
@@ -51,24 +52,24 @@ TProdOrdImportOperationMaskDialogForm::TProdOrdImportOperationMaskDialogForm(con
     FMasks->SetLogChanges(false);
     FMasks->SetIndexFieldNames(QStringLiteral("Title"));
 
-    FGrid = new QTableView(LayoutGroupContent());
-    FGrid->setObjectName(QStringLiteral("grdMasks"));
-    FModel = new TDataSetTableModel(FMasks, FGrid);
-    FModel->SetColumns({{QStringLiteral("Title"), QString::fromUtf8("Título da máscara"), true}});
-    FGrid->setModel(FModel);
-    new TDataSetCursorSync(FModel, FGrid->selectionModel(), FGrid);
-    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FGrid->horizontalHeader()->setStretchLastSection(true);
-    FGrid->verticalHeader()->hide();
+    TDataSetGridOptions options;
+    options.Buttons = 0;
+    options.ShowInfo = false;
+    options.FindPanel = TDataSetGridOptions::TFindPanel::Hidden;
+    options.ReadOnly = true;
+    options.ViewObjectName = QStringLiteral("grdMasks");
+    FGrid = new TDataSetGrid(FMasks, {{QStringLiteral("Title"), QString::fromUtf8("Título da máscara"), true}}, options,
+                             LayoutGroupContent());
+    FGrid->setObjectName(QStringLiteral("grdMasksGrid"));
     layout->addWidget(FGrid, 1);
-    connect(FGrid, &QAbstractItemView::doubleClicked, this, [this] { acOkExecute(); });
+    connect(FGrid->View(), &QAbstractItemView::doubleClicked, this, [this] { acOkExecute(); });
 
     ActionList()->Connect(acOk(), [this] { acOkExecute(); });
     resize(560, 420);
     LoadMasks();
 }
+
+QTableView* TProdOrdImportOperationMaskDialogForm::grdMasks() const { return FGrid->View(); }
 
 void TProdOrdImportOperationMaskDialogForm::LoadMasks()
 {

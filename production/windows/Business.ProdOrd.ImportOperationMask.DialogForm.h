@@ -4,7 +4,7 @@
 
 class QLabel;
 class QTableView;
-class TDataSetTableModel;
+class TDataSetGrid;
 class TObjectDataSet;
 
 // "Importar operações da máscara": lists the active operation masks (read in a background task when the
@@ -26,7 +26,7 @@ public:
     QLabel* lblHeader() const { return FHeader; }
     QLabel* lblWarning() const { return FWarning; }
     TObjectDataSet* cdsMasks() const { return FMasks; }
-    QTableView* grdMasks() const { return FGrid; }
+    QTableView* grdMasks() const;
     // The list has been read (successfully or not).
     bool IsLoaded() const { return FLoaded; }
 
@@ -38,7 +38,6 @@ private:
     QLabel* FHeader = nullptr;
     QLabel* FWarning = nullptr;
     TObjectDataSet* FMasks = nullptr;
-    TDataSetTableModel* FModel = nullptr;
-    QTableView* FGrid = nullptr;
+    TDataSetGrid* FGrid = nullptr;
     bool FLoaded = false;
 };

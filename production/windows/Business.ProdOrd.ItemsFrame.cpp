@@ -1,6 +1,7 @@
 #include "Business.ProdOrd.ItemsFrame.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.GridDelegates.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
 
 #include <QHeaderView>
@@ -30,22 +31,19 @@ TProdOrdItemsFrame::TProdOrdItemsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSe
     FGrid->setObjectName(QStringLiteral("grdItems"));
     FGrid->SetCompactFindPanel(true);
     FGrid->SetStretchField(QStringLiteral("Title"));
-    FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), new TProdOrdProgressDelegate(FGrid));
+    FGrid->SetColumnDelegate(QStringLiteral("CompletionPercent"), TPercentBarDelegate::NewTwoDecimals(FGrid));
     // Rows of two lines, so that "Etapa" shows a step of two lines (or wrapped over two) whole; the other
     // columns keep one line each. Never lower than 26 pixels.
     FGrid->SetColumnDelegate(QStringLiteral("CurrentStep"), new TProdOrdWrappedTextDelegate(FGrid));
     QTableView* view = FGrid->View();
     view->setWordWrap(false);
     view->verticalHeader()->setDefaultSectionSize(std::max(26, 2 * view->fontMetrics().lineSpacing() + 6));
-    FBands = new TProdOrdGridBands(
-        FGrid,
-        {
-            {QStringLiteral("Item"),
-             {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")}},
-            {QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")}},
-            {QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")}},
-            {QString::fromUtf8("Situação atual"),
-             {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"), QStringLiteral("FinishedDateTime")}},
-        });
+    FGrid->AddBand(QStringLiteral("Item"),
+                   {QStringLiteral("QualifiedCode"), QStringLiteral("Title"), QStringLiteral("DrawingNumber")});
+    FGrid->AddBand(QStringLiteral("Quantidade"), {QStringLiteral("Quantity"), QStringLiteral("TotalQuantity")});
+    FGrid->AddBand(QStringLiteral("Possui"), {QStringLiteral("HasOperations"), QStringLiteral("HasCosts")});
+    FGrid->AddBand(
+        QString::fromUtf8("Situação atual"),
+        {QStringLiteral("CurrentStep"), QStringLiteral("CompletionPercent"), QStringLiteral("FinishedDateTime")});
     RootLayout()->addWidget(FGrid);
 }

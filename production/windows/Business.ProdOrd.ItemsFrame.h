@@ -6,9 +6,9 @@
 
 class TDataSet;
 class TDataSetGrid;
-class TProdOrdGridBands;
 
-// The items of a production order (the left side of "Estrutura para fabricação"): a grid in bands "Item"
+// The items of a production order (the left side of "Estrutura para fabricação"): a grid whose header
+// carries the bands "Item"
 // (number, title, drawing), "Quantidade" (per order unit and in total), "Possui" (operations, additional
 // costs) and "Situação atual" (step, completion, finishing date). The datasets are the editor's.
 class TProdOrdItemsFrame : public TBaseFrame
@@ -20,11 +20,9 @@ public:
     QString ClassName() const override { return QStringLiteral("TProdOrdItemsFrame"); }
 
     TDataSetGrid* grdItems() const { return FGrid; }
-    TProdOrdGridBands* Bands() const { return FBands; }
 
 private:
     QPointer<TDataSet> FProdOrd;
     QPointer<TDataSet> FItems;
     TDataSetGrid* FGrid = nullptr;
-    TProdOrdGridBands* FBands = nullptr;
 };

@@ -55,6 +55,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -131,6 +133,74 @@ QGroupBox* NewHostGroup(const QString& ATitle, const char* AName, QWidget* APare
     layout->addWidget(AHost, 1);
     return group;
 }
+
+// A page that keeps its panels side by side while it is wide enough for all of them at their least width,
+// else puts them one above the other, so that no panel is squeezed below what its captions need. It asks
+// for the width of the panels one above the other only: side by side they would widen its window beyond a
+// narrow main window (also while the page is a tab not shown, whose size is not kept up to date).
+class TSideBySidePage : public QWidget
+{
+public:
+    explicit TSideBySidePage(QWidget* AParent) : QWidget(AParent)
+    {
+        auto* rows = new QVBoxLayout(this);
+        FBox = new QBoxLayout(QBoxLayout::LeftToRight);
+        FBox->setObjectName(QStringLiteral("LayoutCostAndPrice"));
+        rows->addLayout(FBox);
+        rows->addStretch();
+    }
+
+    QBoxLayout* Box() const { return FBox; }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        const QMargins margins = layout()->contentsMargins();
+        return QSize(std::min(least.width(), Widest() + margins.left() + margins.right()), least.height());
+    }
+
+protected:
+    bool event(QEvent* AEvent) override
+    {
+        const bool result = QWidget::event(AEvent);
+        if (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show
+            || AEvent->type() == QEvent::LayoutRequest)
+            Arrange();
+        return result;
+    }
+
+private:
+    QList<QWidget*> Panels() const
+    {
+        QList<QWidget*> panels;
+        for (int i = 0; i < FBox->count(); ++i)
+            if (QWidget* panel = FBox->itemAt(i)->widget(); panel && !panel->isHidden())
+                panels.append(panel);
+        return panels;
+    }
+
+    int Widest() const
+    {
+        int widest = 0;
+        for (const QWidget* panel : Panels())
+            widest = std::max(widest, panel->minimumSizeHint().width());
+        return widest;
+    }
+
+    void Arrange()
+    {
+        const QList<QWidget*> panels = Panels();
+        const QMargins margins = layout()->contentsMargins();
+        int needed = std::max<int>(0, panels.size() - 1) * FBox->spacing() + margins.left() + margins.right();
+        for (const QWidget* panel : panels)
+            needed += panel->minimumSizeHint().width();
+        const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (FBox->direction() != direction)
+            FBox->setDirection(direction);
+    }
+
+    QBoxLayout* FBox;
+};
 
 } // namespace
 
@@ -426,14 +496,13 @@ void TProdOrdMainForm::BuildLayout()
     right->setSizes({420, 180});
     FTabs->addTab(FStructureTab, Str("Estrutura para fabricação"));
 
-    FCostTab = new QWidget(FTabs);
+    auto* costPage = new TSideBySidePage(FTabs);
+    FCostTab = costPage;
     FCostTab->setObjectName(QStringLiteral("tabCostAndPrice"));
-    auto* costColumns = new QVBoxLayout(FCostTab);
-    auto* costLayout = new QHBoxLayout();
-    costLayout->addWidget(NewHostGroup(QStringLiteral("Projetado"), "LayoutGroupExpected", FCostTab, FExpectedPanel));
-    costLayout->addWidget(NewHostGroup(QStringLiteral("Realizado"), "LayoutGroupRealized", FCostTab, FRealizedPanel));
-    costColumns->addLayout(costLayout);
-    costColumns->addStretch();
+    costPage->Box()->addWidget(
+        NewHostGroup(QStringLiteral("Projetado"), "LayoutGroupExpected", FCostTab, FExpectedPanel));
+    costPage->Box()->addWidget(
+        NewHostGroup(QStringLiteral("Realizado"), "LayoutGroupRealized", FCostTab, FRealizedPanel));
     FTabs->addTab(FCostTab, Str("Análise de custo e preço"));
     root->addWidget(FTabs, 1);
     connect(FTabs, &QTabWidget::currentChanged, this,

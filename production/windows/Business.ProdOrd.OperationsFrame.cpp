@@ -1,11 +1,11 @@
 #include "Business.ProdOrd.OperationsFrame.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.GridDelegates.h"
 #include "Business.GlobalData.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
-#include "Zo.Widgets.GridFooter.h"
 
 #include <QAction>
 #include <QCursor>
@@ -83,32 +83,30 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
     };
     FGrid->SetColumnDelegate(QStringLiteral("JobTypeId"), FJobTypeDelegate);
     FGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), FJobResourceDelegate);
-    FGrid->Model()->RowStyle = [](const TRowView& ARow, int ARole) -> QVariant {
-        if (ARole != Qt::FontRole)
-            return {};
-        if (!ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
-            && !ARow.AsBoolean(QStringLiteral("JobResourceInactive")))
-            return {};
-        QFont font;
-        font.setStrikeOut(true);
-        return font;
-    };
+    FGrid->SetStrikeOut([](const TRowView& ARow) {
+        return ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
+               || ARow.AsBoolean(QStringLiteral("JobResourceInactive"));
+    });
 
-    FBands = new TProdOrdGridBands(
-        FGrid, {
-                   {QString::fromUtf8("Operação"),
-                    {QStringLiteral("Sequence"), QStringLiteral("JobTypeId"), QStringLiteral("JobResourceId")}},
-                   {QStringLiteral("Tempo"),
-                    {QStringLiteral("SetupTimeFormatted"), QStringLiteral("UnitaryTimeFormatted"),
-                     QStringLiteral("TotalTimeFormatted"), QStringLiteral("TotalTimeWithSetupFormatted")}},
-                   {QStringLiteral("Detalhes"),
-                    {QStringLiteral("Commentary"), QStringLiteral("BatchTransfer"), QStringLiteral("Finished")}},
-                   {QStringLiteral("Valor de custo"),
-                    {QStringLiteral("CostPerHour"), QStringLiteral("UnitaryCost"), QStringLiteral("TotalCost")}},
-               });
+    FGrid->AddBand(QString::fromUtf8("Operação"),
+                   {QStringLiteral("Sequence"), QStringLiteral("JobTypeId"), QStringLiteral("JobResourceId")});
+    FGrid->AddBand(QStringLiteral("Tempo"),
+                   {QStringLiteral("SetupTimeFormatted"), QStringLiteral("UnitaryTimeFormatted"),
+                    QStringLiteral("TotalTimeFormatted"), QStringLiteral("TotalTimeWithSetupFormatted")});
+    FGrid->AddBand(QStringLiteral("Detalhes"),
+                   {QStringLiteral("Commentary"), QStringLiteral("BatchTransfer"), QStringLiteral("Finished")});
+    FGrid->AddBand(QStringLiteral("Valor de custo"),
+                   {QStringLiteral("CostPerHour"), QStringLiteral("UnitaryCost"), QStringLiteral("TotalCost")});
+    // The footer: each time text over the sum of its seconds, the money columns (for who sees them).
+    for (const auto& [text, seconds] : TimeSumFields)
+        FGrid->SetSummary(
+            QLatin1String(text), [](const QVariant& ASum) { return SecondsToTimeText(VariantToIntDef(ASum, 0)); },
+            QLatin1String(seconds));
+    if (FCostColumnsVisible)
+        for (const char* field : CostSumFields)
+            FGrid->SetSummary(QLatin1String(field),
+                              [](const QVariant& ASum) { return TCurrencyDelegate::FormatMoney(ASum.toDouble()); });
     RootLayout()->addWidget(FGrid, 1);
-    FFooter = new TGridFooter(FGrid->View(), this);
-    RootLayout()->addWidget(FFooter);
 
     FMenu = new QMenu(this);
     FMenu->setObjectName(QStringLiteral("popOperations"));
@@ -130,27 +128,16 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
                        std::move(AReopenOperation));
     connect(FMenu, &QMenu::aboutToShow, this, &TProdOrdOperationsFrame::UpdateMenuState);
 
-    FMenuButton = new QToolButton(FGrid);
-    FMenuButton->setObjectName(QStringLiteral("btOperationsMenu"));
-    FMenuButton->setText(QString::fromUtf8("Operações"));
-    FMenuButton->setToolTip(QString::fromUtf8("Importar, exportar e reabrir operações"));
-    FMenuButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    FMenuButton->setAutoRaise(true);
-    FMenuButton->setFocusPolicy(Qt::NoFocus);
-    connect(FMenuButton, &QToolButton::clicked, this, [this] { FMenu->popup(QCursor::pos()); });
-    if (QWidget* navigator = FGrid->findChild<QWidget*>(QStringLiteral("Navigator")))
-        if (auto* layout = qobject_cast<QHBoxLayout*>(navigator->layout()))
-            layout->insertWidget(layout->count() - 2, FMenuButton);
+    // The navigator's one extra button opens the menu at the mouse, as a right click in the rows does.
+    FMenuButton = FGrid->AddCustomButton(style()->standardIcon(QStyle::SP_FileDialogListView),
+                                         QString::fromUtf8("Importar, exportar e reabrir operações"),
+                                         QStringLiteral("btOperationsMenu"));
+    FMenuButton->defaultAction()->setText(QString::fromUtf8("Operações"));
+    connect(FMenuButton->defaultAction(), &QAction::triggered, this, [this] { FMenu->popup(QCursor::pos()); });
     FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGrid->View(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { FMenu->popup(FGrid->View()->viewport()->mapToGlobal(APos)); });
 
-    for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})
-        connect(AOperationDataSet, signal, this, &TProdOrdOperationsFrame::UpdateFooter);
-    connect(AOperationDataSet, &TDataSet::RowInserted, this, &TProdOrdOperationsFrame::UpdateFooter);
-    connect(AOperationDataSet, &TDataSet::RowRemoved, this, &TProdOrdOperationsFrame::UpdateFooter);
-    connect(AOperationDataSet, &TDataSet::RowChanged, this, &TProdOrdOperationsFrame::UpdateFooter);
-    connect(AOperationDataSet, &TDataSet::StateChanged, this, &TProdOrdOperationsFrame::UpdateFooter);
     UpdateMenuState();
 }
 
@@ -189,31 +176,6 @@ void TProdOrdOperationsFrame::UpdateMenuState()
     FReopen->setEnabled(state.Reopen);
 }
 
-QString TProdOrdOperationsFrame::FooterText(const QString& AFieldName) const
-{
-    const int column = FGrid->ColumnOf(AFieldName);
-    return column < 0 ? QString() : FFooter->Text(column);
-}
+QString TProdOrdOperationsFrame::FooterText(const QString& AFieldName) const { return FGrid->SummaryText(AFieldName); }
 
-void TProdOrdOperationsFrame::UpdateFooter()
-{
-    if (!FOperations)
-        return;
-    qint64 seconds[4] = {0, 0, 0, 0};
-    double costs[3] = {0.0, 0.0, 0.0};
-    if (FOperations->Active()) {
-        for (int i = 0; i < FOperations->RecordCount(); ++i) {
-            const TRowView row = FOperations->RowAt(i);
-            for (int s = 0; s < 4; ++s)
-                seconds[s] += row.AsLargeInt(QLatin1String(TimeSumFields[s][1]));
-            for (int c = 0; c < 3; ++c)
-                costs[c] += row.AsFloat(QLatin1String(CostSumFields[c]));
-        }
-    }
-    for (int s = 0; s < 4; ++s)
-        FFooter->SetText(FGrid->ColumnOf(QLatin1String(TimeSumFields[s][0])),
-                         SecondsToTimeText(VariantToIntDef(QVariant(seconds[s]), 0)));
-    for (int c = 0; c < 3; ++c)
-        FFooter->SetText(FGrid->ColumnOf(QLatin1String(CostSumFields[c])),
-                         FCostColumnsVisible ? ProdOrdMoneyText(costs[c]) : QString());
-}
+TGridFooter* TProdOrdOperationsFrame::Footer() const { return FGrid->Footer(); }

@@ -12,14 +12,13 @@ class QMenu;
 class QToolButton;
 class TDataSetGrid;
 class TGridFooter;
-class TProdOrdGridBands;
 class TProdOrdPickListDelegate;
 
-// The operations of the selected order item (the routing): a grid in bands "Operação" (sequence, job type,
+// The operations of the selected order item (the routing): a grid whose header carries the bands "Operação" (sequence, job type,
 // job resource), "Tempo" (setup and unitary time as texts, the totals), "Detalhes" (remarks, batch
 // transfer, finished) and "Valor de custo" (per hour, unitary, total), with the footer sums, and the
 // operations menu (import a mask, export the operations as a mask, reopen the selected operation), opened
-// from the grid or from the navigator's menu button.
+// from the grid or from the navigator's custom button.
 //
 // Rules that are easy to miss:
 // - The resource cell opens only on a row with a job type and offers the resources of that job type;
@@ -57,12 +56,10 @@ public:
 
     // The footer's texts, by field name of the column under which they stand.
     QString FooterText(const QString& AFieldName) const;
-    void UpdateFooter();
     bool CostColumnsVisible() const { return FCostColumnsVisible; }
 
     TDataSetGrid* grdOperations() const { return FGrid; }
-    TProdOrdGridBands* Bands() const { return FBands; }
-    TGridFooter* Footer() const { return FFooter; }
+    TGridFooter* Footer() const;
     QMenu* popOperations() const { return FMenu; }
     QToolButton* btOperationsMenu() const { return FMenuButton; }
     QAction* acImportOperations() const { return FImport; }
@@ -76,8 +73,6 @@ private:
     QPointer<TDataSet> FItems;
     QPointer<TDataSet> FOperations;
     TDataSetGrid* FGrid = nullptr;
-    TProdOrdGridBands* FBands = nullptr;
-    TGridFooter* FFooter = nullptr;
     QMenu* FMenu = nullptr;
     QToolButton* FMenuButton = nullptr;
     QAction* FImport = nullptr;

@@ -1,5 +1,7 @@
 #include "Business.ProdOrd.SearchForm.h"
 
+#include "Base.DataSetGrid.h"
+
 #include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Search.Dto.h"
 #include "Controller.ProdOrd.h"
@@ -101,9 +103,8 @@ void TProdOrdSearchForm::FormCreate()
     ctSelectInactiveRecords()->hide();
     // The order number is the record's Id, which the base keeps hidden.
     odsRecords()->FieldByName(QStringLiteral("Id")).SetDisplayLabel(QString::fromUtf8("Nº da OP"));
-    grdRecords()->setColumnHidden(GridModel()->ColumnOfField(QStringLiteral("Id")), false);
-    grdRecords()->setItemDelegateForColumn(GridModel()->ColumnOfField(QStringLiteral("Status")),
-                                           new TProdOrdStatusDelegate(grdRecords()));
+    Grid()->SetColumnHidden(QStringLiteral("Id"), false);
+    Grid()->SetColumnDelegate(QStringLiteral("Status"), new TProdOrdStatusDelegate(grdRecords()));
     grdRecords()->verticalHeader()->setDefaultSectionSize(40);
     grdRecords()->horizontalHeader()->setFixedHeight(50);
     grdRecords()->setIconSize(QSize(16, 16));

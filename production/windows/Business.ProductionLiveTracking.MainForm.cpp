@@ -1,5 +1,7 @@
 #include "Business.ProductionLiveTracking.MainForm.h"
 
+#include "Base.DataSetGrid.h"
+
 #include "Business.ProdOrdItem.Functions.h"
 #include "Controller.ProductionLiveTracking.h"
 #include "Zo.Async.h"
@@ -351,10 +353,7 @@ TProductionLiveTrackingMainForm::TProductionLiveTrackingMainForm(QWidget* AOwner
     FProxy = new TTokenFilterModel(this);
     FProxy->setSourceModel(FModel);
 
-    FFind = new QLineEdit(MainLayoutControl());
-    FFind->setObjectName(QStringLiteral("FindPanel"));
-    FFind->setPlaceholderText(QStringLiteral("Pesquisar..."));
-    FFind->setClearButtonEnabled(true);
+    FFind = TDataSetGrid::NewFindPanel(MainLayoutControl());
     connect(FFind, &QLineEdit::textChanged, this,
             [this](const QString& AText) { static_cast<TTokenFilterModel*>(FProxy)->SetTokens(AText); });
 
@@ -507,5 +506,5 @@ void TProductionLiveTrackingMainForm::UpdateInfoPanel()
 {
     const int count = FProxy->rowCount();
     const QModelIndex index = FView->currentIndex();
-    FInfo->setText(QStringLiteral("Registro %1 de %2").arg(index.isValid() ? index.row() + 1 : 0).arg(count));
+    FInfo->setText(TDataSetGridOptions::DefaultInfoText(true, index.isValid() ? index.row() + 1 : 0, count));
 }

@@ -1,6 +1,7 @@
 #include "Business.ProductionManagement.MainForm.h"
 
 #include "Business.GlobalData.h"
+#include "Base.GridDelegates.h"
 #include "Business.Management.Grid.h"
 #include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.MainForm.h"
@@ -290,9 +291,10 @@ void TProductionManagementMainForm::BuildLayout()
             grid->SetSummary(field, &TProductionManagementMainForm::CostSumText);
         grid->View()->setIconSize(QSize(16, 16));
     }
-    FProdOrdGrid->SetColumnDelegate(QStringLiteral("ProdOrdCompletionPercent"), new TPercentBarDelegate(FProdOrdGrid));
+    FProdOrdGrid->SetColumnDelegate(QStringLiteral("ProdOrdCompletionPercent"),
+                                    TPercentBarDelegate::NewShortest(FProdOrdGrid));
     FProdOrdItemGrid->SetColumnDelegate(QStringLiteral("ProdOrdItemCompletionPercent"),
-                                        new TPercentBarDelegate(FProdOrdItemGrid));
+                                        TPercentBarDelegate::NewShortest(FProdOrdItemGrid));
     FProdOrdGrid->SetColumnWidth(QStringLiteral("ProdOrdCompletionPercent"), 110);
     FProdOrdItemGrid->SetColumnWidth(QStringLiteral("ProdOrdItemCompletionPercent"), 110);
     FTabs->addTab(FProdOrdGrid, QString::fromUtf8("Ordens de produção"));

@@ -177,7 +177,12 @@ void TTimesheetManagementMainForm::BuildLayout()
 
     auto* filters = new QGroupBox(QStringLiteral("Filtros"), MainLayoutControl());
     filters->setObjectName(QStringLiteral("LayoutGroupFilters"));
-    auto* grid = new QGridLayout(filters);
+    // Two lines of filters, so that each keeps room for its caption and value on a narrow main window.
+    auto* lines = new QVBoxLayout(filters);
+    auto* period = new QGridLayout();
+    auto* order = new QGridLayout();
+    lines->addLayout(period);
+    lines->addLayout(order);
     FStartDate = NewDateEdit(filters, QStringLiteral("edtStartDate"));
     FEndDate = NewDateEdit(filters, QStringLiteral("edtEndDate"));
     FEmployee = NewFilterCombo(filters, QStringLiteral("cbxEmployee"));
@@ -193,20 +198,24 @@ void TTimesheetManagementMainForm::BuildLayout()
         link->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
     }
 
-    const int column = TManagementFilters::AddCaptioned(grid, filters,
+    TManagementFilters::AddCaptioned(period, filters,
+                                     {
+                                         {QStringLiteral("Data inicial"), FStartDate},
+                                         {QStringLiteral("Data final"), FEndDate},
+                                         {QStringLiteral("Operador"), FEmployee},
+                                         {QStringLiteral("Recurso"), FJobResource},
+                                         {QString::fromUtf8("Tipo de serviço"), FJobType},
+                                     });
+    for (int stretch = 2; stretch < 5; ++stretch)
+        period->setColumnStretch(stretch, 2);
+    const int column = TManagementFilters::AddCaptioned(order, filters,
                                                         {
-                                                            {QStringLiteral("Data inicial"), FStartDate},
-                                                            {QStringLiteral("Data final"), FEndDate},
-                                                            {QStringLiteral("Operador"), FEmployee},
-                                                            {QStringLiteral("Recurso"), FJobResource},
-                                                            {QString::fromUtf8("Tipo de serviço"), FJobType},
                                                             {QStringLiteral("Motivo de parada"), FJobDowntime},
                                                             {QStringLiteral("Id da ordem"), FProdOrdId},
                                                             {QString::fromUtf8("Título da ordem"), FProdOrdTitle},
                                                         });
-    for (int stretch = 2; stretch < 6; ++stretch)
-        grid->setColumnStretch(stretch, 2);
-    grid->setColumnStretch(7, 3);
+    order->setColumnStretch(0, 2);
+    order->setColumnStretch(2, 4);
 
     FLoad = ActionList()->AddAction(
         QStringLiteral("Carregar apontamentos"), [this] { acLoadExecute(); }, QStringLiteral("acLoad"));
@@ -214,7 +223,7 @@ void TTimesheetManagementMainForm::BuildLayout()
     load->setObjectName(QStringLiteral("btLoad"));
     load->setText(FLoad->text());
     connect(load, &QPushButton::clicked, FLoad, &QAction::trigger);
-    grid->addWidget(load, 1, column);
+    order->addWidget(load, 1, column);
     root->addWidget(filters);
 
     auto* legend = new QWidget(MainLayoutControl());

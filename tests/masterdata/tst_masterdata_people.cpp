@@ -20,7 +20,7 @@
 #include "Business.Shift.ScheduleFrame.h"
 #include "Business.Shift.SearchForm.h"
 #include "Business.Shift.Utils.h"
-#include "MasterData.Grid.h"
+#include "Base.DataSetGrid.h"
 #include "MasterData.Model.Registration.h"
 #include "MasterData.Windows.Registration.h"
 #include "TestSupport.DomainClient.h"
@@ -757,7 +757,7 @@ private slots:
         QVERIFY(Settle([&] { return !form->IsLocked() && !form->odsMaster()->IsEmpty(); }));
         // Midnight loads as an empty time and shows as 00:00, first by start time.
         QCOMPARE(Intervals(form->odsSchedule(0)), QStringLiteral("null-03:30 04:00-06:00"));
-        TMasterDataGrid* grid = form->frmSchedule(0)->grdSchedules();
+        TDataSetGrid* grid = form->frmSchedule(0)->grdSchedules();
         QCOMPARE(grid->View()->model()->index(0, 0).data().toString(), QStringLiteral("00:00"));
         QCOMPARE(form->ctEfficiency()->text(), QStringLiteral("85"));
 

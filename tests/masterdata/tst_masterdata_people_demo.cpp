@@ -12,7 +12,7 @@
 #include "Business.Shift.MainForm.h"
 #include "Business.Shift.ScheduleFrame.h"
 #include "Business.Shift.SearchForm.h"
-#include "MasterData.Grid.h"
+#include "Base.DataSetGrid.h"
 #include "MasterData.Model.Registration.h"
 #include "MasterData.Windows.Registration.h"
 #include "TestSupport.DomainClient.h"

@@ -2,6 +2,7 @@
 // and costs saved as change sets and read back, edits under several items, the status actions, the expected
 // and realized cost, the calculated fields, the operations menu (mask import and export, reopen) and the
 // cost right.
+#include "Base.BandedHeader.h"
 #include "Base.DataSetGrid.h"
 #include "Business.GlobalData.h"
 #include "Business.OperationMask.Dto.h"
@@ -936,7 +937,7 @@ private slots:
         TDataSetGrid* grid = form->OperationsFrame()->grdOperations();
         for (const char* field : {"CostPerHour", "UnitaryCost", "TotalCost"})
             QCOMPARE(grid->View()->isColumnHidden(grid->ColumnOf(QLatin1String(field))), !managesCosts);
-        QCOMPARE(form->OperationsFrame()->Bands()->VisibleBandCaption(3).isEmpty(), !managesCosts);
+        QCOMPARE(form->OperationsFrame()->grdOperations()->Header()->IsBandVisible(3), managesCosts);
         QCOMPARE(form->OperationsFrame()->FooterText("TotalCost").isEmpty(), !managesCosts);
         QCOMPARE(form->OperationsFrame()->FooterText("SetupTimeFormatted"), QStringLiteral("00:31:40"));
     }
