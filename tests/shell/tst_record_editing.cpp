@@ -283,11 +283,11 @@ private slots:
             }
             QVERIFY(TUiDriver::Tab());
         }
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         FServer->ClearRequests();
         QVERIFY(ClickTool(form, QStringLiteral("btSave")));
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
         QCOMPARE(puts.size(), 1);

@@ -2,6 +2,31 @@
 #include "Zo.DataSet.Model.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+
+namespace {
+
+// The pick list's box, which tells whether the entry it has just made current came from keys typed into it
+// while closed (it finds the entry that begins with what was typed, or the next one for an arrow key).
+class TPickListComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    bool Typing() const { return FTyping; }
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override
+    {
+        FTyping = true;
+        QComboBox::keyPressEvent(AEvent);
+        FTyping = false;
+    }
+
+private:
+    bool FTyping = false;
+};
+
+} // namespace
 
 TPickListDelegate::TPickListDelegate(TDataSet* AList, const QString& AKeyField, const QString& ADisplayField,
                                      QObject* AParent)
@@ -20,7 +45,7 @@ QString TPickListDelegate::DisplayOf(const QVariant& AKey) const
 
 QWidget* TPickListDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex& AIndex) const
 {
-    auto* combo = new QComboBox(AParent);
+    auto* combo = new TPickListComboBox(AParent);
     if (FAllowEmpty)
         combo->addItem(QString(), QVariant());
     if (FList && FList->Active()) {
@@ -32,8 +57,13 @@ QWidget* TPickListDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
             combo->addItem(row.AsString(FDisplayField), row.Value(FKeyField));
         }
     }
-    connect(combo, &QComboBox::activated, this,
-            [this, combo] { emit const_cast<TPickListDelegate*>(this)->commitData(combo); });
+    // An entry chosen from the open list is taken at once. One found by typing waits for the editor to close
+    // (Tab, Enter, a click elsewhere): taken at once, it would end the edit under the keys still coming (a
+    // row posted on its choice moves, and its editor goes).
+    connect(combo, &QComboBox::activated, this, [this, combo] {
+        if (!combo->Typing())
+            emit const_cast<TPickListDelegate*>(this)->commitData(combo);
+    });
     return combo;
 }
 
