@@ -168,6 +168,9 @@ protected:
 
     void CleanupTest()
     {
+        // Background steps of the windows (pick lists, lookups) end before the windows and the server go: one
+        // still running at the end of the program would leave its last step behind.
+        (void)Settle([] { return TAsyncThread::RunningCount() == 0; });
         TWindowTestBase::cleanup();
         ClearGlobalData();
         TDialogsSnackbar::HideShared();
