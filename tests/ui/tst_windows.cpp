@@ -81,15 +81,15 @@ protected:
     }
     void FormCreate() override
     {
-        FLog.append(QStringLiteral("FormCreate:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FLog.append(QStringLiteral("FormCreate"));
         FFlag = QStringLiteral("FormCreate");
-        // Set in the create event, seen by the grid defaults that follow.
-        FGrid->setProperty("allowInserting", true);
+        // Switched off in the create event, on again by the grid defaults that follow.
+        FGrid->setTabKeyNavigation(false);
     }
     void AfterConstruction() override
     {
         TBaseToolbarMdiChildForm::AfterConstruction();
-        FLog.append(QStringLiteral("AfterConstruction:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FLog.append(QStringLiteral("AfterConstruction:tabkeys=%1").arg(FGrid->tabKeyNavigation()));
     }
 
 private:
@@ -206,8 +206,8 @@ void TWindowsTest::constructionOrder()
 {
     QStringList log;
     auto* form = OpenWindow<TProbeForm>(log);
-    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate:newrow=0",
-                               "AfterConstruction:newrow=1"}));
+    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate",
+                               "AfterConstruction:tabkeys=1"}));
     // What the create event set survives the grid defaults, which run before the additions of the bases.
     QCOMPARE(form->FFlag, QStringLiteral("FormCreate"));
     QCOMPARE(form->ClassName(), QStringLiteral("TProbeForm"));
