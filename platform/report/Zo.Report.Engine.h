@@ -20,14 +20,20 @@ class TReportDesigner;
 struct TReportLimits
 {
     int MaxPages = 5000;
-    qint64 MaxPictureBytes = qint64(16) << 20;         // bytes of one picture (embedded or from a field)
-    int MaxImageSide = 10000;                          // pixels of a decoded picture's width or height
-    qint64 MaxImagePixels = 40'000'000;                // pixels of one decoded picture
-    qint64 MaxExpressionSteps = 100'000;               // steps of one expression evaluation
+    qint64 MaxPictureBytes = qint64(16) << 20; // bytes of one picture (embedded or from a field)
+    int MaxImageSide = 10000;                  // pixels of a decoded picture's width or height
+    qint64 MaxImagePixels = 40'000'000;        // pixels of one decoded picture
+    qint64 MaxExpressionSteps = 100'000;       // steps of one expression evaluation
+    // Steps of all expression evaluations of one preparation; a routine's string arguments and result cost
+    // a step per ExpressionCharactersPerStep characters, so that few expressions over long texts count too.
+    qint64 MaxExpressionWork = 5'000'000;
+    qint64 ExpressionCharactersPerStep = 64;
     qint64 MaxDecodedPictureBytes = qint64(512) << 20; // bytes of all pictures decoded for one preparation
     int MaxItemsPerPage = 20000;                       // drawn items of one page
+    qint64 MaxItems = 500'000;                         // drawn items of all pages
     double MinBandHeight = 1.0;                        // mm a band with objects takes at least on its page
     int MaxTextLength = 1'000'000;                     // characters of one text object's value
+    qint64 MaxTextCharacters = 50'000'000;             // characters of all the texts the pages hold
     TReportTemplateLimits Template;
 };
 
@@ -72,8 +78,8 @@ public:
 
     // Prepares the pages (clearing earlier ones). Bound datasets are back on their rows afterwards.
     void PrepareReport();
-    // Told while a preparation runs (on its thread): the pages made so far, at each new page and after
-    // every 100 bands; a hook that raises ends the preparation with its error (that is how it is
+    // Told while a preparation runs (on its thread): the pages made so far, at each new page, after
+    // every 100 bands and after expression work of some thousand steps; a hook that raises ends the preparation with its error (that is how it is
     // cancelled). OnPrepareEnd runs once afterwards, whether the preparation ended well or not.
     std::function<void(int APages)> OnPrepareProgress;
     std::function<void()> OnPrepareEnd;

@@ -3,6 +3,7 @@
 #include "Zo.DataSet.h"
 #include "Zo.Script.Engine.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -65,12 +66,17 @@ std::vector<TPart> SplitText(const QString& AText)
 } // namespace
 
 TReportEvaluator::TReportEvaluator(const std::vector<TReportDataSource>& ASources, const TReportSystemValues& AValues,
-                                   qint64 AMaxSteps)
-    : FSources(ASources), FValues(AValues), FEngine(std::make_unique<TScriptEngine>())
+                                   qint64 AMaxSteps, qint64 AMaxWork, qint64 ACharactersPerStep)
+    : FSources(ASources),
+      FValues(AValues),
+      FEngine(std::make_unique<TScriptEngine>()),
+      FMaxSteps(AMaxSteps),
+      FMaxWork(AMaxWork)
 {
     FEngine->Limits().MaxSteps = AMaxSteps;
     FEngine->Limits().MaxCallDepth = 50;
     FEngine->Limits().MaxStringLength = 1 << 20;
+    FEngine->Limits().CharactersPerStep = ACharactersPerStep;
 }
 
 TReportEvaluator::~TReportEvaluator() = default;
@@ -231,12 +237,27 @@ TScriptVariant TReportEvaluator::ValueOf(const TSegment& S)
     Compile();
     FCurrentScript = S.Script;
     FResult = TScriptVariant();
+    // The evaluation may take what is left of the preparation's work, up to its own bound.
+    const auto workExceeded = [this] {
+        return EReportError(
+            u"As expressões do relatório passam do limite de trabalho de uma preparação (%1 passos)."_s.arg(
+                QLocale(QLocale::Portuguese, QLocale::Brazil).toString(FMaxWork)));
+    };
+    const qint64 left = FMaxWork - FWorkDone;
+    if (FMaxWork > 0 && left <= 0)
+        throw workExceeded();
+    const bool boundByWork = FMaxWork > 0 && (FMaxSteps <= 0 || left < FMaxSteps);
+    FEngine->Limits().MaxSteps = boundByWork ? left : FMaxSteps;
     try {
         FEngine->Execute();
     } catch (const EScriptError& e) {
+        FWorkDone += FEngine->StepsTaken();
+        if (boundByWork && e.Kind() == EScriptError::TKind::Aborted && FWorkDone >= FMaxWork)
+            throw workExceeded();
         throw EReportError(u"Erro na expressão \"%1\" do objeto %2: %3"_s.arg(FScripts[S.Script].left(80),
                                                                               FScriptObjects[S.Script], e.Message()));
     }
+    FWorkDone += FEngine->StepsTaken();
     return FResult;
 }
 

@@ -34,8 +34,10 @@ struct TReportSystemValues
 class TReportEvaluator
 {
 public:
+    // AMaxSteps bounds one evaluation, AMaxWork all of them together (0: no bound); a routine's string
+    // arguments and result cost a step per ACharactersPerStep characters (0: nothing).
     TReportEvaluator(const std::vector<TReportDataSource>& ASources, const TReportSystemValues& AValues,
-                     qint64 AMaxSteps);
+                     qint64 AMaxSteps, qint64 AMaxWork = 0, qint64 ACharactersPerStep = 0);
     ~TReportEvaluator();
     TReportEvaluator(const TReportEvaluator&) = delete;
     TReportEvaluator& operator=(const TReportEvaluator&) = delete;
@@ -54,6 +56,9 @@ public:
     };
     TResult EvaluateText(int AHandle, const QString& ADisplayFormat);
     TScriptVariant EvaluateValue(int AHandle);
+
+    // The steps the evaluations took so far.
+    qint64 WorkDone() const { return FWorkDone; }
 
     TDataSet* FindDataSet(const QString& AAlias) const;
     // "alias.Field", or null.
@@ -92,4 +97,7 @@ private:
     TScriptVariant FResult;
     bool FUsesTotalPages = false;
     bool FCompiled = false;
+    qint64 FMaxSteps = 0;
+    qint64 FMaxWork = 0;
+    qint64 FWorkDone = 0;
 };

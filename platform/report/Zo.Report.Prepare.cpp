@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +40,8 @@ public:
         : FTemplate(ATemplate),
           FLimits(ALimits),
           FDocument(ADocument),
-          FEval(ASources, FValues, ALimits.MaxExpressionSteps),
+          FEval(ASources, FValues, ALimits.MaxExpressionSteps, ALimits.MaxExpressionWork,
+                ALimits.ExpressionCharactersPerStep),
           FProgress(AProgress)
     {}
 
@@ -69,6 +71,8 @@ private:
         FDecodedBytes = 0;
         for (const auto& [object, picture] : FPictures)
             FDecodedBytes += picture.sizeInBytes();
+        FItems = 0;
+        FTextCharacters = 0;
         FValues.Page = 0;
         FValues.Line = 0;
         FHeader = FTemplate.FindBand(TReportBandType::PageHeader);
@@ -184,6 +188,9 @@ private:
         if (page.Items.size() + ALayout.Items.size() > static_cast<size_t>(FLimits.MaxItemsPerPage))
             throw EReportError(u"A página %1 do relatório excede o limite de %2 objetos."_s.arg(FDocument.PageCount())
                                    .arg(FLimits.MaxItemsPerPage));
+        FItems += static_cast<qint64>(ALayout.Items.size());
+        if (FItems > FLimits.MaxItems)
+            throw EReportError(u"O relatório excede o limite de %1 objetos."_s.arg(Number(FLimits.MaxItems)));
         const QPointF offset(FTemplate.Page.LeftMargin, FY);
         for (TReportPrimitive& i : ALayout.Items) {
             i.Rect.translate(offset);
@@ -211,29 +218,48 @@ private:
         return it->second;
     }
 
-    // Breaks a text into the lines of a box AWidth mm wide; each line with its natural width in mm.
+    // Breaks a text into the lines of a box AWidth mm wide; each line with its natural width in mm. Only
+    // what the box can show is laid out: at most AMaxLines lines, and no more characters a line than a
+    // line of characters a quarter of the font's average width would hold (a long text would otherwise
+    // be shaped whole, over and over).
     std::vector<std::pair<QString, double>> BreakLines(const QString& AText, const TFontInfo& AFont, double AWidth,
-                                                       bool AWordWrap)
+                                                       bool AWordWrap, int AMaxLines)
     {
         std::vector<std::pair<QString, double>> lines;
         if (AText.isEmpty())
             return lines;
         const double widthRef = TReportRenderer::MmToRef(std::max(0.0, AWidth));
+        const qsizetype perLine =
+            static_cast<qsizetype>(widthRef / std::max(0.25, AFont.Metrics.averageCharWidth() / 4)) + 1;
+        const int maxLines = std::clamp(AMaxLines, 1, MaxLinesPerText);
         if (!AText.contains(u'\n') && !AText.contains(u'\r')) {
-            const double w = AFont.Metrics.horizontalAdvance(AText);
-            if (!AWordWrap || w <= widthRef) {
-                lines.emplace_back(AText, TReportRenderer::RefToMm(w));
-                return lines;
+            if (!AWordWrap || AText.size() <= perLine) {
+                const QString shown = AText.left(perLine);
+                const double w = AFont.Metrics.horizontalAdvance(shown);
+                if (!AWordWrap || w <= widthRef) {
+                    lines.emplace_back(shown, TReportRenderer::RefToMm(w));
+                    return lines;
+                }
             }
         }
-        QString text = AText;
-        text.replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
+        QString text;
+        if (AWordWrap) {
+            text = AText.left(qsizetype(maxLines) * perLine);
+            text.replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
+        } else {
+            QStringList paragraphs = QString(AText).replace("\r\n"_L1, "\n"_L1).replace(u'\r', u'\n').split(u'\n');
+            if (paragraphs.size() > maxLines)
+                paragraphs.resize(maxLines);
+            for (QString& paragraph : paragraphs)
+                paragraph.truncate(perLine);
+            text = paragraphs.join(QChar::LineSeparator);
+        }
         QTextLayout layout(text, AFont.Font);
         QTextOption option;
         option.setWrapMode(AWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         layout.setTextOption(option);
         layout.beginLayout();
-        while (static_cast<int>(lines.size()) < MaxLinesPerText) {
+        while (static_cast<int>(lines.size()) < maxLines) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
@@ -292,9 +318,14 @@ private:
             case TReportObjectType::Text: {
                 p.Kind = TReportPrimitive::TKind::Text;
                 auto r = FEval.EvaluateText(FHandles.at(&o), o.DisplayFormat);
+                WorkDone();
                 if (r.Text.size() > FLimits.MaxTextLength)
                     throw EReportError(
                         u"O texto do objeto %1 excede %2 caracteres."_s.arg(o.Name).arg(FLimits.MaxTextLength));
+                FTextCharacters += r.Text.size();
+                if (FTextCharacters > FLimits.MaxTextCharacters)
+                    throw EReportError(u"Os textos do relatório passam de %1 caracteres (objeto %2)."_s.arg(
+                        Number(FLimits.MaxTextCharacters), o.Name));
                 p.Text = r.Text;
                 p.Value = r.Value;
                 p.DisplayFormat = o.DisplayFormat;
@@ -303,10 +334,15 @@ private:
                 p.Frame = o.Frame;
                 const TFontInfo& font = FontOf(o.Font);
                 const double inner = o.Bounds.width() - 2 * GapX;
-                auto lines = BreakLines(p.Text, font, inner, o.WordWrap);
+                const bool grows = o.CanGrow && AGrow && ABand.CanGrow;
+                const double tallest =
+                    grows ? std::max(o.Bounds.height(), AMaxHeight - o.Bounds.top()) : o.Bounds.height();
+                auto lines =
+                    BreakLines(p.Text, font, inner, o.WordWrap,
+                               static_cast<int>(std::min<double>(tallest / font.LineHeight + 2, MaxLinesPerText)));
                 const double needed = lines.size() * font.LineHeight + 2 * GapY;
-                if (o.CanGrow && AGrow && ABand.CanGrow && needed > p.Rect.height())
-                    p.Rect.setHeight(std::min(needed, std::max(o.Bounds.height(), AMaxHeight - o.Bounds.top())));
+                if (grows && needed > p.Rect.height())
+                    p.Rect.setHeight(std::min(needed, tallest));
                 const int fit = std::max(1, static_cast<int>((p.Rect.height() - 2 * GapY + Epsilon) / font.LineHeight));
                 if (static_cast<int>(lines.size()) > fit)
                     lines.resize(static_cast<size_t>(fit));
@@ -368,6 +404,7 @@ private:
             case TReportObjectType::CheckBox: {
                 p.Kind = TReportPrimitive::TKind::CheckBox;
                 const TScriptVariant v = FEval.EvaluateValue(FHandles.at(&o));
+                WorkDone();
                 try {
                     p.Checked = !v.IsNull() && !v.IsUnassigned() && v.AsBoolean();
                 } catch (const EScriptError&) {
@@ -390,6 +427,19 @@ private:
         return out;
     }
 
+    // Tells the progress after expression work of some thousand steps, so that a band of costly
+    // expressions can be cancelled too.
+    void WorkDone()
+    {
+        constexpr qint64 WorkPerProgress = 20'000;
+        if (FProgress && FEval.WorkDone() - FWorkAtProgress >= WorkPerProgress) {
+            FWorkAtProgress = FEval.WorkDone();
+            FProgress(FDocument.PageCount());
+        }
+    }
+
+    static QString Number(qint64 AValue) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(AValue); }
+
     const TReportTemplate& FTemplate;
     const TReportLimits& FLimits;
     TReportDocument& FDocument;
@@ -403,9 +453,12 @@ private:
     double FY = 0;
     double FBottom = 0;
     int FBandsOnPage = 0;
-    qint64 FDecodedBytes = 0; // of the pictures the pages hold, each embedded one once
+    qint64 FDecodedBytes = 0;   // of the pictures the pages hold, each embedded one once
+    qint64 FItems = 0;          // of the pages the pass made
+    qint64 FTextCharacters = 0; // of the texts those pages hold
     const std::function<void(int)>& FProgress;
     int FBandsSinceProgress = 0;
+    qint64 FWorkAtProgress = 0;
 };
 
 int Depth(TDataSet* ADataSet)

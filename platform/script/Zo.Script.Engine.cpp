@@ -472,6 +472,7 @@ void TScriptEngine::Execute()
     ctx.Cancelled = &FCancelled;
     ctx.MaxDepth = FLimits.MaxCallDepth > 0 ? FLimits.MaxCallDepth : std::numeric_limits<int>::max();
     ctx.MaxStringLength = FLimits.MaxStringLength;
+    ctx.CharactersPerStep = ctx.Budgeted ? FLimits.CharactersPerStep : 0;
     ctx.ArrayItems = std::make_shared<std::atomic<qint64>>(0);
     ctx.MaxArrayItems = FLimits.MaxArrayItems;
     ctx.StackLimit = ScriptStackLimit();

@@ -33,6 +33,13 @@ TScriptVariant CallHost(TRunContext& ACtx, const THostFunction& AHost, void* AIn
                      ACtx.TryDepth > 0};
     TScriptVariant result = AHost.Handler(call);
     ACtx.CheckString(result);
+    if (ACtx.CharactersPerStep > 0) {
+        qint64 characters = result.IsString() ? result.RawString().size() : 0;
+        for (size_t i = 0; i < n; ++i)
+            if (const TScriptVariant& a = argv[static_cast<qsizetype>(i)]; a.IsString())
+                characters += a.RawString().size();
+        ACtx.ChargeCharacters(characters);
+    }
     for (size_t i = 0; i < n; ++i)
         if (TScriptVariant* a = addr[static_cast<qsizetype>(i)]) {
             ACtx.CheckString(argv[static_cast<qsizetype>(i)]);

@@ -204,6 +204,7 @@ struct TRunContext
     int Depth = 0;
     int MaxDepth = 0;
     qint64 MaxStringLength = 0;
+    qint64 CharactersPerStep = 0; // see TScriptLimits
     // Items of the static arrays alive, shared with the arrays' storage so that an array freed after
     // the run still counts down.
     std::shared_ptr<std::atomic<qint64>> ArrayItems;
@@ -223,6 +224,12 @@ struct TRunContext
         if (Cancelled->load(std::memory_order_relaxed))
             AbortCancelled();
         if (--StepsLeft < 0)
+            AbortBudget();
+    }
+    // The work of a registered routine over strings of ACharacters characters in all.
+    void ChargeCharacters(qint64 ACharacters)
+    {
+        if (CharactersPerStep > 0 && (StepsLeft -= ACharacters / CharactersPerStep) < 0)
             AbortBudget();
     }
     [[noreturn]] void AbortCancelled();

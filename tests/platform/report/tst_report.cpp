@@ -256,22 +256,38 @@ private slots:
     }
 
     // What a hostile template can make is bounded by work and memory, not only by objects: the items of a
-    // page, the text of one object, the pictures decoded; each bound ends the preparation with its own
-    // message and leaves no pages.
+    // page and of the whole report, the text of one object and of all of them, the work of the expressions
+    // (a routine's long strings counted too), the pictures decoded; each bound ends the preparation with
+    // its own message and leaves no pages.
     void workAndMemoryBoundsEndWithClearErrors_data()
     {
         QTest::addColumn<QByteArray>("bands");
         QTest::addColumn<QString>("limit");
         QTest::addColumn<QString>("message");
-        QTest::newRow("items of a page") << QByteArray(
-            "[{\"type\":\"MasterData\",\"dataSet\":\"cdsRows\",\"height\":2,\"objects\":[{\"type\":"
-            "\"Text\",\"name\":\"Row\",\"width\":20,\"height\":2,\"text\":\"[Line]\"}]}]")
-                                         << "items"
+        const auto rowBand = [](const char* AText) {
+            return QByteArray("[{\"type\":\"MasterData\",\"dataSet\":\"cdsRows\",\"height\":2,\"objects\":[{\"type\":"
+                              "\"Text\",\"name\":\"Row\",\"width\":20,\"height\":2,\"text\":\"")
+                   + AText + "\"}]}]";
+        };
+        QTest::newRow("items of a page") << rowBand("[Line]") << "items"
                                          << QStringLiteral("A página 1 do relatório excede o limite de 50 objetos.");
+        // 100 rows of 80 mm over several pages: no page holds 50 items, the report does.
+        QTest::newRow("items of the report")
+            << QByteArray("[{\"type\":\"MasterData\",\"dataSet\":\"cdsRows\",\"height\":80,\"objects\":[{\"type\":"
+                          "\"Text\",\"name\":\"Row\",\"width\":20,\"height\":2,\"text\":\"[Line]\"}]}]")
+            << "report items" << QStringLiteral("O relatório excede o limite de 50 objetos.");
         QTest::newRow("text of an object")
             << QByteArray("[{\"type\":\"ReportTitle\",\"height\":5,\"objects\":[{\"type\":\"Text\",\"name\":\"Long\","
                           "\"width\":20,\"height\":5,\"text\":\"abcdefghijklmnop\"}]}]")
             << "text" << QStringLiteral("O texto do objeto Long excede 10 caracteres.");
+        QTest::newRow("texts of the report")
+            << rowBand("linha [Line]") << "report texts"
+            << QString::fromUtf8("Os textos do relatório passam de 100 caracteres (objeto Row).");
+        // Each row's expression is a few steps, and a string of 6,400 characters: 100 steps more.
+        QTest::newRow("work of the expressions")
+            << rowBand("[Length(StringOfChar('x', 6400))]") << "work"
+            << QString::fromUtf8(
+                   "As expressões do relatório passam do limite de trabalho de uma preparação (2.000 passos).");
     }
     void workAndMemoryBoundsEndWithClearErrors()
     {
@@ -291,8 +307,14 @@ private slots:
         engine.LoadFromBytes(MinimalTemplate(bands));
         if (limit == "items")
             engine.Limits().MaxItemsPerPage = 50;
-        else
+        else if (limit == "report items")
+            engine.Limits().MaxItems = 50;
+        else if (limit == "text")
             engine.Limits().MaxTextLength = 10;
+        else if (limit == "report texts")
+            engine.Limits().MaxTextCharacters = 100;
+        else
+            engine.Limits().MaxExpressionWork = 2000;
         try {
             engine.PrepareReport();
             QFAIL("the preparation went past its bound");
@@ -358,6 +380,33 @@ private slots:
         QCOMPARE(ends, 2);
         QCOMPARE(rows.RecNo(), 7);
         QVERIFY(!rows.ControlsDisabled());
+    }
+
+    // A band of costly expressions tells the progress while it is evaluated, so its cancel is not left
+    // until the band is done: the preparation ends at the told step with no pages.
+    void costlyExpressionsTellTheirProgress()
+    {
+        QByteArray objects;
+        for (int i = 0; i < 30; ++i)
+            objects += (i ? "," : "") + QByteArray("{\"type\":\"Text\",\"name\":\"Costly") + QByteArray::number(i)
+                       + "\",\"width\":20,\"height\":5,\"text\":\"[Length(StringOfChar('x', 500000))]\"}";
+        TReportEngine engine;
+        engine.LoadFromBytes(
+            MinimalTemplate("[{\"type\":\"ReportTitle\",\"height\":5,\"objects\":[" + objects + "]}]"));
+        int told = 0;
+        engine.OnPrepareProgress = [&](int) { ++told; };
+        engine.PrepareReport();
+        QCOMPARE(engine.Document().Pages.front().Items.size(), size_t(30));
+        QVERIFY2(told >= 10, qPrintable(QString::number(told)));
+
+        told = 0;
+        engine.OnPrepareProgress = [&](int) {
+            if (++told == 3)
+                throw EReportError(QStringLiteral("cancelled"));
+        };
+        QVERIFY_THROWS_EXCEPTION(EReportError, engine.PrepareReport());
+        QCOMPARE(told, 3);
+        QCOMPARE(engine.Document().PageCount(), 0);
     }
 
     // A band of no height that draws something still moves down the page: its rows reach later pages

@@ -510,6 +510,39 @@ private slots:
         QVERIFY(world.Log.isEmpty());
     }
 
+    // With a price on characters, the strings a registered routine takes and returns count against the
+    // step budget: a loop of few steps over long texts stops, the same loop without the price runs.
+    void charactersCountAgainstTheBudget_data()
+    {
+        QTest::addColumn<int>("charactersPerStep");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("no price") << 0 << false;
+        QTest::newRow("a step per 10 characters") << 10 << true;
+    }
+    void charactersCountAgainstTheBudget()
+    {
+        QFETCH(int, charactersPerStep);
+        QFETCH(bool, stops);
+        TWorld world;
+        world.Engine.Limits().MaxSteps = 1000;
+        world.Engine.Limits().CharactersPerStep = charactersPerStep;
+        QVERIFY2(world.Engine.Compile(QStringLiteral("var s: string;\n  i: Integer;\nbegin\n  for i := 1 to 20 do\n"
+                                                     "    s := StringOfChar('x', 5000);\n  Log(IntToStr(Length(s)));\n"
+                                                     "end.")),
+                 Why(world.Engine));
+        try {
+            world.Engine.Execute();
+            QVERIFY(!stops);
+            QCOMPARE(world.Log, QStringList{QStringLiteral("5000")});
+        } catch (const EScriptError& e) {
+            QVERIFY(stops);
+            QCOMPARE(e.Kind(), EScriptError::TKind::Aborted);
+            QCOMPARE(e.BareMessage(), QStringLiteral("Script stopped after 1000 steps: endless loop?"));
+            QCOMPARE(e.Line(), 5);
+            QVERIFY(world.Log.isEmpty());
+        }
+    }
+
     // A long chain of "else if" (a mapping of many codes) compiles and runs.
     void longElseIfChain()
     {
