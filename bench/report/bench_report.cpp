@@ -1,6 +1,6 @@
 // A list report of N rows (three text columns, a page header and footer with "page N of M") prepared
 // and exported to PDF, against painting the same texts at the same places with QPainter on a
-// QPdfWriter directly, in one run. Prints the ratio (target <= 2x).
+// QPdfWriter directly, in one run. Prints the ratio (target <= 1.7x).
 //
 //   bench_report [rows]   (default 10000)
 
@@ -113,6 +113,6 @@ int main(int argc, char** argv)
     std::printf("bench_report (%s): %d rows, %d pages\n", VW_BUILD_TYPE, rows, engine.Document().PageCount());
     std::printf("  prepare + PDF export: %.1f ms (prepare %.1f ms)\n", best, prepared);
     std::printf("  direct QPainter on QPdfWriter: %.1f ms\n", bestDirect);
-    std::printf("  ratio: %.2fx (target <= 2x)\n", best / bestDirect);
+    std::printf("  ratio: %.2fx (target <= 1.7x)\n", best / bestDirect);
     return 0;
 }

@@ -30,7 +30,14 @@ struct TFontInfo
     QFont Font;
     QFontMetricsF Metrics;
     double LineHeight; // mm
+    // Widths already measured (reference pixels): the second pass, and repeated texts, measure each once.
+    std::unordered_map<QString, double> Widths;
 };
+
+// What the measured widths may hold: short texts only, a bounded number of them.
+constexpr qsizetype MaxCachedTextLength = 256;
+constexpr size_t MaxCachedWidths = 200000;
+constexpr qint64 MaxCachedCharacters = 4000000;
 
 class TPreparer
 {
@@ -202,7 +209,16 @@ private:
         FY += ALayout.Height;
     }
 
-    const TFontInfo& FontOf(const TReportFont& AFont)
+    // The measuring font of a template object, found once per object.
+    TFontInfo& FontOf(const TReportObject& AObject)
+    {
+        auto it = FObjectFonts.find(&AObject);
+        if (it == FObjectFonts.end())
+            it = FObjectFonts.emplace(&AObject, &FontOf(AObject.Font)).first;
+        return *it->second;
+    }
+
+    TFontInfo& FontOf(const TReportFont& AFont)
     {
         const QString key = u"%1|%2|%3%4%5"_s.arg(AFont.Family)
                                 .arg(AFont.Size)
@@ -213,16 +229,33 @@ private:
         if (it == FFonts.end()) {
             const QFont f = TReportRenderer::Font(AFont);
             const QFontMetricsF m(f);
-            it = FFonts.emplace(key, TFontInfo{f, m, TReportRenderer::RefToMm(m.lineSpacing())}).first;
+            it = FFonts.emplace(key, TFontInfo{f, m, TReportRenderer::RefToMm(m.lineSpacing()), {}}).first;
         }
         return it->second;
+    }
+
+    // The natural width of a text, in reference pixels.
+    double Advance(TFontInfo& AFont, const QString& AText)
+    {
+        if (AText.size() > MaxCachedTextLength)
+            return AFont.Metrics.horizontalAdvance(AText);
+        const auto found = AFont.Widths.find(AText);
+        if (found != AFont.Widths.end())
+            return found->second;
+        const double width = AFont.Metrics.horizontalAdvance(AText);
+        if (FCachedWidths < MaxCachedWidths && FCachedCharacters + AText.size() <= MaxCachedCharacters) {
+            AFont.Widths.emplace(AText, width);
+            ++FCachedWidths;
+            FCachedCharacters += AText.size();
+        }
+        return width;
     }
 
     // Breaks a text into the lines of a box AWidth mm wide; each line with its natural width in mm. Only
     // what the box can show is laid out: at most AMaxLines lines, and no more characters a line than a
     // line of characters a quarter of the font's average width would hold (a long text would otherwise
     // be shaped whole, over and over).
-    std::vector<std::pair<QString, double>> BreakLines(const QString& AText, const TFontInfo& AFont, double AWidth,
+    std::vector<std::pair<QString, double>> BreakLines(const QString& AText, TFontInfo& AFont, double AWidth,
                                                        bool AWordWrap, int AMaxLines)
     {
         std::vector<std::pair<QString, double>> lines;
@@ -235,7 +268,7 @@ private:
         if (!AText.contains(u'\n') && !AText.contains(u'\r')) {
             if (!AWordWrap || AText.size() <= perLine) {
                 const QString shown = AText.left(perLine);
-                const double w = AFont.Metrics.horizontalAdvance(shown);
+                const double w = Advance(AFont, shown);
                 if (!AWordWrap || w <= widthRef) {
                     lines.emplace_back(shown, TReportRenderer::RefToMm(w));
                     return lines;
@@ -267,7 +300,7 @@ private:
             QString part = text.mid(line.textStart(), line.textLength());
             while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
                 part.chop(1);
-            lines.emplace_back(part, TReportRenderer::RefToMm(AFont.Metrics.horizontalAdvance(part)));
+            lines.emplace_back(part, TReportRenderer::RefToMm(Advance(AFont, part)));
         }
         layout.endLayout();
         return lines;
@@ -332,7 +365,7 @@ private:
                 p.Font = o.Font;
                 p.HAlign = o.HAlign;
                 p.Frame = o.Frame;
-                const TFontInfo& font = FontOf(o.Font);
+                TFontInfo& font = FontOf(o);
                 const double inner = o.Bounds.width() - 2 * GapX;
                 const bool grows = o.CanGrow && AGrow && ABand.CanGrow;
                 const double tallest =
@@ -448,6 +481,9 @@ private:
     std::unordered_map<const TReportObject*, int> FHandles;
     std::unordered_map<const TReportObject*, QImage> FPictures;
     std::unordered_map<QString, TFontInfo> FFonts;
+    std::unordered_map<const TReportObject*, TFontInfo*> FObjectFonts;
+    size_t FCachedWidths = 0;
+    qint64 FCachedCharacters = 0;
     const TReportBand* FHeader = nullptr;
     const TReportBand* FFooter = nullptr;
     double FY = 0;

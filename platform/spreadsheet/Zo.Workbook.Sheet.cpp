@@ -18,8 +18,10 @@ namespace {
 constexpr int MaxSheetRows = 1048576;
 constexpr int MaxSheetColumns = 16384;
 
-std::string_view Trimmed(std::string_view AText)
+inline std::string_view Trimmed(std::string_view AText)
 {
+    if (AText.empty() || (!IsXmlSpace(AText.front()) && !IsXmlSpace(AText.back())))
+        return AText;
     while (!AText.empty() && IsXmlSpace(AText.front()))
         AText.remove_prefix(1);
     while (!AText.empty() && IsXmlSpace(AText.back()))
@@ -50,6 +52,40 @@ inline bool ParseSmallNumber(std::string_view AText, int AMax, int& AValue)
     if (value > AMax)
         return false;
     AValue = int(value);
+    return true;
+}
+
+// A plain decimal ([-]digits[.digits]) whose digits make a whole number below 2^53 and that has at most
+// 22 decimals: that number and the power of ten are exact doubles, so their quotient is the correctly
+// rounded value, the one std::from_chars gives. False for any other text, which from_chars decides.
+inline bool ParseShortDecimal(std::string_view AText, double& AValue)
+{
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const bool negative = !AText.empty() && AText[0] == '-';
+    if (negative)
+        ++i;
+    quint64 digits = 0;
+    int count = 0;
+    const size_t integerStart = i;
+    for (; i < AText.size() && AText[i] >= '0' && AText[i] <= '9'; ++i, ++count)
+        digits = digits * 10 + quint64(AText[i] - '0');
+    if (i == integerStart)
+        return false;
+    int decimals = 0;
+    if (i < AText.size()) {
+        if (AText[i] != '.' || i + 1 == AText.size())
+            return false;
+        for (++i; i < AText.size() && AText[i] >= '0' && AText[i] <= '9'; ++i, ++count, ++decimals)
+            digits = digits * 10 + quint64(AText[i] - '0');
+        if (i != AText.size())
+            return false;
+    }
+    if (count > 19 || digits > (quint64(1) << 53) || decimals >= int(std::size(PowersOfTen)))
+        return false;
+    const double magnitude = double(digits) / PowersOfTen[decimals];
+    AValue = negative ? -magnitude : magnitude;
     return true;
 }
 
@@ -333,22 +369,111 @@ void SplitDays(double ADays, QDate& ADate, QTime& ATime)
     ATime = QTime(0, 0).addSecs(int(seconds));
 }
 
-inline void AppendDigits(std::string& AOut, int AValue, int AWidth)
+// The calendar fields of a day count, as SplitDays and QDate give them.
+struct TDayParts
 {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+};
+
+// SplitDays by arithmetic alone, for the day counts from 1899-12-30 to well past 9999 (the proleptic
+// Gregorian calendar, as QDate counts it there); false outside them.
+bool SplitDays(double ADays, TDayParts& AParts)
+{
+    if (!(ADays >= 0 && ADays < 3000000.0))
+        return false;
+    double whole = std::floor(ADays);
+    qint64 seconds = std::llround((ADays - whole) * 86400.0);
+    if (seconds >= 86400) {
+        whole += 1;
+        seconds -= 86400;
+    }
+    // Days since 0000-03-01, then 400-year eras, years of the era from March, days of that year.
+    const qint64 days = qint64(whole) + 693899;
+    const qint64 era = days / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    AParts.Day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    AParts.Month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    AParts.Year = int(yearOfEra + era * 400 + (AParts.Month <= 2 ? 1 : 0));
+    AParts.Hour = int(seconds / 3600);
+    AParts.Minute = int(seconds / 60 % 60);
+    AParts.Second = int(seconds % 60);
+    return true;
+}
+
+// Digits of at least AWidth (at most 12) places, zeros in front, a minus before them.
+inline char* WriteDigits(char* AOut, int AValue, int AWidth)
+{
+    if (AValue >= 0 && AValue < 100 && AWidth <= 2) {
+        if (AValue >= 10 || AWidth == 2)
+            *AOut++ = char('0' + AValue / 10);
+        *AOut++ = char('0' + AValue % 10);
+        return AOut;
+    }
     char digits[16];
-    char buffer[32];
-    char* out = buffer;
     if (AValue < 0) {
-        *out++ = '-';
+        *AOut++ = '-';
         AValue = -AValue;
     }
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, AValue);
     for (int pad = std::min(AWidth, 12) - int(end - digits); pad > 0; --pad)
-        *out++ = '0';
-    std::memcpy(out, digits, size_t(end - digits));
-    out += end - digits;
-    AOut.append(buffer, size_t(out - buffer));
+        *AOut++ = '0';
+    std::memcpy(AOut, digits, size_t(end - digits));
+    return AOut + (end - digits);
 }
+
+inline void AppendDigits(std::string& AOut, int AValue, int AWidth)
+{
+    char buffer[32];
+    AOut.append(buffer, size_t(WriteDigits(buffer, AValue, AWidth) - buffer));
+}
+
+// A short text gathered on the stack and appended in one piece.
+class TTextPiece
+{
+public:
+    explicit TTextPiece(std::string& AOut) : FOut(AOut) {}
+    TTextPiece(const TTextPiece&) = delete;
+    TTextPiece& operator=(const TTextPiece&) = delete;
+    ~TTextPiece() { Flush(); }
+
+    void Append(const std::string& AText)
+    {
+        if (AText.size() > sizeof FBuffer - FUsed) {
+            Flush();
+            if (AText.size() > sizeof FBuffer) {
+                FOut += AText;
+                return;
+            }
+        }
+        std::memcpy(FBuffer + FUsed, AText.data(), AText.size());
+        FUsed += AText.size();
+    }
+    void Digits(int AValue, int AWidth)
+    {
+        if (sizeof FBuffer - FUsed < 16)
+            Flush();
+        FUsed = size_t(WriteDigits(FBuffer + FUsed, AValue, AWidth) - FBuffer);
+    }
+
+private:
+    void Flush()
+    {
+        FOut.append(FBuffer, FUsed);
+        FUsed = 0;
+    }
+
+    std::string& FOut;
+    char FBuffer[64];
+    size_t FUsed = 0;
+};
 
 // A decimal as the file wrote it that is already the shortest text of its value, in plain notation:
 // at most 15 significant digits (so no shorter text names the same double), no exponent, no
@@ -606,46 +731,52 @@ TCellTextRenderer::TFormat TCellTextRenderer::Compile(const QString& APattern)
 
 void TCellTextRenderer::Render(std::string& AOut, const TFormat& AFormat, double ADays) const
 {
-    QDate date;
-    QTime time;
-    SplitDays(ADays, date, time);
-    if (!AFormat.Compiled) {
-        AOut += FLocale.toString(QDateTime(date, time, Qt::UTC), AFormat.Pattern).toStdString();
-        return;
+    TDayParts parts;
+    if (!AFormat.Compiled || !SplitDays(ADays, parts)) {
+        QDate date;
+        QTime time;
+        SplitDays(ADays, date, time);
+        if (!AFormat.Compiled) {
+            AOut += FLocale.toString(QDateTime(date, time, Qt::UTC), AFormat.Pattern).toStdString();
+            return;
+        }
+        date.getDate(&parts.Year, &parts.Month, &parts.Day);
+        parts.Hour = time.hour();
+        parts.Minute = time.minute();
+        parts.Second = time.second();
     }
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
+    TTextPiece out(AOut);
     for (const TPiece& piece : AFormat.Pieces) {
         switch (piece.Kind) {
         case TPiece::Literal:
-            AOut += piece.Text;
+            out.Append(piece.Text);
             break;
         case TPiece::Day:
-            AppendDigits(AOut, day, piece.Width);
+            out.Digits(parts.Day, piece.Width);
             break;
         case TPiece::Month:
-            AppendDigits(AOut, month, piece.Width);
+            out.Digits(parts.Month, piece.Width);
             break;
         case TPiece::Year2:
-            AppendDigits(AOut, ((year % 100) + 100) % 100, 2);
+            out.Digits(((parts.Year % 100) + 100) % 100, 2);
             break;
         case TPiece::Year4:
-            AppendDigits(AOut, year, 4);
+            out.Digits(parts.Year, 4);
             break;
         case TPiece::Hour24:
-            AppendDigits(AOut, time.hour(), piece.Width);
+            out.Digits(parts.Hour, piece.Width);
             break;
         case TPiece::Hour12:
-            AppendDigits(AOut, time.hour() % 12 == 0 ? 12 : time.hour() % 12, piece.Width);
+            out.Digits(parts.Hour % 12 == 0 ? 12 : parts.Hour % 12, piece.Width);
             break;
         case TPiece::Minute:
-            AppendDigits(AOut, time.minute(), piece.Width);
+            out.Digits(parts.Minute, piece.Width);
             break;
         case TPiece::Second:
-            AppendDigits(AOut, time.second(), piece.Width);
+            out.Digits(parts.Second, piece.Width);
             break;
         case TPiece::AmPm:
-            AOut += time.hour() < 12 ? (piece.Width ? FAmLower : FAmUpper) : (piece.Width ? FPmLower : FPmUpper);
+            out.Append(parts.Hour < 12 ? (piece.Width ? FAmLower : FAmUpper) : (piece.Width ? FPmLower : FPmUpper));
             break;
         }
     }
@@ -822,9 +953,12 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
         } else if (cellType.empty() || SameName(cellType, "n")) {
             const std::string_view number = Trimmed(raw);
             double serial = 0;
-            const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
-            if (ec != std::errc() || ptr != number.data() + number.size() || number.empty() || !std::isfinite(serial))
-                return fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(cellRow, cellColumn)));
+            if (!ParseShortDecimal(number, serial)) {
+                const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
+                if (ec != std::errc() || ptr != number.data() + number.size() || number.empty()
+                    || !std::isfinite(serial))
+                    return fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(cellRow, cellColumn)));
+            }
             const TNumberFormatKind kind = cellStyle >= 0 && size_t(cellStyle) < FStyles.size()
                                                ? FStyles[size_t(cellStyle)]
                                                : TNumberFormatKind::Number;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstring>
@@ -344,6 +345,15 @@ void AppendUtf16(std::string& AOut, const char* AData, qsizetype ACount, char16_
     };
     for (qsizetype i = 0; i < ACount; ++i) {
         const char16_t unit = Get16(AData + 2 * i);
+        if (unit < 0x80 && !AHigh) {
+            // ASCII, the most of most texts: one byte, no encoding.
+            if (used == int(sizeof buffer)) {
+                AOut.append(buffer, size_t(used));
+                used = 0;
+            }
+            buffer[used++] = char(unit);
+            continue;
+        }
         if (AHigh) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
                 put(0x10000 + ((char32_t(AHigh) - 0xD800) << 10) + (unit - 0xDC00));
@@ -463,9 +473,20 @@ public:
         }
         return true;
     }
-    bool U8(quint8& AValue) { return Bytes(&AValue, 1); }
+    bool U8(quint8& AValue)
+    {
+        if (const char* at = InPiece(1)) {
+            AValue = quint8(*at);
+            return true;
+        }
+        return Bytes(&AValue, 1);
+    }
     bool U16(quint16& AValue)
     {
+        if (const char* at = InPiece(2)) {
+            AValue = Get16(at);
+            return true;
+        }
         char raw[2];
         if (!Bytes(raw, 2))
             return false;
@@ -474,6 +495,10 @@ public:
     }
     bool U32(quint32& AValue)
     {
+        if (const char* at = InPiece(4)) {
+            AValue = Get32(at);
+            return true;
+        }
         char raw[4];
         if (!Bytes(raw, 4))
             return false;
@@ -549,9 +574,19 @@ private:
         ++FPiece;
         FOffset = 0;
     }
+    // ACount bytes that the current piece holds whole, passed over; null when it does not hold them.
+    const char* InPiece(qsizetype ACount)
+    {
+        if (FPiece >= FPieces.size() || FPieces[FPiece].Size - FOffset < ACount)
+            return nullptr;
+        const char* at = FPieces[FPiece].Data + FOffset;
+        FOffset += ACount;
+        return at;
+    }
 
-    std::vector<TPiece> FPieces;
-    size_t FPiece = 0;
+    // A cell's record is one piece, seldom more: no allocation for it.
+    QVarLengthArray<TPiece, 4> FPieces;
+    qsizetype FPiece = 0;
     qsizetype FOffset = 0;
 };
 

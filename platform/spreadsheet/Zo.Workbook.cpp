@@ -38,15 +38,19 @@ void TWorksheet::Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColu
     FCells.assign(size_t(FRowCount) * size_t(FColumnCount), TSpan());
 }
 
-void TWorksheet::SetCell(int ARow, int AColumn, TSpan ASpan)
+void TWorksheet::SetCells(const std::vector<TSheetCell>& ACells)
 {
-    const int row = ARow - FFirstRow;
-    const int column = AColumn - FFirstColumn;
-    if (row < 0 || row >= FRowCount || column < 0 || column >= FColumnCount)
-        return;
-    if (quint64(ASpan.Offset) + ASpan.Length > FText.size())
-        return;
-    FCells[size_t(row) * size_t(FColumnCount) + size_t(column)] = ASpan;
+    const auto rows = quint64(FRowCount);
+    const auto columns = quint64(FColumnCount);
+    const quint64 textSize = FText.size();
+    TSpan* cells = FCells.data();
+    for (const TSheetCell& cell : ACells) {
+        // Outside the used range the differences wrap round to large values.
+        const quint64 row = quint64(qint64(cell.Row) - FFirstRow);
+        const quint64 column = quint64(qint64(cell.Column) - FFirstColumn);
+        if (row < rows && column < columns && quint64(cell.Text.Offset) + cell.Text.Length <= textSize)
+            cells[row * columns + column] = cell.Text;
+    }
 }
 
 bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
@@ -76,8 +80,7 @@ bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qin
         return false;
     }
     ASheet.Reset(firstRow, firstColumn, int(rows), int(columns), std::move(AText));
-    for (const TSheetCell& cell : ACells)
-        ASheet.SetCell(cell.Row, cell.Column, cell.Text);
+    ASheet.SetCells(ACells);
     return true;
 }
 

@@ -31,6 +31,8 @@ struct TWorkbookLimits
     qint64 MaxCells = 5000000;                  // cells of the used range (rows x columns)
 };
 
+struct TSheetCell; // a cell as a reader found it (Zo.Workbook.Sheet.h)
+
 // The used range of one worksheet, dense, row-major. Rows and columns are counted from 1 as the
 // spreadsheet program shows them; an empty sheet has no rows and no columns. The texts live as UTF-8
 // in one buffer, each cell a span of it (8 bytes a cell, however many cells share a text).
@@ -59,7 +61,7 @@ public:
 
     // Used by the readers: the used range, the buffer the spans point into, then the cells.
     void Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText = {});
-    void SetCell(int ARow, int AColumn, TSpan ASpan);
+    void SetCells(const std::vector<TSheetCell>& ACells);
 
 private:
     int FFirstRow = 0;

@@ -225,6 +225,8 @@ private slots:
     void rendering();
     void numberTexts_data();
     void numberTexts();
+    void datesAcrossTheCalendar_data();
+    void datesAcrossTheCalendar();
 };
 
 void TestWorkbook::handBuiltCells_data()
@@ -848,6 +850,34 @@ void TestWorkbook::numberTexts()
     QFETCH(QString, text);
     QCOMPARE(TWorkbookText::FormatNumber(value, locale), text);
     QCOMPARE(locale.toDouble(text), value);
+}
+
+void TestWorkbook::datesAcrossTheCalendar_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("pt-BR") << PtBr;
+    QTest::newRow("en-US, 12 hours") << QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void TestWorkbook::datesAcrossTheCalendar()
+{
+    // Every date a serial can name, sampled, with the leap days and the ends of the range, reads as
+    // the calendar's own date and time of day.
+    QFETCH(QLocale, locale);
+    QList<qint64> days{0,     1,     59,    60,    61,    365,   366,   424,   425,     36523,
+                       36524, 36584, 36585, 36586, 73049, 73050, 73109, 73110, 2958464, 2958465};
+    for (qint64 day = 0; day < 2958466; day += 4999)
+        days << day;
+    const QDate epoch(1899, 12, 30);
+    for (const qint64 day : std::as_const(days)) {
+        const int second = int(day * 7919 % 86400);
+        const double value = double(day) + (second + 0.25) / 86400.0;
+        const QDateTime expected(epoch.addDays(day), QTime(0, 0).addSecs(second), Qt::UTC);
+        QCOMPARE(TWorkbookText::FormatDate(value, locale),
+                 locale.toString(expected.date(), TWorkbookText::DateFormat(locale)));
+        QCOMPARE(TWorkbookText::FormatDateTime(value, locale),
+                 locale.toString(expected, TWorkbookText::DateTimeFormat(locale)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
