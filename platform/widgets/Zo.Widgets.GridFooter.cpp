@@ -36,7 +36,10 @@ void TGridFooter::SetText(int AColumn, const QString& AText)
     cell->setObjectName(QStringLiteral("GridFooterCell%1").arg(AColumn));
     cell->setTextFormat(Qt::PlainText);
     cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cell->setContentsMargins(4, 0, 4, 0);
+    // The view's own margin around a cell's text, so that a total as long as the column's texts fits.
+    const QWidget* styled = FView ? static_cast<const QWidget*>(FView) : this;
+    const int margin = styled->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, styled) + 1;
+    cell->setContentsMargins(margin, 0, margin, 0);
     Relayout();
 }
 

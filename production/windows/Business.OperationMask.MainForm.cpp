@@ -159,6 +159,13 @@ void TOperationMaskMainForm::BuildLayout()
     FGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), FJobResourceDelegate);
     FGrid->SetSummary(QStringLiteral("SetupTimeFormatted"), &SumText, QStringLiteral("SetupTimeInSeconds"));
     FGrid->SetSummary(QStringLiteral("UnitaryTimeFormatted"), &SumText, QStringLiteral("UnitaryTimeInSeconds"));
+    // The columns of the times and the job type at least as wide as their captions, which the header draws
+    // bold while a row is selected.
+    for (const char* field : {"JobTypeId", "SetupTimeFormatted", "UnitaryTimeFormatted"})
+        if (const int column = FGrid->ColumnOf(QLatin1String(field)); column >= 0)
+            FGrid->SetColumnWidth(QLatin1String(field),
+                                  std::max(FGrid->View()->columnWidth(column),
+                                           FGrid->View()->horizontalHeader()->sectionSizeHint(column)));
     groupLayout->addWidget(FGrid, 1);
     content->addWidget(group, 1);
 

@@ -94,22 +94,27 @@ QStringList CutCaptions(QWidget* ARoot, const QWidget* AExcept = nullptr)
     QList<QWidget*> controls = ARoot->findChildren<QWidget*>();
     controls.prepend(ARoot);
     for (QWidget* control : controls) {
+        if (AExcept && (control == AExcept || AExcept->isAncestorOf(control)))
+            continue;
         if (auto* header = qobject_cast<QHeaderView*>(control);
             header && header->isVisibleTo(ARoot) && header->orientation() == Qt::Horizontal && header->model())
         {
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            // A header that highlights the sections of a selected row draws their captions bold.
+            QFont font = header->font();
+            font.setBold(font.bold() || header->highlightSections());
+            const QFontMetrics metrics(font);
             for (int i = 0; i < header->count(); ++i) {
                 const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
                 if (header->isSectionHidden(i) || text.trimmed().isEmpty())
                     continue;
-                const int width = TextWidth(header->fontMetrics(), text) + 2 * margin;
+                const int width = TextWidth(metrics, text) + 2 * margin;
                 if (header->sectionSize(i) < width)
                     cut << Describe(header, text, header->sectionSize(i), width);
             }
             continue;
         }
-        if (!control->isVisibleTo(ARoot) || control->window() != ARoot->window() || InScrolledArea(control, ARoot)
-            || (AExcept && (control == AExcept || AExcept->isAncestorOf(control))))
+        if (!control->isVisibleTo(ARoot) || control->window() != ARoot->window() || InScrolledArea(control, ARoot))
             continue;
         control->ensurePolished();
         const QRect shown = FollowsAScroll(control, ARoot) ? control->rect() : ShownPart(control);

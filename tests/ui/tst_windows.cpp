@@ -200,6 +200,7 @@ private slots:
     void imageFrame();
     void footerTextsNeverRunTogether_data();
     void footerTextsNeverRunTogether();
+    void footerTotalAsWideAsItsCellsShowsWhole();
 };
 
 void TWindowsTest::constructionOrder()
@@ -774,6 +775,38 @@ void TWindowsTest::footerTextsNeverRunTogether()
     }
     if (captions.first() == QLatin1String("Tempo de setup"))
         QCOMPARE(cells, texts);
+    view->setModel(nullptr);
+}
+
+// A column as wide as its cells ("00:15:00"): a total of as many characters ("00:35:00") shows whole in
+// the footer under it, not elided.
+void TWindowsTest::footerTotalAsWideAsItsCellsShowsWhole()
+{
+    auto* host = new QWidget();
+    TrackWindow(host);
+    auto* layout = new QVBoxLayout(host);
+    auto* view = new QTableView(host);
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({"Seq.", "Setup"});
+    model.setItem(0, 0, new QStandardItem("10"));
+    model.setItem(0, 1, new QStandardItem("00:15:00"));
+    model.setItem(1, 0, new QStandardItem("20"));
+    model.setItem(1, 1, new QStandardItem("00:20:00"));
+    view->setModel(&model);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(false);
+    auto* footer = new TGridFooter(view, host);
+    layout->addWidget(view);
+    layout->addWidget(footer);
+    footer->SetText(1, "00:35:00");
+    host->resize(400, 200);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    const auto* cell = footer->findChild<QLabel*>(QStringLiteral("GridFooterCell1"));
+    QVERIFY(cell);
+    QTRY_COMPARE(cell->width(), view->columnWidth(1));
+    QCOMPARE(cell->text(), QStringLiteral("00:35:00"));
+    QCOMPARE(ShownText(cell), cell->text());
     view->setModel(nullptr);
 }
 
