@@ -1,4 +1,5 @@
 #include "Base.DataModule.h"
+#include "Base.DataSetGrid.h"
 #include "Base.DialogForm.h"
 #include "Base.FormRegistry.h"
 #include "Base.Frame.h"
@@ -189,6 +190,7 @@ private slots:
     void validationErrorsAreIdempotent();
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
+    void lockedWindowIgnoresItsGridsNavigators();
     void dialogFormKeysAndButtons();
     void dialogFormEnterPressesTheFocusedButton_data();
     void dialogFormEnterPressesTheFocusedButton();
@@ -450,6 +452,29 @@ void TWindowsTest::lockedToolbarIgnoresActions()
     QCOMPARE(runs, 1);
     QTest::mouseClick(disabledButton, Qt::LeftButton);
     QCOMPARE(runs, 1);
+}
+
+// The navigator of a grid runs through the action list of the window (and of the frame) it stands in: while
+// the window is busy its buttons do nothing.
+void TWindowsTest::lockedWindowIgnoresItsGridsNavigators()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    rows->AddFieldDef(QStringLiteral("Name"), ftString, 20);
+    rows->CreateDataSet();
+    auto* grid = new TDataSetGrid(rows, TDataSetGrid::FieldColumns({QStringLiteral("Name")}), frame);
+
+    form->LockForm();
+    grid->acInsert()->trigger();
+    QCOMPARE(rows->RecordCount(), 0);
+    form->UnlockForm();
+    grid->acInsert()->trigger();
+    QCOMPARE(rows->RecordCount(), 1);
+    QCOMPARE(rows->State(), dsInsert);
+    grid->acCancel()->trigger();
+    QCOMPARE(rows->RecordCount(), 0);
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
