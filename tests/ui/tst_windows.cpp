@@ -2,10 +2,12 @@
 #include "Base.DataSetGrid.h"
 #include "Base.DialogForm.h"
 #include "Base.FormRegistry.h"
+#include "Base.GridDelegates.h"
 #include "Base.Frame.h"
 #include "Base.LayoutFrame.h"
 #include "Base.LoadImageFrame.h"
 #include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.Model.h"
 #include "Zo.DataSet.h"
 #include "Base.ToolbarMdiChildForm.h"
 #include "Zo.Dialogs.Wait.Impl.h"
@@ -203,6 +205,8 @@ private slots:
     void footerTextsNeverRunTogether_data();
     void footerTextsNeverRunTogether();
     void footerTotalAsWideAsItsCellsShowsWhole();
+    void percentBarTextReadsOnItsBar_data();
+    void percentBarTextReadsOnItsBar();
 };
 
 void TWindowsTest::constructionOrder()
@@ -833,6 +837,66 @@ void TWindowsTest::footerTotalAsWideAsItsCellsShowsWhole()
     QCOMPARE(cell->text(), QStringLiteral("00:35:00"));
     QCOMPARE(ShownText(cell), cell->text());
     view->setModel(nullptr);
+}
+
+// The text of a percent bar reads on what lies under it, in both skins and in a selected row: on a full
+// bar (a percentage above 100 fills it) and on an empty one.
+void TWindowsTest::percentBarTextReadsOnItsBar_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<bool>("selected");
+    for (const auto& [skin, name] : {std::pair{TSkinNameEnum::White, "white"}, {TSkinNameEnum::Dark, "dark"}})
+        for (const bool selected : {false, true}) {
+            QTest::addRow("%s, full%s", name, selected ? ", selected" : "") << int(skin) << 73280.0 << selected;
+            QTest::addRow("%s, empty%s", name, selected ? ", selected" : "") << int(skin) << 0.0 << selected;
+        }
+}
+
+void TWindowsTest::percentBarTextReadsOnItsBar()
+{
+    QFETCH(int, skin);
+    QFETCH(double, percent);
+    QFETCH(bool, selected);
+    TSkin::SetCurrentSkin(static_cast<TSkinNameEnum>(skin));
+    // The program's style sheet of the focused editors puts the style under the style-sheet style.
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid #1E88E5; }"));
+    auto* view = new QTableView();
+    TrackWindow(view);
+    QStandardItemModel model(1, 1);
+    auto* item = new QStandardItem();
+    item->setData(percent, TDataSetTableModel::ValueRole);
+    model.setItem(0, 0, item);
+    view->setModel(&model);
+    view->setItemDelegateForColumn(0, TPercentBarDelegate::NewShortest(view));
+    view->setColumnWidth(0, 140);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->resize(220, 90);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    if (selected)
+        view->selectRow(0);
+    const QRect cell = view->visualRect(model.index(0, 0)).adjusted(6, 5, -6, -5);
+    const QImage image = view->viewport()->grab(cell).toImage();
+    // The colour most pixels have is what the text lies on; the text is the pixels that differ most from it.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    int contrast = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            contrast = std::max(contrast, std::abs(QColor(image.pixel(x, y)).lightness() - QColor(ground).lightness()));
+    TSkin::SetCurrentSkin(TSkinNameEnum::White);
+    view->setModel(nullptr);
+    qApp->setStyleSheet(sheet);
+    QVERIFY2(contrast >= 110,
+             qPrintable(QStringLiteral("text %1 lighter or darker than %2").arg(contrast).arg(QColor(ground).name())));
 }
 
 VW_UI_TEST_MAIN(TWindowsTest)
