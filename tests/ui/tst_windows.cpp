@@ -1,4 +1,5 @@
 #include "Base.DataModule.h"
+#include "Base.DataSetGrid.h"
 #include "Base.DialogForm.h"
 #include "Base.FormRegistry.h"
 #include "Base.GridDelegates.h"
@@ -83,15 +84,15 @@ protected:
     }
     void FormCreate() override
     {
-        FLog.append(QStringLiteral("FormCreate:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FLog.append(QStringLiteral("FormCreate"));
         FFlag = QStringLiteral("FormCreate");
-        // Set in the create event, seen by the grid defaults that follow.
-        FGrid->setProperty("allowInserting", true);
+        // Switched off in the create event, on again by the grid defaults that follow.
+        FGrid->setTabKeyNavigation(false);
     }
     void AfterConstruction() override
     {
         TBaseToolbarMdiChildForm::AfterConstruction();
-        FLog.append(QStringLiteral("AfterConstruction:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FLog.append(QStringLiteral("AfterConstruction:tabkeys=%1").arg(FGrid->tabKeyNavigation()));
     }
 
 private:
@@ -191,6 +192,7 @@ private slots:
     void validationErrorsAreIdempotent();
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
+    void lockedWindowIgnoresItsGridsNavigators();
     void dialogFormKeysAndButtons();
     void dialogFormEnterPressesTheFocusedButton_data();
     void dialogFormEnterPressesTheFocusedButton();
@@ -211,8 +213,8 @@ void TWindowsTest::constructionOrder()
 {
     QStringList log;
     auto* form = OpenWindow<TProbeForm>(log);
-    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate:newrow=0",
-                               "AfterConstruction:newrow=1"}));
+    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate",
+                               "AfterConstruction:tabkeys=1"}));
     // What the create event set survives the grid defaults, which run before the additions of the bases.
     QCOMPARE(form->FFlag, QStringLiteral("FormCreate"));
     QCOMPARE(form->ClassName(), QStringLiteral("TProbeForm"));
@@ -454,6 +456,29 @@ void TWindowsTest::lockedToolbarIgnoresActions()
     QCOMPARE(runs, 1);
     QTest::mouseClick(disabledButton, Qt::LeftButton);
     QCOMPARE(runs, 1);
+}
+
+// The navigator of a grid runs through the action list of the window (and of the frame) it stands in: while
+// the window is busy its buttons do nothing.
+void TWindowsTest::lockedWindowIgnoresItsGridsNavigators()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    rows->AddFieldDef(QStringLiteral("Name"), ftString, 20);
+    rows->CreateDataSet();
+    auto* grid = new TDataSetGrid(rows, TDataSetGrid::FieldColumns({QStringLiteral("Name")}), frame);
+
+    form->LockForm();
+    grid->acInsert()->trigger();
+    QCOMPARE(rows->RecordCount(), 0);
+    form->UnlockForm();
+    grid->acInsert()->trigger();
+    QCOMPARE(rows->RecordCount(), 1);
+    QCOMPARE(rows->State(), dsInsert);
+    grid->acCancel()->trigger();
+    QCOMPARE(rows->RecordCount(), 0);
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
