@@ -83,7 +83,17 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
 TBaseDataForm::~TBaseDataForm()
 {
     DetachStateLink();
-    FMaster->OnSetObjectProgess = nullptr;
+    ReleaseDataSets();
+}
+
+void TBaseDataForm::ReleaseDataSets()
+{
+    // The window's datasets outlive the window's own parts (its widgets go after them, and an editor still
+    // open commits as it goes): neither their signals nor the handlers the window gave them reach it again.
+    for (TDataSet* dataSet : findChildren<TDataSet*>()) {
+        disconnect(dataSet, nullptr, this, nullptr);
+        dataSet->ClearHooks();
+    }
 }
 
 QAction* TBaseDataForm::AddRecordAction(const QString& AText, const QString& AName, const QKeySequence& AShortcut,

@@ -85,6 +85,10 @@ protected:
     void AfterConstruction() override;
     bool CanCloseForm() override;
 
+    // Disconnects the window's datasets from it and clears their handlers and their fields' (done when the
+    // window is destroyed; a descendant whose own destructor lets widgets feed them calls it first).
+    void ReleaseDataSets();
+
     // Enables and shows each action from the state and the flags; descendants add their own actions after
     // calling the inherited one.
     virtual void UpdateActionsState(TDataSetState AState);

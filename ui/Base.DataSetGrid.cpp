@@ -2,6 +2,7 @@
 
 #include "Base.BandedHeader.h"
 #include "Zo.Dialogs.h"
+#include "Zo.Widgets.ActionList.h"
 #include "Zo.Widgets.GridFooter.h"
 
 #include <QAction>
@@ -187,8 +188,10 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
         new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ações"), this);
     menuAction->setObjectName(QStringLiteral("acMenu"));
     connect(menuAction, &QAction::triggered, this, [this] {
-        if (FPopupMenu)
-            FPopupMenu->popup(QCursor::pos());
+        RunAction([this] {
+            if (FPopupMenu)
+                FPopupMenu->popup(QCursor::pos());
+        });
     });
     FMenuButton = new QToolButton(FNavigator);
     FMenuButton->setObjectName(QStringLiteral("btMenu"));
@@ -268,11 +271,7 @@ void TDataSetGrid::AddNavigatorButton(TButton AButton, const QString& AText, con
     action->setObjectName(AName);
     action->setToolTip(text);
     connect(action, &QAction::triggered, this, [this, AProc] {
-        try {
-            (this->*AProc)();
-        } catch (...) {
-            HandleGridError();
-        }
+        RunAction([this, AProc] { (this->*AProc)(); });
         UpdateNavigator();
     });
     auto* button = new QToolButton(FNavigator);
@@ -289,6 +288,33 @@ void TDataSetGrid::InsertNavigatorWidget(QWidget* AWidget)
     // After the record buttons and the custom buttons made before, ahead of the menu button.
     auto* layout = static_cast<QHBoxLayout*>(FNavigator->layout());
     layout->insertWidget(layout->indexOf(FMenuButton), AWidget);
+}
+
+TActionList* TDataSetGrid::WindowActionList(const QWidget* AWidget)
+{
+    for (const QWidget* widget = AWidget; widget; widget = widget->parentWidget())
+        if (auto* list = widget->findChild<TActionList*>(QString(), Qt::FindDirectChildrenOnly))
+            return list;
+    return nullptr;
+}
+
+void TDataSetGrid::RunAction(const std::function<void()>& AProc) const
+{
+    // Through the action list of the frame or window it stands in, so that a busy one runs none of them;
+    // a busy window suspends the grids of its frames as well.
+    for (const QWidget* widget = this; widget; widget = widget->parentWidget())
+        if (auto* list = widget->findChild<TActionList*>(QString(), Qt::FindDirectChildrenOnly);
+            list && list->IsSuspended())
+            return;
+    if (TActionList* list = WindowActionList(this)) {
+        list->Run(AProc);
+        return;
+    }
+    try {
+        AProc();
+    } catch (...) {
+        HandleGridError();
+    }
 }
 
 QAction* TDataSetGrid::NavigatorAction(TButton AButton) const

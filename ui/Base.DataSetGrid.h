@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QTableView;
 class QToolButton;
+class TActionList;
 class TBandedHeader;
 class TGridFooter;
 
@@ -209,6 +210,12 @@ public:
 
     // The find panel of every grid, also for views of their own (the card lists).
     static QLineEdit* NewFindPanel(QWidget* AParent);
+
+    // The action list of the window a widget stands in (the nearest one up its parents); none outside one.
+    static TActionList* WindowActionList(const QWidget* AWidget);
+    // Runs a handler of the grid's actions as the window's actions run (nothing while the window is busy;
+    // errors to the central handler).
+    void RunAction(const std::function<void()>& AProc) const;
 
     // What the navigator's buttons do (also for tests).
     void InsertRow();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QRegion>
 #include <QStyleOptionProgressBar>
 
 #include <algorithm>
@@ -272,8 +273,34 @@ void TPercentBarDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& 
     bar.minimum = 0;
     bar.maximum = 100;
     bar.progress = static_cast<int>(std::clamp(percent, 0.0, 100.0));
-    bar.text = FText ? FText(percent) : QString();
-    bar.textVisible = true;
-    bar.textAlignment = Qt::AlignCenter;
+    bar.textVisible = false;
     style->drawControl(QStyle::CE_ProgressBar, &bar, APainter, widget);
+    const QString text = FText ? FText(percent) : QString();
+    if (text.isEmpty())
+        return;
+    // The text is drawn here, not by the style: under the program's style sheet the style draws it in the
+    // text colour over the filled part of the bar too (dark on the selection colour). Over the filled part
+    // it takes the colour of selected text, over the rest the text colour, as a progress bar shows it.
+    const QRect area = bar.rect;
+    const int filled = area.width() * bar.progress / (bar.maximum - bar.minimum);
+    const QRect fill = bar.direction == Qt::RightToLeft
+                           ? QRect(area.right() + 1 - filled, area.top(), filled, area.height())
+                           : QRect(area.left(), area.top(), filled, area.height());
+    QPalette palette = AOption.palette;
+    if (!(AOption.state & QStyle::State_Enabled))
+        palette.setCurrentColorGroup(QPalette::Disabled);
+    APainter->save();
+    APainter->setFont(AOption.font);
+    APainter->setClipRegion(QRegion(area).subtracted(QRegion(fill)), Qt::IntersectClip);
+    APainter->setPen(palette.color(QPalette::Text));
+    APainter->drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text);
+    APainter->restore();
+    if (filled > 0) {
+        APainter->save();
+        APainter->setFont(AOption.font);
+        APainter->setClipRect(fill, Qt::IntersectClip);
+        APainter->setPen(palette.color(QPalette::HighlightedText));
+        APainter->drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text);
+        APainter->restore();
+    }
 }

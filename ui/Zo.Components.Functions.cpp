@@ -63,8 +63,6 @@ void TComponentFunctions::SetGridTableViewDefaultProps(QAbstractItemView* AGridT
     if (!AGridTableViewComp)
         return;
     AGridTableViewComp->setTabKeyNavigation(true);
-    if (AGridTableViewComp->property("allowInserting").toBool())
-        AGridTableViewComp->setProperty("newItemRowVisible", true);
 }
 
 void TComponentFunctions::BindButtonToAction(QAbstractButton* AButton, QAction* AAction)

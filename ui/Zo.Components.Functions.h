@@ -25,8 +25,7 @@ public:
     // A picture that only shows: centred, scaled in proportion, no border, no focus, no context menu.
     static void SetImageReadOnlyProps(QLabel* AImageComp);
 
-    // Grid defaults: the Tab key moves from cell to cell; a view whose "allowInserting" property is set
-    // shows its new-item row ("newItemRowVisible").
+    // Grid defaults: the Tab key moves from cell to cell.
     static void SetGridTableViewDefaultProps(QAbstractItemView* AGridTableViewComp);
 
     // Binds a push button to an action: its click triggers the action, and it follows the action's

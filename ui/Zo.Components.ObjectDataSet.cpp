@@ -171,6 +171,17 @@ void TObjectDataSet::EmptyDataSet()
 
 void TObjectDataSet::NestedMergeChangeLog() { MergeChangeLogDeep(*this); }
 
+void TObjectDataSet::ClearHooks()
+{
+    TDataSet::ClearHooks();
+    OnSetObject = nullptr;
+    OnSetObjectProgess = nullptr;
+    OnFieldValueChange = nullptr;
+    OnDefineNewValues = nullptr;
+    OnModifyRecord = nullptr;
+    OnAfterSetObject = nullptr;
+}
+
 void TObjectDataSet::DoModifyRecord()
 {
     if (OnModifyRecord)

@@ -75,6 +75,7 @@ public:
     // Also resets the numbering of new rows.
     void EmptyDataSet() override;
     void NestedMergeChangeLog();
+    void ClearHooks() override;
 
     std::function<void(TObjectDataSet&)> OnSetObject;
     std::function<void(int ARecordCount, int ARecordPosition)> OnSetObjectProgess;

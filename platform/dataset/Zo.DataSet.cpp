@@ -1344,6 +1344,25 @@ void TDataSet::InvalidateCalc()
         nested->InvalidateCalc();
 }
 
+void TDataSet::ClearHooks()
+{
+    OnCalcFields = nullptr;
+    BeforePost = nullptr;
+    AfterPost = nullptr;
+    AfterInsert = nullptr;
+    AfterEdit = nullptr;
+    BeforeDelete = nullptr;
+    AfterDelete = nullptr;
+    AfterCancel = nullptr;
+    AfterScroll = nullptr;
+    for (const auto& field : FFields) {
+        field->OnValidate = nullptr;
+        field->OnChange = nullptr;
+        field->OnGetText = nullptr;
+        field->OnSetText = nullptr;
+    }
+}
+
 void TDataSet::RefreshCalcFields()
 {
     InvalidateCalc();

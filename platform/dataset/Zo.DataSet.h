@@ -373,6 +373,10 @@ public:
     std::function<void(TDataSet&)> OnCalcFields;
     void RefreshCalcFields();
 
+    // Empties every handler of the dataset and of its fields (events, calculated fields, validation,
+    // change, text), so that nothing they captured is called again: what a window does as it goes.
+    virtual void ClearHooks();
+
     // ---- events
     std::function<void(TDataSet&)> BeforePost;
     std::function<void(TDataSet&)> AfterPost;

@@ -30,6 +30,7 @@ struct TFontInfo
     QFont Font;
     QFontMetricsF Metrics;
     double LineHeight; // mm
+    double Narrowest;  // a quarter of the average character's width, in the metrics' units
     // Widths already measured (reference pixels): the second pass, and repeated texts, measure each once.
     std::unordered_map<QString, double> Widths;
 };
@@ -229,7 +230,13 @@ private:
         if (it == FFonts.end()) {
             const QFont f = TReportRenderer::Font(AFont);
             const QFontMetricsF m(f);
-            it = FFonts.emplace(key, TFontInfo{f, m, TReportRenderer::RefToMm(m.lineSpacing()), {}}).first;
+            it = FFonts
+                     .emplace(key, TFontInfo{f,
+                                             m,
+                                             TReportRenderer::RefToMm(m.lineSpacing()),
+                                             std::max(0.25, m.averageCharWidth() / 4),
+                                             {}})
+                     .first;
         }
         return it->second;
     }
@@ -262,8 +269,7 @@ private:
         if (AText.isEmpty())
             return lines;
         const double widthRef = TReportRenderer::MmToRef(std::max(0.0, AWidth));
-        const qsizetype perLine =
-            static_cast<qsizetype>(widthRef / std::max(0.25, AFont.Metrics.averageCharWidth() / 4)) + 1;
+        const qsizetype perLine = static_cast<qsizetype>(widthRef / AFont.Narrowest) + 1;
         const int maxLines = std::clamp(AMaxLines, 1, MaxLinesPerText);
         if (!AText.contains(u'\n') && !AText.contains(u'\r')) {
             if (!AWordWrap || AText.size() <= perLine) {

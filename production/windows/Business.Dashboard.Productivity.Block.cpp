@@ -291,7 +291,9 @@ void TDashboardProductivityBlock::RebuildPie()
         slice->setBorderColor(colors.Outline);
         // A sliver has no room for its caption; its hint still tells it.
         slice->setLabelVisible(share >= 5.0);
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        // A caption along the radius of a slice of more than half the pie runs over its edge (a whole pie
+        // puts it from the centre down to the rim): such a slice has room for it across.
+        slice->setLabelPosition(share > 50.0 ? QPieSlice::LabelInsideHorizontal : QPieSlice::LabelInsideNormal);
         slice->setLabelColor(Qt::white);
         FSeries->append(slice);
         // The legend names the status; the slice's own caption is its share.

@@ -61,12 +61,6 @@ TOperationMaskMainForm::TOperationMaskMainForm(QWidget* AOwner) : TMainDtoMultiR
     BuildLayout();
 }
 
-TOperationMaskMainForm::~TOperationMaskMainForm()
-{
-    // The datasets outlive this part of the window: their last signals must not reach it.
-    disconnect(FItems, nullptr, this, nullptr);
-}
-
 void TOperationMaskMainForm::DeclareItems()
 {
     FItems = NewNestedDataSet(odsMaster(), QStringLiteral("Items"), QStringLiteral("odsItems"),

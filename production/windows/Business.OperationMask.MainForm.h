@@ -28,7 +28,6 @@ class TOperationMaskMainForm : public TMainDtoMultiRecordBaseForm
 
 public:
     explicit TOperationMaskMainForm(QWidget* AOwner = nullptr);
-    ~TOperationMaskMainForm() override;
     VW_CLASS_NAME("TOperationMaskMainForm")
 
     TObjectDataSet* odsItems() const { return FItems; }

@@ -215,20 +215,8 @@ TProdOrdMainForm::TProdOrdMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseFor
 
 TProdOrdMainForm::~TProdOrdMainForm()
 {
-    // The datasets outlive this part of the window: their last signals and events must not reach it.
-    for (TObjectDataSet* dataSet : {odsMaster(), FItems, FOperations, FCosts}) {
-        disconnect(dataSet, nullptr, this, nullptr);
-        dataSet->OnModifyRecord = nullptr;
-        dataSet->OnFieldValueChange = nullptr;
-        dataSet->OnAfterSetObject = nullptr;
-        dataSet->OnDefineNewValues = nullptr;
-        dataSet->OnCalcFields = nullptr;
-    }
-    // A cell editor still open commits as the widgets go: the checks of the totals belong to this part.
-    odsMaster()->FieldByName(QStringLiteral("Quantity")).OnValidate = nullptr;
-    FItems->FieldByName(QStringLiteral("Quantity")).OnValidate = nullptr;
-    FOperations->FieldByName(QStringLiteral("UnitaryTimeInSeconds")).OnValidate = nullptr;
-    FOperations->FieldByName(QStringLiteral("SetupTimeInSeconds")).OnValidate = nullptr;
+    // The panels below feed the datasets as they go: the datasets let go of this window first.
+    ReleaseDataSets();
     // The panels leave the hub before it goes.
     delete FExpectedFrame;
     delete FRealizedFrame;

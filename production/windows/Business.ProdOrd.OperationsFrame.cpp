@@ -113,9 +113,9 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
     const auto addEntry = [this](const QString& AText, const QString& AName, TProc AProc) {
         QAction* action = FMenu->addAction(AText);
         action->setObjectName(AName);
-        connect(action, &QAction::triggered, this, [AProc] {
+        connect(action, &QAction::triggered, this, [this, AProc] {
             if (AProc)
-                TDialogs::Protect([&] { AProc(); });
+                FGrid->RunAction(AProc);
         });
         return action;
     };
@@ -133,7 +133,8 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
                                          QString::fromUtf8("Importar, exportar e reabrir operações"),
                                          QStringLiteral("btOperationsMenu"));
     FMenuButton->defaultAction()->setText(QString::fromUtf8("Operações"));
-    connect(FMenuButton->defaultAction(), &QAction::triggered, this, [this] { FMenu->popup(QCursor::pos()); });
+    connect(FMenuButton->defaultAction(), &QAction::triggered, this,
+            [this] { FGrid->RunAction([this] { FMenu->popup(QCursor::pos()); }); });
     FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGrid->View(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { FMenu->popup(FGrid->View()->viewport()->mapToGlobal(APos)); });

@@ -1,10 +1,13 @@
 #include "Base.DataModule.h"
+#include "Base.DataSetGrid.h"
 #include "Base.DialogForm.h"
 #include "Base.FormRegistry.h"
+#include "Base.GridDelegates.h"
 #include "Base.Frame.h"
 #include "Base.LayoutFrame.h"
 #include "Base.LoadImageFrame.h"
 #include "Zo.DataSet.Links.h"
+#include "Zo.DataSet.Model.h"
 #include "Zo.DataSet.h"
 #include "Base.ToolbarMdiChildForm.h"
 #include "Zo.Dialogs.Wait.Impl.h"
@@ -81,15 +84,15 @@ protected:
     }
     void FormCreate() override
     {
-        FLog.append(QStringLiteral("FormCreate:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FLog.append(QStringLiteral("FormCreate"));
         FFlag = QStringLiteral("FormCreate");
-        // Set in the create event, seen by the grid defaults that follow.
-        FGrid->setProperty("allowInserting", true);
+        // Switched off in the create event, on again by the grid defaults that follow.
+        FGrid->setTabKeyNavigation(false);
     }
     void AfterConstruction() override
     {
         TBaseToolbarMdiChildForm::AfterConstruction();
-        FLog.append(QStringLiteral("AfterConstruction:newrow=%1").arg(FGrid->property("newItemRowVisible").toBool()));
+        FLog.append(QStringLiteral("AfterConstruction:tabkeys=%1").arg(FGrid->tabKeyNavigation()));
     }
 
 private:
@@ -189,6 +192,7 @@ private slots:
     void validationErrorsAreIdempotent();
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
+    void lockedWindowIgnoresItsGridsNavigators();
     void dialogFormKeysAndButtons();
     void dialogFormEnterPressesTheFocusedButton_data();
     void dialogFormEnterPressesTheFocusedButton();
@@ -201,14 +205,16 @@ private slots:
     void footerTextsNeverRunTogether_data();
     void footerTextsNeverRunTogether();
     void footerTotalAsWideAsItsCellsShowsWhole();
+    void percentBarTextReadsOnItsBar_data();
+    void percentBarTextReadsOnItsBar();
 };
 
 void TWindowsTest::constructionOrder()
 {
     QStringList log;
     auto* form = OpenWindow<TProbeForm>(log);
-    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate:newrow=0",
-                               "AfterConstruction:newrow=1"}));
+    QCOMPARE(log, (QStringList{"constructor", "Initialize:tabs=2", "ConstructSteps:tabs=0", "FormCreate",
+                               "AfterConstruction:tabkeys=1"}));
     // What the create event set survives the grid defaults, which run before the additions of the bases.
     QCOMPARE(form->FFlag, QStringLiteral("FormCreate"));
     QCOMPARE(form->ClassName(), QStringLiteral("TProbeForm"));
@@ -450,6 +456,29 @@ void TWindowsTest::lockedToolbarIgnoresActions()
     QCOMPARE(runs, 1);
     QTest::mouseClick(disabledButton, Qt::LeftButton);
     QCOMPARE(runs, 1);
+}
+
+// The navigator of a grid runs through the action list of the window (and of the frame) it stands in: while
+// the window is busy its buttons do nothing.
+void TWindowsTest::lockedWindowIgnoresItsGridsNavigators()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    rows->AddFieldDef(QStringLiteral("Name"), ftString, 20);
+    rows->CreateDataSet();
+    auto* grid = new TDataSetGrid(rows, TDataSetGrid::FieldColumns({QStringLiteral("Name")}), frame);
+
+    form->LockForm();
+    grid->acInsert()->trigger();
+    QCOMPARE(rows->RecordCount(), 0);
+    form->UnlockForm();
+    grid->acInsert()->trigger();
+    QCOMPARE(rows->RecordCount(), 1);
+    QCOMPARE(rows->State(), dsInsert);
+    grid->acCancel()->trigger();
+    QCOMPARE(rows->RecordCount(), 0);
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
@@ -808,6 +837,66 @@ void TWindowsTest::footerTotalAsWideAsItsCellsShowsWhole()
     QCOMPARE(cell->text(), QStringLiteral("00:35:00"));
     QCOMPARE(ShownText(cell), cell->text());
     view->setModel(nullptr);
+}
+
+// The text of a percent bar reads on what lies under it, in both skins and in a selected row: on a full
+// bar (a percentage above 100 fills it) and on an empty one.
+void TWindowsTest::percentBarTextReadsOnItsBar_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<bool>("selected");
+    for (const auto& [skin, name] : {std::pair{TSkinNameEnum::White, "white"}, {TSkinNameEnum::Dark, "dark"}})
+        for (const bool selected : {false, true}) {
+            QTest::addRow("%s, full%s", name, selected ? ", selected" : "") << int(skin) << 73280.0 << selected;
+            QTest::addRow("%s, empty%s", name, selected ? ", selected" : "") << int(skin) << 0.0 << selected;
+        }
+}
+
+void TWindowsTest::percentBarTextReadsOnItsBar()
+{
+    QFETCH(int, skin);
+    QFETCH(double, percent);
+    QFETCH(bool, selected);
+    TSkin::SetCurrentSkin(static_cast<TSkinNameEnum>(skin));
+    // The program's style sheet of the focused editors puts the style under the style-sheet style.
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid #1E88E5; }"));
+    auto* view = new QTableView();
+    TrackWindow(view);
+    QStandardItemModel model(1, 1);
+    auto* item = new QStandardItem();
+    item->setData(percent, TDataSetTableModel::ValueRole);
+    model.setItem(0, 0, item);
+    view->setModel(&model);
+    view->setItemDelegateForColumn(0, TPercentBarDelegate::NewShortest(view));
+    view->setColumnWidth(0, 140);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->resize(220, 90);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    if (selected)
+        view->selectRow(0);
+    const QRect cell = view->visualRect(model.index(0, 0)).adjusted(6, 5, -6, -5);
+    const QImage image = view->viewport()->grab(cell).toImage();
+    // The colour most pixels have is what the text lies on; the text is the pixels that differ most from it.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    int contrast = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            contrast = std::max(contrast, std::abs(QColor(image.pixel(x, y)).lightness() - QColor(ground).lightness()));
+    TSkin::SetCurrentSkin(TSkinNameEnum::White);
+    view->setModel(nullptr);
+    qApp->setStyleSheet(sheet);
+    QVERIFY2(contrast >= 110,
+             qPrintable(QStringLiteral("text %1 lighter or darker than %2").arg(contrast).arg(QColor(ground).name())));
 }
 
 VW_UI_TEST_MAIN(TWindowsTest)
