@@ -91,8 +91,9 @@ double BareInflateSeconds(const QString& APath, qint64& AInflated)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The sheet of WriteWorkbook as BIFF8 records: texts in the shared string table (split into CONTINUE
-// records between strings), numbers as RK where they fit, else NUMBER.
+// The sheet of WriteWorkbook as BIFF8 records: its dimensions first, as every writer puts them, texts in
+// the shared string table (split into CONTINUE records between strings), numbers as RK where they fit,
+// else NUMBER.
 QByteArray WriteXlsWorkbook(int ARows)
 {
     QList<QString> strings;
@@ -106,6 +107,7 @@ QByteArray WriteXlsWorkbook(int ARows)
         return quint32(strings.size() - 1);
     };
     QList<QByteArray> cells;
+    cells << BiffRecord(0x0200, Le32(0) + Le32(quint32(ARows)) + Le16(0) + Le16(Columns) + Le16(0));
     quint32 references = 0;
     const auto text = [&](int ARow, int AColumn, const QString& AText) {
         cells << BiffRecord(0x00FD, CellHead(ARow, AColumn) + Le32(index(AText)));

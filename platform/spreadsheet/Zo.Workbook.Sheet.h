@@ -124,6 +124,58 @@ bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::st
 bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
                    QString& AError);
 
+// The cells of a sheet as a reader finds them, placed as they come: into a grid over the rectangle the
+// file declares for them (a hint: a cell may lie outside it, and it may hold no cell) and into a list
+// past it. The used range is the rectangle of the cells added, whatever the file declared.
+class TSheetCells
+{
+public:
+    // The declared rectangle, before the first cell.
+    void Expect(int AFirstRow, int AFirstColumn, int ARows, int AColumns);
+    // Room in the list for that many cells, when no rectangle was declared.
+    void ReserveList(size_t ACount) { FListReserve = ACount; }
+    qint64 Count() const { return FCount; }
+    bool HasGrid() const { return !FGrid.empty(); }
+    void Add(int ARow, int AColumn, TWorksheet::TSpan ASpan)
+    {
+        if (FCount++ == 0) {
+            FFirstRowSeen = FLastRowSeen = ARow;
+            FFirstColumnSeen = FLastColumnSeen = AColumn;
+        } else {
+            FFirstRowSeen = std::min(FFirstRowSeen, ARow);
+            FLastRowSeen = std::max(FLastRowSeen, ARow);
+            FFirstColumnSeen = std::min(FFirstColumnSeen, AColumn);
+            FLastColumnSeen = std::max(FLastColumnSeen, AColumn);
+        }
+        // Outside the grid the differences wrap round to large values.
+        const auto row = quint64(qint64(ARow) - FFirstRow);
+        const auto column = quint64(qint64(AColumn) - FFirstColumn);
+        if (row < quint64(FRows) && column < quint64(FColumns)) {
+            FGrid[size_t(row * quint64(FColumns) + column)] = ASpan;
+            return;
+        }
+        if (FList.capacity() == 0 && FGrid.empty())
+            FList.reserve(FListReserve);
+        FList.push_back({ARow, AColumn, ASpan});
+    }
+    // Puts the cells into the sheet (as FillWorksheet does).
+    bool Fill(std::string AText, qint64 AMaxCells, TWorksheet& ASheet, QString& AError);
+
+private:
+    std::vector<TWorksheet::TSpan> FGrid;
+    int FFirstRow = 0;
+    int FFirstColumn = 0;
+    int FRows = 0;
+    int FColumns = 0;
+    std::vector<TSheetCell> FList;
+    size_t FListReserve = 0;
+    qint64 FCount = 0;
+    int FFirstRowSeen = 0;
+    int FLastRowSeen = 0;
+    int FFirstColumnSeen = 0;
+    int FLastColumnSeen = 0;
+};
+
 // Writes one code point as UTF-8 (the callers pass valid code points only) and answers its byte count.
 inline int EncodeUtf8(char* AOut, char32_t ACode)
 {

@@ -260,6 +260,7 @@ enum : quint16 {
     RecString = 0x0207,
     RecRk = 0x027E,
     RecFormat = 0x041E,
+    RecDimensions = 0x0200,
     RecBof = 0x0809,
 };
 
@@ -623,6 +624,8 @@ private:
     {
         return AXf < FXfKinds.size() ? FXfKinds[AXf] : TNumberFormatKind::Number;
     }
+    // The sheet's declared rectangle of cells, a hint for placing them.
+    void ExpectDimensions(const TRecord& ARecord);
     bool AddCell(int ARow, int AColumn, size_t AStart);
     bool AddNumber(int ARow, int AColumn, quint16 AXf, double AValue);
     bool AddSharedString(int ARow, int AColumn, quint32 AIndex);
@@ -632,6 +635,7 @@ private:
     QStringList& FErrors;
     bool FBiff8 = true;
     bool FDate1904 = false;
+    qint64 FStreamSize = 0;
     bool FDecrypted = false; // the stream was encrypted with the default password (Zo.Workbook.XlsCrypt)
     TCodePage FCodePage;
     QHash<int, QString> FFormats;
@@ -640,7 +644,7 @@ private:
     std::vector<TSheetEntry> FSheets;
     std::string FText; // the shared strings, then the other cell texts
     std::vector<TWorksheet::TSpan> FStrings;
-    std::vector<TSheetCell> FCells;
+    TSheetCells FCells;
 };
 
 bool TXlsReader::ByteString(const char* AData, qsizetype ASize, bool AShortCount, std::string& AOut) const
@@ -769,13 +773,40 @@ bool TXlsReader::ReadSharedStrings(TContinuedReader& AReader)
     return true;
 }
 
+void TXlsReader::ExpectDimensions(const TRecord& ARecord)
+{
+    // First row and column, then one past the last, counted from 0; the rows in 32 bits in BIFF8.
+    qint64 firstRow = 0, endRow = 0;
+    const char* columns = nullptr;
+    if (FBiff8 && ARecord.Size >= 12) {
+        firstRow = Get32(ARecord.Data);
+        endRow = Get32(ARecord.Data + 4);
+        columns = ARecord.Data + 8;
+    } else if (!FBiff8 && ARecord.Size >= 8) {
+        firstRow = Get16(ARecord.Data);
+        endRow = Get16(ARecord.Data + 2);
+        columns = ARecord.Data + 4;
+    } else {
+        return;
+    }
+    const qint64 firstColumn = Get16(columns);
+    const qint64 endColumn = Get16(columns + 2);
+    const qint64 rows = endRow - firstRow;
+    const qint64 count = endColumn - firstColumn;
+    // A grid no larger than the cells allowed, nor than a cell for every byte of the stream.
+    if (rows <= 0 || count <= 0 || endRow > 65536 || endColumn > 16384
+        || rows * count > std::min(FLimits.MaxCells, FStreamSize))
+        return;
+    FCells.Expect(int(firstRow) + 1, int(firstColumn) + 1, int(rows), int(count));
+}
+
 bool TXlsReader::AddCell(int ARow, int AColumn, size_t AStart)
 {
-    if (qint64(FCells.size()) >= FLimits.MaxCells)
+    if (FCells.Count() >= FLimits.MaxCells)
         return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FLimits.MaxCells));
     if (FText.size() > 0xFFFFFFFFu)
         return Fail(QStringLiteral("The worksheet holds more text than can be read"));
-    FCells.push_back({ARow, AColumn, {quint32(AStart), quint32(FText.size() - AStart)}});
+    FCells.Add(ARow, AColumn, {quint32(AStart), quint32(FText.size() - AStart)});
     return true;
 }
 
@@ -794,9 +825,9 @@ bool TXlsReader::AddSharedString(int ARow, int AColumn, quint32 AIndex)
         return Fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
                         .arg(CellName(ARow, AColumn))
                         .arg(AIndex));
-    if (qint64(FCells.size()) >= FLimits.MaxCells)
+    if (FCells.Count() >= FLimits.MaxCells)
         return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FLimits.MaxCells));
-    FCells.push_back({ARow, AColumn, FStrings[AIndex]});
+    FCells.Add(ARow, AColumn, FStrings[AIndex]);
     return true;
 }
 
@@ -834,6 +865,10 @@ bool TXlsReader::ReadSheet(TRecordReader& AReader)
         }
         if (depth > 1)
             continue;
+        if (record.Type == RecDimensions) {
+            ExpectDimensions(record);
+            continue;
+        }
         if (record.Type == RecString) {
             if (pendingRow == 0)
                 continue;
@@ -978,7 +1013,8 @@ bool TXlsReader::Read(const QByteArray& AData, TWorksheet& ASheet)
 
     TRecordReader reader(stream);
     // Cell records take 10 to 18 bytes each: room for the cells and their texts up front.
-    FCells.reserve(size_t(std::min<qint64>(stream.size() / 12, FLimits.MaxCells)));
+    FCells.ReserveList(size_t(std::min<qint64>(stream.size() / 12, FLimits.MaxCells)));
+    FStreamSize = stream.size();
     FText.reserve(size_t(stream.size() / 2));
     if (!ReadGlobals(reader))
         return false;
@@ -1002,7 +1038,7 @@ bool TXlsReader::Read(const QByteArray& AData, TWorksheet& ASheet)
         if (!ReadSheet(reader))
             return false;
         QString error;
-        if (!FillWorksheet(FCells, std::move(FText), FLimits.MaxCells, ASheet, error))
+        if (!FCells.Fill(std::move(FText), FLimits.MaxCells, ASheet, error))
             return Fail(error);
         return true;
     }

@@ -53,6 +53,85 @@ void TWorksheet::SetCells(const std::vector<TSheetCell>& ACells)
     }
 }
 
+void TWorksheet::Assign(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText,
+                        std::vector<TSpan> ACells)
+{
+    if (ARowCount <= 0 || AColumnCount <= 0 || ACells.size() != size_t(ARowCount) * size_t(AColumnCount)) {
+        Reset(AFirstRow, AFirstColumn, ARowCount, AColumnCount, std::move(AText));
+        return;
+    }
+    FFirstRow = AFirstRow;
+    FFirstColumn = AFirstColumn;
+    FRowCount = ARowCount;
+    FColumnCount = AColumnCount;
+    FText = std::move(AText);
+    FCells = std::move(ACells);
+    const quint64 textSize = FText.size();
+    for (TSpan& cell : FCells)
+        if (quint64(cell.Offset) + cell.Length > textSize)
+            cell = TSpan();
+}
+
+namespace {
+
+QString UsedRangeTooLarge(int AFirstRow, int AFirstColumn, int ALastRow, int ALastColumn, qint64 AMaxCells)
+{
+    return QStringLiteral("The worksheet's used range %1%2:%3%4 holds more than %5 cells")
+        .arg(ColumnLetters(AFirstColumn))
+        .arg(AFirstRow)
+        .arg(ColumnLetters(ALastColumn))
+        .arg(ALastRow)
+        .arg(AMaxCells);
+}
+
+} // namespace
+
+void TSheetCells::Expect(int AFirstRow, int AFirstColumn, int ARows, int AColumns)
+{
+    if (FCount > 0 || !FGrid.empty() || ARows <= 0 || AColumns <= 0)
+        return;
+    FGrid.assign(size_t(ARows) * size_t(AColumns), TWorksheet::TSpan());
+    FFirstRow = AFirstRow;
+    FFirstColumn = AFirstColumn;
+    FRows = ARows;
+    FColumns = AColumns;
+}
+
+bool TSheetCells::Fill(std::string AText, qint64 AMaxCells, TWorksheet& ASheet, QString& AError)
+{
+    if (FCount == 0) {
+        ASheet.Reset(0, 0, 0, 0);
+        return true;
+    }
+    const qint64 rows = qint64(FLastRowSeen) - FFirstRowSeen + 1;
+    const qint64 columns = qint64(FLastColumnSeen) - FFirstColumnSeen + 1;
+    if (rows * columns > AMaxCells) {
+        AError = UsedRangeTooLarge(FFirstRowSeen, FFirstColumnSeen, FLastRowSeen, FLastColumnSeen, AMaxCells);
+        return false;
+    }
+    if (FFirstRowSeen == FFirstRow && FFirstColumnSeen == FFirstColumn && rows == FRows && columns == FColumns) {
+        // The declared rectangle is the used range: the grid is the sheet's. No cell lies outside it.
+        ASheet.Assign(FFirstRow, FFirstColumn, FRows, FColumns, std::move(AText), std::move(FGrid));
+        FGrid = {};
+        return true;
+    }
+    std::vector<TWorksheet::TSpan> cells(size_t(rows) * size_t(columns));
+    // The grid's rows and columns inside the used range, copied row by row.
+    const qint64 firstRow = std::max<qint64>(FFirstRow, FFirstRowSeen);
+    const qint64 lastRow = std::min<qint64>(qint64(FFirstRow) + FRows - 1, FLastRowSeen);
+    const qint64 firstColumn = std::max<qint64>(FFirstColumn, FFirstColumnSeen);
+    const qint64 lastColumn = std::min<qint64>(qint64(FFirstColumn) + FColumns - 1, FLastColumnSeen);
+    for (qint64 row = firstRow; row <= lastRow && firstColumn <= lastColumn; ++row)
+        std::copy_n(FGrid.begin() + ptrdiff_t((row - FFirstRow) * FColumns + (firstColumn - FFirstColumn)),
+                    lastColumn - firstColumn + 1,
+                    cells.begin() + ptrdiff_t((row - FFirstRowSeen) * columns + (firstColumn - FFirstColumnSeen)));
+    for (const TSheetCell& cell : FList)
+        cells[size_t((cell.Row - FFirstRowSeen) * columns + (cell.Column - FFirstColumnSeen))] = cell.Text;
+    FGrid = {};
+    ASheet.Assign(FFirstRowSeen, FFirstColumnSeen, int(rows), int(columns), std::move(AText), std::move(cells));
+    return true;
+}
+
 bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
                    QString& AError)
 {
@@ -71,12 +150,7 @@ bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qin
     const qint64 rows = qint64(lastRow) - firstRow + 1;
     const qint64 columns = qint64(lastColumn) - firstColumn + 1;
     if (rows * columns > AMaxCells) {
-        AError = QStringLiteral("The worksheet's used range %1%2:%3%4 holds more than %5 cells")
-                     .arg(ColumnLetters(firstColumn))
-                     .arg(firstRow)
-                     .arg(ColumnLetters(lastColumn))
-                     .arg(lastRow)
-                     .arg(AMaxCells);
+        AError = UsedRangeTooLarge(firstRow, firstColumn, lastRow, lastColumn, AMaxCells);
         return false;
     }
     ASheet.Reset(firstRow, firstColumn, int(rows), int(columns), std::move(AText));

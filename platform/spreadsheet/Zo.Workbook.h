@@ -62,6 +62,10 @@ public:
     // Used by the readers: the used range, the buffer the spans point into, then the cells.
     void Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText = {});
     void SetCells(const std::vector<TSheetCell>& ACells);
+    // The same at once, from a grid of the used range's cells (row-major); a span outside the buffer is
+    // left empty.
+    void Assign(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText,
+                std::vector<TSpan> ACells);
 
 private:
     int FFirstRow = 0;

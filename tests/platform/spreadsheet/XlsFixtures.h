@@ -334,5 +334,25 @@ inline QList<TBuiltXls> BuiltXlsWorkbooks()
         books << TBuiltXls{"dates-1904", CompoundFile(BiffWorkbook(globals, {{QStringLiteral("Datas"), cells}})),
                            QStringLiteral("A1:C1; A1=01/01/1904; B1=01/01/1904 12:00:00; C1=25/12/2023")};
     }
+    // The declared dimensions are a hint: the used range is what the cells span, inside them, past
+    // them or exactly them; a cell given twice keeps its last value.
+    {
+        const auto dimensions = [](int AFirstRow, int AEndRow, int AFirstColumn, int AEndColumn) {
+            return BiffRecord(0x0200, Le32(quint32(AFirstRow)) + Le32(quint32(AEndRow)) + Le16(unsigned(AFirstColumn))
+                                          + Le16(unsigned(AEndColumn)) + Le16(0));
+        };
+        const auto number = [](int ARow, int AColumn, double AValue) {
+            return BiffRecord(0x0203, CellHead(ARow, AColumn) + Le64(AValue));
+        };
+        const QList<QByteArray> past{dimensions(1, 3, 1, 3), number(1, 1, 1), number(2, 2, 2),
+                                     number(0, 3, 3),        number(1, 1, 4), number(0, 3, 5)};
+        books << TBuiltXls{"dimensions-exceeded",
+                           CompoundFile(BiffWorkbook(BiffFormatGlobals(), {{QStringLiteral("Dados"), past}})),
+                           QStringLiteral("B1:D3; D1=5; B2=4; C3=2")};
+        const QList<QByteArray> exact{dimensions(0, 2, 0, 2), number(0, 0, 1), number(1, 1, 2), number(0, 0, 3)};
+        books << TBuiltXls{"dimensions-exact",
+                           CompoundFile(BiffWorkbook(BiffFormatGlobals(), {{QStringLiteral("Dados"), exact}})),
+                           QStringLiteral("A1:B2; A1=3; B2=2")};
+    }
     return books;
 }
