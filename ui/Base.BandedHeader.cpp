@@ -69,6 +69,33 @@ QRect TBandedHeader::BandRect(int ABand) const
 
 int TBandedHeader::BandHeight() const { return QHeaderView::sizeHint().height(); }
 
+QSize TBandedHeader::sectionSizeFromContents(int ALogicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(ALogicalIndex);
+    const int band = BandOf(ALogicalIndex);
+    if (band < 0)
+        return size;
+    int shown = 0;
+    for (const int column : FBands.at(band).Columns)
+        if (column >= 0 && column < count() && !isSectionHidden(column) && BandOf(column) == band)
+            ++shown;
+    if (shown > 0)
+        size.setWidth(std::max(size.width(), (BandCaptionWidth(band) + shown - 1) / shown));
+    return size;
+}
+
+int TBandedHeader::BandCaptionWidth(int ABand) const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = ABand;
+    option.text = FBands.at(ABand).Caption;
+    QFont font = this->font();
+    font.setBold(font.bold() || highlightSections());
+    option.fontMetrics = QFontMetrics(font);
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width();
+}
+
 QSize TBandedHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();

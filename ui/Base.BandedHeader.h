@@ -30,11 +30,17 @@ public:
     QRect BandRect(int ABand) const;
     // The height of the band row (the other half is the columns' row).
     int BandHeight() const;
+    // The width the band's caption takes as the header draws it, margins included (bold where the header
+    // draws the sections of a selected row bold).
+    int BandCaptionWidth(int ABand) const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
+    // A column sized to its contents takes its share of its band's caption too, so that a band over
+    // columns of short values still shows its caption whole.
+    QSize sectionSizeFromContents(int ALogicalIndex) const override;
     void paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const override;
 
 private:

@@ -574,6 +574,7 @@ void TDataSetGrid::ApplyColumnState()
             if (!bandColumns.isEmpty())
                 FHeader->AddBand(band.Caption, bandColumns);
         }
+        FitBandsToCaptions();
     }
     if (!FSortField.isEmpty())
         if (const int column = ColumnOf(FSortField); column >= 0)
@@ -581,6 +582,24 @@ void TDataSetGrid::ApplyColumnState()
     if (FProxy->IsColumnHidden && !FProxy->FindText().trimmed().isEmpty())
         FProxy->invalidate();
     UpdateFooter();
+}
+
+// Columns fitted to their contents can leave a band narrower than its caption (an empty grid, short
+// values): what the band lacks goes to its last shown column, where the user can resize it.
+void TDataSetGrid::FitBandsToCaptions()
+{
+    for (int band = 0; band < FHeader->BandCount(); ++band) {
+        const int lacks = FHeader->BandCaptionWidth(band) - FHeader->BandRect(band).width();
+        if (!FHeader->IsBandVisible(band) || lacks <= 0)
+            continue;
+        int last = -1;
+        for (const int column : FHeader->BandColumns(band))
+            if (!FHeader->isSectionHidden(column) && FHeader->BandOf(column) == band
+                && (last < 0 || FHeader->visualIndex(column) > FHeader->visualIndex(last)))
+                last = column;
+        if (last >= 0 && FHeader->sectionResizeMode(last) == QHeaderView::Interactive)
+            FHeader->resizeSection(last, FHeader->sectionSize(last) + lacks);
+    }
 }
 
 void TDataSetGrid::ShowColumnsMenu(const QPoint& APosition)

@@ -247,6 +247,7 @@ private:
                             void (TDataSetGrid::*AProc)());
     void InsertNavigatorWidget(QWidget* AWidget);
     void ApplyColumnState();
+    void FitBandsToCaptions();
     void ShowColumnsMenu(const QPoint& APosition);
     void MoveToShownRow(int AShownRow);
     int ShownPosition() const;

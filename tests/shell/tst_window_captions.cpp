@@ -1,6 +1,7 @@
 // The windows of the navigation bar as they open in the main window on a 1920 x 1080 screen (1152 x 864,
 // the bar collapsed), in both skins: every caption, group title, button text and tab text shows whole.
 // What a control shows is measured against the part of it that its window shows (a parent cuts it).
+#include "Base.BandedHeader.h"
 #include "TestSupport.UiTestMain.h"
 #include "Zo.Skin.h"
 #include "main_window_fixture.h"
@@ -51,8 +52,7 @@ bool InScrolledArea(const QWidget* AControl, const QWidget* ARoot)
 bool FollowsAScroll(const QWidget* AControl, const QWidget* ARoot)
 {
     for (const QWidget* parent = AControl->parentWidget(); parent && parent != ARoot; parent = parent->parentWidget())
-        if (parent->inherits("TBandedHeader") || parent->inherits("TProdOrdGridBands")
-            || parent->inherits("TGridFooter"))
+        if (parent->inherits("TBandedHeader") || parent->inherits("TGridFooter"))
             return true;
     return false;
 }
@@ -112,6 +112,13 @@ QStringList CutCaptions(QWidget* ARoot, const QWidget* AExcept = nullptr)
                 if (header->sectionSize(i) < width)
                     cut << Describe(header, text, header->sectionSize(i), width);
             }
+            if (auto* banded = qobject_cast<TBandedHeader*>(header))
+                for (int band = 0; band < banded->BandCount(); ++band) {
+                    const QString text = banded->BandCaption(band);
+                    const int width = TextWidth(metrics, text) + 2 * margin;
+                    if (banded->IsBandVisible(band) && banded->BandRect(band).width() < width)
+                        cut << Describe(header, text, banded->BandRect(band).width(), width);
+                }
             continue;
         }
         if (!control->isVisibleTo(ARoot) || control->window() != ARoot->window() || InScrolledArea(control, ARoot))
