@@ -23,6 +23,62 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The grid's view: in a grid that edits, Tab and Shift+Tab go from one cell the user can change to the
+// next, over read-only and calculated ones (text typed in a read-only cell would be lost without a word),
+// on to the next row after the last one, as the plain view does.
+class TDataSetGridView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
+    {
+        const QModelIndex next = QTableView::moveCursor(AAction, AModifiers);
+        if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers || !next.isValid())
+            return next;
+        const int rows = model()->rowCount();
+        const int columns = model()->columnCount();
+        QModelIndex index = next;
+        for (int steps = rows * columns; steps > 0 && !Changeable(index); --steps) {
+            index = Step(index, AAction == MoveNext);
+            if (!index.isValid() || index == next)
+                return next;
+        }
+        return Changeable(index) ? index : next;
+    }
+
+private:
+    static bool Changeable(const QModelIndex& AIndex)
+    {
+        return AIndex.isValid() && (AIndex.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    }
+
+    // The shown cell after (or before) AFrom in the order the user sees the columns, wrapping rows.
+    QModelIndex Step(const QModelIndex& AFrom, bool AForward) const
+    {
+        const QHeaderView* header = horizontalHeader();
+        const int rows = model()->rowCount();
+        const int columns = model()->columnCount();
+        int row = AFrom.row();
+        int visual = header->visualIndex(AFrom.column());
+        for (int steps = rows * columns; steps > 0; --steps) {
+            visual += AForward ? 1 : -1;
+            if (visual >= columns) {
+                visual = 0;
+                row = (row + 1) % rows;
+            } else if (visual < 0) {
+                visual = columns - 1;
+                row = (row + rows - 1) % rows;
+            }
+            const int column = header->logicalIndex(visual);
+            if (!isColumnHidden(column) && !isRowHidden(row))
+                return model()->index(row, column);
+        }
+        return {};
+    }
+};
 void HandleGridError() { TDialogs::HandleException(std::current_exception()); }
 
 bool IsWholeNumberField(const TField* AField)
@@ -121,7 +177,7 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     if (FOptions.FindScope == TDataSetGridOptions::TFindScope::VisibleColumns)
         FProxy->IsColumnHidden = [this](int AColumn) { return FView && FView->isColumnHidden(AColumn); };
 
-    FView = new QTableView(this);
+    FView = new TDataSetGridView(this);
     FView->setObjectName(FOptions.ViewObjectName);
     FHeader = new TBandedHeader(FView);
     FHeader->setObjectName(QStringLiteral("BandedHeader"));

@@ -19,6 +19,7 @@
 #include "Zo.Widgets.GridFooter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -193,6 +194,7 @@ private slots:
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
     void lockedWindowIgnoresItsGridsNavigators();
+    void gridTabSkipsCellsThatCannotChange();
     void dialogFormKeysAndButtons();
     void dialogFormEnterPressesTheFocusedButton_data();
     void dialogFormEnterPressesTheFocusedButton();
@@ -479,6 +481,46 @@ void TWindowsTest::lockedWindowIgnoresItsGridsNavigators()
     QCOMPARE(rows->State(), dsInsert);
     grid->acCancel()->trigger();
     QCOMPARE(rows->RecordCount(), 0);
+}
+
+// Tab in a grid being edited goes to the next cell the user can change: text typed after Tab lands in the
+// editable cell, not in the read-only one between them (where it would be lost).
+void TWindowsTest::gridTabSkipsCellsThatCannotChange()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    for (const char* name : {"Unit", "Total", "Notes"})
+        rows->AddFieldDef(QString::fromLatin1(name), ftString, 20);
+    rows->CreateDataSet();
+    rows->FieldByName(QStringLiteral("Total")).SetReadOnly(true);
+    rows->Append();
+    rows->Post();
+    auto* grid = new TDataSetGrid(
+        rows, TDataSetGrid::FieldColumns({QStringLiteral("Unit"), QStringLiteral("Total"), QStringLiteral("Notes")}),
+        frame);
+    if (!frame->layout())
+        new QVBoxLayout(frame);
+    frame->layout()->addWidget(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTableView* view = grid->View();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_1);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    QTest::keyClick(editor, Qt::Key_2);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(view->currentIndex().column(), 2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(view, Qt::Key_Return);
+    if (rows->State() != dsBrowse)
+        rows->Post();
+    QCOMPARE(rows->FieldByName(QStringLiteral("Unit")).AsString(), QStringLiteral("12"));
+    QCOMPARE(rows->FieldByName(QStringLiteral("Total")).AsString(), QString());
+    QCOMPARE(rows->FieldByName(QStringLiteral("Notes")).AsString(), QStringLiteral("ok"));
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
