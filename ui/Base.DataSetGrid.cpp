@@ -38,10 +38,9 @@ protected:
         const QModelIndex next = QTableView::moveCursor(AAction, AModifiers);
         if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers || !next.isValid())
             return next;
-        const int rows = model()->rowCount();
-        const int columns = model()->columnCount();
+        // Whether a cell can change depends on its column only: one row's worth of steps finds one or none.
         QModelIndex index = next;
-        for (int steps = rows * columns; steps > 0 && !Changeable(index); --steps) {
+        for (int steps = model()->columnCount(); steps > 0 && !Changeable(index); --steps) {
             index = Step(index, AAction == MoveNext);
             if (!index.isValid() || index == next)
                 return next;
