@@ -5,7 +5,6 @@
 #include "Business.Report.Dialog.h"
 #include "Base.DataForm.h"
 #include "Business.Report.Info.Dialog.h"
-#include "Business.Report.PrintMenu.h"
 #include "Business.UserProfile.Dto.h"
 #include "Controller.Report.h"
 #include "Documents.Model.Registration.h"
@@ -25,6 +24,7 @@
 #include "report_windows_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QKeyEvent>
@@ -62,7 +62,7 @@ void SaveShot(QWidget& AWidget, const QString& AName)
 }
 } // namespace
 
-// A record window that prints a list of orders.
+// A record window that prints a list of orders: it may print, and the entry goes through the print service.
 class TPrintingFixtureForm : public TBaseDataForm
 {
     Q_OBJECT
@@ -75,7 +75,11 @@ protected:
     void FormCreate() override
     {
         TBaseDataForm::FormCreate();
-        FPrintList = AddPrintListAction(*this, TBaseReportModuleClass::Of<TOrderFixtureReportModule>(), FData);
+        FCanDoPrint = true;
+        FPrintList = AddPrintListAction(TOrderFixtureReportModule::StaticClassName(), FData);
+        // The window browses its (empty) list, as a record window does when it prints.
+        odsMaster()->AddFieldDef(QStringLiteral("Id"), ftInteger);
+        odsMaster()->CreateDataSet();
     }
 
 private:
@@ -480,9 +484,10 @@ private slots:
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QListView* list = dialog->TemplateList();
-        list->setFocus();
-        list->setCurrentIndex(dialog->ListModel()->index(0));
-        QTest::keyClick(list, Qt::Key_Return);
+        // It opens with the focus on the list and its first row current: Enter alone runs it.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(Settle([&] { return FPreviews == 1 && !dialog->IsLocked(); }));
 
         dialog->hide();
