@@ -392,6 +392,45 @@ private slots:
                        .arg(scroll->viewport()->height());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
     }
+
+    // A clone of an approved order opens in a tab of its own; closed through its tab, it leaves the order it
+    // came from as it was: every caption of that window still shows whole.
+    void orderShowsWholeAfterItsCloneCloses_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("white") << int(TSkinNameEnum::White);
+        QTest::newRow("dark") << int(TSkinNameEnum::Dark);
+    }
+    void orderShowsWholeAfterItsCloneCloses()
+    {
+        QFETCH(int, skin);
+        TSkin::SetCurrentSkin(static_cast<TSkinNameEnum>(skin));
+        TSystemMainMenu* main = Opened();
+        TBaseDataForm* source = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"));
+        QVERIFY(source);
+        QCOMPARE(source->odsMaster()->FieldByName(QStringLiteral("Status")).AsString(), QStringLiteral("Approved"));
+        Settled();
+        QMdiSubWindow* sourceSub = main->MdiArea()->activeSubWindow();
+        QVERIFY(ClickTool(source, QStringLiteral("btClone")));
+        QMdiSubWindow* cloneSub = nullptr;
+        QVERIFY(Settle([&] {
+            cloneSub = main->MdiArea()->activeSubWindow();
+            return cloneSub && cloneSub != sourceSub && TAsyncThread::RunningCount() == 0;
+        }));
+        Settled();
+        auto* tabs = main->MdiArea()->findChild<QTabBar*>();
+        QVERIFY(tabs);
+        const int cloneTab = static_cast<int>(main->MdiArea()->subWindowList().indexOf(cloneSub));
+        QWidget* close = tabs->tabButton(cloneTab, QTabBar::RightSide);
+        QVERIFY(close);
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(Settle([&] { return main->MdiArea()->subWindowList().size() == 1; }));
+        QCOMPARE(main->MdiArea()->activeSubWindow(), sourceSub);
+        Settled();
+        const QStringList cut = CutCaptionsOfEveryTab(source, QStringLiteral("order"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+    }
 };
 
 VW_UI_TEST_MAIN(TWindowCaptionsTest)
