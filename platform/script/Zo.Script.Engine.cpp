@@ -157,8 +157,8 @@ TScriptVariant CountedArray(TRunContext& ACtx, qint64 ACount)
     if (items->load(std::memory_order_relaxed) + ACount > ACtx.MaxArrayItems)
         ACtx.Abort(QStringLiteral("Arrays too large: more than %1 items").arg(ACtx.MaxArrayItems));
     std::shared_ptr<void> charge;
-    if (ACtx.Values)
-        charge = ACtx.Values->Charge(ACount * qint64(sizeof(TScriptVariant)));
+    if (TScriptValueBudget* values = TScriptValueBudget::Current())
+        charge = values->Charge(ACount * qint64(sizeof(TScriptVariant)));
     items->fetch_add(ACount, std::memory_order_relaxed);
     auto* storage = new TScriptArray;
     std::shared_ptr<TScriptArray> owned(storage, [items, ACount, charge](TScriptArray* AStorage) mutable {
@@ -479,11 +479,9 @@ void TScriptEngine::Execute()
     ctx.CharactersPerStep = ctx.Budgeted ? FLimits.CharactersPerStep : 0;
     ctx.ArrayItems = std::make_shared<std::atomic<qint64>>(0);
     ctx.MaxArrayItems = FLimits.MaxArrayItems;
-    if (FLimits.MaxValueBytes > 0)
-        ctx.Values = std::make_shared<TScriptValueBudget>(FLimits.MaxValueBytes);
-    // The long strings made while the run goes on (by the script, the standard routines and the registered
-    // handlers) are charged to it.
-    const TScriptValueBudget::TScope values(ctx.Values.get());
+    // The long strings and the arrays made while the run goes on (by the script, the standard routines and
+    // the registered handlers) are charged to it.
+    TScriptValueBudget::TScope values(FLimits.MaxValueBytes);
     ctx.StackLimit = ScriptStackLimit();
     ctx.Engine = D.get();
     auto finish = [&]() {

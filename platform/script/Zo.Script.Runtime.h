@@ -209,8 +209,6 @@ struct TRunContext
     // the run still counts down.
     std::shared_ptr<std::atomic<qint64>> ArrayItems;
     qint64 MaxArrayItems = 0;
-    // The bytes of the values alive (see TScriptValueBudget); null without a budget.
-    std::shared_ptr<TScriptValueBudget> Values;
     const char* StackLimit = nullptr;
     int Line = 0;
     int Column = 0;

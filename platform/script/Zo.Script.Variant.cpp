@@ -86,7 +86,7 @@ bool TryTextToBoolean(const QString& AText, bool& AResult)
 
 int Sign(double A, double B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
-thread_local TScriptValueBudget* CurrentValueBudget = nullptr;
+thread_local TScriptValueBudget::TScope* CurrentValueScope = nullptr;
 
 QString ValueBudgetMessage(qint64 AMaxBytes)
 {
@@ -164,14 +164,22 @@ void TScriptValueBudget::ReleaseString(const void* ABuffer, qint64 ABytes)
     Release(ABytes);
 }
 
-TScriptValueBudget* TScriptValueBudget::Current() { return CurrentValueBudget; }
+TScriptValueBudget* TScriptValueBudget::Current() { return CurrentValueScope ? CurrentValueScope->Budget() : nullptr; }
 
-TScriptValueBudget::TScope::TScope(TScriptValueBudget* ABudget) : FPrevious(CurrentValueBudget)
+TScriptValueBudget::TScope::TScope(qint64 AMaxBytes) : FMaxBytes(AMaxBytes), FPrevious(CurrentValueScope)
 {
-    CurrentValueBudget = ABudget;
+    CurrentValueScope = this;
 }
 
-TScriptValueBudget::TScope::~TScope() { CurrentValueBudget = FPrevious; }
+TScriptValueBudget::TScope::~TScope() { CurrentValueScope = FPrevious; }
+
+TScriptValueBudget* TScriptValueBudget::TScope::Budget()
+{
+    // Most runs (a row's script over short texts) never make a value worth charging.
+    if (!FBudget && FMaxBytes > 0)
+        FBudget = std::make_shared<TScriptValueBudget>(FMaxBytes);
+    return FBudget.get();
+}
 
 // ---- values
 

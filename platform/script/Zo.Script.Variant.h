@@ -41,20 +41,25 @@ public:
     // that is not on the heap (a literal of the program).
     std::shared_ptr<void> ChargeString(const QString& AText);
 
-    // The budget of the run going on on this thread; null outside a run.
+    // The budget of the run going on on this thread (made at its first charge); null outside a run and
+    // in a run without a budget.
     static TScriptValueBudget* Current();
-    // Makes a budget the current one of this thread for its life (null: values made meanwhile are not
-    // charged), and puts the previous one back.
+    // A run on this thread for its life: values made meanwhile are charged to a budget of AMaxBytes (none
+    // when 0), made when the first of them is; the run that was going on before is current again after.
     class TScope
     {
     public:
-        explicit TScope(TScriptValueBudget* ABudget);
+        explicit TScope(qint64 AMaxBytes);
         ~TScope();
         TScope(const TScope&) = delete;
         TScope& operator=(const TScope&) = delete;
 
+        TScriptValueBudget* Budget();
+
     private:
-        TScriptValueBudget* FPrevious;
+        qint64 FMaxBytes;
+        std::shared_ptr<TScriptValueBudget> FBudget;
+        TScope* FPrevious;
     };
 
 private:
