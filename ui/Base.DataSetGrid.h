@@ -95,8 +95,9 @@ struct TDataSetGridOptions
     bool ReadOnly = false;
     QAbstractItemView::EditTriggers EditTriggers =
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
-    // Enter moves to the next cell (the first cell of the next row after the last one).
-    bool EnterMovesToNextCell = false;
+    // In a grid that edits, Enter moves to the cell Tab moves to (the next one the user can change, on to the
+    // next row), and stays on the last one.
+    bool EnterMovesToNextCell = true;
     // The row indicator (the vertical header) shows.
     bool RowIndicator = false;
     // Columns are fitted to their contents whenever the columns are applied (before the given widths).

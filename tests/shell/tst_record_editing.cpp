@@ -348,6 +348,43 @@ private slots:
         QVERIFY2(found, qPrintable(TUiDriver::ColumnTexts(nested, split(shown.first()).first).join(QLatin1Char('|'))));
     }
 
+    // Enter in a grid that edits goes on to the next cell the user can change, over the read-only and
+    // calculated ones, so that what is typed next lands there and is sent.
+    void enterGoesToTheNextCellThatCanChange()
+    {
+        TBaseDataForm* form = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"), 0,
+                                         QStringLiteral("Suportes"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        QWidget* grid = TUiDriver::Find(form, QStringLiteral("grdOperations"));
+        QVERIFY(grid);
+        QVERIFY(TUiDriver::GridRowCount(grid) > 0);
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QVERIFY(TUiDriver::ClickCell(grid, 0, QString::fromUtf8("Unitário")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("00:02:30")));
+        QVERIFY(TUiDriver::Enter());
+        QTableView* view = TUiDriver::GridView(grid);
+        QCOMPARE(view->currentIndex(), TUiDriver::GridCell(grid, 0, QString::fromUtf8("Observações")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("Fundo")));
+        QVERIFY(TUiDriver::Enter());
+        QCOMPARE(TUiDriver::CellText(grid, 0, QString::fromUtf8("Unitário")), QStringLiteral("00:02:30"));
+        QCOMPARE(TUiDriver::CellText(grid, 0, QString::fromUtf8("Observações")), QStringLiteral("Fundo"));
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
+        const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(puts.size(), 1);
+        QStringList sent; // every operation of every item as "unitary seconds|notes"
+        for (const QJsonValue item :
+             puts.first().JsonBody()[QStringLiteral("ChangeObj")][QStringLiteral("Items")].toArray())
+            for (const QJsonValue operation : item[QStringLiteral("Operations")].toArray())
+                sent.append(QStringLiteral("%1|%2")
+                                .arg(operation[QStringLiteral("UnitaryTimeInSeconds")].toInt())
+                                .arg(operation[QStringLiteral("Commentary")].toString()));
+        QVERIFY2(sent.contains(QStringLiteral("150|Fundo")), qPrintable(sent.join(QLatin1Char(' '))));
+    }
+
     // Keys typed right after a click on a cell go into that cell, the first one too, however soon they come:
     // after the focus left another editor, and on the row already current (where the view waits to tell the
     // click from a double click).
