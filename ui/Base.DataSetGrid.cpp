@@ -864,6 +864,14 @@ bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
             MoveToNextCell();
             return true;
         }
+        // Esc that no cell editor took back takes back the row being inserted, as the navigator's Cancelar
+        // does (the window would otherwise cancel the whole record).
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && FDataSet && FDataSet->Active()
+            && FDataSet->State() == dsInsert)
+        {
+            RunAction([this] { CancelRow(); });
+            return true;
+        }
     }
     return QWidget::eventFilter(AWatched, AEvent);
 }

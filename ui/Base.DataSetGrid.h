@@ -115,8 +115,9 @@ struct TDataSetGridOptions
 // and the find panel live in a proxy; the dataset's cursor follows the view and back; the navigator moves
 // and counts among the rows the view shows. Columns, bands, hidden columns, delegates, widths and summaries
 // are kept by field name and applied again whenever the model is reset or the columns change (the dataset
-// may be created after the grid), before the cursor row is selected. Deleting asks no confirmation. Errors
-// of edits and of the navigator go to the central handler.
+// may be created after the grid), before the cursor row is selected. Deleting asks no confirmation; Esc in
+// the view (once no cell editor is open) takes back a row being inserted. Errors of edits and of the
+// navigator go to the central handler.
 class TDataSetGrid : public QWidget
 {
     Q_OBJECT

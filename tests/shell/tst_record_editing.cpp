@@ -533,13 +533,15 @@ private slots:
     }
 
     // Esc in a record being edited does what Cancelar does: at once when nothing changed, after a question
-    // when something was typed (in an editor or in a nested row); "Não" keeps the edit as it stands.
+    // when something was typed (in an editor or in a nested row); "Não" keeps the edit as it stands. In a
+    // grid, the first Esc closes the cell's editor, the next takes back a row being inserted (and only it).
     // Nothing goes to the server either way.
     void escapeCancelsTheEdit_data()
     {
-        QTest::addColumn<QString>("button");   // btNew or btEdit
-        QTest::addColumn<QString>("typeInto"); // an editor's name, a grid's name (a new row typed), or none
-        QTest::addColumn<QString>("answer");   // the answer to the question; empty: no question expected
+        QTest::addColumn<QString>("button"); // btNew or btEdit
+        // an editor's name, a grid's name (a new row typed; "/Confirmar": then confirmed), or none
+        QTest::addColumn<QString>("typeInto");
+        QTest::addColumn<QString>("answer"); // the answer to the question; empty: no question expected
         QTest::addColumn<bool>("cancelled");
         QTest::newRow("edit, nothing typed") << "btEdit"
                                              << ""
@@ -549,9 +551,12 @@ private slots:
                                                << "&Sim" << true;
         QTest::newRow("edit, name typed, no") << "btEdit"
                                               << "ctName" << QString::fromUtf8("&Não") << false;
-        QTest::newRow("edit, address typed, yes") << "btEdit"
-                                                  << "grdAddress"
-                                                  << "&Sim" << true;
+        QTest::newRow("edit, address typed and confirmed, yes") << "btEdit"
+                                                                << "grdAddress/Confirmar"
+                                                                << "&Sim" << true;
+        QTest::newRow("edit, address typed, taken back by Esc") << "btEdit"
+                                                                << "grdAddress"
+                                                                << "" << true;
         QTest::newRow("new, nothing typed") << "btNew"
                                             << ""
                                             << "" << true;
@@ -593,6 +598,16 @@ private slots:
             QVERIFY(form->IsEditing());
             QCOMPARE(TUiDriver::GridRowCount(addresses), storedRows + 1);
             QCOMPARE(TUiDriver::CellText(addresses, row, QStringLiteral("Rua")), QStringLiteral("Rua Nova"));
+            if (typeInto.endsWith(QLatin1String("/Confirmar"))) {
+                QVERIFY(TUiDriver::ClickNavigator(addresses, QStringLiteral("Confirmar")));
+            } else {
+                // The next Esc takes back the new row, as the navigator's Cancelar does; the record stays in edit.
+                QVERIFY(TUiDriver::Escape());
+                QCOMPARE(Dialogs().Count(), 0);
+                QVERIFY(form->IsEditing());
+                QCOMPARE(TUiDriver::GridRowCount(addresses), storedRows);
+            }
+            QVERIFY(view->hasFocus());
         }
         const QString typedName = TUiDriver::Text(form, QStringLiteral("ctName"));
         if (!answer.isEmpty())
