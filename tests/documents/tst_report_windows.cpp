@@ -25,6 +25,7 @@
 #include "report_windows_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QKeyEvent>
@@ -480,9 +481,10 @@ private slots:
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QListView* list = dialog->TemplateList();
-        list->setFocus();
-        list->setCurrentIndex(dialog->ListModel()->index(0));
-        QTest::keyClick(list, Qt::Key_Return);
+        // It opens with the focus on the list and its first row current: Enter alone runs it.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(Settle([&] { return FPreviews == 1 && !dialog->IsLocked(); }));
 
         dialog->hide();
