@@ -81,7 +81,7 @@ private slots:
             QCOMPARE(TUiDriver::GridRowCount(nested), rows);
         }
         QCOMPARE(TUiDriver::GridView(nested)->currentIndex().isValid(), rows > 0);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         // Nothing changed: saving sends nothing.
         FServer->ClearRequests();
         QVERIFY(ClickTool(form, QStringLiteral("btSave")));
@@ -631,7 +631,7 @@ private slots:
         }
         QCOMPARE(FServer->Requests(QStringLiteral("PUT"), QStringLiteral(".*")).size(), 0);
         QCOMPARE(FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*")).size(), 0);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
     }
 
     // A window opened from the collapsed bar's pop-up list, and the main window closed after it (in cleanup,
