@@ -109,6 +109,23 @@ QAction* TBaseDataForm::AddRecordAction(const QString& AText, const QString& ANa
     return action;
 }
 
+QAction* TBaseDataForm::AddPrintListAction(const QString& AReportModuleClassName, TReportDataFunc ALoadList)
+{
+    // The entry is hidden with the print button, but a menu entry can still be triggered: the rights are
+    // checked again when it runs.
+    QAction* action = ActionList()->AddAction(
+        QStringLiteral("Imprimir listagem"),
+        [this, AReportModuleClassName, ALoadList] {
+            const std::shared_ptr<IReportDialogService> service = TDataFormServices::ReportDialog();
+            if (!service || !FCanDoPrint || !IsBrowsing())
+                return;
+            service->Show(AReportModuleClassName, ALoadList);
+        },
+        QStringLiteral("acPrintList"));
+    FPopPrint->addAction(action);
+    return action;
+}
+
 void TBaseDataForm::ConstructSteps()
 {
     TBaseToolbarMdiChildForm::ConstructSteps();

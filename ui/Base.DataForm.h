@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.DataForm.Services.h"
 #include "Base.ToolbarMdiChildForm.h"
 #include "Zo.Components.ObjectDataSet.h"
 
@@ -113,6 +114,11 @@ protected:
     virtual void acAttachmentExecute();
     virtual void acExecuteImportExecute() {}
     virtual void acDesignImportExecute() {}
+    // "Imprimir listagem" (acPrintList) in the print menu: the report dialog of a report module (by its class
+    // name) with the function that lists what to print (run on the dialog's worker). It prints only while
+    // the window may print (FCanDoPrint, which the window itself sets in its create event) and browses, and
+    // only through an installed print service; adding it grants no right.
+    QAction* AddPrintListAction(const QString& AReportModuleClassName, TReportDataFunc ALoadList);
     // Throws unsaved edits away when the user agreed to close the window (the record windows roll back).
     virtual void DiscardChanges();
     // Writes the pending value of the focused editor when it is one of this window's.

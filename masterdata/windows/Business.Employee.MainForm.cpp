@@ -5,7 +5,6 @@
 #include "Business.Employee.Dto.h"
 #include "Business.Employee.PasswordForm.h"
 #include "Business.Employee.ReportModule.h"
-#include "Business.Report.PrintMenu.h"
 #include "Business.EmployeeJobResource.SelectDialog.h"
 #include "Controller.MainDto.h"
 #include "MasterData.Editors.h"
@@ -158,8 +157,8 @@ void TEmployeeMainForm::FormCreate()
     TMainDtoMultiRecordBaseForm::FormCreate();
     AddToolbarAction(FJobResources);
     AddToolbarAction(FPassword);
-    // "Imprimir listagem" in the print menu; it lets the window print.
-    FPrintList = AddPrintListAction(*this, TBaseReportModuleClass::Of<TEmployeeReportModule>(), &PrintListData);
+    FCanDoPrint = true;
+    FPrintList = AddPrintListAction(TEmployeeReportModule::StaticClassName(), &PrintListData);
     FAvatar = TBaseFrame::Create<TBaseLoadImageFrame>(FAvatarGroup, odsMaster(), QStringLiteral("Avatar"));
 
     SetRequiredTextValidator(FFirstName, QString::fromUtf8("Necessário informar o nome do colaborador."));

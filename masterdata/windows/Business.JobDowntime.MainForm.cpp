@@ -1,6 +1,7 @@
 #include "Business.JobDowntime.MainForm.h"
 
 #include "Business.JobDowntime.Dto.h"
+#include "Business.JobDowntime.ReportModule.h"
 #include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 
@@ -22,8 +23,8 @@ TJobDowntimeMainForm::TJobDowntimeMainForm(QWidget* AOwner) : TMainDtoMultiRecor
                                              QStringLiteral("Title"), QStringLiteral("ctTitle"));
     FDescription = TMasterDataWindows::AddMemo(LayoutGroupContent(), content, QString::fromUtf8("Descrição"),
                                                QStringLiteral("Description"), QStringLiteral("ctDescription"));
-    FPrintList =
-        TMasterDataWindows::AddPrintList<TJobDowntimeDto>(this, QStringLiteral("TJobDowntimeReportModule"), false);
+    FPrintList = AddPrintListAction(TJobDowntimeReportModule::StaticClassName(),
+                                    TMasterDataWindows::ActiveRecordsList<TJobDowntimeDto>(false));
 }
 
 void TJobDowntimeMainForm::FormCreate()

@@ -4,6 +4,7 @@
 #include "Base.GridDelegates.h"
 #include "Base.LoadImageFrame.h"
 #include "Business.JobResource.Dto.h"
+#include "Business.JobResource.ReportModule.h"
 #include "Business.JobType.Utils.h"
 #include "Business.Shift.Utils.h"
 #include "MasterData.Editors.h"
@@ -151,8 +152,8 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
                           "fila deste recurso durante o apontamento."));
     content->addWidget(timesheets);
 
-    FPrintList =
-        TMasterDataWindows::AddPrintList<TJobResourceDto>(this, QStringLiteral("TJobResourceReportModule"), true);
+    FPrintList = AddPrintListAction(TJobResourceReportModule::StaticClassName(),
+                                    TMasterDataWindows::ActiveRecordsList<TJobResourceDto>(true));
 }
 
 void TJobResourceMainForm::FormCreate()

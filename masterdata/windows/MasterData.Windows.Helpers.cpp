@@ -1,17 +1,12 @@
 #include "MasterData.Windows.Helpers.h"
 
-#include "Base.DataForm.Services.h"
-#include "Base.DataForm.h"
 #include "Zo.Querying.Impl.h"
-#include "Zo.DataSet.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 namespace {
 QLabel* AddCaption(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption, QWidget* ABuddy)
@@ -71,24 +66,4 @@ std::shared_ptr<IQuerying> TMasterDataWindows::ActiveRecordsQuery(bool ALoadBlob
     query->GetCondition()->AddEqualCriteria(QStringLiteral("Inactive"), false);
     query->GetOptions()->SetLoadBlobs(ALoadBlobs)->SetLoadDetails(false);
     return query;
-}
-
-QAction* TMasterDataWindows::AddPrintList(TBaseDataForm* AForm, const QString& AReportModuleClassName,
-                                          std::function<std::unique_ptr<TObjectListBase>()> ALoadList)
-{
-    QAction* action = AForm->popPrint()->addAction(QStringLiteral("Imprimir listagem"));
-    action->setObjectName(QStringLiteral("acPrintList"));
-    QObject::connect(action, &QAction::triggered, AForm, [AForm, AReportModuleClassName, ALoadList] {
-        AForm->ActionList()->Run([AForm, AReportModuleClassName, ALoadList] {
-            const std::shared_ptr<IReportDialogService> service = TDataFormServices::ReportDialog();
-            if (!service || !AForm->FCanDoPrint || !AForm->IsBrowsing())
-                return;
-            service->Show(AReportModuleClassName, [ALoadList] {
-                TReportData data;
-                data.List = ALoadList();
-                return data;
-            });
-        });
-    });
-    return action;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.DataForm.Services.h"
 #include "Controller.MainDto.h"
 #include "Zo.ObjectList.h"
 
@@ -9,19 +10,15 @@
 #include <memory>
 
 class IQuerying;
-class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
-class TBaseForm;
-class TDataSet;
-class TBaseDataForm;
 
 // Small builders shared by the master-data windows: captioned editors bound to a field (the caption
-// above its editor, the label's buddy set), the check box with its disabled note and the printed list of
-// active records.
+// above its editor, the label's buddy set), the check box with its disabled note and what a printed list of
+// active records prints.
 class TMasterDataWindows
 {
 public:
@@ -38,15 +35,15 @@ public:
     // The query of the active records: the one criterion Inactive = false; no options parameter unless
     // the blobs are asked for.
     static std::shared_ptr<IQuerying> ActiveRecordsQuery(bool ALoadBlobs);
-    // "Imprimir listagem" in the window's print menu: the report dialog of the module with the active
-    // records of T (listed on the dialog's worker). The window still sets FCanDoPrint.
+    // What a printed list of active records prints: the active records of T, listed on the report
+    // dialog's worker (for TBaseDataForm::AddPrintListAction).
     template <class T>
-    static QAction* AddPrintList(TBaseDataForm* AForm, const QString& AReportModuleClassName, bool ALoadBlobs)
+    static TReportDataFunc ActiveRecordsList(bool ALoadBlobs)
     {
-        return AddPrintList(AForm, AReportModuleClassName, [ALoadBlobs]() -> std::unique_ptr<TObjectListBase> {
-            return TMainDtoController::SelectAll<T>(ActiveRecordsQuery(ALoadBlobs));
-        });
+        return [ALoadBlobs] {
+            TReportData data;
+            data.List = TMainDtoController::SelectAll<T>(ActiveRecordsQuery(ALoadBlobs));
+            return data;
+        };
     }
-    static QAction* AddPrintList(TBaseDataForm* AForm, const QString& AReportModuleClassName,
-                                 std::function<std::unique_ptr<TObjectListBase>()> ALoadList);
 };

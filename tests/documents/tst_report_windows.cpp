@@ -5,7 +5,6 @@
 #include "Business.Report.Dialog.h"
 #include "Base.DataForm.h"
 #include "Business.Report.Info.Dialog.h"
-#include "Business.Report.PrintMenu.h"
 #include "Business.UserProfile.Dto.h"
 #include "Controller.Report.h"
 #include "Documents.Model.Registration.h"
@@ -63,7 +62,7 @@ void SaveShot(QWidget& AWidget, const QString& AName)
 }
 } // namespace
 
-// A record window that prints a list of orders.
+// A record window that prints a list of orders: it may print, and the entry goes through the print service.
 class TPrintingFixtureForm : public TBaseDataForm
 {
     Q_OBJECT
@@ -76,7 +75,11 @@ protected:
     void FormCreate() override
     {
         TBaseDataForm::FormCreate();
-        FPrintList = AddPrintListAction(*this, TBaseReportModuleClass::Of<TOrderFixtureReportModule>(), FData);
+        FCanDoPrint = true;
+        FPrintList = AddPrintListAction(TOrderFixtureReportModule::StaticClassName(), FData);
+        // The window browses its (empty) list, as a record window does when it prints.
+        odsMaster()->AddFieldDef(QStringLiteral("Id"), ftInteger);
+        odsMaster()->CreateDataSet();
     }
 
 private:

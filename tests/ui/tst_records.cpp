@@ -1,6 +1,7 @@
 #include "Business.MainDto.SingleRecord.BaseForm.h"
 #include "Controller.MainDto.h"
 #include "TestSupport.DomainClient.h"
+#include "TestSupport.UiDriver.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "Ui.Registration.h"
@@ -21,10 +22,15 @@
 
 namespace {
 
+// Records the report modules it was asked to show.
 class TFakeReportDialog : public IReportDialogService
 {
 public:
-    void Show(const QString&, TReportDataFunc) override {}
+    void Show(const QString& AReportModuleClassName, TReportDataFunc) override
+    {
+        Modules.append(AReportModuleClassName);
+    }
+    QStringList Modules;
 };
 
 class TFakeDataImport : public IDataImportService
@@ -88,6 +94,28 @@ protected:
         TOrderFixtureMainForm::FormCreate();
         FCanDoClone = false;
     }
+};
+
+// A record window with a printed list, added in its create event after the window has decided whether it
+// may print (as the windows that print decide it there).
+class TPrintListForm : public TOrderFixtureMainForm
+{
+public:
+    VW_CLASS_NAME("TPrintListForm")
+    explicit TPrintListForm(bool ACanPrint) : FCanPrint(ACanPrint) {}
+    QAction* FPrintList = nullptr;
+
+protected:
+    void FormCreate() override
+    {
+        TOrderFixtureMainForm::FormCreate();
+        if (FCanPrint)
+            FCanDoPrint = true;
+        FPrintList = AddPrintListAction(QStringLiteral("TOrderListModule"), [] { return TReportData{}; });
+    }
+
+private:
+    bool FCanPrint = false;
 };
 
 class TSingleJobTypeForm : public TMainDtoSingleRecordBaseForm
@@ -318,6 +346,41 @@ private slots:
         QVERIFY(!form->btPrintAction()->isVisible());
         QVERIFY(!form->btImportAction()->isVisible());
         QCOMPARE(form->popImport()->actions().size(), 2);
+    }
+
+    void printListPrintsOnlyWithThePrintRight_data()
+    {
+        QTest::addColumn<bool>("canPrint");
+        QTest::newRow("with the print right") << true;
+        QTest::newRow("without the print right") << false;
+    }
+
+    void printListPrintsOnlyWithThePrintRight()
+    {
+        QFETCH(bool, canPrint);
+        auto reports = std::make_shared<TFakeReportDialog>();
+        TDataFormServices::SetReportDialog(reports);
+        auto* form = OpenWindow<TPrintListForm>(canPrint);
+        const std::unique_ptr<TOrderFixtureDto> order = MakeOrder(1, 0, 0);
+        form->LoadObjectToDataSet(order.get(), false);
+        QCOMPARE(form->popPrint()->actions(), QList<QAction*>{form->FPrintList});
+        QCOMPARE(form->FPrintList->objectName(), QStringLiteral("acPrintList"));
+
+        // Through the print button, as the user prints.
+        QCOMPARE(TUiDriver::ChooseFromMenu(form->btPrint(), QStringLiteral("Imprimir listagem")), canPrint);
+        const QStringList printed = canPrint ? QStringList{QStringLiteral("TOrderListModule")} : QStringList();
+        QCOMPARE(reports->Modules, printed);
+        // The entry triggered by any other way prints only with the right, and only while browsing and not
+        // busy.
+        form->FPrintList->trigger();
+        QCOMPARE(reports->Modules.size(), canPrint ? 2 : 0);
+        form->odsMaster()->Edit();
+        form->FPrintList->trigger();
+        form->odsMaster()->Cancel();
+        form->BeginOperation();
+        form->FPrintList->trigger();
+        form->EndOperation();
+        QCOMPARE(reports->Modules.size(), canPrint ? 2 : 0);
     }
 
     void flagsOfInitializeAreOverwrittenThoseOfTheCreateEventStay()

@@ -183,6 +183,46 @@ bool TUiDriver::DoubleClick(QWidget* AControl)
     return true;
 }
 
+bool TUiDriver::ChooseFromMenu(QWidget* AButton, const QString& AEntry)
+{
+    if (!IsUsable(AButton)) {
+        qWarning().noquote() << "TUiDriver: cannot open the menu of"
+                             << (AButton ? AButton->objectName() : QStringLiteral("a missing button"));
+        return false;
+    }
+    const QString caption = DriverCaption(AEntry);
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (deadline.hasExpired())
+                watch.stop();
+            return;
+        }
+        watch.stop();
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && DriverCaption(action->text()) == caption) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the menu of" << AButton->objectName();
+        menu->close();
+    });
+    watch.start();
+    // A button that pops its menu up at once returns when the menu has closed; one that pops it up later
+    // leaves the watch running.
+    if (!Click(AButton))
+        return false;
+    while (watch.isActive())
+        QTest::qWait(10);
+    return chosen;
+}
+
 bool TUiDriver::ClickTab(QWidget* ARoot, const QString& ATabText)
 {
     if (!ARoot)

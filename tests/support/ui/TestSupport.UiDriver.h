@@ -48,6 +48,10 @@ public:
     [[nodiscard]] static bool Click(QWidget* AControl);
     [[nodiscard]] static bool Click(QWidget* ARoot, const QString& ANameOrCaption);
     [[nodiscard]] static bool DoubleClick(QWidget* AControl);
+    // Clicks a button that pops up a menu (a print or import button) and, from inside the menu's own run,
+    // the shown and enabled entry with that text. False when the button cannot be clicked or the menu has
+    // no such entry (the menu is then closed).
+    [[nodiscard]] static bool ChooseFromMenu(QWidget* AButton, const QString& AEntry);
     // Clicks the tab with that text in a tab widget under ARoot.
     [[nodiscard]] static bool ClickTab(QWidget* ARoot, const QString& ATabText);
     // Types the text into whichever control has the focus, one key event per character (the focus may
