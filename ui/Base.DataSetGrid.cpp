@@ -810,14 +810,27 @@ void TDataSetGrid::InsertRow()
     if (!FDataSet || !FDataSet->Active())
         return;
     FDataSet->Append();
-    // A new row gets the focus of its first shown cell.
+    // A new row gets the focus of its first shown cell that the user can change, so that what is typed at
+    // once goes into it (a read-only first cell would drop it without a word); else of its first shown cell.
     FView->setFocus();
     const auto toFirstCell = [this] {
         const QModelIndex current = FView->currentIndex();
-        int column = 0;
-        while (column < FProxy->columnCount() && FView->isColumnHidden(column))
-            ++column;
-        if (current.isValid() && current.column() != column)
+        if (!current.isValid())
+            return;
+        const QHeaderView* header = FView->horizontalHeader();
+        int column = -1;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (FView->isColumnHidden(logical))
+                continue;
+            if (column < 0)
+                column = logical;
+            if (current.sibling(current.row(), logical).flags() & Qt::ItemIsEditable) {
+                column = logical;
+                break;
+            }
+        }
+        if (column >= 0 && current.column() != column)
             FView->setCurrentIndex(current.sibling(current.row(), column));
     };
     toFirstCell();

@@ -1,12 +1,15 @@
 #include "Business.MainDto.SearchRecordWithFilter.BaseForm.h"
 
+#include "Base.DataSetGrid.h"
 #include "Zo.Components.Functions.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TMainDtoSearchRecordWithFilterBaseForm::TMainDtoSearchRecordWithFilterBaseForm(QWidget* AOwner)
@@ -55,6 +58,21 @@ void TMainDtoSearchRecordWithFilterBaseForm::showEvent(QShowEvent* AEvent)
     TMainDtoSearchRecordBaseForm::showEvent(AEvent);
     if (AEvent->spontaneous())
         return;
+    // Tab goes from the last filter to the list (its find panel, then its rows) and on to the buttons under
+    // it, as the window shows them from top to bottom (the filters are made after the list and its buttons).
+    QWidget* lastFilter = nullptr;
+    for (QWidget* widget = FFilterContent->nextInFocusChain(); widget != FFilterContent;
+         widget = widget->nextInFocusChain())
+        if (FFilterContent->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            lastFilter = widget;
+    if (lastFilter && Grid()) {
+        QWidget* previous = lastFilter;
+        for (QWidget* widget : {static_cast<QWidget*>(Grid()->FindPanel()), static_cast<QWidget*>(Grid()->View())})
+            if (widget) {
+                QWidget::setTabOrder(previous, widget);
+                previous = widget;
+            }
+    }
     QWidget* focused = focusWidget();
     if (focused && FFilter->isAncestorOf(focused))
         return;

@@ -432,9 +432,14 @@ TReportDesigner::TReportDesigner(TReportEngine& AEngine, QWidget* AParent) : QWi
     FCanvas = new TReportDesignCanvas(*this);
     scroll->setWidget(FCanvas);
     auto* propScroll = new QScrollArea(split);
+    propScroll->setObjectName(u"sbProperties"_s);
     propScroll->setWidgetResizable(true);
     FProperties = new QWidget;
-    FForm = new QFormLayout(FProperties);
+    // The rows keep their own heights at the top of the panel; the room left stays below them.
+    auto* propColumn = new QVBoxLayout(FProperties);
+    FForm = new QFormLayout;
+    propColumn->addLayout(FForm);
+    propColumn->addStretch(1);
     propScroll->setWidget(FProperties);
     split->addWidget(FDataTree);
     split->addWidget(scroll);
@@ -730,6 +735,9 @@ void TReportDesigner::BuildProperties()
             });
             FForm->addRow(u"Texto"_s, memo);
             auto* fontBox = new QFontComboBox;
+            // As wide as the panel gives it, not as its longest family name.
+            fontBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            fontBox->setMinimumContentsLength(12);
             fontBox->setCurrentFont(QFont(o->Font.Family));
             connect(fontBox, &QFontComboBox::currentFontChanged, this, [this, o](const QFont& F) {
                 if (FFilling)

@@ -112,7 +112,8 @@ TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashb
     FChartView->setObjectName(QStringLiteral("grdData"));
     FChartView->setRenderHint(QPainter::Antialiasing);
     FChartView->setFrameShape(QFrame::NoFrame);
-    FChartView->setStyleSheet(QStringLiteral("background: transparent"));
+    // By type: a hint shown for the view takes its style sheet, and its panel must stay opaque.
+    FChartView->setStyleSheet(QStringLiteral("QChartView, QChartView QWidget { background: transparent; }"));
     FChartView->setMinimumSize(320, 220);
     WatchChartHint(FChartView);
     connect(series, &QBarSeries::hovered, this,

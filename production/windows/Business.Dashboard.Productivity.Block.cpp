@@ -108,7 +108,8 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     FChartView->setObjectName(QStringLiteral("cxGrid"));
     FChartView->setRenderHint(QPainter::Antialiasing);
     FChartView->setFrameShape(QFrame::NoFrame);
-    FChartView->setStyleSheet(QStringLiteral("background: transparent"));
+    // By type: a hint shown for the view takes its style sheet, and its panel must stay opaque.
+    FChartView->setStyleSheet(QStringLiteral("QChartView, QChartView QWidget { background: transparent; }"));
     FChartView->setMinimumHeight(180);
     FEmptyData = CreateEmptyDataLabel(Content());
     ContentLayout()->addWidget(FChartView, 1);

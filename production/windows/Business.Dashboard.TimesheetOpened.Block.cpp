@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TDashboardTimesheetOpenedBlock::TDashboardTimesheetOpenedBlock(QWidget* AOwner, const QString& ATitle,
                                                                TGetTimesheetOpenedDataFunc AGetDataFunc,
                                                                TGetTimesheetOpenedFrameFunc AGetFrameFunc)
@@ -115,6 +117,9 @@ void TDashboardTimesheetOpenedBlock::ShowItems(const TObjectListBase& AList)
         FItemsLayout->insertWidget(FItemsLayout->count() - 1, panel);
         if (FGetFrameFunc)
             FGetFrameFunc(panel, *info);
+        // The list is never lower than its first card: the area that shares the column gives way.
+        if (i == 0)
+            FScroll->setMinimumHeight(std::max(panel->minimumHeight(), panel->minimumSizeHint().height()));
     }
 }
 

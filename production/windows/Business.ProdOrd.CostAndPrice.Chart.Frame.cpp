@@ -49,7 +49,8 @@ TProdOrdCostAndPriceChartFrame::TProdOrdCostAndPriceChartFrame(QWidget* AOwner) 
     FChartView->setObjectName(QStringLiteral("ChartView"));
     FChartView->setRenderHint(QPainter::Antialiasing);
     FChartView->setFrameShape(QFrame::NoFrame);
-    FChartView->setStyleSheet(QStringLiteral("background: transparent"));
+    // By type: a hint shown for the view takes its style sheet, and its panel must stay opaque.
+    FChartView->setStyleSheet(QStringLiteral("QChartView, QChartView QWidget { background: transparent; }"));
     RootLayout()->addWidget(FChartView, 1);
 }
 

@@ -160,6 +160,33 @@ class TestDashboard : public TWindowTestBase
         QCoreApplication::sendEvent(viewport, &help);
     }
 
+    // What keeps the shown hint from being read, or nothing: its panel is opaque and its text stands out on it.
+    static QString UnreadableHint()
+    {
+        QWidget* tip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                tip = widget;
+        if (!tip)
+            return QStringLiteral("no hint shows");
+        const QImage picture = tip->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ++counts[picture.pixel(x, y)];
+        QRgb panel = counts.cbegin().key();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(panel))
+                panel = it.key();
+        if (qAlpha(panel) < 255)
+            return QStringLiteral("the hint's panel is see-through (alpha %1)").arg(qAlpha(panel));
+        int step = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                step = std::max(step, std::abs(picture.pixelColor(x, y).lightness() - QColor(panel).lightness()));
+        return step >= 120 ? QString() : QStringLiteral("the hint's text differs by %1 from its panel").arg(step);
+    }
+
     // A productivity block once its job resources and the first one's productivity have loaded.
     TDashboardProductivityBlock* ProductivityBlock()
     {
@@ -285,6 +312,8 @@ private slots:
         QCOMPARE(block->ChartHint(), hint);
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), hint);
+        const QString unreadable = UnreadableHint();
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     }
 
     // A failed load leaves the chart empty and keeps the figures and the sub-title.
@@ -587,6 +616,8 @@ private slots:
         QCOMPARE(block->ChartHint(), hint);
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), hint);
+        const QString unreadable = UnreadableHint();
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     }
 
     // The job resources are listed once each; the first one's productivity over this week loads once the

@@ -354,6 +354,83 @@ private slots:
         cut << CutCaptionsOfEveryTab(sub->widget(), QStringLiteral("window"));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
     }
+
+    void dashboardShowsItsBlocksAndCardsWhole_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("white") << int(TSkinNameEnum::White);
+        QTest::newRow("dark") << int(TSkinNameEnum::Dark);
+    }
+    // Its panels have fixed heights: at the window's size every block shows whole, and the list of
+    // operations in progress shows its first card whole without scrolling.
+    void dashboardShowsItsBlocksAndCardsWhole()
+    {
+        QFETCH(int, skin);
+        TSkin::SetCurrentSkin(static_cast<TSkinNameEnum>(skin));
+        TSystemMainMenu* main = Opened();
+        QVERIFY(TUiDriver::OpenFromMenu(main, QStringLiteral("Dashboard"), QString()));
+        QMdiSubWindow* sub = nullptr;
+        QVERIFY(Settle([&] { return (sub = main->MdiArea()->activeSubWindow()) != nullptr; }));
+        QWidget* card = nullptr;
+        QVERIFY(
+            Settle([&] { return (card = sub->widget()->findChild<QWidget*>(QStringLiteral("pnItem0"))) != nullptr; }));
+        Settled();
+        QStringList cut;
+        const QList<QWidget*> blocks = sub->widget()->findChildren<QWidget*>();
+        for (QWidget* block : blocks)
+            if (block->inherits("TDashboardBaseBlock") && block->isVisibleTo(sub) && ShownPart(block) != block->rect())
+                cut << QStringLiteral("%1: %2 of %3 px high shown")
+                           .arg(block->objectName())
+                           .arg(ShownPart(block).height())
+                           .arg(block->height());
+        auto* scroll = qobject_cast<QAbstractScrollArea*>(card->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        const QRect inViewport(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+        if (!scroll->viewport()->rect().contains(inViewport))
+            cut << QStringLiteral("the first card: %1 px high in a list %2 px high")
+                       .arg(card->height())
+                       .arg(scroll->viewport()->height());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+    }
+
+    // A clone of an approved order opens in a tab of its own; closed through its tab, it leaves the order it
+    // came from as it was: every caption of that window still shows whole.
+    void orderShowsWholeAfterItsCloneCloses_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("white") << int(TSkinNameEnum::White);
+        QTest::newRow("dark") << int(TSkinNameEnum::Dark);
+    }
+    void orderShowsWholeAfterItsCloneCloses()
+    {
+        QFETCH(int, skin);
+        TSkin::SetCurrentSkin(static_cast<TSkinNameEnum>(skin));
+        TSystemMainMenu* main = Opened();
+        TBaseDataForm* source = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"));
+        QVERIFY(source);
+        QCOMPARE(source->odsMaster()->FieldByName(QStringLiteral("Status")).AsString(), QStringLiteral("Approved"));
+        Settled();
+        QMdiSubWindow* sourceSub = main->MdiArea()->activeSubWindow();
+        QVERIFY(ClickTool(source, QStringLiteral("btClone")));
+        QMdiSubWindow* cloneSub = nullptr;
+        QVERIFY(Settle([&] {
+            cloneSub = main->MdiArea()->activeSubWindow();
+            return cloneSub && cloneSub != sourceSub && TAsyncThread::RunningCount() == 0;
+        }));
+        Settled();
+        auto* tabs = main->MdiArea()->findChild<QTabBar*>();
+        QVERIFY(tabs);
+        const int cloneTab = static_cast<int>(main->MdiArea()->subWindowList().indexOf(cloneSub));
+        QWidget* close = tabs->tabButton(cloneTab, QTabBar::RightSide);
+        QVERIFY(close);
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(Settle([&] { return main->MdiArea()->subWindowList().size() == 1; }));
+        QCOMPARE(main->MdiArea()->activeSubWindow(), sourceSub);
+        Settled();
+        const QStringList cut = CutCaptionsOfEveryTab(source, QStringLiteral("order"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+    }
 };
 
 VW_UI_TEST_MAIN(TWindowCaptionsTest)

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTableView>
 
 namespace {
 
@@ -26,63 +28,152 @@ class TWindowsByKeysTest : public TMainWindowTestBase
     // manager gives it back to the main window, whose focused editor then takes the keys.
     void ReturnToMainWindow() { QApplication::setActiveWindow(Main()); }
 
+    // Types the keys into the focused control; "{Down}" and "{Tab}" are those keys (a drop-down moves to its
+    // next entry; the focus to the next control).
+    static bool TypeKeys(const QString& AKeys)
+    {
+        static const QRegularExpression named(QStringLiteral("\\{(Down|Tab)\\}"));
+        qsizetype from = 0;
+        for (QRegularExpressionMatchIterator it = named.globalMatch(AKeys); it.hasNext();) {
+            const QRegularExpressionMatch key = it.next();
+            if (key.capturedStart() > from && !TUiDriver::Type(AKeys.mid(from, key.capturedStart() - from)))
+                return false;
+            if (!TUiDriver::Press(key.captured(1) == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Down))
+                return false;
+            from = key.capturedEnd();
+        }
+        return from >= AKeys.size() || TUiDriver::Type(AKeys.mid(from));
+    }
+
+    // Finds a record in a search window by keys: a text typed in its find panel, or each filter ("editor=keys")
+    // clicked and typed (on to the next ones by Tab), Enter in the last one to search, and Tab on to the list.
+    // What the navigator then counts.
+    QString FindInSearch(QWidget* ASearch, const QStringList& AFind)
+    {
+        if (AFind.size() == 1 && !AFind.first().contains(QLatin1Char('='))) {
+            if (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel")) || !TUiDriver::Type(AFind.first()))
+                return {};
+            return TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+        }
+        QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+        const int before = FServer->Requests(QStringLiteral("GET"), QStringLiteral(".*")).size();
+        for (const QString& filter : AFind) {
+            const auto [editor, keys] = SplitPair(filter);
+            if (!TUiDriver::Click(ASearch, editor) || !TypeKeys(keys))
+                return {};
+        }
+        if (!TUiDriver::Enter() || !Settle([&] {
+                return FServer->Requests(QStringLiteral("GET"), QStringLiteral(".*")).size() > before
+                       && !qobject_cast<TBaseForm*>(ASearch)->IsLocked() && TUiDriver::GridRowCount(grid) > 0;
+            }))
+            return {};
+        // On to the list by Tab: its find panel, then its rows, for the Enter that opens the record.
+        QWidget* view = TUiDriver::GridView(grid);
+        if (!TUiDriver::Tab() || TUiDriver::Focused() != TUiDriver::Find(ASearch, QStringLiteral("FindPanel"))
+            || !TUiDriver::Tab() || TUiDriver::Focused() != view)
+            return QStringLiteral("Tab from the filters went to ")
+                   + (TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString());
+        return TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+    }
+
 private slots:
     void initTestCase() { InitCase(); }
     void init() { InitTest(); }
     void cleanup() { CleanupTest(); }
 
     // A record window: "Novo registro..." in its search window, every editor typed in Tab order from the one
-    // that has the focus, F10 to save, "Fechar", then the record found again by typing in the search
-    // window's find panel and Enter.
+    // that has the focus, a row typed in each nested grid (its "Inserir", then each cell typed and left
+    // with Tab), F10 to save, "Fechar", then the record found again by typing in the search window and Enter.
     void newRecordTypedInTabOrder_data()
     {
+        QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("typed"); // the keys typed at each stop of Tab, the focus first
-        QTest::addColumn<QStringList>("sent");  // "key=value" in the record sent
-        QTest::addColumn<QString>("find");      // typed in the search window to find it again; empty: not reopened
-        QTest::addColumn<QStringList>("shown"); // "control=text" in the window opened again
-        QTest::newRow("job type") << QString::fromUtf8("Tipos de serviço") << QStringList{"Fresamento CNC", " "}
+        QTest::addColumn<QStringList>("rows");  // "grid=keys|keys|...": the cells of a new row, Tab after each
+        QTest::addColumn<QStringList>("sent");  // "key=value" in the record sent ("Items/0/Title": nested)
+        // Typed in the search window to find the record again: a text for its find panel, or "editor=keys" for
+        // each filter (clicked, typed; Enter searches); empty: not reopened.
+        QTest::addColumn<QStringList>("find");
+        QTest::addColumn<QStringList>("shown"); // "control=text" in the window opened again ("grid/row/column")
+        const QString masterData = QStringLiteral("Cadastros");
+        QTest::newRow("job type") << masterData << QString::fromUtf8("Tipos de serviço")
+                                  << QStringList{"Fresamento CNC", " "} << QStringList{}
                                   << QStringList{"Name=Fresamento CNC", "UsesBatchTransfer=true", "Inactive=false"}
-                                  << "Fresamento" << QStringList{"ctName=Fresamento CNC"};
-        QTest::newRow("downtime reason") << QStringLiteral("Motivos de parada")
-                                         << QStringList{"Falta de energia", "Queda da rede"}
+                                  << QStringList{"Fresamento"} << QStringList{"ctName=Fresamento CNC"};
+        QTest::newRow("downtime reason") << masterData << QStringLiteral("Motivos de parada")
+                                         << QStringList{"Falta de energia", "Queda da rede"} << QStringList{}
                                          << QStringList{"Title=Falta de energia", "Description=Queda da rede",
                                                         "Inactive=false"}
-                                         << "energia"
+                                         << QStringList{"energia"}
                                          << QStringList{"ctTitle=Falta de energia", "ctDescription=Queda da rede"};
-        QTest::newRow("partner") << QString::fromUtf8("Parceiros de negócio")
-                                 << QStringList{"Usinagem Paulista", "11222333000181", " "}
+        QTest::newRow("partner") << masterData << QString::fromUtf8("Parceiros de negócio")
+                                 << QStringList{"Usinagem Paulista", "11222333000181", " "} << QStringList{}
                                  << QStringList{"Name=Usinagem Paulista", "Document=11222333000181",
                                                 "PartnerType=Customer"}
-                                 << "Usinagem Paulista"
+                                 << QStringList{"Usinagem Paulista"}
                                  << QStringList{"ctName=Usinagem Paulista", "ctDocument=11222333000181"};
-        QTest::newRow("employee") << QStringLiteral("Colaboradores")
+        QTest::newRow("employee") << masterData << QStringLiteral("Colaboradores")
                                   << QStringList{"Ana", "Souza", "Aninha", "ana@exemplo.com.br", "ana.souza", "77"}
-                                  << QStringList{"FirstName=Ana",      "LastName=Souza",
-                                                 "NickName=Aninha",    "Email=ana@exemplo.com.br",
-                                                 "Username=ana.souza", "Code=77"}
-                                  << "Aninha"
+                                  << QStringList{} << QStringList{"FirstName=Ana",      "LastName=Souza",
+                                                                  "NickName=Aninha",    "Email=ana@exemplo.com.br",
+                                                                  "Username=ana.souza", "Code=77"}
+                                  << QStringList{"Aninha"}
                                   << QStringList{"ctFirstName=Ana", "ctLastName=Souza", "ctUsername=ana.souza"};
-        QTest::newRow("hour-cost table") << QStringLiteral("Custo hora") << QStringList{"Tabela 2027"}
-                                         << QStringList{"Name=Tabela 2027"} << "2027"
+        QTest::newRow("hour-cost table") << masterData << QStringLiteral("Custo hora") << QStringList{"Tabela 2027"}
+                                         << QStringList{} << QStringList{"Name=Tabela 2027"} << QStringList{"2027"}
                                          << QStringList{"ctName=Tabela 2027"};
-        QTest::newRow("shift") << QString::fromUtf8("Turnos de produção") << QStringList{"Turno C", "85"}
-                               << QStringList{"Title=Turno C", "Efficiency=85"} << "Turno C"
-                               << QStringList{"ctTitle=Turno C", "ctEfficiency=85"};
-        QTest::newRow("job resource") << QStringLiteral("Recursos de trabalho") << QStringList{"Torno 9"}
-                                      << QStringList{"Name=Torno 9"} << "Torno 9" << QStringList{"ctName=Torno 9"};
-        QTest::newRow("operation mask") << QString::fromUtf8("Máscara de operações") << QStringList{"Máscara nova"}
-                                        << QStringList{"Title=Máscara nova"} << "nova"
+        QTest::newRow("shift") << masterData << QString::fromUtf8("Turnos de produção") << QStringList{"Turno C", "85"}
+                               << QStringList{} << QStringList{"Title=Turno C", "Efficiency=85"}
+                               << QStringList{"Turno C"} << QStringList{"ctTitle=Turno C", "ctEfficiency=85"};
+        QTest::newRow("job resource") << masterData << QStringLiteral("Recursos de trabalho") << QStringList{"Torno 9"}
+                                      << QStringList{} << QStringList{"Name=Torno 9"} << QStringList{"Torno 9"}
+                                      << QStringList{"ctName=Torno 9"};
+        QTest::newRow("operation mask") << masterData << QString::fromUtf8("Máscara de operações")
+                                        << QStringList{"Máscara nova"} << QStringList{}
+                                        << QStringList{"Title=Máscara nova"} << QStringList{"nova"}
                                         << QStringList{"edtTitle=Máscara nova"};
+        // The customer is chosen from its drop-down by a part of its name; the delivery date typed whole. The
+        // new item's operation: its sequence as offered, the job type by a part of its name, no resource, the
+        // times typed.
+        QTest::newRow("order") << QString::fromUtf8("Produção") << QString::fromUtf8("Ordens de produção")
+                               << QStringList{"Suportes de eixo", "Campinas{Down}", "15/01/2027", "5"}
+                               << QStringList{"grdItems=Chapa de base|DES-2099|4",
+                                              QString::fromUtf8("grdOperations=|Pint||00:10:00|00:02:30|Fundo")}
+                               << QStringList{"Title=Suportes de eixo",
+                                              QString::fromUtf8("PartnerName=Máquinas Agrícolas Campinas Ltda"),
+                                              "PartnerId=2",
+                                              "DeliveryDate=2027-01-15T00:00:00.000Z",
+                                              "Quantity=5",
+                                              "Items/0/Title=Chapa de base",
+                                              "Items/0/DrawingNumber=DES-2099",
+                                              "Items/0/Quantity=4",
+                                              "Items/0/Operations/0/Sequence=10",
+                                              "Items/0/Operations/0/JobTypeId=4",
+                                              "Items/0/Operations/0/SetupTimeInSeconds=600",
+                                              "Items/0/Operations/0/UnitaryTimeInSeconds=150",
+                                              "Items/0/Operations/0/Commentary=Fundo"}
+                               << QStringList{"edtTitle=Suportes de{Tab}{Tab}T"}
+                               << QStringList{"edtTitle=Suportes de eixo",
+                                              QString::fromUtf8("cbxPartnerName=Máquinas Agrícolas Campinas Ltda"),
+                                              "edtDeliveryDate=15/01/2027",
+                                              "edtQuantity=5",
+                                              QString::fromUtf8("grdItems/0/Título=Chapa de base"),
+                                              QString::fromUtf8("grdItems/0/Nº do desenho=DES-2099"),
+                                              QString::fromUtf8("grdOperations/0/Tipo de serviço=Pintura"),
+                                              "grdOperations/0/Setup=00:10:00",
+                                              QString::fromUtf8("grdOperations/0/Unitário=00:02:30"),
+                                              QString::fromUtf8("grdOperations/0/Observações=Fundo")};
     }
     void newRecordTypedInTabOrder()
     {
+        QFETCH(QString, group);
         QFETCH(QString, entry);
         QFETCH(QStringList, typed);
+        QFETCH(QStringList, rows);
         QFETCH(QStringList, sent);
-        QFETCH(QString, find);
+        QFETCH(QStringList, find);
         QFETCH(QStringList, shown);
-        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"), entry); },
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), group, entry); },
                                     [&](QWidget* ASearch) {
                                         QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
                                         if (Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
@@ -93,17 +184,31 @@ private slots:
             form = ActiveRecordWindow();
             return form && !form->IsLocked() && form->IsEditing();
         }));
+        // The drop-down lists come in the background.
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
         ReturnToMainWindow();
         QWidget* first = TUiDriver::Focused();
         QVERIFY(first && form->isAncestorOf(first));
         for (const QString& keys : typed) {
             QWidget* at = TUiDriver::Focused();
             QVERIFY(at && form->isAncestorOf(at));
-            if (!keys.isEmpty())
-                QVERIFY(TUiDriver::Type(keys));
+            QVERIFY(TypeKeys(keys));
             QVERIFY(TUiDriver::Tab());
             QVERIFY2(TUiDriver::Focused() != at, qPrintable(at->objectName() + QStringLiteral(" kept the focus")));
         }
+        for (const QString& row : rows) {
+            const auto [name, cells] = SplitPair(row);
+            QWidget* grid = TUiDriver::Find(form, name);
+            QVERIFY2(grid, qPrintable(name));
+            QVERIFY(TUiDriver::ClickNavigator(grid, QStringLiteral("Inserir")));
+            // What the click set going runs before the first key, as it does between a user's click and keys.
+            QCoreApplication::processEvents();
+            for (const QString& keys : cells.split(QLatin1Char('|'))) {
+                QVERIFY(TypeKeys(keys));
+                QVERIFY(TUiDriver::Tab());
+            }
+        }
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
         FServer->ClearRequests();
         QVERIFY(TUiDriver::Press(Qt::Key_F10));
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
@@ -113,9 +218,15 @@ private slots:
         QCOMPARE(posts.size(), 1);
         const QJsonObject record = posts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
         for (const QString& pair : sent) {
-            const auto [key, value] = SplitPair(pair);
-            QVERIFY2(record.contains(key), qPrintable(key));
-            QCOMPARE(record[key].toVariant().toString(), value);
+            const auto [path, value] = SplitPair(pair);
+            QJsonValue at = record;
+            for (const QString& key : path.split(QLatin1Char('/'))) {
+                bool isIndex = false;
+                const int index = key.toInt(&isIndex);
+                at = isIndex ? at.toArray().at(index) : at.toObject().value(key);
+            }
+            QVERIFY2(!at.isUndefined(), qPrintable(path));
+            QCOMPARE(at.toVariant().toString(), value);
         }
         if (find.isEmpty())
             return;
@@ -125,23 +236,25 @@ private slots:
         QVERIFY(ClickTool(form, QStringLiteral("btExit")));
         QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
         QString listed;
-        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"), entry); },
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), group, entry); },
                                     [&](QWidget* ASearch) {
                                         QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
                                         if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
                                             return;
-                                        if (!TUiDriver::Click(ASearch, QStringLiteral("FindPanel"))
-                                            || !TUiDriver::Type(find))
-                                            return;
-                                        listed = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                                        listed = FindInSearch(ASearch, find);
                                         (void)TUiDriver::Enter();
                                     }));
         QCOMPARE(listed, QStringLiteral("Registro 1 de 1"));
         TBaseDataForm* again = LoadedRecordWindow();
         QVERIFY(again);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
         for (const QString& pair : shown) {
             const auto [control, text] = SplitPair(pair);
-            QCOMPARE(TUiDriver::Text(again, control), text);
+            const QStringList cell = control.split(QLatin1Char('/'));
+            if (cell.size() == 3)
+                QCOMPARE(TUiDriver::CellText(TUiDriver::Find(again, cell.at(0)), cell.at(1).toInt(), cell.at(2)), text);
+            else
+                QCOMPARE(TUiDriver::Text(again, control), text);
         }
     }
 

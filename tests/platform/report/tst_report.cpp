@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFormLayout>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QLabel>
@@ -619,6 +620,74 @@ private slots:
         engine.CloseDesign();
         QVERIFY(!engine.Designer());
         QCOMPARE(panel.findChildren<TReportDesigner*>().size(), 0);
+    }
+
+    // The property fields of whatever is selected show whole in the panel as the designer opens: none is
+    // pushed past its right edge, and no row is stretched beyond what it needs.
+    void designerPropertiesShowWhole_data()
+    {
+        QTest::addColumn<int>("kind"); // -1: the band itself
+        QTest::newRow("band") << -1;
+        QTest::newRow("text") << int(TReportObjectType::Text);
+        QTest::newRow("picture") << int(TReportObjectType::Picture);
+        QTest::newRow("check box") << int(TReportObjectType::CheckBox);
+        QTest::newRow("line") << int(TReportObjectType::Line);
+        QTest::newRow("rectangle") << int(TReportObjectType::Rectangle);
+    }
+    void designerPropertiesShowWhole()
+    {
+        QFETCH(int, kind);
+        TReportEngine engine;
+        QWidget panel;
+        panel.resize(1100, 750);
+        TReportDesigner* designer = engine.DesignInPanel(&panel);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        TReportBand* band = designer->AddBand(TReportBandType::MasterData);
+        QVERIFY(band);
+        QWidget* canvas = designer->Canvas();
+        if (kind >= 0) {
+            TReportObject* object = designer->AddObject(static_cast<TReportObjectType>(kind), band, {20, 1}, "Texto");
+            QVERIFY(object);
+            designer->Select(band, nullptr);
+            const QPointF centre = designer->CanvasRect(object).center();
+            sendMouse(canvas, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+            sendMouse(canvas, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+            QCOMPARE(designer->SelectedObject(), object);
+        } else {
+            QCOMPARE(designer->SelectedBand(), band);
+        }
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        auto* scroll = designer->findChild<QScrollArea*>(QStringLiteral("sbProperties"));
+        QVERIFY(scroll);
+        auto* form = scroll->widget()->findChild<QFormLayout*>();
+        QVERIFY(form && form->rowCount() > 3);
+        QStringList cut;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QList<QWidget*> cells;
+            int needs = 0;
+            for (const QFormLayout::ItemRole role :
+                 {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+                if (QLayoutItem* item = form->itemAt(row, role); item && item->widget()) {
+                    cells << item->widget();
+                    needs = std::max(needs, item->widget()->sizeHint().height());
+                }
+            for (QWidget* cell : cells) {
+                const QRect inViewport(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+                const QString name =
+                    QStringLiteral("row %1 %2").arg(row).arg(QString::fromLatin1(cell->metaObject()->className()));
+                if (inViewport.left() < 0 || inViewport.right() >= scroll->viewport()->width())
+                    cut << QStringLiteral("%1 at %2..%3 in %4 px")
+                               .arg(name)
+                               .arg(inViewport.left())
+                               .arg(inViewport.right())
+                               .arg(scroll->viewport()->width());
+                if (cell->height() > needs)
+                    cut << QStringLiteral("%1 %2 px high for %3").arg(name).arg(cell->height()).arg(needs);
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void previewNavigatesAndExports()

@@ -77,6 +77,24 @@ void DriverActivate(QWidget* AControl)
         QApplication::setActiveWindow(window);
 }
 
+// Where a key goes: an open pop-up (a completer's list, a calendar) takes the keys, as its grab of the
+// keyboard makes it under a window manager (the completer hands Tab and typed text on to its editor).
+// The offscreen platform gives the activation back to no window when a pop-up closes: the hidden pop-up
+// stays the active window, and a Tab then moves no focus; a window manager gives it back to the window
+// under the pop-up, as this does.
+QWidget* DriverKeyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* active = QApplication::activeWindow();
+    if (focus && active && active != focus->window() && !active->isVisible()) {
+        QApplication::setActiveWindow(focus->window());
+        focus = QApplication::focusWidget();
+    }
+    return focus;
+}
+
 QPoint DriverCentre(const QWidget* AControl) { return AControl->rect().center(); }
 
 // The table model under a view's chain of proxies; null when it is no dataset model.
@@ -245,7 +263,7 @@ bool TUiDriver::ClickTab(QWidget* ARoot, const QString& ATabText)
 bool TUiDriver::Type(const QString& AText)
 {
     for (const QChar ch : AText) {
-        QWidget* focus = QApplication::focusWidget();
+        QWidget* focus = DriverKeyTarget();
         if (!focus) {
             qWarning().noquote() << "TUiDriver: nothing has the focus to type" << AText;
             return false;
@@ -257,7 +275,7 @@ bool TUiDriver::Type(const QString& AText)
 
 bool TUiDriver::Press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = DriverKeyTarget();
     if (!focus) {
         qWarning().noquote() << "TUiDriver: nothing has the focus for a key";
         return false;
