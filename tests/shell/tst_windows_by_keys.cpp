@@ -379,6 +379,79 @@ private slots:
         }
     }
 
+    // A window of the navigation bar that shows figures: opened by a click (it loads at once), its filters
+    // typed ("parent/editor=keys": the editor clicked, typed over, left with Tab), its load clicked; what it
+    // asked and what it shows.
+    void figuresFilteredByKeys_data()
+    {
+        QTest::addColumn<QString>("open");       // see OpenByClicks
+        QTest::addColumn<QStringList>("typed");  // "parent/editor=keys"
+        QTest::addColumn<QString>("load");       // "parent/button"; empty: what is typed filters what is shown
+        QTest::addColumn<QString>("route");      // the path the load asks
+        QTest::addColumn<QStringList>("params"); // "name=value" of its query
+        QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded
+        const QString block = QStringLiteral("DashboardProductivityBlock");
+        QTest::newRow("dashboard")
+            << "Dashboard"
+            << QStringList{block + "/dtInitialDateTime={All}01/03/2025", block + "/dtFinalDateTime={All}7/3/25"}
+            << block + "/btnRefresh"
+            << "/timesheets/jobresources/1/productivity"
+            << QStringList{"InitialDateTime=2025-03-01T00:00:00.000Z", "FinalDateTime=2025-03-07T00:00:00.000Z"}
+            << QStringList{block + "/dtInitialDateTime=01/03/2025", block + "/dtFinalDateTime=07/03/2025",
+                           block + "/ctJobResource=Torno CNC 01"};
+        QTest::newRow("live tracking") << "Follow up" << QStringList{"ProductionLiveTrackingMainForm/FindPanel=Solda"}
+                                       << ""
+                                       << "/livetracking" << QStringList{}
+                                       << QStringList{"ProductionLiveTrackingMainForm/InfoPanel=Registro 1 de 1"};
+    }
+    void figuresFilteredByKeys()
+    {
+        QFETCH(QString, open);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, load);
+        QFETCH(QString, route);
+        QFETCH(QStringList, params);
+        QFETCH(QStringList, shown);
+        // Under a parent, the control of that name or caption.
+        const auto find = [this](const QString& APath) {
+            const qsizetype slash = APath.indexOf(QLatin1Char('/'));
+            return TUiDriver::Find(TUiDriver::Find(Main(), APath.left(slash)), APath.mid(slash + 1));
+        };
+        QVERIFY(Main()); // the main window made (and the dashboard it opens closed) before the requests are cleared
+        FServer->ClearRequests();
+        QVERIFY(OpenByClicks(open));
+        TBaseForm* window = nullptr;
+        QVERIFY(Settle([&] {
+            window = ActiveWindow<TBaseForm>();
+            return window && !window->IsLocked() && TAsyncThread::RunningCount() == 0;
+        }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        if (!load.isEmpty())
+            FServer->ClearRequests();
+        for (const QString& pair : typed) {
+            const auto [editor, keys] = SplitPair(pair);
+            QVERIFY2(TUiDriver::Click(find(editor)), qPrintable(editor));
+            QVERIFY(TypeKeys(keys));
+            QVERIFY(TUiDriver::Tab());
+        }
+        if (!load.isEmpty()) {
+            QVERIFY(TUiDriver::Click(find(load)));
+            QVERIFY(Settle([&] { return !window->IsLocked() && TAsyncThread::RunningCount() == 0; }));
+        }
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QCOMPARE(Dialogs().Count(), 0);
+        const QList<TReceivedRequest> asked = FServer->Requests(QStringLiteral("GET"), route);
+        QCOMPARE(asked.size(), 1);
+        for (const QString& pair : params) {
+            const auto [name, value] = SplitPair(pair);
+            QCOMPARE(QString::fromUtf8(asked.first().QueryValue(name.toUtf8())), value);
+        }
+        for (const QString& pair : shown) {
+            const auto [control, text] = SplitPair(pair);
+            QCOMPARE(TUiDriver::Text(find(control)), text);
+        }
+    }
+
     // A search window typed into as soon as its rows are in, its wait veil gone: the keys reach the editor
     // that had the focus before the load (the find panel, its first editor), or the find panel clicked, and
     // Enter opens the row that the typed text shows, not the row that was current.
