@@ -13,6 +13,8 @@ void TIncrementController::RefreshCurrent()
     if (!FDataSet || !FDataSet->Active() || FDataSet->IsEmpty())
         return;
     TField* id = FDataSet->FindField(QStringLiteral("Id"));
-    if (id && !id->IsNull() && FValue < id->AsInteger())
-        FValue = id->AsInteger();
+    if (!id || id->IsNull())
+        return;
+    if (const int value = id->AsInteger(); FValue < value)
+        FValue = value;
 }

@@ -431,6 +431,10 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
             value = text.toLongLong(&ok);
             if (!ok)
                 return fail("integer");
+        } else if (type == QMetaType::Int) {
+            value = *static_cast<const int*>(AValue.constData());
+        } else if (type == QMetaType::LongLong) {
+            value = *static_cast<const qint64*>(AValue.constData());
         } else if (type == QMetaType::Double || type == QMetaType::Float) {
             const double d = AValue.toDouble();
             if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
@@ -461,7 +465,9 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
     case stFloat: {
         double value = 0;
         double days;
-        if (const QString* held = HeldText(AValue)) {
+        if (type == QMetaType::Double) {
+            value = *static_cast<const double*>(AValue.constData());
+        } else if (const QString* held = HeldText(AValue)) {
             if (held->trimmed().isEmpty())
                 return QVariant();
             if (!ParseFloatText(*held, value))
@@ -584,6 +590,10 @@ qint64 TField::AsLargeInt() const
     case stInt:
     case stLarge:
     case stBool:
+        if (value.metaType().id() == QMetaType::Int)
+            return *static_cast<const int*>(value.constData());
+        if (value.metaType().id() == QMetaType::LongLong)
+            return *static_cast<const qint64*>(value.constData());
         return value.toLongLong();
     case stFloat:
         return std::llround(value.toDouble());
@@ -1163,6 +1173,8 @@ void TDataSet::GatherRows(TRowSet* ARowSet, const QString& AIndex, const TRowPre
 
 void TDataSet::SortRows(std::vector<TDataRecord*>& ARows, const QString& AIndexFieldNames) const
 {
+    if (ARows.size() < 2)
+        return;
     std::vector<int> fields;
     for (const QString& name : AIndexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         fields.push_back(FieldByName(name.trimmed()).Index());
@@ -1393,7 +1405,7 @@ void TDataSet::WriteValue(TField& AField, const QVariant& AValue)
         AField.OnValidate(AField, value);
     if (FBuffer.size() < FFields.size())
         FBuffer.resize(FFields.size());
-    FBuffer[index] = value;
+    FBuffer[index] = std::move(value);
     FModified = true;
     InvalidateCalc();
     if (AField.OnChange)
@@ -1656,8 +1668,7 @@ void TDataSet::BeginInsertRow(bool AAppend, bool AAfterCurrent)
     auto owned = std::make_unique<TDataRecord>();
     TDataRecord* record = owned.get();
     record->Generation = StoreGeneration();
-    record->Values.resize(FFields.size());
-    record->Pending = true;
+    record->Pending = true; // its values are in the buffer until it is posted
     int physical = static_cast<int>(rows->Rows.size());
     int position = static_cast<int>(FView.size());
     if (!AAppend && current) {
@@ -1672,7 +1683,7 @@ void TDataSet::BeginInsertRow(bool AAppend, bool AAfterCurrent)
     FCurrentId = record->Id;
     FBof = FEof = false;
     FEditRecord = record;
-    FBuffer = record->Values;
+    FBuffer.assign(FFields.size(), QVariant());
     FDetailSnapshot.clear();
     FDetailsChanged = false;
     FModified = false;
