@@ -255,15 +255,15 @@ void TBaseDataForm::DoOnSetObjectProgess(int ARecordCount, int ARecordPosition)
 
 void TBaseDataForm::ProcessPendingMessages()
 {
-    // The wait overlay is painted at once; no event is processed, so neither a timer nor a queued step of
-    // another task nor the user's input runs while the datasets are half filled.
+    // What the window has left to paint is painted at once (the wait overlay not shown yet, a part of the
+    // window uncovered); nothing else is processed, so neither a timer nor a queued step of another task
+    // nor the user's input runs while the datasets are half filled. An overlay already on the screen is
+    // not painted again: the controls under it are off, and its indicator moves only with its timer.
     auto* wait = dynamic_cast<TDialogsWait*>(LockWaitDialog());
     if (!wait)
         return;
     if (QWidget* veil = wait->Veil(); veil && veil->isVisible())
-        veil->repaint();
-    if (QWidget* frame = wait->WaitFrame(); frame && frame->isVisible())
-        frame->repaint();
+        QCoreApplication::sendPostedEvents(veil->window(), QEvent::UpdateRequest);
 }
 
 void TBaseDataForm::acSaveExecute() { TComponentFunctions::PerformCtrlLostFocus(); }

@@ -21,6 +21,16 @@ TGridFooter::TGridFooter(QTableView* AView, QWidget* AParent) : QWidget(AParent)
     connect(header, &QHeaderView::sectionMoved, this, &TGridFooter::Relayout);
     connect(header, &QHeaderView::geometriesChanged, this, &TGridFooter::Relayout);
     connect(AView->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TGridFooter::Relayout);
+    // Sections fitted to their contents or stretched are resized by the header's own deferred layout,
+    // which tells no one; the header repaints after it, so the cells follow its paint.
+    header->viewport()->installEventFilter(this);
+}
+
+bool TGridFooter::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::Paint && FView && AWatched == FView->horizontalHeader()->viewport())
+        Relayout();
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TGridFooter::SetText(int AColumn, const QString& AText)

@@ -24,6 +24,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
 

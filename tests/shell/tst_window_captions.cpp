@@ -20,6 +20,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -157,6 +158,21 @@ QStringList CutCaptions(QWidget* ARoot, const QWidget* AExcept = nullptr)
             const QRect room = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
             const auto [left, right] = Span(room, width, label->alignment());
             check(text, left, right);
+            // A footer's total stands under its column, as wide as it.
+            if (QWidget* footer = label->parentWidget(); footer && footer->inherits("TGridFooter")) {
+                const int column = label->objectName().mid(QStringLiteral("GridFooterCell").size()).toInt();
+                for (auto* view : footer->parentWidget()->findChildren<QTableView*>())
+                    if (view->parentWidget() == footer->parentWidget()) {
+                        QWidget* common = footer->parentWidget();
+                        const int under =
+                            view->viewport()->mapTo(common, QPoint(view->columnViewportPosition(column), 0)).x();
+                        const int at = label->mapTo(common, QPoint(0, 0)).x();
+                        if (at != under || label->width() != view->columnWidth(column))
+                            cut << Describe(label, label->toolTip().isEmpty() ? text : label->toolTip(), label->width(),
+                                            view->columnWidth(column))
+                                       + QStringLiteral(" (at %1, its column at %2)").arg(at).arg(under);
+                    }
+            }
         } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
             auto* button = static_cast<QAbstractButton*>(control);
             if (button->text().isEmpty())

@@ -6,6 +6,7 @@
 #include "TestSupport.WindowTest.h"
 #include "Ui.Registration.h"
 #include "Zo.Components.Lookup.Controller.h"
+#include "Zo.Dialogs.Wait.Impl.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.RttiUtils.h"
 #include "record_windows_fixture.h"
@@ -21,6 +22,21 @@
 #include <QToolButton>
 
 namespace {
+
+// Counts the paints a widget receives.
+class TPaintCounter : public QObject
+{
+public:
+    explicit TPaintCounter(QWidget* AWidget) { AWidget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        Count += AEvent->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 // Records the report modules it was asked to show.
 class TFakeReportDialog : public IReportDialogService
@@ -449,6 +465,28 @@ private slots:
         QVERIFY(!timerRan);
         form->UnlockWaitForm();
         QVERIFY(WaitUntil([&] { return queuedRan && timerRan; }));
+    }
+
+    // The wait overlay shown just before a long load is painted during it, without the event loop; once on
+    // the screen, with nothing under it left to paint, the next load does not paint it again.
+    void longLoadsPaintTheOverlayWhereItIsNotPaintedYet()
+    {
+        auto* form = OpenWindow<TOrderFixtureMainForm>();
+        QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+        form->LockWaitForm();
+        auto* wait = dynamic_cast<TDialogsWait*>(form->LockWaitDialog());
+        QVERIFY(wait && wait->Veil() && wait->Veil()->isVisible());
+        const TPaintCounter veilPaints(wait->Veil());
+        const std::unique_ptr<TOrderFixtureDto> order = MakeOrder(1, 120, 0);
+        form->LoadObjectToDataSet(order.get(), false);
+        QCOMPARE(form->FProcessCalls, 2);
+        QCOMPARE(veilPaints.Count, 1);
+        QCoreApplication::sendPostedEvents(form->window(), QEvent::UpdateRequest); // the grids' new rows
+        const int painted = veilPaints.Count;
+        form->LoadObjectToDataSet(order.get(), false);
+        QCOMPARE(form->FProcessCalls, 4);
+        QCOMPARE(veilPaints.Count, painted);
+        form->UnlockWaitForm();
     }
 
     void closingAsksBeforeDiscardingEditsAndALockedWindowStaysOpen()

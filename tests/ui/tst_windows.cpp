@@ -207,6 +207,7 @@ private slots:
     void footerTextsNeverRunTogether_data();
     void footerTextsNeverRunTogether();
     void footerTotalAsWideAsItsCellsShowsWhole();
+    void footerFollowsItsColumnsAsRowsArrive();
     void percentBarTextReadsOnItsBar_data();
     void percentBarTextReadsOnItsBar();
 };
@@ -878,6 +879,43 @@ void TWindowsTest::footerTotalAsWideAsItsCellsShowsWhole()
     QTRY_COMPARE(cell->width(), view->columnWidth(1));
     QCOMPARE(cell->text(), QStringLiteral("00:35:00"));
     QCOMPARE(ShownText(cell), cell->text());
+    view->setModel(nullptr);
+}
+
+// The footer is laid out while its grid is still empty; the rows that arrive later widen the row numbers
+// (the cells move right) and a column (it grows): each total still stands under its column, whole.
+void TWindowsTest::footerFollowsItsColumnsAsRowsArrive()
+{
+    auto* host = new QWidget();
+    TrackWindow(host);
+    auto* layout = new QVBoxLayout(host);
+    auto* view = new QTableView(host);
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({"Seq.", "Setup", "Total"});
+    view->setModel(&model);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(false);
+    auto* footer = new TGridFooter(view, host);
+    layout->addWidget(view);
+    layout->addWidget(footer);
+    footer->SetText(1, "00:35:00");
+    footer->SetText(2, "1050:00:00");
+    host->resize(500, 300);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    for (int row = 0; row < 120; ++row)
+        model.appendRow({new QStandardItem(QString::number(10 * row)), new QStandardItem("00:15:00"),
+                         new QStandardItem("1000:00:00")});
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    for (const int column : {1, 2}) {
+        const auto* cell = footer->findChild<QLabel*>(QStringLiteral("GridFooterCell%1").arg(column));
+        QVERIFY(cell);
+        const int left = view->viewport()->mapTo(host, QPoint(view->columnViewportPosition(column), 0)).x();
+        QCOMPARE(footer->mapTo(host, cell->geometry().topLeft()).x(), left);
+        QCOMPARE(cell->width(), view->columnWidth(column));
+        QCOMPARE(cell->text(), footer->Text(column));
+    }
     view->setModel(nullptr);
 }
 
