@@ -150,17 +150,21 @@ TScriptVariant ScriptCoerceSlow(const TScriptVariant& AValue, const TTypeRef& AT
 
 namespace {
 
-// Storage of an array whose items count against the run's limit until it is freed.
+// Storage of an array whose items (and bytes) count against the run's limits until it is freed.
 TScriptVariant CountedArray(TRunContext& ACtx, qint64 ACount)
 {
     const std::shared_ptr<std::atomic<qint64>>& items = ACtx.ArrayItems;
     if (items->load(std::memory_order_relaxed) + ACount > ACtx.MaxArrayItems)
         ACtx.Abort(QStringLiteral("Arrays too large: more than %1 items").arg(ACtx.MaxArrayItems));
+    std::shared_ptr<void> charge;
+    if (TScriptValueBudget* values = TScriptValueBudget::Current())
+        charge = values->Charge(ACount * qint64(sizeof(TScriptVariant)));
     items->fetch_add(ACount, std::memory_order_relaxed);
     auto* storage = new TScriptArray;
-    std::shared_ptr<TScriptArray> owned(storage, [items, ACount](TScriptArray* AStorage) {
+    std::shared_ptr<TScriptArray> owned(storage, [items, ACount, charge](TScriptArray* AStorage) mutable {
         items->fetch_sub(ACount, std::memory_order_relaxed);
         delete AStorage;
+        charge.reset();
     });
     storage->reserve(static_cast<qsizetype>(ACount));
     return TScriptVariant::Array(std::move(owned));
@@ -475,6 +479,9 @@ void TScriptEngine::Execute()
     ctx.CharactersPerStep = ctx.Budgeted ? FLimits.CharactersPerStep : 0;
     ctx.ArrayItems = std::make_shared<std::atomic<qint64>>(0);
     ctx.MaxArrayItems = FLimits.MaxArrayItems;
+    // The long strings and the arrays made while the run goes on (by the script, the standard routines and
+    // the registered handlers) are charged to it.
+    TScriptValueBudget::TScope values(FLimits.MaxValueBytes);
     ctx.StackLimit = ScriptStackLimit();
     ctx.Engine = D.get();
     auto finish = [&]() {

@@ -51,6 +51,9 @@ struct TScriptLimits
     int MaxCallDepth = 0;         // nested calls of the script's own routines; 0 = as deep as the stack guard allows
     qint64 MaxStringLength = 16 * 1024 * 1024; // characters of one string value
     qint64 MaxArrayItems = 1'000'000;          // items of all static arrays alive at once
+    // Bytes that the values alive at once may hold: the long strings (each buffer once, however many
+    // values share it) and the storage of the static arrays; 0 = no budget.
+    qint64 MaxValueBytes = qint64(512) * 1024 * 1024;
     // When set, the string arguments and the string result of a registered function or method cost one
     // step per so many characters, so that the budget also bounds the work of routines over long texts
     // (a script of few statements can make and scan strings of millions of characters); 0 = they cost

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,7 +86,108 @@ bool TryTextToBoolean(const QString& AText, bool& AResult)
 
 int Sign(double A, double B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
+thread_local TScriptValueBudget::TScope* CurrentValueScope = nullptr;
+
+QString ValueBudgetMessage(qint64 AMaxBytes)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    constexpr double MiB = 1024.0 * 1024.0;
+    const double megabytes = static_cast<double>(AMaxBytes) / MiB;
+    const QString amount =
+        megabytes >= 1.0
+            ? QStringLiteral("%1 MB").arg(brazil.toString(megabytes, 'f', megabytes == std::floor(megabytes) ? 0 : 1))
+            : QStringLiteral("%1 bytes").arg(brazil.toString(AMaxBytes));
+    return QString::fromUtf8("O script foi interrompido: os valores que ele mantém passariam de %1, o limite de "
+                             "memória de uma execução.")
+        .arg(amount);
+}
+
 } // namespace
+
+// ---- the budget of the values of a run
+
+struct TScriptValueBudget::TStringCharge
+{
+    std::shared_ptr<TScriptValueBudget> Budget;
+    const void* Buffer = nullptr;
+    qint64 Bytes = 0;
+    ~TStringCharge() { Budget->ReleaseString(Buffer, Bytes); }
+};
+
+void TScriptValueBudget::CheckRoom(qint64 ABytes) const
+{
+    if (ABytes > FMaxBytes - Bytes())
+        throw EScriptError(EScriptError::TKind::Aborted, ValueBudgetMessage(FMaxBytes));
+}
+
+std::shared_ptr<void> TScriptValueBudget::Charge(qint64 ABytes)
+{
+    CheckRoom(ABytes);
+    FBytes.fetch_add(ABytes, std::memory_order_relaxed);
+    std::shared_ptr<TScriptValueBudget> self = shared_from_this();
+    return std::shared_ptr<void>(nullptr, [self, ABytes](void*) { self->Release(ABytes); });
+}
+
+std::shared_ptr<void> TScriptValueBudget::ChargeString(const QString& AText)
+{
+    // A buffer is named by where its characters stand, which every copy of the text shares; a text that
+    // owns no buffer (a literal) is not charged.
+    const QString::DataPointer& data = AText.data_ptr();
+    if (!data.isMutable())
+        return {};
+    const void* buffer = data.data();
+    const std::lock_guard<std::mutex> lock(FStringsLock);
+    if (const auto it = FStrings.constFind(buffer); it != FStrings.constEnd())
+        if (std::shared_ptr<TStringCharge> held = it->lock())
+            return held;
+    const qint64 bytes =
+        static_cast<qint64>(std::max(data.constAllocatedCapacity(), AText.size()) + 1) * qint64(sizeof(QChar))
+        + qint64(sizeof(QArrayData));
+    CheckRoom(bytes);
+    auto charge = std::make_shared<TStringCharge>();
+    charge->Budget = shared_from_this();
+    charge->Buffer = buffer;
+    charge->Bytes = bytes;
+    FBytes.fetch_add(bytes, std::memory_order_relaxed);
+    FStrings.insert(buffer, charge);
+    return charge;
+}
+
+void TScriptValueBudget::ReleaseString(const void* ABuffer, qint64 ABytes)
+{
+    {
+        const std::lock_guard<std::mutex> lock(FStringsLock);
+        // A new charge of the same buffer may have taken the entry since this one's last holder went.
+        if (const auto it = FStrings.find(ABuffer); it != FStrings.end() && it->expired())
+            FStrings.erase(it);
+    }
+    Release(ABytes);
+}
+
+TScriptValueBudget* TScriptValueBudget::Current() { return CurrentValueScope ? CurrentValueScope->Budget() : nullptr; }
+
+TScriptValueBudget::TScope::TScope(qint64 AMaxBytes) : FMaxBytes(AMaxBytes), FPrevious(CurrentValueScope)
+{
+    CurrentValueScope = this;
+}
+
+TScriptValueBudget::TScope::~TScope() { CurrentValueScope = FPrevious; }
+
+TScriptValueBudget* TScriptValueBudget::TScope::Budget()
+{
+    // Most runs (a row's script over short texts) never make a value worth charging.
+    if (!FBudget && FMaxBytes > 0)
+        FBudget = std::make_shared<TScriptValueBudget>(FMaxBytes);
+    return FBudget.get();
+}
+
+// ---- values
+
+void TScriptVariant::ChargeText()
+{
+    if (TScriptValueBudget* budget = TScriptValueBudget::Current())
+        FHeap = budget->ChargeString(FString);
+}
 
 TScriptVariant TScriptVariant::Null()
 {

@@ -484,6 +484,13 @@ private slots:
                                                 "P;\nend;\nbegin\n  try P; except Log('caught'); "
                                                 "end;\nend."
                                              << "Arrays too large: more than 1000 items" << 4;
+        // 1,000 texts of about 2 KB each in an array pass 1 MB halfway; the script's try/except cannot go on.
+        QTest::newRow("values alive") << "var a: array[0..999] of string;\n  i: Integer;\nbegin\n  try\n    for i := "
+                                         "0 to 999 do\n      a[i] := StringOfChar('x', 900) + IntToStr(i);\n  except\n"
+                                         "    Log('caught');\n  end;\nend."
+                                      << QString::fromUtf8("O script foi interrompido: os valores que ele mantém "
+                                                           "passariam de 1 MB, o limite de memória de uma execução.")
+                                      << 6;
         QTest::newRow("finally does not run on abort")
             << "begin\n  try\n    while true do ;\n  finally\n    Log('finally');\n  end;\nend."
             << "Script stopped after 10000 steps: endless loop?" << 3;
@@ -498,6 +505,7 @@ private slots:
         world.Engine.Limits().MaxCallDepth = 50;
         world.Engine.Limits().MaxStringLength = 1000;
         world.Engine.Limits().MaxArrayItems = 1000;
+        world.Engine.Limits().MaxValueBytes = 1024 * 1024;
         QVERIFY2(world.Engine.Compile(source), Why(world.Engine));
         try {
             world.Engine.Execute();
@@ -508,6 +516,43 @@ private slots:
             QCOMPARE(e.Line(), line);
         }
         QVERIFY(world.Log.isEmpty());
+    }
+
+    // The budget of values counts what is alive, not what was ever made, and a text once however many values
+    // share it: each script here makes far more than 1 MB in all, and runs to its end under that budget.
+    void valuesGiveTheirBytesBack_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("texts made and dropped in a loop")
+            << "var s: string;\n  i: Integer;\nbegin\n  for i := 1 to 5000 do\n    s := StringOfChar('x', 900) + "
+               "IntToStr(i);\n  Log('done');\nend.";
+        QTest::newRow("arrays of a routine freed at its end")
+            << "procedure P;\nvar a: array[0..199] of string;\n  i: Integer;\nbegin\n  for i := 0 to 199 do\n    "
+               "a[i] := StringOfChar('y', 900) + IntToStr(i);\nend;\nvar j: Integer;\nbegin\n  for j := 1 to 30 do\n"
+               "    P;\n  Log('done');\nend.";
+        QTest::newRow("copies of one text")
+            << "var a: array[0..999] of string;\n  s: string;\n  i: Integer;\nbegin\n  s := StringOfChar('z', "
+               "900);\n  for i := 0 to 999 do\n    a[i] := s;\n  Log('done');\nend.";
+        QTest::newRow("one text through routines that give it back")
+            << "var a: array[0..999] of Variant;\n  s: string;\n  i: Integer;\nbegin\n  s := StringOfChar('z', "
+               "900);\n  for i := 0 to 999 do\n    if Odd(i) then a[i] := Trim(s) else a[i] := VarToStr(s);\n  "
+               "Log('done');\n"
+               "end.";
+    }
+    void valuesGiveTheirBytesBack()
+    {
+        QFETCH(QString, source);
+        TWorld world;
+        world.Engine.Limits().MaxValueBytes = 1024 * 1024;
+        QVERIFY2(world.Engine.Compile(source), Why(world.Engine));
+        try {
+            world.Engine.Execute();
+            // A second run starts from an empty budget.
+            world.Engine.Execute();
+        } catch (const EScriptError& e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(world.Log, QStringList({QStringLiteral("done"), QStringLiteral("done")}));
     }
 
     // With a price on characters, the strings a registered routine takes and returns count against the
