@@ -24,13 +24,27 @@
 
 namespace {
 
-// The grid's view: in a grid that edits, Tab and Shift+Tab go from one cell the user can change to the
-// next, over read-only and calculated ones (text typed in a read-only cell would be lost without a word),
-// on to the next row after the last one, as the plain view does.
+// The grid's view: in a grid that edits, Tab and Shift+Tab (and Enter, through the grid) go from one cell the
+// user can change to the next, over read-only and calculated ones (text typed in a read-only cell would be
+// lost without a word), on to the next row after the last one, as the plain view does.
 class TDataSetGridView : public QTableView
 {
 public:
     using QTableView::QTableView;
+
+    // The cell Enter goes to: the one Tab goes to, but never back round to the first row from the last cell.
+    QModelIndex EnterTarget()
+    {
+        const QModelIndex current = currentIndex();
+        const QModelIndex next = current.isValid() ? moveCursor(MoveNext, Qt::NoModifier) : QModelIndex();
+        if (!next.isValid())
+            return {};
+        const QHeaderView* header = horizontalHeader();
+        const bool ahead = next.row() > current.row()
+                           || (next.row() == current.row()
+                               && header->visualIndex(next.column()) > header->visualIndex(current.column()));
+        return ahead ? next : QModelIndex();
+    }
 
 protected:
     QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
@@ -855,10 +869,20 @@ void TDataSetGrid::CancelRow()
 
 bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FView && FOptions.EnterMovesToNextCell && AEvent->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(AEvent)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (AWatched == FView && AEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && FOptions.EnterMovesToNextCell
+            && FView->editTriggers() != QAbstractItemView::NoEditTriggers)
+        {
             MoveToNextCell();
+            return true;
+        }
+        // Esc that no cell editor took back takes back the row being inserted, as the navigator's Cancelar
+        // does (the window would otherwise cancel the whole record).
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && FDataSet && FDataSet->Active()
+            && FDataSet->State() == dsInsert)
+        {
+            RunAction([this] { CancelRow(); });
             return true;
         }
     }
@@ -867,23 +891,8 @@ bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TDataSetGrid::MoveToNextCell()
 {
-    const QModelIndex current = FView->currentIndex();
-    if (!current.isValid())
-        return;
-    const int columns = FProxy->columnCount();
-    int row = current.row();
-    int column = current.column() + 1;
-    while (column < columns && FView->isColumnHidden(column))
-        ++column;
-    if (column >= columns) {
-        if (row + 1 >= FProxy->rowCount())
-            return;
-        ++row;
-        column = 0;
-        while (column < columns && FView->isColumnHidden(column))
-            ++column;
-    }
-    FView->setCurrentIndex(FProxy->index(row, column));
+    if (const QModelIndex next = static_cast<TDataSetGridView*>(FView)->EnterTarget(); next.isValid())
+        FView->setCurrentIndex(next);
 }
 
 // ---- Navigator of a view of its own

@@ -95,8 +95,9 @@ struct TDataSetGridOptions
     bool ReadOnly = false;
     QAbstractItemView::EditTriggers EditTriggers =
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
-    // Enter moves to the next cell (the first cell of the next row after the last one).
-    bool EnterMovesToNextCell = false;
+    // In a grid that edits, Enter moves to the cell Tab moves to (the next one the user can change, on to the
+    // next row), and stays on the last one.
+    bool EnterMovesToNextCell = true;
     // The row indicator (the vertical header) shows.
     bool RowIndicator = false;
     // Columns are fitted to their contents whenever the columns are applied (before the given widths).
@@ -114,8 +115,9 @@ struct TDataSetGridOptions
 // and the find panel live in a proxy; the dataset's cursor follows the view and back; the navigator moves
 // and counts among the rows the view shows. Columns, bands, hidden columns, delegates, widths and summaries
 // are kept by field name and applied again whenever the model is reset or the columns change (the dataset
-// may be created after the grid), before the cursor row is selected. Deleting asks no confirmation. Errors
-// of edits and of the navigator go to the central handler.
+// may be created after the grid), before the cursor row is selected. Deleting asks no confirmation; Esc in
+// the view (once no cell editor is open) takes back a row being inserted. Errors of edits and of the
+// navigator go to the central handler.
 class TDataSetGrid : public QWidget
 {
     Q_OBJECT

@@ -37,7 +37,6 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     gridOptions.Buttons = TDataSetGridOptions::nbEditing;
     gridOptions.FindPanel = TDataSetGridOptions::TFindPanel::Hidden;
     gridOptions.ShowInfo = false;
-    gridOptions.EnterMovesToNextCell = true;
     gridOptions.ViewObjectName = QStringLiteral("grdView");
     FGrid = new TDataSetGrid(ADataset,
                              TDataSetGrid::FieldColumns({QStringLiteral("StartTime"), QStringLiteral("FinishTime")}),

@@ -315,7 +315,7 @@ private slots:
             return !frame->IsLocked()
                    && (Server().Requests().size() == 2 || !TUiTestEnvironment::HandledExceptions().isEmpty());
         }));
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         const TReceivedRequest post = Server().Requests().first();
         QCOMPARE(post.Path, QStringLiteral("/attachments"));
         QCOMPARE(post.Status, 201);

@@ -178,7 +178,7 @@ private slots:
         form->acExecuteImportExecute();
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsEmail()->RecordCount() == before.size() + 2; }));
         SetDataImportFileChooser(previous);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(
             FClient.Server().Requests(QStringLiteral("GET"), QStringLiteral("^/dataimports/TPartnerMainForm$")).size(),
             1);
@@ -192,7 +192,7 @@ private slots:
         // 3. Saved, and read again from the server.
         form->acSaveExecute();
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         const QList<TReceivedRequest> saved =
             FClient.Server().Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/tpartnerdto/") + slug);
         QVERIFY(!saved.isEmpty());

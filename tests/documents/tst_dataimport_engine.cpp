@@ -225,7 +225,7 @@ private slots:
         });
         engine->Run(FWorkbook, &log);
 
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(Logged(log),
                  (QStringList{QStringLiteral("Importing file..."), QStringLiteral("Running preparation script..."),
                               QStringLiteral("Running execution script..."),
@@ -294,7 +294,7 @@ private slots:
                         QStringList());
         engine->Run(FWorkbook);
 
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(ds.Lines.RecordCount(), 25);
         QSet<int> rows;
         for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next()) {
@@ -487,7 +487,7 @@ private slots:
                         QStringList());
         QStringList log;
         engine->Run(FWorkbook, &log);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(ds.Lines.RecordCount(), 25);
         QStringList codes;
         for (ds.Lines.First(); !ds.Lines.Eof(); ds.Lines.Next())
@@ -528,7 +528,7 @@ private slots:
                         Lines("begin odsLines.Insert; odsLines.SetFieldValue('Code', 'end'); odsLines.Post; end."));
         QCOMPARE(engine->Run(FWorkbook), 5);
 
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(ds.Lines.RecordCount(), 5);
         QCOMPARE(ds.Lines.State(), dsBrowse);
         QStringList codes;
@@ -618,7 +618,7 @@ private slots:
         poll.stop();
 
         QCOMPARE(clicks, 1);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QCOMPARE(dialogs.Count(), 1);
         QVERIFY2(dialogs.Last().Content.startsWith(QString::fromUtf8("Importação cancelada: ")),
                  qPrintable(dialogs.Last().Content));

@@ -558,7 +558,7 @@ private slots:
         form->odsMaster()->FieldByName("Description").SetAsString(QString(600, QLatin1Char('x')));
         form->acSaveExecute();
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         QJsonObject stored = FClient.Records("TJobDowntimeDto").first();
         QCOMPARE(stored["Title"].toString(), QStringLiteral("Falta de energia"));
         // The description is cut to its width; the computed code never travels.

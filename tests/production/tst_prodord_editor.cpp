@@ -1447,7 +1447,7 @@ private slots:
         QVERIFY(TUiDriver::Type(QStringLiteral("10:00:00")));
         QVERIFY(grid->View()->viewport()->isAncestorOf(TUiDriver::Focused()));
         delete form;
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
     }
 
     // ---- opening from elsewhere

@@ -81,7 +81,7 @@ private slots:
             QCOMPARE(TUiDriver::GridRowCount(nested), rows);
         }
         QCOMPARE(TUiDriver::GridView(nested)->currentIndex().isValid(), rows > 0);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
         // Nothing changed: saving sends nothing.
         FServer->ClearRequests();
         QVERIFY(ClickTool(form, QStringLiteral("btSave")));
@@ -348,6 +348,43 @@ private slots:
         QVERIFY2(found, qPrintable(TUiDriver::ColumnTexts(nested, split(shown.first()).first).join(QLatin1Char('|'))));
     }
 
+    // Enter in a grid that edits goes on to the next cell the user can change, over the read-only and
+    // calculated ones, so that what is typed next lands there and is sent.
+    void enterGoesToTheNextCellThatCanChange()
+    {
+        TBaseDataForm* form = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"), 0,
+                                         QStringLiteral("Suportes"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        QWidget* grid = TUiDriver::Find(form, QStringLiteral("grdOperations"));
+        QVERIFY(grid);
+        QVERIFY(TUiDriver::GridRowCount(grid) > 0);
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QVERIFY(TUiDriver::ClickCell(grid, 0, QString::fromUtf8("Unitário")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("00:02:30")));
+        QVERIFY(TUiDriver::Enter());
+        QTableView* view = TUiDriver::GridView(grid);
+        QCOMPARE(view->currentIndex(), TUiDriver::GridCell(grid, 0, QString::fromUtf8("Observações")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("Fundo")));
+        QVERIFY(TUiDriver::Enter());
+        QCOMPARE(TUiDriver::CellText(grid, 0, QString::fromUtf8("Unitário")), QStringLiteral("00:02:30"));
+        QCOMPARE(TUiDriver::CellText(grid, 0, QString::fromUtf8("Observações")), QStringLiteral("Fundo"));
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
+        const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(puts.size(), 1);
+        QStringList sent; // every operation of every item as "unitary seconds|notes"
+        for (const QJsonValue item :
+             puts.first().JsonBody()[QStringLiteral("ChangeObj")][QStringLiteral("Items")].toArray())
+            for (const QJsonValue operation : item[QStringLiteral("Operations")].toArray())
+                sent.append(QStringLiteral("%1|%2")
+                                .arg(operation[QStringLiteral("UnitaryTimeInSeconds")].toInt())
+                                .arg(operation[QStringLiteral("Commentary")].toString()));
+        QVERIFY2(sent.contains(QStringLiteral("150|Fundo")), qPrintable(sent.join(QLatin1Char(' '))));
+    }
+
     // Keys typed right after a click on a cell go into that cell, the first one too, however soon they come:
     // after the focus left another editor, and on the row already current (where the view waits to tell the
     // click from a double click).
@@ -496,13 +533,15 @@ private slots:
     }
 
     // Esc in a record being edited does what Cancelar does: at once when nothing changed, after a question
-    // when something was typed (in an editor or in a nested row); "Não" keeps the edit as it stands.
+    // when something was typed (in an editor or in a nested row); "Não" keeps the edit as it stands. In a
+    // grid, the first Esc closes the cell's editor, the next takes back a row being inserted (and only it).
     // Nothing goes to the server either way.
     void escapeCancelsTheEdit_data()
     {
-        QTest::addColumn<QString>("button");   // btNew or btEdit
-        QTest::addColumn<QString>("typeInto"); // an editor's name, a grid's name (a new row typed), or none
-        QTest::addColumn<QString>("answer");   // the answer to the question; empty: no question expected
+        QTest::addColumn<QString>("button"); // btNew or btEdit
+        // an editor's name, a grid's name (a new row typed; "/Confirmar": then confirmed), or none
+        QTest::addColumn<QString>("typeInto");
+        QTest::addColumn<QString>("answer"); // the answer to the question; empty: no question expected
         QTest::addColumn<bool>("cancelled");
         QTest::newRow("edit, nothing typed") << "btEdit"
                                              << ""
@@ -512,9 +551,12 @@ private slots:
                                                << "&Sim" << true;
         QTest::newRow("edit, name typed, no") << "btEdit"
                                               << "ctName" << QString::fromUtf8("&Não") << false;
-        QTest::newRow("edit, address typed, yes") << "btEdit"
-                                                  << "grdAddress"
-                                                  << "&Sim" << true;
+        QTest::newRow("edit, address typed and confirmed, yes") << "btEdit"
+                                                                << "grdAddress/Confirmar"
+                                                                << "&Sim" << true;
+        QTest::newRow("edit, address typed, taken back by Esc") << "btEdit"
+                                                                << "grdAddress"
+                                                                << "" << true;
         QTest::newRow("new, nothing typed") << "btNew"
                                             << ""
                                             << "" << true;
@@ -556,6 +598,16 @@ private slots:
             QVERIFY(form->IsEditing());
             QCOMPARE(TUiDriver::GridRowCount(addresses), storedRows + 1);
             QCOMPARE(TUiDriver::CellText(addresses, row, QStringLiteral("Rua")), QStringLiteral("Rua Nova"));
+            if (typeInto.endsWith(QLatin1String("/Confirmar"))) {
+                QVERIFY(TUiDriver::ClickNavigator(addresses, QStringLiteral("Confirmar")));
+            } else {
+                // The next Esc takes back the new row, as the navigator's Cancelar does; the record stays in edit.
+                QVERIFY(TUiDriver::Escape());
+                QCOMPARE(Dialogs().Count(), 0);
+                QVERIFY(form->IsEditing());
+                QCOMPARE(TUiDriver::GridRowCount(addresses), storedRows);
+            }
+            QVERIFY(view->hasFocus());
         }
         const QString typedName = TUiDriver::Text(form, QStringLiteral("ctName"));
         if (!answer.isEmpty())
@@ -579,7 +631,7 @@ private slots:
         }
         QCOMPARE(FServer->Requests(QStringLiteral("PUT"), QStringLiteral(".*")).size(), 0);
         QCOMPARE(FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*")).size(), 0);
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
     }
 
     // A window opened from the collapsed bar's pop-up list, and the main window closed after it (in cleanup,

@@ -239,7 +239,7 @@ private slots:
         Field(QStringLiteral("CityId")).SetAsInteger(999);
         // The relationship field stays as it was.
         QCOMPARE(Address(), QStringLiteral("null|null|10|null|null|null"));
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
     }
 
     void textSearchFillsOrClears_data()
@@ -399,7 +399,7 @@ private slots:
         Field(QStringLiteral("CityId")).SetAsInteger(101);
         QCOMPARE(RequestPaths(), QStringList{QStringLiteral("GET /dtos/tcitydto")});
         QCOMPARE(Address(), QStringLiteral("101|Curitiba|null|null|null|null"));
-        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char(0x0a)), QString());
     }
 
     void gridChooserHidesInactiveAndNarrowsIdColumns()

@@ -194,7 +194,8 @@ private slots:
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
     void lockedWindowIgnoresItsGridsNavigators();
-    void gridTabSkipsCellsThatCannotChange();
+    void gridTabAndEnterSkipCellsThatCannotChange_data();
+    void gridTabAndEnterSkipCellsThatCannotChange();
     void dialogFormKeysAndButtons();
     void dialogFormEnterPressesTheFocusedButton_data();
     void dialogFormEnterPressesTheFocusedButton();
@@ -486,8 +487,20 @@ void TWindowsTest::lockedWindowIgnoresItsGridsNavigators()
 
 // Tab in a grid being edited goes to the next cell the user can change: text typed after Tab lands in the
 // editable cell, not in the read-only one between them (where it would be lost).
-void TWindowsTest::gridTabSkipsCellsThatCannotChange()
+void TWindowsTest::gridTabAndEnterSkipCellsThatCannotChange_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TWindowsTest::gridTabAndEnterSkipCellsThatCannotChange()
+{
+    QFETCH(int, key);
+    const auto press = [key](QWidget* AWidget) {
+        QTest::keyClick(AWidget, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
     QStringList log;
     auto* form = OpenWindow<TProbeForm>(log);
     auto* frame = new TBaseFrame(form->MainLayoutControl());
@@ -496,8 +509,10 @@ void TWindowsTest::gridTabSkipsCellsThatCannotChange()
         rows->AddFieldDef(QString::fromLatin1(name), ftString, 20);
     rows->CreateDataSet();
     rows->FieldByName(QStringLiteral("Total")).SetReadOnly(true);
-    rows->Append();
-    rows->Post();
+    for (int row = 0; row < 2; ++row) {
+        rows->Append();
+        rows->Post();
+    }
     auto* grid = new TDataSetGrid(
         rows, TDataSetGrid::FieldColumns({QStringLiteral("Unit"), QStringLiteral("Total"), QStringLiteral("Notes")}),
         frame);
@@ -508,20 +523,33 @@ void TWindowsTest::gridTabSkipsCellsThatCannotChange()
     QTableView* view = grid->View();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(0, 0));
+    // The first key opens the cell's editor with it.
     QTest::keyClick(view, Qt::Key_1);
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(editor && editor != view);
     QTest::keyClick(editor, Qt::Key_2);
-    QTest::keyClick(editor, Qt::Key_Tab);
-    QCOMPARE(view->currentIndex().column(), 2);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClick(view, Qt::Key_Return);
-    if (rows->State() != dsBrowse)
-        rows->Post();
-    QCOMPARE(rows->FieldByName(QStringLiteral("Unit")).AsString(), QStringLiteral("12"));
-    QCOMPARE(rows->FieldByName(QStringLiteral("Total")).AsString(), QString());
-    QCOMPARE(rows->FieldByName(QStringLiteral("Notes")).AsString(), QStringLiteral("ok"));
+    press(editor);
+    QCOMPARE(view->currentIndex(), view->model()->index(0, 2));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("o"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("k"));
+    press(QApplication::focusWidget());
+    QCoreApplication::processEvents(); // a cell editor commits and closes from the queue
+    QCOMPARE(view->currentIndex(), view->model()->index(1, 0));
+    const auto cell = [view](int AColumn) { return view->model()->index(0, AColumn).data().toString(); };
+    QCOMPARE(cell(0), QStringLiteral("12"));
+    QCOMPARE(cell(1), QString());
+    QCOMPARE(cell(2), QStringLiteral("ok"));
+    // From the last cell Tab goes round to the first row; Enter stays.
+    view->setCurrentIndex(view->model()->index(1, 2));
+    press(view);
+    QCOMPARE(view->currentIndex(), view->model()->index(key == Qt::Key_Tab ? 0 : 1, key == Qt::Key_Tab ? 0 : 2));
+    // A grid that does not edit leaves Enter to the window (a search window opens the row).
+    grid->SetReadOnly(true);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    if (key != Qt::Key_Tab) {
+        press(view);
+        QCOMPARE(view->currentIndex(), view->model()->index(0, 0));
+    }
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
