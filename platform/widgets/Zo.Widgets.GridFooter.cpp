@@ -1,5 +1,6 @@
 #include "Zo.Widgets.GridFooter.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
