@@ -203,6 +203,7 @@ void TUserProfileMainForm::LoadUserProfile(bool ASaving)
                     UserProfileGlobalData().SetData(fetched->get());
             } else if (!master->IsEmpty()) {
                 master->Edit();
+                self->FocusFirstEditor();
             }
         })
         ->SetOnTerminate([self, fetched, ASaving](bool) {
@@ -269,8 +270,10 @@ bool TUserProfileMainForm::CanCloseForm()
 void TUserProfileMainForm::acEditExecute()
 {
     // An empty dataset would start a new row: a blank profile that a save would store over the real one.
-    if (!odsMaster()->IsEmpty())
-        odsMaster()->Edit();
+    if (odsMaster()->IsEmpty())
+        return;
+    odsMaster()->Edit();
+    FocusFirstEditor();
 }
 
 void TUserProfileMainForm::acSaveExecute()

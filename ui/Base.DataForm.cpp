@@ -384,3 +384,14 @@ bool TBaseDataForm::CanCloseForm()
     DiscardChanges();
     return true;
 }
+
+void TBaseDataForm::FocusFirstEditor()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (!MainLayoutControl()->isAncestorOf(widget) || (widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus
+            || !widget->isVisible() || !widget->isEnabled() || widget->property("readOnly").toBool())
+            continue;
+        widget->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}

@@ -86,6 +86,10 @@ protected:
     void AfterConstruction() override;
     bool CanCloseForm() override;
 
+    // Where an edit starts (Novo, Editar, a window that opens editing): the focus in the first editor of the
+    // window's content that Tab reaches and that takes text.
+    void FocusFirstEditor();
+
     // Disconnects the window's datasets from it and clears their handlers and their fields' (done when the
     // window is destroyed; a descendant whose own destructor lets widgets feed them calls it first).
     void ReleaseDataSets();

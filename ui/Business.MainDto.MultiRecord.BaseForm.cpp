@@ -160,17 +160,6 @@ void TMainDtoMultiRecordBaseForm::ArrangeTabOrder()
         QWidget::setTabOrder(last, FInactive);
 }
 
-void TMainDtoMultiRecordBaseForm::FocusFirstEditor()
-{
-    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
-        if (!MainLayoutControl()->isAncestorOf(widget) || !RecordWindowTakesTab(widget) || !widget->isVisible()
-            || !widget->isEnabled() || widget->property("readOnly").toBool())
-            continue;
-        widget->setFocus(Qt::TabFocusReason);
-        return;
-    }
-}
-
 void TMainDtoMultiRecordBaseForm::LoadLookupRecords()
 {
     for (TBaseFrame* frame : findChildren<TBaseFrame*>()) {

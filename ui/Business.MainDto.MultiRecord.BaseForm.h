@@ -115,8 +115,6 @@ private:
     // Tab goes through the window's editors in the order they were laid out, "Registro inativo" last; the
     // identification only shows and is never in it.
     void ArrangeTabOrder();
-    // Novo and Editar start typing in the first editor that takes text.
-    void FocusFirstEditor();
     struct TNestedDeclaration
     {
         TObjectDataSet* Parent = nullptr;

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QTableView>
 
@@ -29,20 +31,62 @@ class TWindowsByKeysTest : public TMainWindowTestBase
     void ReturnToMainWindow() { QApplication::setActiveWindow(Main()); }
 
     // Types the keys into the focused control; "{Down}" and "{Tab}" are those keys (a drop-down moves to its
-    // next entry; the focus to the next control).
+    // next entry; the focus to the next control), "{All}" is Ctrl+A (what the editor holds is typed over).
     static bool TypeKeys(const QString& AKeys)
     {
-        static const QRegularExpression named(QStringLiteral("\\{(Down|Tab)\\}"));
+        static const QRegularExpression named(QStringLiteral("\\{(Down|Tab|All)\\}"));
         qsizetype from = 0;
         for (QRegularExpressionMatchIterator it = named.globalMatch(AKeys); it.hasNext();) {
             const QRegularExpressionMatch key = it.next();
             if (key.capturedStart() > from && !TUiDriver::Type(AKeys.mid(from, key.capturedStart() - from)))
                 return false;
-            if (!TUiDriver::Press(key.captured(1) == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Down))
+            const QString name = key.captured(1);
+            if (name == QLatin1String("All")
+                    ? !TUiDriver::Press(Qt::Key_A, Qt::ControlModifier)
+                    : !TUiDriver::Press(name == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Down))
                 return false;
             from = key.capturedEnd();
         }
         return from >= AKeys.size() || TUiDriver::Type(AKeys.mid(from));
+    }
+
+    // The value at a path ("Items/0/Title") of a record sent: the changed object of a save, else the body.
+    static QJsonValue SentAt(const QJsonObject& ABody, const QString& APath)
+    {
+        QJsonValue at = ABody.contains(QStringLiteral("ChangeObj")) ? ABody[QStringLiteral("ChangeObj")] : ABody;
+        for (const QString& key : APath.split(QLatin1Char('/'))) {
+            bool isIndex = false;
+            const int index = key.toInt(&isIndex);
+            at = isIndex ? at.toArray().at(index) : at.toObject().value(key);
+        }
+        return at;
+    }
+
+    // Opens a window as a user does: "group" or "group/entry" of the navigation bar, or "user/link" for a link
+    // of the current-user popup (its button clicked, then the link).
+    bool OpenByClicks(const QString& AWhere)
+    {
+        const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
+        const QString group = slash < 0 ? AWhere : AWhere.left(slash);
+        const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
+        if (group != QLatin1String("user"))
+            return TUiDriver::OpenFromMenu(Main(), group, entry);
+        if (!TUiDriver::Click(Main(), QStringLiteral("btCurrentUser")))
+            return false;
+        auto* popup = TUiDriver::Find(Main(), QStringLiteral("CurrentUserPopup"));
+        if (!popup || !Settle([&] { return popup->isVisible(); }))
+            return false;
+        auto* link = TUiDriver::Find<QLabel>(popup, entry);
+        if (!link)
+            return false;
+        // The link's text, where the label draws it.
+        const QRect text = QStyle::alignedRect(link->layoutDirection(), link->alignment(),
+                                               QSize(link->fontMetrics().horizontalAdvance(link->text().remove(
+                                                         QRegularExpression(QStringLiteral("<[^>]*>")))),
+                                                     link->fontMetrics().height()),
+                                               link->contentsRect());
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
+        return true;
     }
 
     // Finds a record in a search window by keys: a text typed in its find panel, or each filter ("editor=keys")
@@ -216,15 +260,9 @@ private slots:
         QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
-        const QJsonObject record = posts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
         for (const QString& pair : sent) {
             const auto [path, value] = SplitPair(pair);
-            QJsonValue at = record;
-            for (const QString& key : path.split(QLatin1Char('/'))) {
-                bool isIndex = false;
-                const int index = key.toInt(&isIndex);
-                at = isIndex ? at.toArray().at(index) : at.toObject().value(key);
-            }
+            const QJsonValue at = SentAt(posts.first().JsonBody(), path);
             QVERIFY2(!at.isUndefined(), qPrintable(path));
             QCOMPARE(at.toVariant().toString(), value);
         }
@@ -255,6 +293,162 @@ private slots:
                 QCOMPARE(TUiDriver::CellText(TUiDriver::Find(again, cell.at(0)), cell.at(1).toInt(), cell.at(2)), text);
             else
                 QCOMPARE(TUiDriver::Text(again, control), text);
+        }
+    }
+
+    // A window of one record, opened by clicks (it opens editing its record), every editor typed in Tab order
+    // from the one that has the focus, F10 to save, "Fechar", and the window opened again.
+    void singleRecordTypedInTabOrder_data()
+    {
+        QTest::addColumn<QString>("open");      // see OpenByClicks
+        QTest::addColumn<QStringList>("typed"); // the keys typed at each stop of Tab, the focus first
+        QTest::addColumn<QString>("route");     // what the save asks: method and path
+        QTest::addColumn<QStringList>("sent");  // "key=value" in the record sent
+        QTest::addColumn<QStringList>("shown"); // "control=text" in the window opened again
+        QTest::newRow("company") << "Empresa"
+                                 << QStringList{QString::fromUtf8("{All}Metalúrgica Exemplo Ltda"),
+                                                "{All}11444777000161",
+                                                QString::fromUtf8("{All}padrão{Down}"),
+                                                "{All}20",
+                                                "{All}10,5",
+                                                "{All}8"}
+                                 << "PUT /dtos/.*"
+                                 << QStringList{QString::fromUtf8("Name=Metalúrgica Exemplo Ltda"),
+                                                "CNPJ=11444777000161",
+                                                "DefHourCostTableId=1",
+                                                "DefProfitMarginPercent=20",
+                                                "DefFixedExpensePercent=10.5",
+                                                "DefVariableExpensePercent=8"}
+                                 << QStringList{QString::fromUtf8("ctName=Metalúrgica Exemplo Ltda"),
+                                                "ctCNPJ=11444777000161",
+                                                QString::fromUtf8("ctDefHourCostTable=Tabela padrão 2024"),
+                                                "ctDefProfitMarginPercent=20,00%"};
+        QTest::newRow("profile") << "user/lbProfile" << QStringList{"{All}Mariana", "{All}Costa Lima", "{All}Mari", "C"}
+                                 << "PUT /users/me/profile"
+                                 << QStringList{"FirstName=Mariana", "LastName=Costa Lima", "NickName=Mari",
+                                                "SkinName=White"}
+                                 << QStringList{"ctFirstName=Mariana", "ctLastName=Costa Lima", "ctNickName=Mari",
+                                                "ctSkinName=Claro"};
+    }
+    void singleRecordTypedInTabOrder()
+    {
+        QFETCH(QString, open);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, route);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, shown);
+        QVERIFY(OpenByClicks(open));
+        TBaseDataForm* form = LoadedRecordWindow();
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->IsEditing(); }));
+        ReturnToMainWindow();
+        for (const QString& keys : typed) {
+            QWidget* at = TUiDriver::Focused();
+            QVERIFY(at && form->isAncestorOf(at));
+            QVERIFY(TypeKeys(keys));
+            QVERIFY(TUiDriver::Tab());
+            QVERIFY2(TUiDriver::Focused() != at, qPrintable(at->objectName() + QStringLiteral(" kept the focus")));
+        }
+        FServer->ClearRequests();
+        QVERIFY(TUiDriver::Press(Qt::Key_F10));
+        QVERIFY(Settle([&] { return !form->IsLocked() && !form->IsEditing(); }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QCOMPARE(Dialogs().Count(), 0);
+        const auto [method, path] = SplitPair(QString(route).replace(QLatin1Char(' '), QLatin1Char('=')));
+        const QList<TReceivedRequest> saves = FServer->Requests(method, path);
+        QCOMPARE(saves.size(), 1);
+        for (const QString& pair : sent) {
+            const auto [key, value] = SplitPair(pair);
+            const QJsonValue at = SentAt(saves.first().JsonBody(), key);
+            QVERIFY2(!at.isUndefined(), qPrintable(key));
+            QCOMPARE(at.toVariant().toString(), value);
+        }
+
+        QVERIFY(Settle([&] { return OffersTool(form, QStringLiteral("btExit")); }));
+        QVERIFY(ClickTool(form, QStringLiteral("btExit")));
+        QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
+        QCOMPARE(Dialogs().Count(), 0);
+        QVERIFY(OpenByClicks(open));
+        TBaseDataForm* again = LoadedRecordWindow();
+        QVERIFY(again);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        for (const QString& pair : shown) {
+            const auto [control, text] = SplitPair(pair);
+            QCOMPARE(TUiDriver::Text(again, control), text);
+        }
+    }
+
+    // A window of the navigation bar that shows figures: opened by a click (it loads at once), its filters
+    // typed ("parent/editor=keys": the editor clicked, typed over, left with Tab), its load clicked; what it
+    // asked and what it shows.
+    void figuresFilteredByKeys_data()
+    {
+        QTest::addColumn<QString>("open");       // see OpenByClicks
+        QTest::addColumn<QStringList>("typed");  // "parent/editor=keys"
+        QTest::addColumn<QString>("load");       // "parent/button"; empty: what is typed filters what is shown
+        QTest::addColumn<QString>("route");      // the path the load asks
+        QTest::addColumn<QStringList>("params"); // "name=value" of its query
+        QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded
+        const QString block = QStringLiteral("DashboardProductivityBlock");
+        QTest::newRow("dashboard")
+            << "Dashboard"
+            << QStringList{block + "/dtInitialDateTime={All}01/03/2025", block + "/dtFinalDateTime={All}7/3/25"}
+            << block + "/btnRefresh"
+            << "/timesheets/jobresources/1/productivity"
+            << QStringList{"InitialDateTime=2025-03-01T00:00:00.000Z", "FinalDateTime=2025-03-07T00:00:00.000Z"}
+            << QStringList{block + "/dtInitialDateTime=01/03/2025", block + "/dtFinalDateTime=07/03/2025",
+                           block + "/ctJobResource=Torno CNC 01"};
+        QTest::newRow("live tracking") << "Follow up" << QStringList{"ProductionLiveTrackingMainForm/FindPanel=Solda"}
+                                       << ""
+                                       << "/livetracking" << QStringList{}
+                                       << QStringList{"ProductionLiveTrackingMainForm/InfoPanel=Registro 1 de 1"};
+    }
+    void figuresFilteredByKeys()
+    {
+        QFETCH(QString, open);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, load);
+        QFETCH(QString, route);
+        QFETCH(QStringList, params);
+        QFETCH(QStringList, shown);
+        // Under a parent, the control of that name or caption.
+        const auto find = [this](const QString& APath) {
+            const qsizetype slash = APath.indexOf(QLatin1Char('/'));
+            return TUiDriver::Find(TUiDriver::Find(Main(), APath.left(slash)), APath.mid(slash + 1));
+        };
+        QVERIFY(Main()); // the main window made (and the dashboard it opens closed) before the requests are cleared
+        FServer->ClearRequests();
+        QVERIFY(OpenByClicks(open));
+        TBaseForm* window = nullptr;
+        QVERIFY(Settle([&] {
+            window = ActiveWindow<TBaseForm>();
+            return window && !window->IsLocked() && TAsyncThread::RunningCount() == 0;
+        }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        if (!load.isEmpty())
+            FServer->ClearRequests();
+        for (const QString& pair : typed) {
+            const auto [editor, keys] = SplitPair(pair);
+            QVERIFY2(TUiDriver::Click(find(editor)), qPrintable(editor));
+            QVERIFY(TypeKeys(keys));
+            QVERIFY(TUiDriver::Tab());
+        }
+        if (!load.isEmpty()) {
+            QVERIFY(TUiDriver::Click(find(load)));
+            QVERIFY(Settle([&] { return !window->IsLocked() && TAsyncThread::RunningCount() == 0; }));
+        }
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QCOMPARE(Dialogs().Count(), 0);
+        const QList<TReceivedRequest> asked = FServer->Requests(QStringLiteral("GET"), route);
+        QCOMPARE(asked.size(), 1);
+        for (const QString& pair : params) {
+            const auto [name, value] = SplitPair(pair);
+            QCOMPARE(QString::fromUtf8(asked.first().QueryValue(name.toUtf8())), value);
+        }
+        for (const QString& pair : shown) {
+            const auto [control, text] = SplitPair(pair);
+            QCOMPARE(TUiDriver::Text(find(control)), text);
         }
     }
 
