@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +24,42 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Holds back the deletion that an editor is given while its value is committed, until the commit is over:
+// the model may wait for a lookup there in an event loop of its own, where a deletion the editor was given
+// (the rows reset meanwhile) would run while the view still uses the editor.
+class TEditorDeletionGuard : public QObject
+{
+public:
+    explicit TEditorDeletionGuard(QWidget* AEditor) : FEditor(AEditor)
+    {
+        if (AEditor)
+            AEditor->installEventFilter(this);
+    }
+    ~TEditorDeletionGuard() override
+    {
+        if (!FEditor)
+            return;
+        FEditor->removeEventFilter(this);
+        if (FHeld)
+            FEditor->deleteLater();
+    }
+    TEditorDeletionGuard(const TEditorDeletionGuard&) = delete;
+    TEditorDeletionGuard& operator=(const TEditorDeletionGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        if (AEvent->type() != QEvent::DeferredDelete)
+            return false;
+        FHeld = true;
+        return true;
+    }
+
+private:
+    QPointer<QWidget> FEditor;
+    bool FHeld = false;
+};
 
 // The grid's view: in a grid that edits, Tab and Shift+Tab (and Enter, through the grid) go from one cell the
 // user can change to the next, over read-only and calculated ones (text typed in a read-only cell would be
@@ -47,6 +84,12 @@ public:
     }
 
 protected:
+    void commitData(QWidget* AEditor) override
+    {
+        const TEditorDeletionGuard guard(AEditor);
+        QTableView::commitData(AEditor);
+    }
+
     QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
     {
         const QModelIndex next = QTableView::moveCursor(AAction, AModifiers);

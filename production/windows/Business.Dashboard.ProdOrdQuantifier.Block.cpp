@@ -59,9 +59,9 @@ void TDashboardProdOrdQuantifierBlock::ShowQuantifier(const TProdOrdQuantifierDt
 {
     for (TDashboardProdOrdQuantifierInfoBlock* tile : Tiles())
         delete tile;
-    TBaseFrame::Create<TDashboardProdOrdQuantifierInfoBlock>(
-        FTotalCount, QStringLiteral("Total de OP's"),
-        AQuantifier.FApprovedCount + AQuantifier.FDraftCount + AQuantifier.FDelayedCount, 0);
+    // Three counts of up to 2^31 - 1 each: their sum is taken in 64 bits.
+    const qint64 total = qint64(AQuantifier.FApprovedCount) + AQuantifier.FDraftCount + AQuantifier.FDelayedCount;
+    TBaseFrame::Create<TDashboardProdOrdQuantifierInfoBlock>(FTotalCount, QStringLiteral("Total de OP's"), total, 0);
     TBaseFrame::Create<TDashboardProdOrdQuantifierInfoBlock>(FApprovedCount, QStringLiteral("OP's aprovadas"),
                                                              AQuantifier.FApprovedCount, 1);
     TBaseFrame::Create<TDashboardProdOrdQuantifierInfoBlock>(FDraftCount, QStringLiteral("OP's em cadastro"),

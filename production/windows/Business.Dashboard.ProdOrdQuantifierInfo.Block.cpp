@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 TDashboardProdOrdQuantifierInfoBlock::TDashboardProdOrdQuantifierInfoBlock(QWidget* AOwner, const QString& ATitle,
-                                                                           int AQuantity, int AImageIndex)
+                                                                           qint64 AQuantity, int AImageIndex)
     : TDashboardBaseBlock(AOwner)
 {
     auto* row = new QHBoxLayout();

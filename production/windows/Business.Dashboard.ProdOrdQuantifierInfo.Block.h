@@ -11,7 +11,7 @@ class TDashboardProdOrdQuantifierInfoBlock : public TDashboardBaseBlock
     Q_OBJECT
 
 public:
-    TDashboardProdOrdQuantifierInfoBlock(QWidget* AOwner, const QString& ATitle, int AQuantity, int AImageIndex);
+    TDashboardProdOrdQuantifierInfoBlock(QWidget* AOwner, const QString& ATitle, qint64 AQuantity, int AImageIndex);
     QString ClassName() const override { return QStringLiteral("TDashboardProdOrdQuantifierInfoBlock"); }
 
     // The resource names of the tiles' pictures, by image index (an index outside them gives the first).

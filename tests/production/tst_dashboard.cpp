@@ -335,18 +335,37 @@ private slots:
 
     // ---- order counts
 
+    void orderCountTiles_data()
+    {
+        QTest::addColumn<int>("draft");
+        QTest::addColumn<int>("approved");
+        QTest::addColumn<int>("delayed");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("small counts") << 2 << 3 << 1 << "6";
+        // Each count fits 32 bits; their sum does not.
+        QTest::newRow("counts at the 32-bit limit") << 2147483647 << 2147483647 << 2147483647 << "6442450941";
+    }
+
     void orderCountTiles()
     {
+        QFETCH(int, draft);
+        QFETCH(int, approved);
+        QFETCH(int, delayed);
+        QFETCH(QString, total);
         Server().ScriptNext("GET", "/productionorders/quantifiers",
-                            Reply(QJsonObject{{"DraftCount", 2},
-                                              {"ApprovedCount", 3},
+                            Reply(QJsonObject{{"DraftCount", draft},
+                                              {"ApprovedCount", approved},
                                               {"CanceledCount", 4},
                                               {"CompletedCount", 5},
-                                              {"DelayedCount", 1}}));
+                                              {"DelayedCount", delayed}}));
         auto* block = Block<TDashboardProdOrdQuantifierBlock>();
-        QCOMPARE(Server().Requests("GET", "/productionorders/quantifiers").size(), 1);
-        QCOMPARE(TileTexts(block),
-                 (QStringList{"Total de OP's=6", "OP's aprovadas=3", "OP's em cadastro=2", "OP's atrasadas=1"}));
+        const QList<TReceivedRequest> requests = Server().Requests("GET", "/productionorders/quantifiers");
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().Body.isEmpty());
+        QVERIFY(requests.first().RawQuery.isEmpty());
+        QCOMPARE(TileTexts(block), (QStringList{"Total de OP's=" + total, "OP's aprovadas=" + QString::number(approved),
+                                                "OP's em cadastro=" + QString::number(draft),
+                                                "OP's atrasadas=" + QString::number(delayed)}));
         const QList<TDashboardProdOrdQuantifierInfoBlock*> tiles = block->Tiles();
         for (int i = 0; i < tiles.size(); ++i)
             QCOMPARE(tiles[i]->Picture()->property("resourceName").toString(),

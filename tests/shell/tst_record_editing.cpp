@@ -207,6 +207,14 @@ private slots:
                                      << QStringList{QString::fromUtf8("Título=Chapa de base"),
                                                     QString::fromUtf8("Nº do desenho=DES-2099"), "Unit.=4"}
                                      << QStringList{"Title=Chapa de base", "DrawingNumber=DES-2099", "Quantity=4"};
+        QTest::newRow("order item operations")
+            << production << orders << "Suportes"
+            << "grdOperations" << navigator << "Items/Operations"
+            << QStringList{QString::fromUtf8("Tipo de serviço=Pintura"), "Setup=00:10:00",
+                           QString::fromUtf8("Unitário=00:02:30"), QString::fromUtf8("Observações=Fundo")}
+            << QStringList{QString::fromUtf8("Tipo de serviço=Pintura"), "Setup=00:10:00",
+                           QString::fromUtf8("Unitário=00:02:30"), QString::fromUtf8("Observações=Fundo")}
+            << QStringList{"JobTypeId=4", "SetupTimeInSeconds=600", "UnitaryTimeInSeconds=150", "Commentary=Fundo"};
         QTest::newRow("order item costs")
             << production << orders << "Suportes"
             << "grdCosts" << navigator << "Items/Costs"

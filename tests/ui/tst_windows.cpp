@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
@@ -196,6 +198,7 @@ private slots:
     void lockedWindowIgnoresItsGridsNavigators();
     void gridTabAndEnterSkipCellsThatCannotChange_data();
     void gridTabAndEnterSkipCellsThatCannotChange();
+    void gridEditorOutlivesItsCommit();
     void dialogFormKeysAndButtons();
     void dialogFormEnterPressesTheFocusedButton_data();
     void dialogFormEnterPressesTheFocusedButton();
@@ -550,6 +553,47 @@ void TWindowsTest::gridTabAndEnterSkipCellsThatCannotChange()
         press(view);
         QCOMPARE(view->currentIndex(), view->model()->index(0, 0));
     }
+}
+
+// A value committed from a cell editor may make the model wait in an event loop of its own (a lookup by
+// key waits for its reply) while the rows are reset: the editor, released meanwhile, stays until the view
+// is done with it, and goes afterwards.
+void TWindowsTest::gridEditorOutlivesItsCommit()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    rows->AddFieldDef(QStringLiteral("Code"), ftString, 20);
+    rows->AddFieldDef(QStringLiteral("Name"), ftString, 20);
+    rows->CreateDataSet();
+    rows->Append();
+    rows->Post();
+    auto* grid =
+        new TDataSetGrid(rows, TDataSetGrid::FieldColumns({QStringLiteral("Code"), QStringLiteral("Name")}), frame);
+    if (!frame->layout())
+        new QVBoxLayout(frame);
+    frame->layout()->addWidget(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTableView* view = grid->View();
+    QPointer<QWidget> editor;
+    bool aliveAfterWait = false;
+    rows->FieldByName(QStringLiteral("Code")).OnChange = [&](TField&) {
+        view->reset();
+        QEventLoop wait;
+        QTimer::singleShot(0, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        aliveAfterWait = !editor.isNull();
+    };
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_7);
+    editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(aliveAfterWait);
+    QCOMPARE(rows->FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("7"));
+    QTRY_VERIFY(editor.isNull());
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
