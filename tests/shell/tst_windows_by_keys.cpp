@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QStyle>
@@ -31,19 +32,23 @@ class TWindowsByKeysTest : public TMainWindowTestBase
     void ReturnToMainWindow() { QApplication::setActiveWindow(Main()); }
 
     // Types the keys into the focused control; "{Down}" and "{Tab}" are those keys (a drop-down moves to its
-    // next entry; the focus to the next control), "{All}" is Ctrl+A (what the editor holds is typed over).
+    // next entry; the focus to the next control), as are "{Up}", "{Enter}" and "{Esc}"; "{All}" is Ctrl+A
+    // (what the editor holds is typed over).
     static bool TypeKeys(const QString& AKeys)
     {
-        static const QRegularExpression named(QStringLiteral("\\{(Down|Tab|All)\\}"));
+        static const QRegularExpression named(QStringLiteral("\\{(Down|Up|Tab|All|Enter|Esc)\\}"));
         qsizetype from = 0;
         for (QRegularExpressionMatchIterator it = named.globalMatch(AKeys); it.hasNext();) {
             const QRegularExpressionMatch key = it.next();
             if (key.capturedStart() > from && !TUiDriver::Type(AKeys.mid(from, key.capturedStart() - from)))
                 return false;
+            static const QHash<QString, Qt::Key> keys{
+                {QStringLiteral("Down"), Qt::Key_Down},    {QStringLiteral("Up"), Qt::Key_Up},
+                {QStringLiteral("Tab"), Qt::Key_Tab},      {QStringLiteral("All"), Qt::Key_A},
+                {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("Esc"), Qt::Key_Escape}};
             const QString name = key.captured(1);
-            if (name == QLatin1String("All")
-                    ? !TUiDriver::Press(Qt::Key_A, Qt::ControlModifier)
-                    : !TUiDriver::Press(name == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Down))
+            if (!TUiDriver::Press(keys.value(name),
+                                  name == QLatin1String("All") ? Qt::ControlModifier : Qt::NoModifier))
                 return false;
             from = key.capturedEnd();
         }
@@ -449,6 +454,116 @@ private slots:
         for (const QString& pair : shown) {
             const auto [control, text] = SplitPair(pair);
             QCOMPARE(TUiDriver::Text(find(control)), text);
+        }
+    }
+
+    // A dialog that a record window opens, worked by keys from the control it opens in: what it shows
+    // focused, that the keys close it, what went over the wire and what the window shows after.
+    void dialogWorkedByKeys_data()
+    {
+        QTest::addColumn<QString>("record");    // "group|entry|find": opened from its search; "+" first: Novo
+        QTest::addColumn<QString>("opener");    // "tool:button" clicked, or "editor=keys" (clicked, typed)
+        QTest::addColumn<QString>("dialog");    // its class
+        QTest::addColumn<QString>("focus");     // the control focused once it is ready
+        QTest::addColumn<QString>("keys");      // typed in it
+        QTest::addColumn<QString>("route");     // "METHOD path" sent by the keys; empty: nothing sent
+        QTest::addColumn<QStringList>("shown"); // "control=text" in the record window after
+        // "*" asks for every customer: the chooser lists them by name.
+        QTest::newRow("lookup chooser") << QString::fromUtf8("+Produção|Ordens de produção|") << "cbxPartnerName=*{Tab}"
+                                        << "TBaseLookupGridSearchForm"
+                                        << "grdRecords"
+                                        << "{Down}{Up}{Down}{Enter}"
+                                        << ""
+                                        << QStringList{
+                                               QString::fromUtf8("cbxPartnerName=Máquinas Agrícolas Campinas Ltda")};
+        QTest::newRow("employee password") << "Cadastros|Colaboradores|"
+                                           << "tool:Senha"
+                                           << "TEmployeePasswordForm"
+                                           << "ctNewPassword"
+                                           << "segredo1{Tab}segredo1{Enter}"
+                                           << "PUT /employees/password" << QStringList{};
+        QTest::newRow("employee password, Esc") << "Cadastros|Colaboradores|"
+                                                << "tool:Senha"
+                                                << "TEmployeePasswordForm"
+                                                << "ctNewPassword"
+                                                << "segredo1{Esc}"
+                                                << "" << QStringList{};
+        QTest::newRow("attachments") << QString::fromUtf8("Cadastros|Tipos de serviço|") << "tool:btAttachment"
+                                     << "TAttachmentForm"
+                                     << ""
+                                     << "{Esc}"
+                                     << "" << QStringList{};
+    }
+    void dialogWorkedByKeys()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, focus);
+        QFETCH(QString, keys);
+        QFETCH(QString, route);
+        QFETCH(QStringList, shown);
+        const bool isNew = record.startsWith(QLatin1Char('+'));
+        const QStringList where = record.mid(isNew ? 1 : 0).split(QLatin1Char('|'));
+        TBaseDataForm* form = nullptr;
+        if (isNew) {
+            QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), where.at(0), where.at(1)); },
+                                        [&](QWidget* ASearch) {
+                                            QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                                            if (Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                                                (void)TUiDriver::Click(ASearch, QStringLiteral("btNewRecord"));
+                                        }));
+            QVERIFY(Settle([&] {
+                form = ActiveRecordWindow();
+                return form && !form->IsLocked() && form->IsEditing();
+            }));
+        } else {
+            form = OpenRecord(where.at(0), where.at(1), 0, where.at(2));
+        }
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        FServer->ClearRequests();
+        QString shownClass;
+        QString focused;
+        const bool closed = TUiDriver::RunModal(
+            [&] {
+                if (opener.startsWith(QLatin1String("tool:"))) {
+                    (void)ClickTool(form, opener.mid(5));
+                    return;
+                }
+                const auto [editor, typed] = SplitPair(opener);
+                if (TUiDriver::Click(form, editor))
+                    (void)TypeKeys(typed);
+            },
+            [&](QWidget* ADialog) {
+                shownClass = QString::fromLatin1(ADialog->metaObject()->className());
+                QApplication::setActiveWindow(ADialog); // as a window manager does
+                auto* base = qobject_cast<TBaseForm*>(ADialog);
+                // (A chooser runs inside the lookup's own background step.)
+                if (!Settle([&] { return !base || !base->IsLocked(); }))
+                    return;
+                focused = TUiDriver::Focused() && ADialog->isAncestorOf(TUiDriver::Focused())
+                              ? TUiDriver::Focused()->objectName()
+                              : QStringLiteral("(outside the dialog)");
+                (void)TypeKeys(keys);
+                // What the keys set going (a save) ends before the dialog is seen closed.
+                (void)Settle([&] { return !ADialog->isVisible() || !base || !base->IsLocked(); });
+            });
+        QCOMPARE(shownClass, dialog);
+        if (!focus.isEmpty())
+            QCOMPARE(focused, focus);
+        QVERIFY2(closed, "the keys left the dialog open");
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QStringList changes; // what went out other than reads
+        for (const TReceivedRequest& request : FServer->Requests(QString(), QStringLiteral(".*")))
+            if (request.Method != QLatin1String("GET"))
+                changes.append(request.Method + QLatin1Char(' ') + request.Path);
+        QCOMPARE(changes.join(QLatin1Char('\n')), route);
+        for (const QString& pair : shown) {
+            const auto [control, text] = SplitPair(pair);
+            QCOMPARE(TUiDriver::Text(form, control), text);
         }
     }
 

@@ -35,7 +35,11 @@ TFieldLink::TFieldLink(QWidget* AWidget, TDataSet* ADataSet, const QString& AFie
             Refresh();
     });
     connect(ADataSet, &TDataSet::FieldChanged, this, [this](TField* AField) {
-        if (AField == Field() && !FBusy)
+        if (AField != Field())
+            return;
+        if (FBusy)
+            ++FChangesWhileBusy;
+        else
             Refresh();
     });
     connect(ADataSet, &TDataSet::RowChanged, this, &TFieldLink::Refresh);
@@ -112,15 +116,22 @@ void TFieldLink::Commit()
         return;
     // Lookups run from the field change may spin an event loop: do not write twice.
     FBusy = true;
-    struct TGuard
+    FChangesWhileBusy = 0;
     {
-        bool& Busy;
-        ~TGuard() { Busy = false; }
-    } guard{FBusy};
-    if (!FDataSet->IsEditing())
-        FDataSet->Edit();
-    WriteValue(*field);
-    FDirty = false;
+        struct TGuard
+        {
+            bool& Busy;
+            ~TGuard() { Busy = false; }
+        } guard{FBusy};
+        if (!FDataSet->IsEditing())
+            FDataSet->Edit();
+        WriteValue(*field);
+        FDirty = false;
+    }
+    // The field changed again while it was written (the record that a lookup run by the write chose, a
+    // value the window's handler corrected): the editor shows what the field now holds.
+    if (FChangesWhileBusy > 1)
+        Refresh();
 }
 
 bool TFieldLink::Validate(bool AShowErrors)

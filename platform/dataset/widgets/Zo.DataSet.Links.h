@@ -76,6 +76,7 @@ private:
     bool FReadOnlyByDesign = false;
     bool FDirty = false;
     bool FBusy = false;
+    int FChangesWhileBusy = 0; // changes of the field while the link writes it (its own write is one)
     QString FError;
     QString FToolTip;
     std::function<std::optional<QString>(const TField&)> FValidator;
