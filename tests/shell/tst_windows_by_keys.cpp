@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScreen>
 #include <QStyle>
 #include <QRegularExpression>
 #include <QTableView>
@@ -565,6 +566,35 @@ private slots:
             const auto [control, text] = SplitPair(pair);
             QCOMPARE(TUiDriver::Text(form, control), text);
         }
+    }
+
+    // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,
+    // closes it.
+    void currentUserPopupCloses_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("a click outside") << false;
+    }
+    void currentUserPopupCloses()
+    {
+        QFETCH(bool, byEscape);
+        QVERIFY(TUiDriver::Click(Main(), QStringLiteral("btCurrentUser")));
+        QWidget* popup = TUiDriver::Find(Main(), QStringLiteral("CurrentUserPopup"));
+        QVERIFY(popup);
+        QVERIFY(Settle([&] { return popup->isVisible(); }));
+        const QRect screen = Main()->screen()->availableGeometry();
+        const QRect placed(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+        QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(placed.x())
+                                                         .arg(placed.y())
+                                                         .arg(placed.width())
+                                                         .arg(placed.height())));
+        if (byEscape)
+            QVERIFY(TUiDriver::Escape());
+        else
+            QTest::mouseClick(Main()->MdiArea()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(Settle([&] { return !popup->isVisible(); }));
     }
 
     // A search window typed into as soon as its rows are in, its wait veil gone: the keys reach the editor

@@ -92,7 +92,8 @@ QWidget* DriverKeyTarget()
         QApplication::setActiveWindow(focus->window());
         focus = QApplication::focusWidget();
     }
-    return focus;
+    // With no control focused, the active window itself takes the keys, as the window system gives them.
+    return focus ? focus : active;
 }
 
 QPoint DriverCentre(const QWidget* AControl) { return AControl->rect().center(); }
