@@ -3,15 +3,20 @@
 #include "TestSupport.UiTestMain.h"
 #include "TestServer.Wire.h"
 #include "main_window_fixture.h"
+#include "Zo.Report.Engine.h"
+#include "Zo.Report.Preview.h"
 
 #include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -462,38 +467,52 @@ private slots:
     // focused, that the keys close it, what went over the wire and what the window shows after.
     void dialogWorkedByKeys_data()
     {
-        QTest::addColumn<QString>("record");    // "group|entry|find": opened from its search; "+" first: Novo
-        QTest::addColumn<QString>("opener");    // "tool:button" clicked, or "editor=keys" (clicked, typed)
-        QTest::addColumn<QString>("dialog");    // its class
-        QTest::addColumn<QString>("focus");     // the control focused once it is ready
-        QTest::addColumn<QString>("keys");      // typed in it
-        QTest::addColumn<QString>("route");     // "METHOD path" sent by the keys; empty: nothing sent
-        QTest::addColumn<QStringList>("shown"); // "control=text" in the record window after
+        QTest::addColumn<QString>("record"); // "group|entry|find": opened from its search; "+" first: Novo
+        // "tool:button" clicked, "menu:button=entry" (the button's menu entry chosen), or "editor=keys"
+        // (clicked, typed)
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog"); // its class
+        QTest::addColumn<QString>("focus");  // the control focused once it is ready
+        // typed in it; at "{Idle}" the test waits until the work the keys before it started has ended
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("route");         // "METHOD path" sent by the keys; empty: nothing sent
+        QTest::addColumn<QStringList>("shown");     // "control=text" in the record window after
+        QTest::addColumn<QStringList>("previewed"); // texts in the one report previewed; empty: none previewed
         // "*" asks for every customer: the chooser lists them by name.
         QTest::newRow("lookup chooser") << QString::fromUtf8("+Produção|Ordens de produção|") << "cbxPartnerName=*{Tab}"
                                         << "TBaseLookupGridSearchForm"
                                         << "grdRecords"
                                         << "{Down}{Up}{Down}{Enter}"
                                         << ""
-                                        << QStringList{
-                                               QString::fromUtf8("cbxPartnerName=Máquinas Agrícolas Campinas Ltda")};
+                                        << QStringList{QString::fromUtf8(
+                                               "cbxPartnerName=Máquinas Agrícolas Campinas Ltda")}
+                                        << QStringList{};
         QTest::newRow("employee password") << "Cadastros|Colaboradores|"
                                            << "tool:Senha"
                                            << "TEmployeePasswordForm"
                                            << "ctNewPassword"
                                            << "segredo1{Tab}segredo1{Enter}"
-                                           << "PUT /employees/password" << QStringList{};
+                                           << "PUT /employees/password" << QStringList{} << QStringList{};
         QTest::newRow("employee password, Esc") << "Cadastros|Colaboradores|"
                                                 << "tool:Senha"
                                                 << "TEmployeePasswordForm"
                                                 << "ctNewPassword"
                                                 << "segredo1{Esc}"
-                                                << "" << QStringList{};
+                                                << "" << QStringList{} << QStringList{};
         QTest::newRow("attachments") << QString::fromUtf8("Cadastros|Tipos de serviço|") << "tool:btAttachment"
                                      << "TAttachmentForm"
                                      << ""
                                      << "{Esc}"
-                                     << "" << QStringList{};
+                                     << "" << QStringList{} << QStringList{};
+        // The print menu's list entry: the dialog opens with the focus on its templates, Enter runs the first
+        // (the resources' list, every resource of the window's list in it), Esc closes the dialog.
+        QTest::newRow("report dialog") << "Cadastros|Recursos de trabalho|"
+                                       << "menu:btPrint=Imprimir listagem"
+                                       << "TReportDialog"
+                                       << "lbTemplates"
+                                       << "{Enter}{Idle}{Esc}"
+                                       << "" << QStringList{}
+                                       << QStringList{"Listagem de recursos", "TCNC01", "Torno CNC 01", "Solda MIG 01"};
     }
     void dialogWorkedByKeys()
     {
@@ -504,6 +523,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, route);
         QFETCH(QStringList, shown);
+        QFETCH(QStringList, previewed);
         const bool isNew = record.startsWith(QLatin1Char('+'));
         const QStringList where = record.mid(isNew ? 1 : 0).split(QLatin1Char('|'));
         TBaseDataForm* form = nullptr;
@@ -525,6 +545,21 @@ private slots:
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
         ReturnToMainWindow();
         FServer->ClearRequests();
+        // A report previewed is exported to PDF, whose text is what the test reads.
+        QTemporaryDir pdfDir;
+        QStringList previews;
+        TReportEngine::ModalRunner() = [&](QWidget& APreview) {
+            const QString file = pdfDir.filePath(QStringLiteral("preview%1.pdf").arg(previews.size()));
+            TReportPreviewForm::SaveFileNameHook() = [file](const QString&, const QString&) { return file; };
+            if (auto* pdf = APreview.findChild<QAction*>(QStringLiteral("acExportPdf")))
+                pdf->trigger();
+            TReportPreviewForm::SaveFileNameHook() = nullptr;
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+            previews << (text.waitForFinished(60000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString());
+            return 0;
+        };
+        const auto restoreRunner = qScopeGuard([] { TReportEngine::ModalRunner() = nullptr; });
         QString shownClass;
         QString focused;
         const bool closed = TUiDriver::RunModal(
@@ -534,6 +569,10 @@ private slots:
                     return;
                 }
                 const auto [editor, typed] = SplitPair(opener);
+                if (editor.startsWith(QLatin1String("menu:"))) {
+                    (void)TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), editor.mid(5)), typed);
+                    return;
+                }
                 if (TUiDriver::Click(form, editor))
                     (void)TypeKeys(typed);
             },
@@ -547,7 +586,12 @@ private slots:
                 focused = TUiDriver::Focused() && ADialog->isAncestorOf(TUiDriver::Focused())
                               ? TUiDriver::Focused()->objectName()
                               : QStringLiteral("(outside the dialog)");
-                (void)TypeKeys(keys);
+                const QStringList parts = keys.split(QStringLiteral("{Idle}"));
+                for (qsizetype part = 0; part + 1 < parts.size(); ++part)
+                    if (!TypeKeys(parts.at(part))
+                        || !Settle([&] { return TAsyncThread::RunningCount() == 0 && (!base || !base->IsLocked()); }))
+                        return;
+                (void)TypeKeys(parts.constLast());
                 // What the keys set going (a save) ends before the dialog is seen closed.
                 (void)Settle([&] { return !ADialog->isVisible() || !base || !base->IsLocked(); });
             });
@@ -566,6 +610,10 @@ private slots:
             const auto [control, text] = SplitPair(pair);
             QCOMPARE(TUiDriver::Text(form, control), text);
         }
+        QCOMPARE(previews.size(), previewed.isEmpty() ? 0 : 1);
+        for (const QString& text : previewed)
+            QVERIFY2(previews.constFirst().contains(text),
+                     qPrintable(text + QStringLiteral(" is not in\n") + previews.constFirst()));
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,
