@@ -245,12 +245,16 @@ void TUserProfileMainForm::SaveUserProfile()
 void TUserProfileMainForm::UpdateActionsState(TDataSetState AState)
 {
     TBaseDataForm::UpdateActionsState(AState);
-    // Without a profile read from the server there is nothing to edit or to store.
-    if (odsMaster()->IsEmpty())
+    // Without a profile read from the server there is nothing to edit or to store, and its editors take no
+    // keys: typing into an empty window would start a blank profile that Gravar stores over the real one.
+    const bool read = !odsMaster()->IsEmpty() && AState != dsInsert;
+    if (!read)
         for (QAction* action : {acEdit(), acSave()}) {
             action->setEnabled(false);
             action->setVisible(false);
         }
+    for (QWidget* editor : std::initializer_list<QWidget*>{FFirstName, FLastName, FNickName, FSkinName})
+        editor->setEnabled(read);
     const bool password = AState != dsEdit && AState != dsInsert;
     FPassword->setEnabled(password);
     FPassword->setVisible(password);

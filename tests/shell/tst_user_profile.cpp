@@ -386,6 +386,15 @@ private slots:
         QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
         QVERIFY(form->odsMaster()->IsEmpty());
         QVERIFY(!form->IsEditing());
+        // Nor a name typed into its editor, then Gravar.
+        QTest::mouseClick(form->ctFirstName(), Qt::LeftButton);
+        (void)TUiDriver::Type(QStringLiteral("Zed"));
+        (void)TUiDriver::Tab();
+        QTest::keyClick(form, Qt::Key_F10);
+        QVERIFY(WaitUntil([] { return TAsyncThread::RunningCount() == 0; }, WaitMs));
+        QVERIFY(form->odsMaster()->IsEmpty());
+        QVERIFY(!form->IsEditing());
+        QCOMPARE(form->ctFirstName()->text(), QString());
         QCOMPARE(FServer->Requests("PUT", "/users/me/profile").size(), 0);
     }
 
