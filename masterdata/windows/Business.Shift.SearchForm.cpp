@@ -13,10 +13,13 @@ TShiftSearchForm::TShiftSearchForm(QWidget* AOwner) : TMainDtoSearchRecordBaseFo
 void TShiftSearchForm::FormCreate()
 {
     TMainDtoSearchRecordBaseForm::FormCreate();
-    // Whole percents with the group separator (",0 %"), negative ones too.
+    // The efficiency as it is stored, as the shift window shows it: whole percents without decimals ("92 %"),
+    // others with theirs ("88,5 %"), with the group separator, negative ones too.
     odsRecords()->FieldByName(QStringLiteral("Efficiency")).OnGetText = [](const TField& AField, bool) {
         if (AField.IsNull())
             return QString();
-        return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(AField.AsFloat(), 'f', 0) + QStringLiteral(" %");
+        return QLocale(QLocale::Portuguese, QLocale::Brazil)
+                   .toString(AField.AsFloat(), 'f', QLocale::FloatingPointShortest)
+               + QStringLiteral(" %");
     };
 }

@@ -804,6 +804,9 @@ private slots:
                       QJsonObject{{QStringLiteral("Title"), QStringLiteral("Turno A")},
                                   {QStringLiteral("Efficiency"), 92.0},
                                   {QStringLiteral("Inactive"), true}});
+        Server().Seed(
+            Tenant(), QStringLiteral("TShiftDto"),
+            QJsonObject{{QStringLiteral("Title"), QStringLiteral("Turno C")}, {QStringLiteral("Efficiency"), 88.5}});
         Server().ClearRequests();
         TDataSet dataSet;
         dataSet.AddFieldDef(QStringLiteral("Id"), ftInteger);
@@ -811,7 +814,7 @@ private slots:
         dataSet.AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
         dataSet.CreateDataSet();
         TShiftUtils::DrawShiftList(&dataSet);
-        QVERIFY(Settle([&] { return dataSet.RecordCount() == 2; }));
+        QVERIFY(Settle([&] { return dataSet.RecordCount() == 3; }));
         QCOMPARE(dataSet.RowAt(1).AsString(QStringLiteral("Title")), QStringLiteral("Turno A"));
         QVERIFY(dataSet.RowAt(1).AsBoolean(QStringLiteral("Inactive")));
         QCOMPARE(Server().Requests().size(), 1);
@@ -819,9 +822,14 @@ private slots:
         QVERIFY(Server().LastRequest().RawQuery.isEmpty());
 
         auto* search = OpenWindow<TShiftSearchForm>();
-        QVERIFY(Settle([&] { return search->odsRecords()->RecordCount() == 1; })); // inactive left out
+        QVERIFY(Settle([&] { return search->odsRecords()->RecordCount() == 2; })); // inactive left out
+        // The efficiency as it is stored, as the shift window shows it: whole percents without decimals.
         const int column = search->GridModel()->ColumnOfField(QStringLiteral("Efficiency"));
-        QCOMPARE(search->GridModel()->index(0, column).data().toString(), QStringLiteral("1.234 %"));
+        QStringList shown;
+        for (int row = 0; row < search->GridModel()->rowCount(); ++row)
+            shown.append(search->GridModel()->index(row, column).data().toString());
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1.234 %"), QStringLiteral("88,5 %")}));
     }
 
     // ---- employees
