@@ -387,11 +387,6 @@ bool TBaseDataForm::CanCloseForm()
 
 void TBaseDataForm::FocusFirstEditor()
 {
-    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
-        if (!MainLayoutControl()->isAncestorOf(widget) || (widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus
-            || !widget->isVisible() || !widget->isEnabled() || widget->property("readOnly").toBool())
-            continue;
-        widget->setFocus(Qt::TabFocusReason);
-        return;
-    }
+    if (QWidget* editor = FirstEditorIn(MainLayoutControl()))
+        editor->setFocus(Qt::TabFocusReason);
 }

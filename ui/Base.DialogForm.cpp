@@ -5,10 +5,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QAbstractSpinBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,24 +58,6 @@ QAbstractButton* TBaseDialogForm::FocusedPushButton() const
     return nullptr;
 }
 
-QWidget* TBaseDialogForm::FirstEditorIn(QWidget* ARoot) const
-{
-    QWidget* widget = ARoot;
-    while ((widget = widget->nextInFocusChain()) != ARoot) {
-        if (!ARoot->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
-            || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
-            continue;
-        if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly())
-            continue;
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget); spin && spin->isReadOnly())
-            continue;
-        if (auto* text = qobject_cast<QPlainTextEdit*>(widget); text && text->isReadOnly())
-            continue;
-        return widget;
-    }
-    return nullptr;
-}
-
 void TBaseDialogForm::showEvent(QShowEvent* AEvent)
 {
     TBaseLayoutForm::showEvent(AEvent);
@@ -86,19 +65,6 @@ void TBaseDialogForm::showEvent(QShowEvent* AEvent)
         return;
     QWidget* focused = focusWidget();
     if (focused && !FFooter->isAncestorOf(focused))
-        return;
-    if (QWidget* editor = FirstEditorIn(FContent))
-        editor->setFocus(Qt::TabFocusReason);
-}
-
-void TBaseDialogForm::UnlockForm()
-{
-    TBaseLayoutForm::UnlockForm();
-    if (!isVisible())
-        return;
-    // The editors were off when the dialog showed (its load had not ended): nothing took the focus then.
-    QWidget* focused = focusWidget();
-    if (focused && focused->isEnabled())
         return;
     if (QWidget* editor = FirstEditorIn(FContent))
         editor->setFocus(Qt::TabFocusReason);

@@ -27,13 +27,11 @@ public:
     QPushButton* btOk() const { return FOkButton; }
     QPushButton* btCancel() const { return FCancelButton; }
 
-    void UnlockForm() override;
-
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
-    // The first editor under ARoot, in Tab order, that can be typed in (none when there is none).
-    QWidget* FirstEditorIn(QWidget* ARoot) const;
+    // The editors were off when the dialog showed (its load had not ended): nothing took the focus then.
+    QWidget* FocusAfterUnlock() const override { return FirstEditorIn(FContent); }
 
 private:
     QAbstractButton* FocusedPushButton() const;

@@ -46,7 +46,22 @@ void TBaseLayoutForm::UnlockForm()
     TBaseForm::UnlockForm();
     FMainLayoutControl->setEnabled(true);
     const QPointer<QWidget> before = std::exchange(FFocusBeforeLock, nullptr);
-    QWidget* focused = focusWidget();
-    if (before && before->isVisible() && before->isEnabled() && (!focused || !focused->isEnabled()))
+    if (const QWidget* focused = focusWidget(); focused && focused->isEnabled())
+        return;
+    if (before && before->isVisible() && before->isEnabled())
         before->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* first = isVisible() ? FocusAfterUnlock() : nullptr)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+QWidget* TBaseLayoutForm::FirstEditorIn(QWidget* ARoot) const
+{
+    QWidget* widget = ARoot;
+    while ((widget = widget->nextInFocusChain()) != ARoot) {
+        if (!ARoot->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() || widget->property("readOnly").toBool())
+            continue;
+        return widget;
+    }
+    return nullptr;
 }

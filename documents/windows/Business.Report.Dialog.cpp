@@ -357,6 +357,8 @@ void TReportDialog::SkinChanged(TSkinNameEnum ASkin)
     FList->setPalette(palette);
 }
 
+QWidget* TReportDialog::FocusAfterUnlock() const { return FList && FList->isVisible() ? FList : nullptr; }
+
 bool TReportDialog::HasTemplates() const { return FTemplates->Active() && !FTemplates->IsEmpty(); }
 
 bool TReportDialog::IsCurrentStandard() const
@@ -426,11 +428,6 @@ void TReportDialog::ListTemplates()
                 FList->setCurrentIndex(FModel->index(FTemplates->RecNo() - 1));
             UpdateMenuActions();
             UnlockWaitForm();
-            // The list was hidden until its rows came: nothing in the dialog had the focus to get back, so
-            // the list takes it, and Enter runs the highlighted row at once.
-            QWidget* focused = focusWidget();
-            if (FList->isVisible() && (!focused || !focused->isVisible() || !focused->isEnabled()))
-                FList->setFocus(Qt::OtherFocusReason);
         })
         ->Execute();
 }

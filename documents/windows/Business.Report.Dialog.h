@@ -131,6 +131,9 @@ public:
 
 protected:
     void AfterConstruction() override;
+    // The list is hidden until its rows come, so nothing had the focus to get back: the list takes it, and
+    // Enter runs the highlighted row at once.
+    QWidget* FocusAfterUnlock() const override;
 
 private:
     bool HasTemplates() const;
