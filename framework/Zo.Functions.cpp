@@ -274,7 +274,13 @@ bool FalseBoolean() { return false; }
 double ZeroFloat() { return 0.0; }
 TDateTime ZeroDate() { return TDateTime(0.0); }
 
-bool IsEmptyText(const QString& AText) { return TrimText(AText).isEmpty(); }
+bool IsEmptyText(const QString& AText)
+{
+    for (const QChar c : AText)
+        if (!IsTrimmedChar(c))
+            return false;
+    return true;
+}
 bool IsFilledText(const QString& AText) { return !IsEmptyText(AText); }
 bool IsZeroInteger(qint64 AValue) { return AValue == 0; }
 bool IsNonZeroInteger(qint64 AValue) { return AValue != 0; }

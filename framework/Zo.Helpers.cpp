@@ -7,6 +7,7 @@
 #include "Zo.ResourceUtils.h"
 #include "Zo.RttiUtils.h"
 
+#include <QHash>
 #include <QMetaEnum>
 
 #include <array>
@@ -141,6 +142,18 @@ double ValueAsFloat(const QVariant& AValue)
     return result;
 }
 
+namespace {
+
+// A day count as a date-time of the range from 0001-01-01 to 9999-12-31.
+TDateTime CheckedDateTime(double ADays)
+{
+    if (!std::isfinite(ADays) || ADays < -693593.0 || ADays >= 2958466.0)
+        throw EConvertError(QStringLiteral("Invalid argument to date encode: %1").arg(ADays));
+    return TDateTime(ADays);
+}
+
+} // namespace
+
 TDateTime ValueAsDateTime(const QVariant& AValue)
 {
     double days = 0;
@@ -150,10 +163,7 @@ TDateTime ValueAsDateTime(const QVariant& AValue)
         if (!ok)
             throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(ValueAsText(AValue)));
     }
-    // The range of dates from 0001-01-01 to 9999-12-31.
-    if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0)
-        throw EConvertError(QStringLiteral("Invalid argument to date encode: %1").arg(days));
-    return TDateTime(days);
+    return CheckedDateTime(days);
 }
 
 std::optional<QByteArray> ValueAsStream(const QVariant& AValue)
@@ -313,8 +323,12 @@ const TFieldProperties& FieldProperties(const TDataSet& ADataSet, const TJsonPro
         if (entry.Table != &ATable || entry.FieldNames.size() != count)
             continue;
         bool same = true;
-        for (std::size_t i = 0; same && i < count; ++i)
-            same = entry.FieldNames[i] == ADataSet.Fields(static_cast<int>(i))->FieldName();
+        for (std::size_t i = 0; same && i < count; ++i) {
+            // The names are mostly the fields' own texts: the same data needs no comparison.
+            const QString& name = ADataSet.Fields(static_cast<int>(i))->FieldName();
+            same = (entry.FieldNames[i].constData() == name.constData() && entry.FieldNames[i].size() == name.size())
+                   || entry.FieldNames[i] == name;
+        }
         if (same)
             return entry;
     }
@@ -332,6 +346,16 @@ const TFieldProperties& FieldProperties(const TDataSet& ADataSet, const TJsonPro
         entry.TypeIds.push_back(property ? property->Property.metaType().id() : 0);
     }
     return entry;
+}
+
+// The text of an enumeration's name, made once per name: the rows loaded share it.
+const QString& EnumerationName(const char* AName)
+{
+    thread_local QHash<const char*, QString> names;
+    auto found = names.find(AName);
+    if (found == names.end())
+        found = names.insert(AName, QString::fromLatin1(AName));
+    return *found;
 }
 
 // A property of one of the common types into a field of its own family, read straight from the member, by
@@ -378,7 +402,7 @@ bool CopyNativeValue(TField& AField, const TJsonObject& AObject, const TJsonProp
         TDateTime value;
         if (!IsDateTimeFieldType(type) || !ReadJsonMember(AProperty, gadget, &value))
             return false;
-        const TDateTime checked = ValueAsDateTime(QVariant::fromValue(value)); // its range, as the general path
+        const TDateTime checked = CheckedDateTime(value.Value()); // its range, as the general path
         if (IsEmptyDate(checked))
             AField.Clear();
         else
@@ -392,7 +416,7 @@ bool CopyNativeValue(TField& AField, const TJsonObject& AObject, const TJsonProp
         const char* name = AProperty.Enumerator.valueToKey(value);
         if (!name)
             return false;
-        AField.SetAsString(QString::fromLatin1(name));
+        AField.SetAsString(EnumerationName(name));
     } else {
         return false;
     }

@@ -186,7 +186,11 @@ TObjectListBase* TRttiUtils::GetObjectListPropertyFromObject(const TJsonObject* 
         if (!IsObjectListProperty(&property))
             continue;
         auto* list = GetPropertyValue(AObject, &property).value<TObjectListBase*>();
-        if (list && SameTextTrim(list->ItemClassName(), AItemClassName))
+        if (!list)
+            continue;
+        // The class's own spelling is compared first, without making a text of it.
+        const char* name = list->ItemMetaObject()->className();
+        if (QLatin1StringView(name) == AItemClassName || SameTextTrim(QString::fromLatin1(name), AItemClassName))
             return list;
     }
     return nullptr;

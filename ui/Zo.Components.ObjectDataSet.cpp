@@ -6,6 +6,18 @@
 #include "Zo.Model.h"
 #include "Zo.RttiUtils.h"
 
+namespace {
+
+// Whether a record is of the named class (trimmed, without regard to case); the class's own spelling is
+// compared without making a text of it.
+bool RecordIsOfClass(const TJsonObject& AObject, const QString& AClassName)
+{
+    const char* name = AObject.metaObject()->className();
+    return QLatin1StringView(name) == AClassName || SameTextTrim(QString::fromLatin1(name), AClassName);
+}
+
+} // namespace
+
 TObjectDataSet::TObjectDataSet(QObject* AOwner) : TDataSet(AOwner), FIncrementController(this) {}
 
 TObjectDataSet::~TObjectDataSet() = default;
@@ -50,7 +62,7 @@ void TObjectDataSet::SetObject(const TJsonObject* AObject, bool AIsCloning)
         }
     } finally{this, logChanges, wasSetting};
 
-    if (!AObject || !SameTextTrim(AObject->ClassName(), FObjectClass))
+    if (!AObject || !RecordIsOfClass(*AObject, FObjectClass))
         return;
 
     TBookmark added = 0;

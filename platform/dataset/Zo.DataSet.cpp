@@ -341,6 +341,17 @@ bool SameValue(const QVariant& A, const QVariant& B)
     return VariantText(A) == VariantText(B);
 }
 
+// An integer variant read without the general conversion where it holds an int or a qint64.
+qint64 HeldInteger(const QVariant& AValue)
+{
+    const int type = AValue.metaType().id();
+    if (type == QMetaType::Int)
+        return *static_cast<const int*>(AValue.constData());
+    if (type == QMetaType::LongLong)
+        return *static_cast<const qint64*>(AValue.constData());
+    return AValue.toLongLong();
+}
+
 int CompareValues(TStorage AStorage, const QVariant& A, const QVariant& B)
 {
     if (!A.isValid() || !B.isValid())
@@ -353,7 +364,7 @@ int CompareValues(TStorage AStorage, const QVariant& A, const QVariant& B)
     case stInt:
     case stLarge:
     case stBool: {
-        const qint64 a = A.toLongLong(), b = B.toLongLong();
+        const qint64 a = HeldInteger(A), b = HeldInteger(B);
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     case stBytes: {
@@ -541,6 +552,100 @@ QVariant TField::Value() const
 }
 
 void TField::SetValue(const QVariant& AValue) { FDataSet->WriteValue(*this, AValue); }
+
+void TField::Clear() { FDataSet->WriteConverted(*this, QVariant()); }
+
+// Each typed setter below gives the value Convert would give for the same value in a variant, where the
+// field's storage takes that value as it is; every other case goes through SetValue.
+
+void TField::SetAsString(const QString& AValue)
+{
+    if (StorageOf(FDef.DataType) != stText) {
+        SetValue(AValue);
+        return;
+    }
+    FDataSet->WriteConverted(*this, AValue.isEmpty() ? QVariant() : QVariant(AValue));
+}
+
+namespace {
+// The range of an integer field's storage, as Convert checks it.
+bool IntegerFits(TFieldType AType, qint64 AValue)
+{
+    if (StorageOf(AType) == stLarge)
+        return true;
+    if (AType == ftSmallint)
+        return AValue >= -32768 && AValue <= 32767;
+    if (AType == ftWord)
+        return AValue >= 0 && AValue <= 65535;
+    return AValue >= std::numeric_limits<int>::min() && AValue <= std::numeric_limits<int>::max();
+}
+
+bool IsIntegerStorage(TFieldType AType)
+{
+    const TStorage storage = StorageOf(AType);
+    return storage == stInt || storage == stLarge;
+}
+
+QVariant IntegerVariant(TFieldType AType, qint64 AValue)
+{
+    return StorageOf(AType) == stLarge ? QVariant::fromValue<qint64>(AValue) : QVariant(static_cast<int>(AValue));
+}
+} // namespace
+
+void TField::SetAsInteger(int AValue)
+{
+    if (!IsIntegerStorage(FDef.DataType) || !IntegerFits(FDef.DataType, AValue)) {
+        SetValue(AValue);
+        return;
+    }
+    FDataSet->WriteConverted(*this, IntegerVariant(FDef.DataType, AValue));
+}
+
+void TField::SetAsLargeInt(qint64 AValue)
+{
+    if (!IsIntegerStorage(FDef.DataType) || !IntegerFits(FDef.DataType, AValue)) {
+        SetValue(AValue);
+        return;
+    }
+    FDataSet->WriteConverted(*this, IntegerVariant(FDef.DataType, AValue));
+}
+
+void TField::SetAsFloat(double AValue)
+{
+    if (StorageOf(FDef.DataType) != stFloat || !std::isfinite(AValue)) {
+        SetValue(AValue);
+        return;
+    }
+    const double value = FDef.DataType == ftCurrency ? std::round(AValue * 10000.0) / 10000.0 : AValue;
+    FDataSet->WriteConverted(*this, QVariant(value));
+}
+
+void TField::SetAsBoolean(bool AValue)
+{
+    if (StorageOf(FDef.DataType) != stBool) {
+        SetValue(AValue);
+        return;
+    }
+    FDataSet->WriteConverted(*this, QVariant(AValue));
+}
+
+void TField::SetAsDateTime(TDateTime AValue)
+{
+    const TStorage storage = StorageOf(FDef.DataType);
+    const double days = AValue.Value();
+    if ((storage != stDateTime && storage != stDate && storage != stTime) || !std::isfinite(days)
+        || std::fabs(days) > 2958466.0)
+    {
+        SetValue(QVariant::fromValue(AValue));
+        return;
+    }
+    if (storage == stDate)
+        FDataSet->WriteConverted(*this, QVariant::fromValue(TDate(AValue.DateOnly().Value())));
+    else if (storage == stTime)
+        FDataSet->WriteConverted(*this, QVariant::fromValue(TTime(AValue.TimeOnly().Value())));
+    else
+        FDataSet->WriteConverted(*this, QVariant::fromValue(AValue));
+}
 
 QVariant TField::OldValue() const
 {
@@ -1258,7 +1363,10 @@ void TDataSet::SortRows(std::vector<TDataRecord*>& ARows, const QString& AIndexF
 int TDataSet::CompareRows(const std::vector<int>& AFieldIndexes, TDataRecord* A, TDataRecord* B) const
 {
     for (int index : AFieldIndexes) {
-        const int c = CompareValues(StorageOf(Fields(index)->DataType()), ReadValue(A, index), ReadValue(B, index));
+        const TField* field = FFields[static_cast<std::size_t>(index)].get();
+        const TStorage storage = StorageOf(field->DataType());
+        const int c = field->IsCalculated() ? CompareValues(storage, ReadValue(A, index), ReadValue(B, index))
+                                            : CompareValues(storage, StoredValue(A, index), StoredValue(B, index));
         if (c != 0)
             return c;
     }
@@ -1305,6 +1413,16 @@ QVariant TDataSet::ReadValue(TDataRecord* ARecord, int AFieldIndex) const
     if (ARecord == FEditRecord && IsEditing())
         return index < FBuffer.size() ? FBuffer[index] : QVariant();
     return index < ARecord->Values.size() ? ARecord->Values[index] : QVariant();
+}
+
+const QVariant& TDataSet::StoredValue(TDataRecord* ARecord, int AFieldIndex) const
+{
+    static const QVariant null;
+    const auto index = static_cast<std::size_t>(AFieldIndex);
+    if (FFields[index]->DataType() == ftDataSet)
+        return null;
+    const std::vector<QVariant>& values = ARecord == FEditRecord && IsEditing() ? FBuffer : ARecord->Values;
+    return index < values.size() ? values[index] : null;
 }
 
 QVariant TDataSet::ActiveValue(int AFieldIndex) const
@@ -1381,31 +1499,50 @@ void TDataSet::RefreshCalcFields()
     EmitDataSetChanged();
 }
 
-void TDataSet::WriteValue(TField& AField, const QVariant& AValue)
+bool TDataSet::CheckWrite(const TField& AField) const
 {
-    CheckActive();
-    const auto index = static_cast<std::size_t>(AField.Index());
+    if (!Active())
+        CheckActive();
     if (FCalcTarget && FActiveOverride == FCalcRecord) {
         if (!AField.IsCalculated())
             throw EDatabaseError(Fmt("Field '%1' cannot be modified", AField.FieldName()));
-        (*FCalcTarget)[index] = TField::Convert(AField.DataType(), AValue, AField.FieldName());
-        return;
+        return true;
     }
     if (AField.IsCalculated() || AField.DataType() == ftDataSet || AField.ReadOnly())
         throw EDatabaseError(Fmt("Field '%1' cannot be modified", AField.FieldName()));
     if (!IsEditing())
         throw EDatabaseError(QStringLiteral("Dataset '%1' is not in edit or insert mode").arg(Name()));
-    QVariant value = TField::Convert(AField.DataType(), AValue, AField.FieldName());
-    if (value.isValid() && TField::IsTextType(AField.DataType()) && CutsTextToWidth() && AField.Size() > 0) {
-        const QString* text = HeldText(value);
+    return false;
+}
+
+void TDataSet::WriteValue(TField& AField, const QVariant& AValue)
+{
+    const bool calculated = CheckWrite(AField);
+    StoreValue(AField, TField::Convert(AField.DataType(), AValue, AField.FieldName()), calculated);
+}
+
+void TDataSet::WriteConverted(TField& AField, QVariant&& AValue)
+{
+    StoreValue(AField, std::move(AValue), CheckWrite(AField));
+}
+
+void TDataSet::StoreValue(TField& AField, QVariant&& AValue, bool ACalculated)
+{
+    const auto index = static_cast<std::size_t>(AField.Index());
+    if (ACalculated) {
+        (*FCalcTarget)[index] = std::move(AValue);
+        return;
+    }
+    if (AField.Size() > 0 && StorageOf(AField.DataType()) == stText && AValue.isValid() && CutsTextToWidth()) {
+        const QString* text = HeldText(AValue);
         if (!text || text->size() > AField.Size())
-            value = TField::CutToWidth(value.toString(), AField.Size());
+            AValue = TField::CutToWidth(AValue.toString(), AField.Size());
     }
     if (AField.OnValidate)
-        AField.OnValidate(AField, value);
+        AField.OnValidate(AField, AValue);
     if (FBuffer.size() < FFields.size())
         FBuffer.resize(FFields.size());
-    FBuffer[index] = std::move(value);
+    FBuffer[index].swap(AValue); // what the field held goes with the caller's value
     FModified = true;
     InvalidateCalc();
     if (AField.OnChange)
@@ -1683,7 +1820,8 @@ void TDataSet::BeginInsertRow(bool AAppend, bool AAfterCurrent)
     FCurrentId = record->Id;
     FBof = FEof = false;
     FEditRecord = record;
-    FBuffer.assign(FFields.size(), QVariant());
+    FBuffer.clear();
+    FBuffer.resize(FFields.size());
     FDetailSnapshot.clear();
     FDetailsChanged = false;
     FModified = false;

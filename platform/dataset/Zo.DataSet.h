@@ -141,22 +141,24 @@ public:
     void SetValue(const QVariant& AValue);
     QVariant OldValue() const; // the value when the edit began; null for an inserted row
     bool IsNull() const { return !Value().isValid(); }
-    void Clear() { SetValue(QVariant()); }
+    void Clear();
 
+    // The typed setters store a value of the field's own kind as it is, without the general conversion;
+    // any other value (and one the conversion would refuse) takes the way of SetValue.
     QString AsString() const;
-    void SetAsString(const QString& AValue) { SetValue(AValue); }
+    void SetAsString(const QString& AValue);
     int AsInteger() const;
-    void SetAsInteger(int AValue) { SetValue(AValue); }
+    void SetAsInteger(int AValue);
     qint64 AsLargeInt() const;
-    void SetAsLargeInt(qint64 AValue) { SetValue(AValue); }
+    void SetAsLargeInt(qint64 AValue);
     double AsFloat() const;
-    void SetAsFloat(double AValue) { SetValue(AValue); }
+    void SetAsFloat(double AValue);
     double AsCurrency() const { return AsFloat(); }
-    void SetAsCurrency(double AValue) { SetValue(AValue); }
+    void SetAsCurrency(double AValue) { SetAsFloat(AValue); }
     bool AsBoolean() const;
-    void SetAsBoolean(bool AValue) { SetValue(AValue); }
+    void SetAsBoolean(bool AValue);
     TDateTime AsDateTime() const;
-    void SetAsDateTime(TDateTime AValue) { SetValue(QVariant::fromValue(AValue)); }
+    void SetAsDateTime(TDateTime AValue);
     QByteArray AsBytes() const;
     void SetAsBytes(const QByteArray& AValue) { SetValue(AValue); }
 
@@ -431,8 +433,16 @@ private:
     int CompareRows(const std::vector<int>& AFieldIndexes, TDataRecord* A, TDataRecord* B) const;
     TDataRecord* CurrentRecord() const;
     QVariant ReadValue(TDataRecord* ARecord, int AFieldIndex) const;
+    // The value a row holds for a field that is neither calculated nor a nested dataset, without a copy.
+    const QVariant& StoredValue(TDataRecord* ARecord, int AFieldIndex) const;
     QVariant ActiveValue(int AFieldIndex) const;
     void WriteValue(TField& AField, const QVariant& AValue);
+    // A value already in the field's storage type (what TField::Convert gives for it).
+    void WriteConverted(TField& AField, QVariant&& AValue);
+    // Raises when the field cannot be written now; true when the write goes to the calculated fields of
+    // the row being computed.
+    bool CheckWrite(const TField& AField) const;
+    void StoreValue(TField& AField, QVariant&& AValue, bool ACalculated);
     void ComputeCalcFields(TDataRecord* ARecord, bool AUseBuffer) const;
     void InvalidateCalc();
     template <typename F>

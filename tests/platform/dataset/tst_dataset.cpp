@@ -5,6 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+#include <memory>
+
 namespace {
 
 // Orders -> items -> operations, the shape of the record windows.
@@ -187,6 +191,97 @@ private slots:
         const QVariant before = ds.Fields(0)->Value();
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Fields(0)->SetValue(input));
         QCOMPARE(ds.Fields(0)->Value(), before);
+    }
+
+    // A typed setter stores what SetValue stores for the same value (type and value), or refuses it with
+    // the same message.
+    void typedSettersStoreWhatSetValueStores_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QVariant>("input");
+        const QVariant text = QStringLiteral("abcdef");
+        const QVariant moment = QVariant::fromValue(TDateTime(45000.75));
+        QTest::newRow("text cut at width") << int(ftString) << 3 << text;
+        QTest::newRow("text kept whole") << int(ftMemo) << 0 << text;
+        QTest::newRow("empty text") << int(ftString) << 5 << QVariant(QString());
+        QTest::newRow("blank text") << int(ftString) << 5 << QVariant(QStringLiteral("  "));
+        QTest::newRow("text into an integer") << int(ftInteger) << 0 << QVariant(QStringLiteral(" 42 "));
+        QTest::newRow("text into a date") << int(ftDateTime) << 0 << QVariant(QStringLiteral("15/03/2023 12:30"));
+        QTest::newRow("integer") << int(ftInteger) << 0 << QVariant(-7);
+        QTest::newRow("zero integer") << int(ftInteger) << 0 << QVariant(0);
+        QTest::newRow("integer into a large integer") << int(ftLargeint) << 0 << QVariant(7);
+        QTest::newRow("integer into a small integer") << int(ftSmallint) << 0 << QVariant(-32768);
+        QTest::newRow("small integer out of range") << int(ftSmallint) << 0 << QVariant(40000);
+        QTest::newRow("word below zero") << int(ftWord) << 0 << QVariant(-1);
+        QTest::newRow("integer into a float") << int(ftFloat) << 0 << QVariant(3);
+        QTest::newRow("integer into a text") << int(ftString) << 0 << QVariant(12);
+        QTest::newRow("integer into a boolean") << int(ftBoolean) << 0 << QVariant(2);
+        QTest::newRow("integer into a blob") << int(ftBlob) << 0 << QVariant(2);
+        QTest::newRow("large integer") << int(ftLargeint) << 0 << QVariant(Q_INT64_C(9007199254740993));
+        QTest::newRow("large integer out of an integer's range")
+            << int(ftInteger) << 0 << QVariant(Q_INT64_C(3000000000));
+        QTest::newRow("float") << int(ftFloat) << 0 << QVariant(15234.75);
+        QTest::newRow("negative zero") << int(ftFloat) << 0 << QVariant(-0.0);
+        QTest::newRow("currency rounded") << int(ftCurrency) << 0 << QVariant(1.234567);
+        QTest::newRow("not a number") << int(ftFloat) << 0 << QVariant(std::nan(""));
+        QTest::newRow("infinity") << int(ftCurrency) << 0 << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("float into an integer") << int(ftInteger) << 0 << QVariant(2.5);
+        QTest::newRow("float into a text") << int(ftString) << 0 << QVariant(0.1);
+        QTest::newRow("boolean") << int(ftBoolean) << 0 << QVariant(true);
+        QTest::newRow("false") << int(ftBoolean) << 0 << QVariant(false);
+        QTest::newRow("boolean into a text") << int(ftString) << 0 << QVariant(false);
+        QTest::newRow("date-time") << int(ftDateTime) << 0 << moment;
+        QTest::newRow("date-time into a date") << int(ftDate) << 0 << moment;
+        QTest::newRow("date-time into a time") << int(ftTime) << 0 << moment;
+        QTest::newRow("date-time before 1899") << int(ftDateTime) << 0 << QVariant::fromValue(TDateTime(-36000.25));
+        QTest::newRow("date-time out of range") << int(ftDateTime) << 0 << QVariant::fromValue(TDateTime(3e6));
+        QTest::newRow("date-time into a text") << int(ftString) << 0 << moment;
+        QTest::newRow("date-time into a float") << int(ftFloat) << 0 << moment;
+        QTest::newRow("null into a text") << int(ftString) << 0 << QVariant();
+        QTest::newRow("null into a date") << int(ftDate) << 0 << QVariant();
+    }
+    void typedSettersStoreWhatSetValueStores()
+    {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QVariant, input);
+        const auto store = [&](bool ATyped, QString& AError) {
+            auto ds = std::make_unique<TDataSet>();
+            ds->AddFieldDef(QStringLiteral("F"), static_cast<TFieldType>(type), size);
+            ds->CreateDataSet();
+            ds->Append();
+            TField& field = *ds->Fields(0);
+            try {
+                if (!ATyped)
+                    field.SetValue(input);
+                else if (!input.isValid())
+                    field.Clear();
+                else if (input.metaType().id() == QMetaType::QString)
+                    field.SetAsString(input.toString());
+                else if (input.metaType().id() == QMetaType::Int)
+                    field.SetAsInteger(input.toInt());
+                else if (input.metaType().id() == QMetaType::LongLong)
+                    field.SetAsLargeInt(input.toLongLong());
+                else if (input.metaType().id() == QMetaType::Double)
+                    field.SetAsFloat(input.toDouble());
+                else if (input.metaType().id() == QMetaType::Bool)
+                    field.SetAsBoolean(input.toBool());
+                else
+                    field.SetAsDateTime(input.value<TDateTime>());
+            } catch (const EDatabaseError& e) {
+                AError = e.Message();
+            }
+            return field.Value();
+        };
+        QString typedError, generalError;
+        const QVariant typed = store(true, typedError);
+        const QVariant general = store(false, generalError);
+        QCOMPARE(typedError, generalError);
+        QCOMPARE(typed.metaType(), general.metaType());
+        QCOMPARE(typed, general);
+        if (general.metaType().id() == QMetaType::Double)
+            QCOMPARE(std::signbit(typed.toDouble()), std::signbit(general.toDouble()));
     }
 
     void fieldErrors()
