@@ -33,11 +33,115 @@ private:
 };
 } // namespace
 
+// The rows of a row set in order: one block with room kept in front of the first row. Insert puts each
+// new row before the current one, so rows loaded that way all go in at the front, where a plain vector
+// would move every row; rows loaded one after the other go in at the end. A row set of a few detail rows
+// costs one small block (a deque starts with a block of 64 places and its map).
+template <class TRecord>
+class TRowListOf
+{
+public:
+    using TItem = std::unique_ptr<TRecord>;
+    using iterator = TItem*;
+    using const_iterator = const TItem*;
+
+    std::size_t size() const { return FItems.size() - FFront; }
+    bool empty() const { return size() == 0; }
+    TItem& operator[](std::size_t AIndex) { return FItems[FFront + AIndex]; }
+    const TItem& operator[](std::size_t AIndex) const { return FItems[FFront + AIndex]; }
+    iterator begin() { return FItems.data() + FFront; }
+    iterator end() { return FItems.data() + FItems.size(); }
+    const_iterator begin() const { return FItems.data() + FFront; }
+    const_iterator end() const { return FItems.data() + FItems.size(); }
+
+    void push_back(TItem&& AItem)
+    {
+        if (FItems.capacity() == 0)
+            FItems.reserve(4);
+        BeforeGrowing();
+        FItems.push_back(std::move(AItem));
+    }
+
+    iterator insert(const_iterator APosition, TItem&& AItem)
+    {
+        const auto index = static_cast<std::size_t>(APosition - begin());
+        const std::size_t count = size();
+        if (index == count) {
+            push_back(std::move(AItem));
+            return begin() + index;
+        }
+        if (index <= count / 2) {
+            if (FFront == 0) {
+                // Room in front for as many rows as there are: the rows move once per doubling.
+                const std::size_t room = std::max<std::size_t>(count, 4);
+                std::vector<TItem> grown;
+                grown.reserve(room + FItems.capacity());
+                grown.resize(room);
+                for (TItem& item : FItems)
+                    grown.push_back(std::move(item));
+                FItems.swap(grown);
+                FFront = room;
+            }
+            --FFront;
+            TItem* first = FItems.data() + FFront;
+            std::move(first + 1, first + 1 + index, first);
+            first[index] = std::move(AItem);
+            return begin() + index;
+        }
+        BeforeGrowing();
+        FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(FFront + index), std::move(AItem));
+        return begin() + index;
+    }
+
+    iterator erase(const_iterator APosition) { return erase(APosition, APosition + 1); }
+
+    iterator erase(const_iterator AFirst, const_iterator ALast)
+    {
+        const auto index = static_cast<std::size_t>(AFirst - begin());
+        const auto removed = static_cast<std::size_t>(ALast - AFirst);
+        if (removed == 0)
+            return begin() + index;
+        if (index < size() - index - removed) {
+            // Fewer rows before than after: those before move up, their places stay as room in front.
+            TItem* first = FItems.data() + FFront;
+            std::move_backward(first, first + index, first + index + removed);
+            for (std::size_t i = 0; i < removed; ++i)
+                first[i].reset();
+            FFront += removed;
+            return begin() + index;
+        }
+        const auto from = FItems.begin() + static_cast<std::ptrdiff_t>(FFront + index);
+        FItems.erase(from, from + static_cast<std::ptrdiff_t>(removed));
+        return begin() + index;
+    }
+
+    void clear()
+    {
+        FItems.clear();
+        FFront = 0;
+    }
+
+private:
+    // A full block with more room in front than rows (rows taken from the front, others added at the end)
+    // gives the room back before it grows.
+    void BeforeGrowing()
+    {
+        if (FItems.size() < FItems.capacity() || FFront == 0 || FFront < size())
+            return;
+        std::move(FItems.begin() + static_cast<std::ptrdiff_t>(FFront), FItems.end(), FItems.begin());
+        FItems.resize(size());
+        FFront = 0;
+    }
+
+    std::vector<TItem> FItems; // the places before FFront are empty
+    std::size_t FFront = 0;
+};
+
+using TRowList = TRowListOf<TDataRecord>;
+
 struct TRowSet
 {
-    // A deque: Insert puts each new row before the current one, so rows loaded that way all go in at the
-    // front, which a vector pays for by moving every row.
-    std::deque<std::unique_ptr<TDataRecord>> Rows;
+    TRowList Rows;
     std::unique_ptr<TRowSet> Clone() const;
     // AHint is where the row probably is (its place in the view, the same when nothing hides or orders
     // rows); otherwise rows are mostly added and looked for at the end.

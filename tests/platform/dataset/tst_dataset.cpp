@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -661,6 +663,52 @@ private slots:
         QCOMPARE(all(), stored);
         ds.CancelUpdates();
         QCOMPARE(all(), QStringLiteral("1,2,3"));
+    }
+
+    // Rows inserted before the current one, appended and deleted anywhere, many times over: the rows keep
+    // the order a plain list of them has.
+    void rowsKeepTheirOrderThroughInsertsAndDeletes()
+    {
+        TDataSet ds;
+        ds.AddFieldDef(QStringLiteral("Id"), ftInteger);
+        ds.CreateDataSet();
+        ds.SetLogChanges(false);
+        std::vector<int> expected;
+        std::mt19937 random(7);
+        const auto join = [](const std::vector<int>& AIds) {
+            QStringList ids;
+            for (int id : AIds)
+                ids << QString::number(id);
+            return ids.join(QLatin1Char(','));
+        };
+        for (int step = 1; step <= 3000; ++step) {
+            const auto count = static_cast<int>(expected.size());
+            const unsigned kind = random() % 10;
+            // Mostly at the front (a load by Insert), the rest anywhere; deletions now and then.
+            const int at = count == 0 ? 0 : (random() % 3 == 0 ? static_cast<int>(random() % count) : 0);
+            if (kind < 6 || count == 0) {
+                if (count > 0)
+                    ds.SetRecNo(at + 1);
+                ds.Insert();
+                ds.Fields(0)->SetAsInteger(step);
+                ds.Post();
+                expected.insert(expected.begin() + (count > 0 ? at : 0), step);
+            } else if (kind < 8) {
+                ds.Append();
+                ds.Fields(0)->SetAsInteger(step);
+                ds.Post();
+                expected.push_back(step);
+            } else {
+                const int from = random() % 2 == 0 ? at : count - 1 - at;
+                ds.SetRecNo(from + 1);
+                ds.Delete();
+                expected.erase(expected.begin() + from);
+            }
+            if (step % 250 == 0)
+                QCOMPARE(Column(ds, QStringLiteral("Id")), join(expected));
+        }
+        ds.EmptyDataSet();
+        QCOMPARE(ds.RecordCount(), 0);
     }
 
     void mergeForgetsDeletedRows()
