@@ -1,11 +1,14 @@
 // The windows of the navigation bar opened by clicks and worked by keys, as a user who types all day works
 // them, against the demo data of the in-process server: what the controls show and what went over the wire.
+#include "Business.Attachment.Form.h"
+#include "Business.Attachment.Frame.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestServer.Wire.h"
 #include "main_window_fixture.h"
 #include "Zo.Report.Engine.h"
 #include "Zo.Report.Preview.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
@@ -400,7 +403,7 @@ private slots:
         QTest::addColumn<QString>("load");       // "parent/button"; empty: what is typed filters what is shown
         QTest::addColumn<QString>("route");      // the path the load asks
         QTest::addColumn<QStringList>("params"); // "name=value" of its query
-        QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded
+        QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded ("~text": holds the text)
         const QString block = QStringLiteral("DashboardProductivityBlock");
         QTest::newRow("dashboard")
             << "Dashboard"
@@ -414,6 +417,12 @@ private slots:
                                        << ""
                                        << "/livetracking" << QStringList{}
                                        << QStringList{"ProductionLiveTrackingMainForm/InfoPanel=Registro 1 de 1"};
+        // Nothing to type: the notes of every release, newest first, once "Sobre" is clicked.
+        QTest::newRow("release notes") << "Sobre" << QStringList{} << ""
+                                       << "/releases" << QStringList{}
+                                       << QStringList{
+                                              "SystemReleaseForm/ctRelease~1.0.2",
+                                              QString::fromUtf8("SystemReleaseForm/ctRelease~Primeira versão.")};
     }
     void figuresFilteredByKeys()
     {
@@ -458,6 +467,12 @@ private slots:
             QCOMPARE(QString::fromUtf8(asked.first().QueryValue(name.toUtf8())), value);
         }
         for (const QString& pair : shown) {
+            const qsizetype holds = pair.indexOf(QLatin1Char('~'));
+            if (holds >= 0 && (pair.indexOf(QLatin1Char('=')) < 0 || holds < pair.indexOf(QLatin1Char('=')))) {
+                const QString text = TUiDriver::Text(find(pair.left(holds)));
+                QVERIFY2(text.contains(pair.mid(holds + 1)), qPrintable(text));
+                continue;
+            }
             const auto [control, text] = SplitPair(pair);
             QCOMPARE(TUiDriver::Text(find(control)), text);
         }
@@ -614,6 +629,75 @@ private slots:
         for (const QString& text : previewed)
             QVERIFY2(previews.constFirst().contains(text),
                      qPrintable(text + QStringLiteral(" is not in\n") + previews.constFirst()));
+    }
+
+    // The attachments window's description dialog, opened by its add button once a file is chosen: it opens
+    // with the focus on the description; Tab on to Ok and Enter sends the file with the description typed
+    // (the memo takes Enter as a new line), Esc sends nothing. Esc then closes the attachments window.
+    void attachmentDescriptionWorkedByKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("sent"); // the description sent; empty: nothing sent
+        QTest::newRow("Tab to Ok, Enter")
+            << QString::fromUtf8("custos{Enter}de março{Tab}{Enter}") << QString::fromUtf8("custos\nde março");
+        QTest::newRow("Esc") << QStringLiteral("custos{Esc}") << QString();
+    }
+    void attachmentDescriptionWorkedByKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, sent);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Tipos de serviço"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("desenho.pdf"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write("%PDF-1.4 desenho") > 0);
+        }
+        FServer->ClearRequests();
+        QString focused;
+        bool described = false;
+        QStringList listed;
+        const bool closed = TUiDriver::RunModal(
+            [&] { (void)ClickTool(form, QStringLiteral("btAttachment")); },
+            [&](QWidget* AWindow) {
+                QApplication::setActiveWindow(AWindow);
+                auto* attachments = qobject_cast<TAttachmentForm*>(AWindow);
+                if (!attachments || !Settle([&] { return !attachments->AttachmentFrame()->IsLocked(); }))
+                    return;
+                TAttachmentFrame* frame = attachments->AttachmentFrame();
+                // The system's file dialog is not ours to drive: the file it would give.
+                frame->OnSelectFile = [&] { return file; };
+                described =
+                    TUiDriver::RunModal([&] { (void)TUiDriver::Click(AWindow, QStringLiteral("btAddAttachment")); },
+                                        [&](QWidget* ADialog) {
+                                            QApplication::setActiveWindow(ADialog);
+                                            focused =
+                                                TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                                            (void)TypeKeys(keys);
+                                        });
+                if (!Settle([&] { return TAsyncThread::RunningCount() == 0 && !frame->IsLocked(); }))
+                    return;
+                for (int row = 0; row < frame->ListModel()->rowCount(); ++row)
+                    listed << frame->ListModel()->index(row).data(TAttachmentListModel::FileNameRole).toString();
+                QApplication::setActiveWindow(AWindow); // given back by a window manager
+                (void)TUiDriver::Escape();
+            });
+        QVERIFY(described);
+        QCOMPARE(focused, QStringLiteral("ctDescription"));
+        QVERIFY2(closed, "Esc left the attachments window open");
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*"));
+        QCOMPARE(posts.size(), sent.isEmpty() ? 0 : 1);
+        QCOMPARE(listed, sent.isEmpty() ? QStringList{} : QStringList{QStringLiteral("desenho.pdf")});
+        if (sent.isEmpty())
+            return;
+        QCOMPARE(posts.first().Path, QStringLiteral("/attachments"));
+        const QJsonObject body = posts.first().JsonBody();
+        QCOMPARE(body[QStringLiteral("FileNameWithExt")].toString(), QStringLiteral("desenho.pdf"));
+        QCOMPARE(body[QStringLiteral("FileDescription")].toString(), sent);
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,
