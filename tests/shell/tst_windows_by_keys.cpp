@@ -700,6 +700,44 @@ private slots:
         QCOMPARE(body[QStringLiteral("FileDescription")].toString(), sent);
     }
 
+    // In a grid that takes typing, the cell a key edits is the one framed on the selected row: Tab moves the
+    // frame with the current cell. (A frame in the selection's own colour darkened did not show.)
+    void currentCellOfAnEditedGridIsFramed()
+    {
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Custo hora"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        QVERIFY(TUiDriver::Press(Qt::Key_F3)); // Editar: the focus on the table's name
+        QVERIFY(Settle([&] { return form->IsEditing(); }));
+        auto* view = form->findChild<QTableView*>();
+        QVERIFY(view);
+        for (int tabs = 0; tabs < 4 && TUiDriver::Focused() != view; ++tabs)
+            QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::Focused(), view);
+        const QColor frame = view->palette().color(QPalette::Normal, QPalette::HighlightedText);
+        // The column framed on the current row: the left edge of each cell, half-way down.
+        const auto framed = [&] {
+            const QImage shot = view->viewport()->grab().toImage();
+            QList<int> columns;
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                if (view->isColumnHidden(column))
+                    continue;
+                const QRect cell = view->visualRect(view->model()->index(view->currentIndex().row(), column));
+                if (shot.pixelColor(cell.left() * shot.devicePixelRatio(), cell.center().y() * shot.devicePixelRatio())
+                    == frame)
+                    columns << column;
+            }
+            return columns;
+        };
+        const int first = view->currentIndex().column();
+        QCOMPARE(framed(), QList<int>{first});
+        QVERIFY(TUiDriver::Tab());
+        QVERIFY(view->currentIndex().column() != first);
+        QCOMPARE(framed(), QList<int>{view->currentIndex().column()});
+        QVERIFY(TUiDriver::Press(Qt::Key_Escape));
+    }
+
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,
     // closes it.
     void currentUserPopupCloses_data()
