@@ -769,18 +769,32 @@ private slots:
 
     // A search window typed into as soon as its rows are in, its wait veil gone: the keys reach the editor
     // that had the focus before the load (the find panel, its first editor), or the find panel clicked, and
-    // Enter opens the row that the typed text shows, not the row that was current.
+    // Enter opens the row that the typed text shows, not the row that was current. Or Tab on from the find
+    // panel to the rows, Down to the one wanted, and Enter.
     void findThenEnterOpensTheFoundRow_data()
     {
         QTest::addColumn<bool>("click");
-        QTest::newRow("the focus it opened with") << false;
-        QTest::newRow("the find panel clicked") << true;
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("found"); // the navigator's information before Enter
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the focus it opened with") << false << "Sold"
+                                                  << "Registro 1 de 1"
+                                                  << "Soldagem";
+        QTest::newRow("the find panel clicked") << true << "Sold"
+                                                << "Registro 1 de 1"
+                                                << "Soldagem";
+        QTest::newRow("Tab on to the rows") << false << "{Tab}{Down}{Down}"
+                                            << "Registro 3 de 4"
+                                            << "Montagem";
     }
     void findThenEnterOpensTheFoundRow()
     {
         QFETCH(bool, click);
+        QFETCH(QString, keys);
+        QFETCH(QString, found);
+        QFETCH(QString, opened);
         QString focused;
-        QString found;
+        QString shown;
         QVERIFY(TUiDriver::RunModal(
             [&] {
                 (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"),
@@ -795,16 +809,16 @@ private slots:
                 if (click && !TUiDriver::Click(ASearch, QStringLiteral("FindPanel")))
                     return;
                 focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
-                if (!TUiDriver::Type(QStringLiteral("Sold")))
+                if (!TypeKeys(keys))
                     return;
-                found = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                shown = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
                 (void)TUiDriver::Enter();
             }));
         QCOMPARE(focused, QStringLiteral("FindPanel"));
-        QCOMPARE(found, QStringLiteral("Registro 1 de 1"));
+        QCOMPARE(shown, found);
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
-        QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), QStringLiteral("Soldagem"));
+        QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), opened);
     }
 
     // A monitoring window of the navigation bar: its filters typed, "Carregar", a row chosen and Enter, which
