@@ -9,6 +9,10 @@
 //
 //     bench_order [runs] [items] [operations] [customers]     (defaults 7, 50, 20, 5000; the best run of
 //     each side counts)
+//
+// With VW_BENCH_PHASES set, each open also prints its timeline: the window's paints (the one under the wait
+// overlay while the order is read, the one after the load), the reply's arrival and the background task's
+// end steps on the UI thread (the rows into the datasets).
 
 #include "Bench.Environment.h"
 #include "Business.Partner.Dto.h"
@@ -32,14 +36,75 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QJsonArray>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
+
+// The timeline of one open: what the UI thread spent on the window's paints and on the queued steps of
+// background tasks, and when the reply arrived, in ms from the call that opens the order.
+class TOpenTimeline : public QObject
+{
+public:
+    void Start()
+    {
+        FSpans.clear();
+        FReplyNs = 0;
+        FClock.start();
+        FOn = true;
+    }
+    void Stop() { FOn = false; }
+    void ReplyArrived()
+    {
+        if (FOn)
+            FReplyNs = FClock.nsecsElapsed();
+    }
+    void Print(int ARun) const
+    {
+        std::printf("  open %d:", ARun + 1);
+        for (const TSpan& span : FSpans)
+            std::printf(" %s %.2f-%.2f;", span.Paint ? "paint" : "task step", span.StartNs / 1e6, span.EndNs / 1e6);
+        std::printf(" reply at %.2f ms\n", FReplyNs.load() / 1e6);
+    }
+
+protected:
+    // The paints of the window (also those QWidget::repaint sends at once) and the steps queued to the
+    // application are timed by handling them here, as their receivers would; nested ones (a paint inside a
+    // step) count in the outer one.
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        const bool paint = AEvent->type() == QEvent::UpdateRequest && AObject->isWidgetType();
+        const bool step = AEvent->type() == QEvent::MetaCall && AObject == QCoreApplication::instance();
+        if (!FOn || FNested || (!paint && !step))
+            return false;
+        FNested = true;
+        const qint64 start = FClock.nsecsElapsed();
+        AObject->event(AEvent);
+        FSpans.push_back({paint, start, FClock.nsecsElapsed()});
+        FNested = false;
+        return true;
+    }
+
+private:
+    struct TSpan
+    {
+        bool Paint;
+        qint64 StartNs;
+        qint64 EndNs;
+    };
+    QElapsedTimer FClock;
+    std::vector<TSpan> FSpans;
+    std::atomic<qint64> FReplyNs{0};
+    std::atomic<bool> FOn{false}; // read by the worker that receives the reply
+    bool FNested = false;
+};
 
 QJsonObject MakeOrder(int AItems, int AOperations, const QList<int>& AJobTypes)
 {
@@ -133,9 +198,14 @@ int main(int argc, char* argv[])
         ->SetServer(QStringLiteral("localhost"))
         ->SetPort(server.Port())
         ->SetSubDomain(tenant);
+    TOpenTimeline timeline;
+    const bool phases = qEnvironmentVariableIsSet("VW_BENCH_PHASES");
+    if (phases)
+        app.installEventFilter(&timeline);
     TRestClientBuilder::Build(
         config, [](THttpRequest&) {},
-        [](THttpRequest&, THttpResponse& AResponse) {
+        [&timeline](THttpRequest&, THttpResponse& AResponse) {
+            timeline.ReplyArrived();
             if (AResponse.StatusCode() >= 400)
                 throw Exception(QStringLiteral("status %1: %2").arg(AResponse.StatusCode()).arg(AResponse.Content()));
         });
@@ -155,11 +225,16 @@ int main(int argc, char* argv[])
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        if (phases)
+            timeline.Start();
         bool done = false;
         form->OpenForFindBySlug(slug, [&] { done = true; });
         WaitFree(form, done);
         form->repaint();
         bestOpen = std::min(bestOpen, timer.nsecsElapsed());
+        timeline.Stop();
+        if (phases)
+            timeline.Print(run);
         rows = 1;
         form->odsProdOrdItem()->ForEachRowAllMasters([&](const TRowView&) { ++rows; }, false);
         form->odsProdOrdItemOperation()->ForEachRowAllMasters([&](const TRowView&) { ++rows; }, false);
@@ -228,6 +303,7 @@ int main(int argc, char* argv[])
     std::printf("order editor with %d customers, best of %d\n", customerCount, runs);
     std::printf("  drop-down: new editor filled %.2f ms, controller's list %.2f ms, ratio: %.2f\n", bestWindow / 1e6,
                 bestList / 1e6, static_cast<double>(bestWindow) / static_cast<double>(bestList));
+    app.removeEventFilter(&timeline);
     TRestClientContainerSingleton::ReleaseInstance();
     server.Stop();
     return 0;

@@ -297,8 +297,10 @@ int main(int argc, char* argv[])
         bool done = false;
         qint64 filledNs = 0;
         form->OpenForFindBySlug(slug, [&] { done = true; });
+        // Sleeping between events as the program's own loop does: processEvents with a time limit never
+        // sleeps, and its polling would compete with the worker that reads the reply for the CPU, and be timed.
         while (!done || form->IsLocked())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         form->repaint(); // the grids painted with their rows
         filledNs = NowNs();
         bestWindow = std::min(bestWindow, filledNs - GArrivalNs.load());

@@ -110,6 +110,28 @@ bool ParseCellReference(std::string_view AText, int& ARow, int& AColumn)
     return true;
 }
 
+// The rectangle a worksheet part declares for its cells ("A1:J100", or "B2" for a single cell), as the
+// cells' expected place: no larger than the cells allowed, nor than a cell for every byte of the part.
+// A dimension that names no rectangle is passed over; the cells decide the used range either way.
+void ExpectDimension(std::string_view ARef, qint64 APartSize, qint64 AMaxCells, TSheetCells& ACells)
+{
+    const size_t colon = ARef.find(':');
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    if (!ParseCellReference(ARef.substr(0, colon), firstRow, firstColumn))
+        return;
+    if (colon == std::string_view::npos) {
+        lastRow = firstRow;
+        lastColumn = firstColumn;
+    } else if (!ParseCellReference(ARef.substr(colon + 1), lastRow, lastColumn)) {
+        return;
+    }
+    const qint64 rows = qint64(lastRow) - firstRow + 1;
+    const qint64 columns = qint64(lastColumn) - firstColumn + 1;
+    if (rows <= 0 || columns <= 0 || rows * columns > std::min(AMaxCells, APartSize))
+        return;
+    ACells.Expect(firstRow, firstColumn, int(rows), int(columns));
+}
+
 // One <c> element of the common shape, read in one go: attributes without references, then at most
 // a formula (skipped) and a value without references. Anything else is left to the tokenizer.
 struct TFastCell
@@ -621,13 +643,19 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue) const
 
 void TCellTextRenderer::Number(std::string& AOut, double AValue, std::string_view ASource) const
 {
-    const double magnitude = std::fabs(AValue);
-    if (!FFastNumbers || AValue == 0 || magnitude < 1e-4 || magnitude >= 1e15 || ASource.size() > 64
-        || !IsCanonicalDecimal(ASource))
-    {
+    if (!SourceNumber(AOut, ASource))
         Number(AOut, AValue);
-        return;
-    }
+}
+
+bool TCellTextRenderer::SourceNumber(std::string& AOut, std::string_view ASource) const
+{
+    // A canonical decimal names a finite number below 1e15 (it has at most 15 digits before the point);
+    // below 1e-4 (four zeros after "0.") the number is shown with an exponent.
+    if (!FFastNumbers || ASource.size() > 64 || !IsCanonicalDecimal(ASource))
+        return false;
+    const std::string_view magnitude = ASource[0] == '-' ? ASource.substr(1) : ASource;
+    if (magnitude.size() > 5 && magnitude.substr(0, 6) == "0.0000")
+        return false;
     if (FSingleCharSigns) {
         // A canonical decimal has at most a leading minus and one point: both changed in place.
         const size_t start = AOut.size();
@@ -637,11 +665,12 @@ void TCellTextRenderer::Number(std::string& AOut, double AValue, std::string_vie
             text[0] = FMinus[0];
         if (char* point = static_cast<char*>(std::memchr(text, '.', ASource.size())))
             *point = FDecimalPoint[0];
-        return;
+        return true;
     }
     char buffer[64];
     std::memcpy(buffer, ASource.data(), ASource.size());
     AppendLocalised(AOut, buffer, buffer + ASource.size());
+    return true;
 }
 
 void TCellTextRenderer::AppendLocalised(std::string& AOut, char* ABegin, char* AEnd) const
@@ -867,14 +896,14 @@ TSheetScanner::TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings,
     : FStrings(AStrings), FStyles(AStyles), FDate1904(ADate1904), FRenderer(ALocale), FMaxCells(AMaxCells)
 {}
 
-bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector<TSheetCell>& ACells)
+bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, TSheetCells& ACells)
 {
     TXmlTokenizer xml(AXml, QStringLiteral("worksheet"));
     const auto fail = [&](const QString& AMessage) {
         FError = AMessage;
         return false;
     };
-    ACells.reserve(ACells.size() + size_t(std::min<qint64>(AXml.size() / 40, FMaxCells)));
+    ACells.ReserveList(size_t(std::min<qint64>(AXml.size() / 40, FMaxCells)));
     AText.reserve(AText.size() + size_t(AXml.size() / 4));
 
     int sheetDataDepth = -1;
@@ -900,9 +929,10 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
         inCell = false;
         if (!hasValue && !hasInline)
             return true;
-        if (qint64(ACells.size()) >= FMaxCells)
+        if (ACells.Count() >= FMaxCells)
             return fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FMaxCells));
-        TSheetCell cell{cellRow, cellColumn, {}};
+        TWorksheet::TSpan text;
+        TNumberTexts::TEntry* known = nullptr; // where a number's text is kept for its value
         const std::string_view raw = hasInline ? std::string_view(inlineText) : valueView;
         const bool textual =
             hasInline || SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e");
@@ -918,8 +948,7 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
                 return fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
                                 .arg(CellName(cellRow, cellColumn),
                                      QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
-            cell.Text = FStrings[size_t(index)];
-            ACells.push_back(cell);
+            ACells.Add(cellRow, cellColumn, FStrings[size_t(index)]);
             return true;
         }
         if (SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e")) {
@@ -952,17 +981,30 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
             }
         } else if (cellType.empty() || SameName(cellType, "n")) {
             const std::string_view number = Trimmed(raw);
-            double serial = 0;
-            if (!ParseShortDecimal(number, serial)) {
-                const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
-                if (ec != std::errc() || ptr != number.data() + number.size() || number.empty()
-                    || !std::isfinite(serial))
-                    return fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(cellRow, cellColumn)));
-            }
             const TNumberFormatKind kind = cellStyle >= 0 && size_t(cellStyle) < FStyles.size()
                                                ? FStyles[size_t(cellStyle)]
                                                : TNumberFormatKind::Number;
-            FRenderer.Cell(AText, serial, kind, FDate1904, number);
+            // A plain number the file wrote in its shortest form is its own text: nothing to parse.
+            if (kind != TNumberFormatKind::Number || !FRenderer.SourceNumber(AText, number)) {
+                double serial = 0;
+                if (!ParseShortDecimal(number, serial)) {
+                    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
+                    if (ec != std::errc() || ptr != number.data() + number.size() || number.empty()
+                        || !std::isfinite(serial))
+                        return fail(
+                            QStringLiteral("Cell %1 holds an invalid number").arg(CellName(cellRow, cellColumn)));
+                }
+                if (TNumberTexts::Worth(serial, kind)) {
+                    const quint64 bits = TNumberTexts::Bits(serial);
+                    known = &FNumberTexts.Entry(bits, kind);
+                    if (known->Holds(bits, kind)) {
+                        ACells.Add(cellRow, cellColumn, known->Text);
+                        return true;
+                    }
+                    *known = {bits, {}, kind, false}; // its text once it is known to fit
+                }
+                FRenderer.Cell(AText, serial, kind, FDate1904);
+            }
         } else {
             return fail(QStringLiteral("Cell %1 has an unknown type \"%2\"")
                             .arg(CellName(cellRow, cellColumn),
@@ -970,8 +1012,12 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
         }
         if (AText.size() > 0xFFFFFFFFu)
             return fail(QStringLiteral("The worksheet holds more text than can be read"));
-        cell.Text = {quint32(start), quint32(AText.size() - start)};
-        ACells.push_back(cell);
+        text = {quint32(start), quint32(AText.size() - start)};
+        if (known) {
+            known->Text = text;
+            known->Used = true;
+        }
+        ACells.Add(cellRow, cellColumn, text);
         return true;
     };
 
@@ -1054,14 +1100,16 @@ bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, std::vector
 
         // A start element; the root is at depth 1.
         const std::string_view local = xml.LocalName();
+        std::string_view attribute;
         if (sheetDataDepth < 0) {
             if (depth == 2 && SameName(local, "sheetData")) {
                 sheetDataDepth = depth;
                 row = 0;
+            } else if (depth == 2 && SameName(local, "dimension") && xml.Attribute("ref", attribute)) {
+                ExpectDimension(Trimmed(attribute), AXml.size(), FMaxCells, ACells);
             }
             continue;
         }
-        std::string_view attribute;
         if (depth == sheetDataDepth + 1 && SameName(local, "row")) {
             if (xml.Attribute("r", attribute)) {
                 int number = 0;

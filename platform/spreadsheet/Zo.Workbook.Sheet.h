@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ public:
     void Number(std::string& AOut, double AValue) const;
     // The same, taking the number's text as the file wrote it when that is already its shortest form.
     void Number(std::string& AOut, double AValue, std::string_view ASource) const;
+    // A number's text as the file wrote it, with the locale's signs, when that is already the text the
+    // number renders as (its shortest form, in plain notation); false, with nothing appended, otherwise.
+    bool SourceNumber(std::string& AOut, std::string_view ASource) const;
     void Date(std::string& AOut, double ADays) const;
     void Time(std::string& AOut, double ADays) const;
     void DateTime(std::string& AOut, double ADays) const;
@@ -91,38 +96,55 @@ private:
     TFormat FDateTime;
 };
 
-// The text of a BIFF error code (0x07 is "#DIV/0!"); empty for a code that names no error.
-const char* BiffErrorText(int ACode);
-
-// Reads the cells of a worksheet part (sheetData/row/c). Cells without a value (styled blanks) are
-// left out.
-class TSheetScanner
+// The texts of the number cells rendered last, by value and by how the value is shown: a value that
+// comes again (a date, a quantity, a code) takes the text of its first cell instead of being rendered
+// anew. A number cell's text depends on nothing else, so no cell reads differently for it.
+class TNumberTexts
 {
 public:
-    TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
-                  bool ADate1904, const QLocale& ALocale, qint64 AMaxCells);
+    struct TEntry
+    {
+        quint64 Value = 0; // the bits of the double
+        TWorksheet::TSpan Text;
+        TNumberFormatKind Kind = TNumberFormatKind::Number;
+        bool Used = false;
 
-    // Cell texts go to AText, the buffer that also holds the shared strings.
-    bool Scan(const QByteArray& AXml, std::string& AText, std::vector<TSheetCell>& ACells);
-    const QString& Error() const { return FError; }
+        bool Holds(quint64 AValue, TNumberFormatKind AKind) const { return Used && Value == AValue && Kind == AKind; }
+    };
+
+    TNumberTexts() : FEntries(size_t(1) << SlotBits) {}
+
+    // A whole number shown as a number renders for less than a look-up costs: it is not kept.
+    static bool Worth(double AValue, TNumberFormatKind AKind)
+    {
+        return AKind != TNumberFormatKind::Number || !(std::fabs(AValue) < 9007199254740992.0)
+               || AValue != std::trunc(AValue);
+    }
+
+    static quint64 Bits(double AValue)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &AValue, sizeof bits);
+        return bits;
+    }
+    // The one place a value of that kind is kept: its text when Holds() says so, else room for it.
+    TEntry& Entry(quint64 AValue, TNumberFormatKind AKind)
+    {
+        const quint64 hash = (AValue ^ (quint64(AKind) << 59)) * 0x9E3779B97F4A7C15ull;
+        return FEntries[size_t(hash >> (64 - SlotBits))];
+    }
 
 private:
-    const std::vector<TWorksheet::TSpan>& FStrings;
-    const std::vector<TNumberFormatKind>& FStyles;
-    bool FDate1904;
-    TCellTextRenderer FRenderer;
-    qint64 FMaxCells;
-    QString FError;
+    static constexpr int SlotBits = 12;
+    std::vector<TEntry> FEntries;
 };
+
+// The text of a BIFF error code (0x07 is "#DIV/0!"); empty for a code that names no error.
+const char* BiffErrorText(int ACode);
 
 // The items of a shared-string part, in order: plain and rich-text runs joined, phonetic runs left out.
 bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::string& AText,
                            std::vector<TWorksheet::TSpan>& AStrings, QString& AError);
-
-// Puts the cells into the sheet's used range: the rectangle spanned by every cell given. False when
-// that rectangle holds more than AMaxCells cells.
-bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
-                   QString& AError);
 
 // The cells of a sheet as a reader finds them, placed as they come: into a grid over the rectangle the
 // file declares for them (a hint: a cell may lie outside it, and it may hold no cell) and into a list
@@ -158,7 +180,8 @@ public:
             FList.reserve(FListReserve);
         FList.push_back({ARow, AColumn, ASpan});
     }
-    // Puts the cells into the sheet (as FillWorksheet does).
+    // Puts the cells into the sheet's used range: the rectangle spanned by every cell added. False when
+    // that rectangle holds more than AMaxCells cells.
     bool Fill(std::string AText, qint64 AMaxCells, TWorksheet& ASheet, QString& AError);
 
 private:
@@ -174,6 +197,28 @@ private:
     int FLastRowSeen = 0;
     int FFirstColumnSeen = 0;
     int FLastColumnSeen = 0;
+};
+
+// Reads the cells of a worksheet part (sheetData/row/c). Cells without a value (styled blanks) are
+// left out; the part's declared dimension, when it has one, is the cells' expected rectangle.
+class TSheetScanner
+{
+public:
+    TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings, const std::vector<TNumberFormatKind>& AStyles,
+                  bool ADate1904, const QLocale& ALocale, qint64 AMaxCells);
+
+    // Cell texts go to AText, the buffer that also holds the shared strings.
+    bool Scan(const QByteArray& AXml, std::string& AText, TSheetCells& ACells);
+    const QString& Error() const { return FError; }
+
+private:
+    const std::vector<TWorksheet::TSpan>& FStrings;
+    const std::vector<TNumberFormatKind>& FStyles;
+    bool FDate1904;
+    TCellTextRenderer FRenderer;
+    TNumberTexts FNumberTexts;
+    qint64 FMaxCells;
+    QString FError;
 };
 
 // Writes one code point as UTF-8 (the callers pass valid code points only) and answers its byte count.

@@ -627,6 +627,7 @@ private:
     // The sheet's declared rectangle of cells, a hint for placing them.
     void ExpectDimensions(const TRecord& ARecord);
     bool AddCell(int ARow, int AColumn, size_t AStart);
+    bool AddSpan(int ARow, int AColumn, TWorksheet::TSpan ASpan);
     bool AddNumber(int ARow, int AColumn, quint16 AXf, double AValue);
     bool AddSharedString(int ARow, int AColumn, quint32 AIndex);
 
@@ -644,6 +645,7 @@ private:
     std::vector<TSheetEntry> FSheets;
     std::string FText; // the shared strings, then the other cell texts
     std::vector<TWorksheet::TSpan> FStrings;
+    TNumberTexts FNumberTexts;
     TSheetCells FCells;
 };
 
@@ -800,6 +802,14 @@ void TXlsReader::ExpectDimensions(const TRecord& ARecord)
     FCells.Expect(int(firstRow) + 1, int(firstColumn) + 1, int(rows), int(count));
 }
 
+bool TXlsReader::AddSpan(int ARow, int AColumn, TWorksheet::TSpan ASpan)
+{
+    if (FCells.Count() >= FLimits.MaxCells)
+        return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FLimits.MaxCells));
+    FCells.Add(ARow, AColumn, ASpan);
+    return true;
+}
+
 bool TXlsReader::AddCell(int ARow, int AColumn, size_t AStart)
 {
     if (FCells.Count() >= FLimits.MaxCells)
@@ -814,9 +824,21 @@ bool TXlsReader::AddNumber(int ARow, int AColumn, quint16 AXf, double AValue)
 {
     if (!std::isfinite(AValue))
         return Fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(ARow, AColumn)));
+    const TNumberFormatKind kind = KindOfXf(AXf);
     const size_t start = FText.size();
-    FRenderer.Cell(FText, AValue, KindOfXf(AXf), FDate1904);
-    return AddCell(ARow, AColumn, start);
+    if (!TNumberTexts::Worth(AValue, kind)) {
+        FRenderer.Cell(FText, AValue, kind, FDate1904);
+        return AddCell(ARow, AColumn, start);
+    }
+    const quint64 bits = TNumberTexts::Bits(AValue);
+    TNumberTexts::TEntry& known = FNumberTexts.Entry(bits, kind);
+    if (known.Holds(bits, kind))
+        return AddSpan(ARow, AColumn, known.Text);
+    FRenderer.Cell(FText, AValue, kind, FDate1904);
+    if (!AddCell(ARow, AColumn, start))
+        return false;
+    known = {bits, {quint32(start), quint32(FText.size() - start)}, kind, true};
+    return true;
 }
 
 bool TXlsReader::AddSharedString(int ARow, int AColumn, quint32 AIndex)
@@ -825,10 +847,7 @@ bool TXlsReader::AddSharedString(int ARow, int AColumn, quint32 AIndex)
         return Fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
                         .arg(CellName(ARow, AColumn))
                         .arg(AIndex));
-    if (FCells.Count() >= FLimits.MaxCells)
-        return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FLimits.MaxCells));
-    FCells.Add(ARow, AColumn, FStrings[AIndex]);
-    return true;
+    return AddSpan(ARow, AColumn, FStrings[AIndex]);
 }
 
 double RkValue(quint32 ARk)

@@ -309,13 +309,13 @@ bool TXlsxReader::Read(TWorksheet& ASheet)
     }
     if (!sheetRead)
         return FailArchive();
-    std::vector<TSheetCell> cells;
+    TSheetCells cells;
     TSheetScanner scanner(FStrings, FStyles, FDate1904, FLocale, FLimits.MaxCells);
     if (!scanner.Scan(sheetXml, FText, cells))
         return Fail(scanner.Error());
     sheetXml.clear();
     QString error;
-    if (!FillWorksheet(cells, std::move(FText), FLimits.MaxCells, ASheet, error))
+    if (!cells.Fill(std::move(FText), FLimits.MaxCells, ASheet, error))
         return Fail(error);
     return true;
 }

@@ -38,21 +38,6 @@ void TWorksheet::Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColu
     FCells.assign(size_t(FRowCount) * size_t(FColumnCount), TSpan());
 }
 
-void TWorksheet::SetCells(const std::vector<TSheetCell>& ACells)
-{
-    const auto rows = quint64(FRowCount);
-    const auto columns = quint64(FColumnCount);
-    const quint64 textSize = FText.size();
-    TSpan* cells = FCells.data();
-    for (const TSheetCell& cell : ACells) {
-        // Outside the used range the differences wrap round to large values.
-        const quint64 row = quint64(qint64(cell.Row) - FFirstRow);
-        const quint64 column = quint64(qint64(cell.Column) - FFirstColumn);
-        if (row < rows && column < columns && quint64(cell.Text.Offset) + cell.Text.Length <= textSize)
-            cells[row * columns + column] = cell.Text;
-    }
-}
-
 void TWorksheet::Assign(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText,
                         std::vector<TSpan> ACells)
 {
@@ -129,32 +114,6 @@ bool TSheetCells::Fill(std::string AText, qint64 AMaxCells, TWorksheet& ASheet, 
         cells[size_t((cell.Row - FFirstRowSeen) * columns + (cell.Column - FFirstColumnSeen))] = cell.Text;
     FGrid = {};
     ASheet.Assign(FFirstRowSeen, FFirstColumnSeen, int(rows), int(columns), std::move(AText), std::move(cells));
-    return true;
-}
-
-bool FillWorksheet(const std::vector<TSheetCell>& ACells, std::string AText, qint64 AMaxCells, TWorksheet& ASheet,
-                   QString& AError)
-{
-    if (ACells.empty()) {
-        ASheet.Reset(0, 0, 0, 0);
-        return true;
-    }
-    int firstRow = ACells.front().Row, lastRow = firstRow;
-    int firstColumn = ACells.front().Column, lastColumn = firstColumn;
-    for (const TSheetCell& cell : ACells) {
-        firstRow = std::min(firstRow, cell.Row);
-        lastRow = std::max(lastRow, cell.Row);
-        firstColumn = std::min(firstColumn, cell.Column);
-        lastColumn = std::max(lastColumn, cell.Column);
-    }
-    const qint64 rows = qint64(lastRow) - firstRow + 1;
-    const qint64 columns = qint64(lastColumn) - firstColumn + 1;
-    if (rows * columns > AMaxCells) {
-        AError = UsedRangeTooLarge(firstRow, firstColumn, lastRow, lastColumn, AMaxCells);
-        return false;
-    }
-    ASheet.Reset(firstRow, firstColumn, int(rows), int(columns), std::move(AText));
-    ASheet.SetCells(ACells);
     return true;
 }
 

@@ -31,8 +31,6 @@ struct TWorkbookLimits
     qint64 MaxCells = 5000000;                  // cells of the used range (rows x columns)
 };
 
-struct TSheetCell; // a cell as a reader found it (Zo.Workbook.Sheet.h)
-
 // The used range of one worksheet, dense, row-major. Rows and columns are counted from 1 as the
 // spreadsheet program shows them; an empty sheet has no rows and no columns. The texts live as UTF-8
 // in one buffer, each cell a span of it (8 bytes a cell, however many cells share a text).
@@ -59,11 +57,9 @@ public:
     QString Text(int ARow, int AColumn) const;
     std::string_view Utf8Text(int ARow, int AColumn) const;
 
-    // Used by the readers: the used range, the buffer the spans point into, then the cells.
+    // Used by the readers: the used range and the buffer the spans point into, every cell empty.
     void Reset(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText = {});
-    void SetCells(const std::vector<TSheetCell>& ACells);
-    // The same at once, from a grid of the used range's cells (row-major); a span outside the buffer is
-    // left empty.
+    // The same with a grid of the used range's cells (row-major); a span outside the buffer is left empty.
     void Assign(int AFirstRow, int AFirstColumn, int ARowCount, int AColumnCount, std::string AText,
                 std::vector<TSpan> ACells);
 

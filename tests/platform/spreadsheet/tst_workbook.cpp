@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <xlsxwriter.h>
 
@@ -221,6 +223,10 @@ private slots:
     void zipBombs();
     void hugeSheets_data();
     void hugeSheets();
+    void declaredDimension_data();
+    void declaredDimension();
+    void repeatedValues_data();
+    void repeatedValues();
     void rendering_data();
     void rendering();
     void numberTexts_data();
@@ -784,6 +790,152 @@ void TestWorkbook::hugeSheets()
         limits.MaxCells = maxCells;
     const QString result = Read(MakeXlsx(sheetData), limits);
     QVERIFY2(result.startsWith(QStringLiteral("error: ")) && result.contains(error), qPrintable(result));
+}
+
+void TestWorkbook::declaredDimension_data()
+{
+    // The dimension a sheet declares is a hint: the used range is what the cells span, inside it, past
+    // it or exactly it; a dimension that names no usable rectangle is passed over; a cell given twice
+    // keeps its last value; the limits hold either way.
+    QTest::addColumn<QByteArray>("dimension");
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<qint64>("maxCells");
+    QTest::addColumn<QString>("expected");
+    const QByteArray three = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    QTest::newRow("exactly the cells") << QByteArray("A1:B3") << three << qint64(-1) << "A1:B3; A1=1; B2=2; A3=x";
+    QTest::newRow("larger than the cells") << QByteArray("A1:Z100") << three << qint64(-1) << "A1:B3; A1=1; B2=2; A3=x";
+    QTest::newRow("cells past it, a cell given twice")
+        << QByteArray("B2:C3")
+        << QByteArray("<row r=\"1\"><c r=\"D1\"><v>3</v></c></row><row r=\"2\"><c r=\"B2\"><v>1</v></c>"
+                      "<c r=\"B2\"><v>4</v></c></row><row r=\"3\"><c r=\"C3\"><v>2</v></c></row>"
+                      "<row r=\"1\"><c r=\"D1\"><v>5</v></c></row>")
+        << qint64(-1) << "B1:D3; D1=5; B2=4; C3=2";
+    QTest::newRow("inside the cells") << QByteArray("B2") << three << qint64(-1) << "A1:B3; A1=1; B2=2; A3=x";
+    for (const char* dimension : {"B3:A1", "A1:", "1A:B2", "", "A1:B2:C3", "a1:b3"})
+        QTest::addRow("no rectangle: \"%s\"", dimension)
+            << QByteArray(dimension) << three << qint64(-1) << "A1:B3; A1=1; B2=2; A3=x";
+    QTest::newRow("beyond the cells allowed")
+        << QByteArray("A1:XFD1048576") << three << qint64(-1) << "A1:B3; A1=1; B2=2; A3=x";
+    QTest::newRow("used range over the limit") << QByteArray("A1:B3") << three << qint64(5)
+                                               << "error: The worksheet's used range A1:B3 holds more than 5 cells";
+    QTest::newRow("more cells than allowed")
+        << QByteArray("A1:B3") << three << qint64(2) << "error: The worksheet holds more than 2 cells";
+}
+
+void TestWorkbook::declaredDimension()
+{
+    QFETCH(QByteArray, dimension);
+    QFETCH(QByteArray, sheetData);
+    QFETCH(qint64, maxCells);
+    QFETCH(QString, expected);
+    TWorkbookLimits limits;
+    if (maxCells > 0)
+        limits.MaxCells = maxCells;
+    const QByteArray sheet =
+        SheetXml(sheetData).replace("<sheetData>", "<dimension ref=\"" + dimension + "\"/><sheetData>");
+    QCOMPARE(Read(MakeZip(XlsxMembers({{QStringLiteral("worksheets/sheet1.xml"), sheet}})), limits), expected);
+}
+
+void TestWorkbook::repeatedValues_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow(".xlsx") << true;
+    QTest::newRow(".xls") << false;
+}
+
+void TestWorkbook::repeatedValues()
+{
+    // Values that come again and again, each shown as a number, a date, a date and time, a time and an
+    // elapsed time, among as many values that come once: every cell reads as its value alone does, and
+    // a number as its text alone renders (written by the .xlsx in a different form each time).
+    QFETCH(bool, xlsx);
+    const double pool[] = {0.0,
+                           -0.0,
+                           1.5,
+                           -1.5,
+                           0.1 + 0.2,
+                           1 / 7.0,
+                           -13 / 7.0,
+                           123456789.123456,
+                           0.0001,
+                           0.00012,
+                           -0.00009,
+                           1e-5,
+                           999999999999999.0,
+                           999999999999999.9,
+                           1e15 + 0.5,
+                           9007199254740993.0,
+                           1e20,
+                           -42.0,
+                           12.5,
+                           std::nextafter(2.675, 3.0),
+                           45285.5,
+                           45285.0,
+                           61.0,
+                           59.75,
+                           2958465.99,
+                           2958466.5,
+                           1e6 + 0.001};
+    constexpr int Kinds = 5;
+    constexpr int Rows = 4500;
+    const int poolSize = int(std::size(pool));
+    const auto value = [&](int ARow, int AColumn) {
+        return AColumn < Kinds ? pool[(ARow * 7 + AColumn) % poolSize] : ARow + 0.5 + ARow / 1e6; // once each
+    };
+    QByteArray data;
+    if (xlsx) {
+        QByteArray rows;
+        for (int row = 0; row < Rows; ++row) {
+            rows += "<row r=\"" + QByteArray::number(row + 1) + "\">";
+            for (int column = 0; column <= Kinds; ++column) {
+                const double v = value(row, column);
+                const QByteArray text = row % 4 == 0   ? QByteArray::number(v, 'g', QLocale::FloatingPointShortest)
+                                        : row % 4 == 1 ? QByteArray::number(v, 'f', QLocale::FloatingPointShortest)
+                                        : row % 4 == 2 ? QByteArray::number(v, 'g', 17)
+                                                       : QByteArray::number(v, 'e', 16);
+                rows += "<c s=\"" + QByteArray::number(column % Kinds) + "\"><v>" + text + "</v></c>";
+            }
+            rows += "</row>";
+        }
+        const QByteArray styles = StylesXml("", "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/>"
+                                                "<xf numFmtId=\"21\"/><xf numFmtId=\"46\"/>");
+        data = MakeXlsx(rows, {}, styles);
+    } else {
+        QList<QByteArray> cells;
+        for (int row = 0; row < Rows; ++row)
+            for (int column = 0; column <= Kinds; ++column)
+                cells << BiffRecord(0x0203, CellHead(row, column, 15 + column % Kinds) + Le64(value(row, column)));
+        data = CompoundFile(BiffWorkbook(BiffFormatGlobals(), {{QStringLiteral("Dados"), cells}}));
+    }
+    TWorkbookReader reader(PtBr);
+    TWorksheet sheet;
+    QVERIFY2(reader.ReadBytes(data, sheet), qPrintable(reader.Errors().join(u'|')));
+    QCOMPARE(sheet.RowCount(), Rows);
+    QCOMPARE(sheet.ColumnCount(), Kinds + 1);
+    // Each cell reads as the first cell of its value and kind, which no earlier cell can have rendered.
+    QHash<QPair<int, quint64>, QPair<int, int>> first;
+    const QString shown[Kinds] = {QStringLiteral("45285,5"), QStringLiteral("25/12/2023"),
+                                  QStringLiteral("25/12/2023 12:00:00"), QStringLiteral("12:00:00"),
+                                  QStringLiteral("1086852:00:00")};
+    for (int row = 0; row < Rows; ++row) {
+        for (int column = 0; column <= Kinds; ++column) {
+            const double v = value(row, column);
+            const int kind = column % Kinds;
+            const QString text = sheet.Text(row + 1, column + 1);
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            const auto found = first.constFind({kind, bits});
+            if (found == first.cend())
+                first.insert({kind, bits}, {row, column});
+            else
+                QCOMPARE(text, sheet.Text(found->first + 1, found->second + 1));
+            if (kind == 0)
+                QCOMPARE(text, TWorkbookText::FormatNumber(v, PtBr));
+            if (v == 45285.5)
+                QCOMPARE(text, shown[kind]);
+        }
+    }
 }
 
 void TestWorkbook::rendering_data()

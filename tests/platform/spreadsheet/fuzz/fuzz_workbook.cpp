@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, size_t ASize)
     const std::vector<TNumberFormatKind> styles = {TNumberFormatKind::Number, TNumberFormatKind::Date,
                                                    TNumberFormatKind::Time, TNumberFormatKind::DateTime};
     TSheetScanner scanner(strings, styles, ASize % 2 == 1, locale, limits.MaxCells);
-    std::vector<TSheetCell> cells;
+    TSheetCells cells;
     const QByteArray xml(reinterpret_cast<const char*>(AData), qsizetype(ASize)); // owns its terminating zero
     if (scanner.Scan(xml, text, cells)) {
         QString error;
         TWorksheet scanned;
-        if (FillWorksheet(cells, std::move(text), limits.MaxCells, scanned, error))
+        if (cells.Fill(std::move(text), limits.MaxCells, scanned, error))
             for (int row = scanned.FirstRow(); row <= scanned.LastRow(); ++row)
                 (void)scanned.Text(row, scanned.LastColumn());
     }
