@@ -264,6 +264,14 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
     FSync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
     FSync->OnError = [](const std::exception&) { HandleGridError(); };
+    FSync->ShownColumn = [this](int AColumn) {
+        if (!FView->isColumnHidden(AColumn))
+            return AColumn;
+        for (int visual = 0; visual < FHeader->count(); ++visual)
+            if (const int column = FHeader->logicalIndex(visual); !FView->isColumnHidden(column))
+                return column;
+        return AColumn;
+    };
 
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));

@@ -1,5 +1,6 @@
 #include "Zo.Skin.Style.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
@@ -202,6 +203,24 @@ void TSkinStyle::drawPrimitive(PrimitiveElement AElement, const QStyleOption* AO
         else
             draw(*AOption);
         return;
+    }
+    // In a grid that takes typing, the current cell is the one a key edits; Fusion outlines it in the
+    // selection colour darkened, which does not show on the selected row. It is framed in the selected
+    // text's colour instead (the selection's colour off the selected row).
+    if (AElement == PE_FrameFocusRect && AOption && (AOption->state & State_Item)) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(AWidget);
+        if (view && view->editTriggers() != QAbstractItemView::NoEditTriggers) {
+            const QPalette::ColorGroup group = (AOption->state & State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+            const QColor frame = AOption->palette.color(
+                group, (AOption->state & State_Selected) ? QPalette::HighlightedText : QPalette::Highlight);
+            APainter->save();
+            APainter->setRenderHint(QPainter::Antialiasing, false);
+            APainter->setPen(frame);
+            APainter->setBrush(Qt::NoBrush);
+            APainter->drawRect(AOption->rect.adjusted(0, 0, -1, -1));
+            APainter->restore();
+            return;
+        }
     }
     QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
 }

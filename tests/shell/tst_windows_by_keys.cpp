@@ -1,11 +1,14 @@
 // The windows of the navigation bar opened by clicks and worked by keys, as a user who types all day works
 // them, against the demo data of the in-process server: what the controls show and what went over the wire.
+#include "Business.Attachment.Form.h"
+#include "Business.Attachment.Frame.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestServer.Wire.h"
 #include "main_window_fixture.h"
 #include "Zo.Report.Engine.h"
 #include "Zo.Report.Preview.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
@@ -400,7 +403,7 @@ private slots:
         QTest::addColumn<QString>("load");       // "parent/button"; empty: what is typed filters what is shown
         QTest::addColumn<QString>("route");      // the path the load asks
         QTest::addColumn<QStringList>("params"); // "name=value" of its query
-        QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded
+        QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded ("~text": holds the text)
         const QString block = QStringLiteral("DashboardProductivityBlock");
         QTest::newRow("dashboard")
             << "Dashboard"
@@ -414,6 +417,12 @@ private slots:
                                        << ""
                                        << "/livetracking" << QStringList{}
                                        << QStringList{"ProductionLiveTrackingMainForm/InfoPanel=Registro 1 de 1"};
+        // Nothing to type: the notes of every release, newest first, once "Sobre" is clicked.
+        QTest::newRow("release notes") << "Sobre" << QStringList{} << ""
+                                       << "/releases" << QStringList{}
+                                       << QStringList{
+                                              "SystemReleaseForm/ctRelease~1.0.2",
+                                              QString::fromUtf8("SystemReleaseForm/ctRelease~Primeira versão.")};
     }
     void figuresFilteredByKeys()
     {
@@ -458,6 +467,12 @@ private slots:
             QCOMPARE(QString::fromUtf8(asked.first().QueryValue(name.toUtf8())), value);
         }
         for (const QString& pair : shown) {
+            const qsizetype holds = pair.indexOf(QLatin1Char('~'));
+            if (holds >= 0 && (pair.indexOf(QLatin1Char('=')) < 0 || holds < pair.indexOf(QLatin1Char('=')))) {
+                const QString text = TUiDriver::Text(find(pair.left(holds)));
+                QVERIFY2(text.contains(pair.mid(holds + 1)), qPrintable(text));
+                continue;
+            }
             const auto [control, text] = SplitPair(pair);
             QCOMPARE(TUiDriver::Text(find(control)), text);
         }
@@ -616,6 +631,113 @@ private slots:
                      qPrintable(text + QStringLiteral(" is not in\n") + previews.constFirst()));
     }
 
+    // The attachments window's description dialog, opened by its add button once a file is chosen: it opens
+    // with the focus on the description; Tab on to Ok and Enter sends the file with the description typed
+    // (the memo takes Enter as a new line), Esc sends nothing. Esc then closes the attachments window.
+    void attachmentDescriptionWorkedByKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("sent"); // the description sent; empty: nothing sent
+        QTest::newRow("Tab to Ok, Enter")
+            << QString::fromUtf8("custos{Enter}de março{Tab}{Enter}") << QString::fromUtf8("custos\nde março");
+        QTest::newRow("Esc") << QStringLiteral("custos{Esc}") << QString();
+    }
+    void attachmentDescriptionWorkedByKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, sent);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Tipos de serviço"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("desenho.pdf"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write("%PDF-1.4 desenho") > 0);
+        }
+        FServer->ClearRequests();
+        QString focused;
+        bool described = false;
+        QStringList listed;
+        const bool closed = TUiDriver::RunModal(
+            [&] { (void)ClickTool(form, QStringLiteral("btAttachment")); },
+            [&](QWidget* AWindow) {
+                QApplication::setActiveWindow(AWindow);
+                auto* attachments = qobject_cast<TAttachmentForm*>(AWindow);
+                if (!attachments || !Settle([&] { return !attachments->AttachmentFrame()->IsLocked(); }))
+                    return;
+                TAttachmentFrame* frame = attachments->AttachmentFrame();
+                // The system's file dialog is not ours to drive: the file it would give.
+                frame->OnSelectFile = [&] { return file; };
+                described =
+                    TUiDriver::RunModal([&] { (void)TUiDriver::Click(AWindow, QStringLiteral("btAddAttachment")); },
+                                        [&](QWidget* ADialog) {
+                                            QApplication::setActiveWindow(ADialog);
+                                            focused =
+                                                TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                                            (void)TypeKeys(keys);
+                                        });
+                if (!Settle([&] { return TAsyncThread::RunningCount() == 0 && !frame->IsLocked(); }))
+                    return;
+                for (int row = 0; row < frame->ListModel()->rowCount(); ++row)
+                    listed << frame->ListModel()->index(row).data(TAttachmentListModel::FileNameRole).toString();
+                QApplication::setActiveWindow(AWindow); // given back by a window manager
+                (void)TUiDriver::Escape();
+            });
+        QVERIFY(described);
+        QCOMPARE(focused, QStringLiteral("ctDescription"));
+        QVERIFY2(closed, "Esc left the attachments window open");
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*"));
+        QCOMPARE(posts.size(), sent.isEmpty() ? 0 : 1);
+        QCOMPARE(listed, sent.isEmpty() ? QStringList{} : QStringList{QStringLiteral("desenho.pdf")});
+        if (sent.isEmpty())
+            return;
+        QCOMPARE(posts.first().Path, QStringLiteral("/attachments"));
+        const QJsonObject body = posts.first().JsonBody();
+        QCOMPARE(body[QStringLiteral("FileNameWithExt")].toString(), QStringLiteral("desenho.pdf"));
+        QCOMPARE(body[QStringLiteral("FileDescription")].toString(), sent);
+    }
+
+    // In a grid that takes typing, the cell a key edits is the one framed on the selected row: Tab moves the
+    // frame with the current cell. (A frame in the selection's own colour darkened did not show.)
+    void currentCellOfAnEditedGridIsFramed()
+    {
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Custo hora"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        QVERIFY(TUiDriver::Press(Qt::Key_F3)); // Editar: the focus on the table's name
+        QVERIFY(Settle([&] { return form->IsEditing(); }));
+        auto* view = form->findChild<QTableView*>();
+        QVERIFY(view);
+        for (int tabs = 0; tabs < 4 && TUiDriver::Focused() != view; ++tabs)
+            QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::Focused(), view);
+        const QColor frame = view->palette().color(QPalette::Normal, QPalette::HighlightedText);
+        // The column framed on the current row: the left edge of each cell, half-way down.
+        const auto framed = [&] {
+            const QImage shot = view->viewport()->grab().toImage();
+            QList<int> columns;
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                if (view->isColumnHidden(column))
+                    continue;
+                const QRect cell = view->visualRect(view->model()->index(view->currentIndex().row(), column));
+                if (shot.pixelColor(cell.left() * shot.devicePixelRatio(), cell.center().y() * shot.devicePixelRatio())
+                    == frame)
+                    columns << column;
+            }
+            return columns;
+        };
+        const int first = view->currentIndex().column();
+        QCOMPARE(framed(), QList<int>{first});
+        QVERIFY(TUiDriver::Tab());
+        QVERIFY(view->currentIndex().column() != first);
+        QCOMPARE(framed(), QList<int>{view->currentIndex().column()});
+        QVERIFY(TUiDriver::Press(Qt::Key_Escape));
+    }
+
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,
     // closes it.
     void currentUserPopupCloses_data()
@@ -647,18 +769,32 @@ private slots:
 
     // A search window typed into as soon as its rows are in, its wait veil gone: the keys reach the editor
     // that had the focus before the load (the find panel, its first editor), or the find panel clicked, and
-    // Enter opens the row that the typed text shows, not the row that was current.
+    // Enter opens the row that the typed text shows, not the row that was current. Or Tab on from the find
+    // panel to the rows, Down to the one wanted, and Enter.
     void findThenEnterOpensTheFoundRow_data()
     {
         QTest::addColumn<bool>("click");
-        QTest::newRow("the focus it opened with") << false;
-        QTest::newRow("the find panel clicked") << true;
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("found"); // the navigator's information before Enter
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the focus it opened with") << false << "Sold"
+                                                  << "Registro 1 de 1"
+                                                  << "Soldagem";
+        QTest::newRow("the find panel clicked") << true << "Sold"
+                                                << "Registro 1 de 1"
+                                                << "Soldagem";
+        QTest::newRow("Tab on to the rows") << false << "{Tab}{Down}{Down}"
+                                            << "Registro 3 de 4"
+                                            << "Montagem";
     }
     void findThenEnterOpensTheFoundRow()
     {
         QFETCH(bool, click);
+        QFETCH(QString, keys);
+        QFETCH(QString, found);
+        QFETCH(QString, opened);
         QString focused;
-        QString found;
+        QString shown;
         QVERIFY(TUiDriver::RunModal(
             [&] {
                 (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"),
@@ -673,16 +809,16 @@ private slots:
                 if (click && !TUiDriver::Click(ASearch, QStringLiteral("FindPanel")))
                     return;
                 focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
-                if (!TUiDriver::Type(QStringLiteral("Sold")))
+                if (!TypeKeys(keys))
                     return;
-                found = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                shown = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
                 (void)TUiDriver::Enter();
             }));
         QCOMPARE(focused, QStringLiteral("FindPanel"));
-        QCOMPARE(found, QStringLiteral("Registro 1 de 1"));
+        QCOMPARE(shown, found);
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
-        QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), QStringLiteral("Soldagem"));
+        QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), opened);
     }
 
     // A monitoring window of the navigation bar: its filters typed, "Carregar", a row chosen and Enter, which
