@@ -92,6 +92,15 @@ protected:
 
     QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
     {
+        // The dataset puts the current index on its row's first cell, which may be a hidden column (an
+        // Id): from there the plain view moves nowhere. The keys move from the row's first shown cell.
+        if (const QModelIndex current = currentIndex(); current.isValid() && isColumnHidden(current.column()))
+            for (int visual = 0; visual < horizontalHeader()->count(); ++visual)
+                if (const int column = horizontalHeader()->logicalIndex(visual); !isColumnHidden(column)) {
+                    selectionModel()->setCurrentIndex(model()->index(current.row(), column),
+                                                      QItemSelectionModel::NoUpdate);
+                    break;
+                }
         const QModelIndex next = QTableView::moveCursor(AAction, AModifiers);
         if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers || !next.isValid())
             return next;
@@ -264,14 +273,6 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
     FSync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
     FSync->OnError = [](const std::exception&) { HandleGridError(); };
-    FSync->ShownColumn = [this](int AColumn) {
-        if (!FView->isColumnHidden(AColumn))
-            return AColumn;
-        for (int visual = 0; visual < FHeader->count(); ++visual)
-            if (const int column = FHeader->logicalIndex(visual); !FView->isColumnHidden(column))
-                return column;
-        return AColumn;
-    };
 
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));

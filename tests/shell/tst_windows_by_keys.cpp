@@ -795,6 +795,7 @@ private slots:
         QFETCH(QString, opened);
         QString focused;
         QString shown;
+        bool filled = false;
         QVERIFY(TUiDriver::RunModal(
             [&] {
                 (void)TUiDriver::OpenFromMenu(Main(), QStringLiteral("Cadastros"),
@@ -812,10 +813,17 @@ private slots:
                 if (!TypeKeys(keys))
                     return;
                 shown = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                // Its one shown column still fills the list.
+                auto* view = TUiDriver::Find<QTableView>(ASearch, QStringLiteral("grdRecords"));
+                for (int column = 0; view && column < view->model()->columnCount(); ++column)
+                    if (!view->isColumnHidden(column))
+                        filled = view->columnViewportPosition(column) == 0
+                                 && view->columnWidth(column) == view->viewport()->width();
                 (void)TUiDriver::Enter();
             }));
         QCOMPARE(focused, QStringLiteral("FindPanel"));
         QCOMPARE(shown, found);
+        QVERIFY(filled);
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
         QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), opened);

@@ -383,12 +383,7 @@ void TDataSetCursorSync::DataSetMoved()
         return;
     const int column =
         std::max(0, FSelection->currentIndex().isValid() ? ToSource(FSelection->currentIndex()).column() : 0);
-    QModelIndex target = FromSource(FModel->index(row, column));
-    if (target.isValid() && ShownColumn) {
-        const int shown = ShownColumn(target.column());
-        if (shown != target.column() && shown >= 0 && shown < FSelection->model()->columnCount())
-            target = FSelection->model()->index(target.row(), shown);
-    }
+    const QModelIndex target = FromSource(FModel->index(row, column));
     if (!target.isValid() || target == FSelection->currentIndex())
         return;
     FSyncing = true;

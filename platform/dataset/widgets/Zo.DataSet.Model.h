@@ -81,9 +81,6 @@ public:
     TDataSetCursorSync(TDataSetTableModel* AModel, QItemSelectionModel* ASelection, QObject* AParent = nullptr);
 
     std::function<void(const std::exception&)> OnError;
-    // The column of the selection's model that the current index takes for AColumn: AColumn itself when
-    // the view shows it, else one it shows (a key moves nothing from a hidden cell). Unset: AColumn.
-    std::function<int(int AColumn)> ShownColumn;
 
     // Puts the dataset on the row the view shows as current (the first row it shows when none is current);
     // false, with the dataset left where it is, when the view shows no row (a find text hides them all).
