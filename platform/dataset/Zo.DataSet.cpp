@@ -515,6 +515,52 @@ QString TField::CutToWidth(const QString& AText, int ASize)
     return AText.left(units);
 }
 
+namespace {
+// What a field's storage holds, as Convert gives it and the typed setters store it.
+
+// The range of an integer field's storage.
+bool IntegerFits(TFieldType AType, qint64 AValue)
+{
+    if (StorageOf(AType) == stLarge)
+        return true;
+    if (AType == ftSmallint)
+        return AValue >= -32768 && AValue <= 32767;
+    if (AType == ftWord)
+        return AValue >= 0 && AValue <= 65535;
+    return AValue >= std::numeric_limits<int>::min() && AValue <= std::numeric_limits<int>::max();
+}
+
+bool IsIntegerStorage(TFieldType AType)
+{
+    const TStorage storage = StorageOf(AType);
+    return storage == stInt || storage == stLarge;
+}
+
+// An integer within its field's range.
+QVariant IntegerVariant(TFieldType AType, qint64 AValue)
+{
+    return StorageOf(AType) == stLarge ? QVariant::fromValue<qint64>(AValue) : QVariant(static_cast<int>(AValue));
+}
+
+// A finite number (a currency keeps four decimals).
+QVariant FloatVariant(TFieldType AType, double AValue)
+{
+    return QVariant(AType == ftCurrency ? std::round(AValue * 10000.0) / 10000.0 : AValue);
+}
+
+bool DaysFit(double ADays) { return std::isfinite(ADays) && std::fabs(ADays) <= 2958466.0; }
+
+// Days that fit, as a date, a time or a date and time.
+QVariant DaysVariant(TStorage AStorage, double ADays)
+{
+    if (AStorage == stDate)
+        return QVariant::fromValue(TDate(TDateTime(ADays).DateOnly().Value()));
+    if (AStorage == stTime)
+        return QVariant::fromValue(TTime(TDateTime(ADays).TimeOnly().Value()));
+    return QVariant::fromValue(TDateTime(ADays));
+}
+} // namespace
+
 QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString& AFieldName)
 {
     if (!AValue.isValid())
@@ -562,20 +608,9 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
         } else {
             return fail("integer");
         }
-        if (storage == stLarge)
-            return QVariant::fromValue<qint64>(value);
-        qint64 low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
-        if (AType == ftSmallint) {
-            low = -32768;
-            high = 32767;
-        }
-        if (AType == ftWord) {
-            low = 0;
-            high = 65535;
-        }
-        if (value < low || value > high)
+        if (!IntegerFits(AType, value))
             throw EDatabaseError(QStringLiteral("Value %1 is out of range for field '%2'").arg(value).arg(AFieldName));
-        return QVariant(static_cast<int>(value));
+        return IntegerVariant(AType, value);
     }
     case stFloat: {
         double value = 0;
@@ -596,9 +631,7 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
         }
         if (!std::isfinite(value))
             return fail("floating point");
-        if (AType == ftCurrency)
-            value = std::round(value * 10000.0) / 10000.0;
-        return QVariant(value);
+        return FloatVariant(AType, value);
     }
     case stBool: {
         if (type == QMetaType::Bool)
@@ -629,13 +662,9 @@ QVariant TField::Convert(TFieldType AType, const QVariant& AValue, const QString
                 return fail("date and time");
             days = AValue.toDouble();
         }
-        if (!std::isfinite(days) || std::fabs(days) > 2958466.0)
+        if (!DaysFit(days))
             return fail("date and time");
-        if (storage == stDate)
-            return QVariant::fromValue(TDate(TDateTime(days).DateOnly().Value()));
-        if (storage == stTime)
-            return QVariant::fromValue(TTime(TDateTime(days).TimeOnly().Value()));
-        return QVariant::fromValue(TDateTime(days));
+        return DaysVariant(storage, days);
     }
     case stBytes: {
         if (type == QMetaType::QByteArray)
@@ -671,31 +700,6 @@ void TField::SetAsString(const QString& AValue)
     FDataSet->WriteConverted(*this, AValue.isEmpty() ? QVariant() : QVariant(AValue));
 }
 
-namespace {
-// The range of an integer field's storage, as Convert checks it.
-bool IntegerFits(TFieldType AType, qint64 AValue)
-{
-    if (StorageOf(AType) == stLarge)
-        return true;
-    if (AType == ftSmallint)
-        return AValue >= -32768 && AValue <= 32767;
-    if (AType == ftWord)
-        return AValue >= 0 && AValue <= 65535;
-    return AValue >= std::numeric_limits<int>::min() && AValue <= std::numeric_limits<int>::max();
-}
-
-bool IsIntegerStorage(TFieldType AType)
-{
-    const TStorage storage = StorageOf(AType);
-    return storage == stInt || storage == stLarge;
-}
-
-QVariant IntegerVariant(TFieldType AType, qint64 AValue)
-{
-    return StorageOf(AType) == stLarge ? QVariant::fromValue<qint64>(AValue) : QVariant(static_cast<int>(AValue));
-}
-} // namespace
-
 void TField::SetAsInteger(int AValue)
 {
     if (!IsIntegerStorage(FDef.DataType) || !IntegerFits(FDef.DataType, AValue)) {
@@ -720,8 +724,7 @@ void TField::SetAsFloat(double AValue)
         SetValue(AValue);
         return;
     }
-    const double value = FDef.DataType == ftCurrency ? std::round(AValue * 10000.0) / 10000.0 : AValue;
-    FDataSet->WriteConverted(*this, QVariant(value));
+    FDataSet->WriteConverted(*this, FloatVariant(FDef.DataType, AValue));
 }
 
 void TField::SetAsBoolean(bool AValue)
@@ -736,19 +739,11 @@ void TField::SetAsBoolean(bool AValue)
 void TField::SetAsDateTime(TDateTime AValue)
 {
     const TStorage storage = StorageOf(FDef.DataType);
-    const double days = AValue.Value();
-    if ((storage != stDateTime && storage != stDate && storage != stTime) || !std::isfinite(days)
-        || std::fabs(days) > 2958466.0)
-    {
+    if ((storage != stDateTime && storage != stDate && storage != stTime) || !DaysFit(AValue.Value())) {
         SetValue(QVariant::fromValue(AValue));
         return;
     }
-    if (storage == stDate)
-        FDataSet->WriteConverted(*this, QVariant::fromValue(TDate(AValue.DateOnly().Value())));
-    else if (storage == stTime)
-        FDataSet->WriteConverted(*this, QVariant::fromValue(TTime(AValue.TimeOnly().Value())));
-    else
-        FDataSet->WriteConverted(*this, QVariant::fromValue(AValue));
+    FDataSet->WriteConverted(*this, DaysVariant(storage, AValue.Value()));
 }
 
 QVariant TField::OldValue() const
