@@ -4,10 +4,15 @@
 #include "Business.Attachment.Form.h"
 #include "Business.Attachment.Frame.h"
 #include "Controller.Attachment.h"
+#include "TestServer.Harness.h"
 #include "TestSupport.UiTestMain.h"
 #include "main_window_fixture.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -254,6 +259,122 @@ private slots:
         QVERIFY(shown >= 5);
         QCOMPARE(wrong.join(QLatin1Char('\n')), QString());
         QCOMPARE(heights.size(), 1);
+    }
+    // The report designer, opened as a user opens it: "Imprimir listagem" of the job resources, then "Novo
+    // modelo" in the report dialog. Its "Salvar" (the template to a .rep file) opens a file dialog that
+    // belongs to the designer (one of the report dialog had the window manager draw the report dialog over the
+    // designer); the file typed there is written. "Alterar título" opens
+    // the title dialog, whose OK does nothing while the title is blank and takes the title typed. The
+    // designer's "Salvar" refused by the server keeps it open with the error shown; again, it posts the
+    // template with the title typed and closes.
+    void reportDesignerWorkedByInput()
+    {
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Recursos de trabalho"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("manutencao.rep"));
+        struct TSeen
+        {
+            QString Caption;
+            bool FileDialogOverDesigner = false;
+            bool BlankTitleKeptOpen = false;
+            QString CaptionAfterTitle;
+            bool OpenAfterRefusal = false;
+            QString RefusalShown;
+        } seen;
+        bool designerClosed = false;
+        const bool dialogClosed = TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), QStringLiteral("btPrint")),
+                                                QStringLiteral("Imprimir listagem"));
+            },
+            [&](QWidget* AReportDialog) {
+                QApplication::setActiveWindow(AReportDialog);
+                auto* reportDialog = qobject_cast<TBaseForm*>(AReportDialog);
+                if (!reportDialog || !Settle([&] { return !reportDialog->IsLocked(); }))
+                    return;
+                designerClosed = TUiDriver::RunModal(
+                    [&] { (void)TUiDriver::Click(AReportDialog, QStringLiteral("btNew")); },
+                    [&](QWidget* ADesigner) {
+                        QApplication::setActiveWindow(ADesigner);
+                        seen.Caption = ADesigner->windowTitle();
+                        // The designer's own "Salvar": the template to a file.
+                        auto* designer = ADesigner->findChild<QWidget*>(QStringLiteral("ReportDesigner"));
+                        auto* save = designer ? designer->findChild<QAction*>(QStringLiteral("acSave")) : nullptr;
+                        auto* bar = designer ? designer->findChild<QToolBar*>() : nullptr;
+                        QWidget* saveButton = save && bar ? bar->widgetForAction(save) : nullptr;
+                        if (!TUiDriver::RunModal([&] { (void)TUiDriver::Click(saveButton); },
+                                                 [&](QWidget* AFileDialog) {
+                                                     QApplication::setActiveWindow(AFileDialog);
+                                                     seen.FileDialogOverDesigner =
+                                                         AFileDialog->windowHandle()
+                                                         && AFileDialog->windowHandle()->transientParent()
+                                                                == ADesigner->windowHandle();
+                                                     (void)TUiDriver::Type(file);
+                                                     (void)TUiDriver::Enter();
+                                                 }))
+                            return;
+                        QApplication::setActiveWindow(ADesigner);
+                        // The title: OK with a blank one does nothing; then the title typed.
+                        if (!TUiDriver::RunModal(
+                                [&] { (void)TUiDriver::Click(ADesigner, QStringLiteral("btEditTitle")); },
+                                [&](QWidget* AInfo) {
+                                    QApplication::setActiveWindow(AInfo);
+                                    if (!TUiDriver::Click(AInfo, QStringLiteral("edTitle"))
+                                        || !TUiDriver::Press(Qt::Key_A, Qt::ControlModifier)
+                                        || !TUiDriver::Press(Qt::Key_Delete)
+                                        || !TUiDriver::Click(AInfo, QStringLiteral("btOk")))
+                                        return;
+                                    seen.BlankTitleKeptOpen = AInfo->isVisible() && TUiDriver::ModalWindow() == AInfo;
+                                    if (TUiDriver::Click(AInfo, QStringLiteral("edTitle"))
+                                        && TUiDriver::Type(QString::fromUtf8("Listagem da manutenção"))
+                                        && TUiDriver::Tab() && TUiDriver::Type(QStringLiteral("Recursos por setor")))
+                                        (void)TUiDriver::Click(AInfo, QStringLiteral("btOk"));
+                                }))
+                            return;
+                        QApplication::setActiveWindow(ADesigner);
+                        seen.CaptionAfterTitle = ADesigner->windowTitle();
+                        auto* base = qobject_cast<TBaseForm*>(ADesigner);
+                        // Refused by the server: the designer stays open.
+                        FServer->ScriptNext(QStringLiteral("POST"), QStringLiteral("/reports/.*"),
+                                            TScriptedAnswer::Error(500));
+                        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+                        // (The report dialog's own task runs the designer from its end step: it is still running.)
+                        if (!TUiDriver::Click(ADesigner, QStringLiteral("btSaveInsert")) || !Settle([&] {
+                                return !FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*")).isEmpty()
+                                       && !base->IsLocked();
+                            }))
+                            return;
+                        seen.OpenAfterRefusal = ADesigner->isVisible();
+                        seen.RefusalShown = TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n'));
+                        TUiTestEnvironment::ClearHandledExceptions();
+                        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+                        (void)TUiDriver::Click(ADesigner, QStringLiteral("btSaveInsert"));
+                        // Its modal run ends once this step returns.
+                        (void)Settle([&] { return base->ModalResult() == mrOk; });
+                    });
+                QApplication::setActiveWindow(AReportDialog);
+                (void)Settle([&] { return !reportDialog->IsLocked(); });
+                (void)TUiDriver::Escape();
+            });
+        QVERIFY2(dialogClosed, "the report dialog stayed open");
+        QCOMPARE(seen.Caption, QString::fromUtf8("Editor de relatórios - Novo Modelo"));
+        QVERIFY(seen.FileDialogOverDesigner);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(seen.BlankTitleKeptOpen);
+        QCOMPARE(seen.CaptionAfterTitle, QString::fromUtf8("Editor de relatórios - Listagem da manutenção"));
+        QVERIFY(seen.OpenAfterRefusal);
+        QVERIFY2(!seen.RefusalShown.isEmpty(), "the refusal was not shown");
+        QVERIFY2(designerClosed, "the designer stayed open after its save");
+        const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/reports/.*"));
+        QCOMPARE(posts.size(), 2);
+        const QJsonObject sent = posts.last().JsonBody();
+        QCOMPARE(sent[QStringLiteral("Title")].toString(), QString::fromUtf8("Listagem da manutenção"));
+        QCOMPARE(sent[QStringLiteral("Description")].toString(), QStringLiteral("Recursos por setor"));
+        QCOMPARE(sent[QStringLiteral("Slug")].toString(), QString());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
     }
 };
 
