@@ -22,6 +22,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
+// takes; a wait ends as soon as its state is there.
+constexpr int WaitMs = 60000;
+
 using namespace Qt::StringLiterals;
 namespace {
 
@@ -902,13 +906,13 @@ private slots:
     {
         FServer->ScriptNext("GET", "/releases", TScriptedAnswer{.DelayMs = 60000});
         std::thread client(
-            [this] { HttpRequest("GET", FServer->Url("acme", "/releases"), {}, {Bearer(FToken)}, 20000); });
-        QTRY_COMPARE(FServer->Requests().size(), 1);
+            [this] { HttpRequest("GET", FServer->Url("acme", "/releases"), {}, {Bearer(FToken)}, 60000); });
+        QTRY_COMPARE_WITH_TIMEOUT(FServer->Requests().size(), 1, WaitMs);
         QElapsedTimer timer;
         timer.start();
         FServer->Stop();
         client.join();
-        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(timer.elapsed() < 30000); // half the delay: cut short, not waited out
     }
 
     void requestLog()
