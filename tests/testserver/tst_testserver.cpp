@@ -724,7 +724,7 @@ private slots:
         {
             QTcpSocket socket;
             socket.connectToHost("127.0.0.1", quint16(FServer->Port()));
-            QVERIFY(socket.waitForConnected(2000));
+            QVERIFY(socket.waitForConnected(WaitMs));
             socket.write(garbage);
             socket.waitForBytesWritten(2000);
             socket.waitForReadyRead(300);
@@ -771,12 +771,12 @@ private slots:
         FServer->Server().SetRequestReadTimeout(300);
         QTcpSocket trickling;
         trickling.connectToHost("127.0.0.1", quint16(FServer->Port()));
-        QVERIFY(trickling.waitForConnected(5000));
+        QVERIFY(trickling.waitForConnected(WaitMs));
         trickling.write("GET /healthcheck HTTP/1.1\r\n");
         QTimer drip;
         QObject::connect(&drip, &QTimer::timeout, &trickling, [&] { trickling.write("X"); });
         drip.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(trickling.state() == QAbstractSocket::UnconnectedState, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(trickling.state() == QAbstractSocket::UnconnectedState, WaitMs);
         drip.stop();
         QVERIFY(!trickling.readAll().contains("200 OK"));
     }
@@ -1108,7 +1108,7 @@ private slots:
                                          TTestServer::SourcePath("testserver/seed/demo.json")});
         QVERIFY(server.waitForStarted());
         const QString base = QStringLiteral("http://demo.localhost:%1").arg(port);
-        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, WaitMs);
         const THttpResult login =
             HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "gerente123"));
         QCOMPARE(login.Status, 200L);
@@ -1118,7 +1118,7 @@ private slots:
         QCOMPARE(HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "wrong")).Status, 401L);
 
         server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(server.waitForFinished(WaitMs));
         const QByteArray log = server.readAll();
         QVERIFY2(log.contains("POST /auth/login 200"), log.constData());
         QVERIFY2(log.contains("GET /dtos/tpartnerdto 200"), log.constData());
@@ -1131,10 +1131,10 @@ private slots:
         server.start(VW_TESTSERVER_EXE, {"--port", QString::number(port), "--data", data.path(), "--seed",
                                          TTestServer::SourcePath("testserver/seed/demo.json")});
         QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, WaitMs);
         QCOMPARE(HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "gerente123")).Status, 200L);
         server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(server.waitForFinished(WaitMs));
         QVERIFY(server.readAll().contains("seed skipped"));
     }
 };

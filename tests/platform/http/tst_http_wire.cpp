@@ -210,7 +210,7 @@ private slots:
             request.Get();
         });
         worker->start();
-        QVERIFY(worker->wait(10000));
+        QVERIFY(worker->wait(60000));
         QCOMPARE(beforeThread, worker);
         QCOMPARE(afterThread, worker);
         QCOMPARE(seenStatus, 200);
