@@ -787,7 +787,7 @@ private slots:
                 return shown;
             };
             // The layouts settle through the event loop after the figures were set.
-            WaitUntil([&] { return shownFigures() == figures; }, 3000);
+            (void)Settle([&] { return shownFigures() == figures; });
             QCOMPARE(shownFigures(), figures);
             QCOMPARE(ShownText(block->AvailableTimeInfo()->ctTimeTitle()), QString::fromUtf8("Horas disponíveis"));
             const auto* card = form->TimesheetOpenedBlock()
