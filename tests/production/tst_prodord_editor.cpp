@@ -421,6 +421,36 @@ private slots:
         QVERIFY(!items->FieldByName("HasCosts").AsBoolean());
     }
 
+    // "Novo" over an order whose items and times are large: the new order has no items, so any quantity
+    // gives totals that can be computed; the check looks at the order on screen only.
+    void aNewOrderOverALargeOneTakesAnyQuantity()
+    {
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Grande"},
+            {"Quantity", 6000},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1},
+                                             {"Title", "Eixo"},
+                                             {"Quantity", 100},
+                                             {"Operations", QJsonArray{Operation(10, FMilling, 0, 600)}}}}},
+        });
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->activateWindow();
+        QWidget* button = form->ToolbarPanel()->widgetForAction(form->acNew());
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(form->odsMaster()->State(), dsInsert);
+        QSpinBox* quantity = form->edtQuantity();
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "60000");
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(quantity->value(), 60000);
+        QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), 60000);
+        form->acCancelExecute();
+    }
+
     void codesAndSequencesOfNewRows()
     {
         const QJsonObject seeded =
