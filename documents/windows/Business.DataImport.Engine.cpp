@@ -19,7 +19,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -151,7 +153,8 @@ struct TImportStopped
 
 // Where the UI thread stands in the import: the worker queues a mark before each script and each sheet
 // row, and these run in order with the dataset calls, so they tell which row a failing call belonged to,
-// how many rows are wholly applied, and which datasets the row (or script) put into insert or edit.
+// how many records the rows wholly applied brought in, and which datasets the row (or script) put into
+// insert or edit.
 class TImportMarks
 {
 public:
@@ -166,6 +169,8 @@ public:
         EndRow();
         CheckStop();
         FScript = AScript;
+        if (AScript == Execution)
+            FPostedBefore = Posted();
         Snapshot();
     }
 
@@ -182,7 +187,7 @@ public:
     void EndRow()
     {
         if (FRow > 0)
-            ++FRowsDone;
+            FRecordsDone = static_cast<int>(std::min<quint64>(Posted() - FPostedBefore, INT_MAX));
         FRow = 0;
     }
 
@@ -191,7 +196,9 @@ public:
 
     int Script() const { return FScript; }
     int Row() const { return FRow; }
-    int RowsDone() const { return FRowsDone; }
+    // The records the rows wholly applied added or changed in the target and its nested datasets (a
+    // header row that the script skips adds none).
+    int RecordsDone() const { return FRecordsDone; }
 
     // Cancels the insert or edit that the sheet row being applied left pending: the datasets that are
     // editing now and were not at its mark, the nested ones first. What the preparation or completion
@@ -213,6 +220,14 @@ private:
             throw TImportStopped();
     }
 
+    quint64 Posted() const
+    {
+        quint64 posted = 0;
+        for (const TDataSet* dataSet : FDataSets)
+            posted += dataSet->PostedRows();
+        return posted;
+    }
+
     void Snapshot()
     {
         for (std::size_t i = 0; i < FDataSets.size(); ++i)
@@ -223,7 +238,8 @@ private:
     std::vector<bool> FEditing;
     int FScript = NoScript;
     int FRow = 0;
-    int FRowsDone = 0;
+    quint64 FPostedBefore = 0;
+    int FRecordsDone = 0;
     bool FStopRequested = false;
 };
 
@@ -281,7 +297,7 @@ EDialogException ImportError(const std::exception_ptr& AError, const TImportMark
                          column.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(column));
     QString content = where + QLatin1Char('\n') + message;
     if (AMarks.Script() >= TImportMarks::Execution)
-        content += QLatin1Char('\n') + QString::fromUtf8("Antes do erro: %1.").arg(RowsText(AMarks.RowsDone()));
+        content += QLatin1Char('\n') + QString::fromUtf8("Antes do erro: %1.").arg(RowsText(AMarks.RecordsDone()));
     return EDialogException(content, QStringLiteral("%1: %2").arg(className, message));
 }
 
@@ -391,9 +407,9 @@ public:
             marks->CancelPending();
         if (outcome == TOutcome::Cancelled)
             TDialogs::NewInfo()
-                ->SetContent(QString::fromUtf8("Importação cancelada: %1.").arg(RowsText(marks->RowsDone())))
+                ->SetContent(QString::fromUtf8("Importação cancelada: %1.").arg(RowsText(marks->RecordsDone())))
                 .ShowModal();
-        return marks->RowsDone();
+        return marks->RecordsDone();
     }
 
     IDataImportEngine& SetOnLogChanged(TLogChangedProc AOnLogChanged) override

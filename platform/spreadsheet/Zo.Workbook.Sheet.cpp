@@ -899,273 +899,333 @@ TSheetScanner::TSheetScanner(const std::vector<TWorksheet::TSpan>& AStrings,
 bool TSheetScanner::Scan(const QByteArray& AXml, std::string& AText, TSheetCells& ACells)
 {
     TXmlTokenizer xml(AXml, QStringLiteral("worksheet"));
-    const auto fail = [&](const QString& AMessage) {
-        FError = AMessage;
-        return false;
-    };
     ACells.ReserveList(size_t(std::min<qint64>(AXml.size() / 40, FMaxCells)));
     AText.reserve(AText.size() + size_t(AXml.size() / 4));
+    FAt = TPosition();
+    FCell = TCell();
 
-    int sheetDataDepth = -1;
-    int row = 0;
-    int column = 0;
-    bool inCell = false;
-    int cellRow = 0;
-    int cellColumn = 0;
-    std::string_view cellType;
-    int cellStyle = 0;
-    bool hasValue = false;
-    bool hasInline = false;
-    int valueDepth = -1;        // depth of the <v> being read
-    int inlineDepth = -1;       // depth of <is>
-    int textDepth = -1;         // depth of a <t> inside <is>
-    int phoneticDepth = -1;     // depth of an <rPh> inside <is>
-    std::string value;          // the text of <v> when it had to be resolved
-    std::string_view valueView; // the text of <v>, as it stands or in value
-    std::string inlineText;
-
-    std::string scratch;
-    const auto finishCell = [&]() -> bool {
-        inCell = false;
-        if (!hasValue && !hasInline)
-            return true;
-        if (ACells.Count() >= FMaxCells)
-            return fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FMaxCells));
-        TWorksheet::TSpan text;
-        TNumberTexts::TEntry* known = nullptr; // where a number's text is kept for its value
-        const std::string_view raw = hasInline ? std::string_view(inlineText) : valueView;
-        const bool textual =
-            hasInline || SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e");
-        if (!textual && Trimmed(raw).empty())
-            return true; // an empty <v/> of a number, boolean or shared string holds nothing
-        const size_t start = AText.size();
-        if (SameName(cellType, "s")) {
-            long long index = -1;
-            const std::string_view digits = Trimmed(raw);
-            const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-            if (ec != std::errc() || ptr != digits.data() + digits.size() || index < 0
-                || index >= qint64(FStrings.size()))
-                return fail(QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
-                                .arg(CellName(cellRow, cellColumn),
-                                     QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
-            ACells.Add(cellRow, cellColumn, FStrings[size_t(index)]);
-            return true;
-        }
-        if (SameName(cellType, "inlineStr") || SameName(cellType, "str") || SameName(cellType, "e")) {
-            scratch.assign(raw);
-            DecodeOoxmlEscapes(scratch);
-            AText += scratch;
-        } else if (SameName(cellType, "b")) {
-            const std::string_view flag = Trimmed(raw);
-            if (flag == "1" || flag == "true")
-                AText += "TRUE";
-            else if (flag == "0" || flag == "false")
-                AText += "FALSE";
-            else
-                return fail(QStringLiteral("Cell %1 holds an invalid boolean").arg(CellName(cellRow, cellColumn)));
-        } else if (SameName(cellType, "d")) {
-            const QString iso = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
-            const QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
-            if (!stamp.isValid()) {
-                const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
-                if (!timeOnly.isValid())
-                    return fail(QStringLiteral("Cell %1 holds an invalid date").arg(CellName(cellRow, cellColumn)));
-                FRenderer.Time(AText, timeOnly.msecsSinceStartOfDay() / 86400000.0);
-            } else {
-                const double days =
-                    double(QDate(1899, 12, 30).daysTo(stamp.date())) + stamp.time().msecsSinceStartOfDay() / 86400000.0;
-                if (iso.contains(u'T'))
-                    FRenderer.DateTime(AText, days);
-                else
-                    FRenderer.Date(AText, days);
-            }
-        } else if (cellType.empty() || SameName(cellType, "n")) {
-            const std::string_view number = Trimmed(raw);
-            const TNumberFormatKind kind = cellStyle >= 0 && size_t(cellStyle) < FStyles.size()
-                                               ? FStyles[size_t(cellStyle)]
-                                               : TNumberFormatKind::Number;
-            // A plain number the file wrote in its shortest form is its own text: nothing to parse.
-            if (kind != TNumberFormatKind::Number || !FRenderer.SourceNumber(AText, number)) {
-                double serial = 0;
-                if (!ParseShortDecimal(number, serial)) {
-                    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), serial);
-                    if (ec != std::errc() || ptr != number.data() + number.size() || number.empty()
-                        || !std::isfinite(serial))
-                        return fail(
-                            QStringLiteral("Cell %1 holds an invalid number").arg(CellName(cellRow, cellColumn)));
-                }
-                if (TNumberTexts::Worth(serial, kind)) {
-                    const quint64 bits = TNumberTexts::Bits(serial);
-                    known = &FNumberTexts.Entry(bits, kind);
-                    if (known->Holds(bits, kind)) {
-                        ACells.Add(cellRow, cellColumn, known->Text);
-                        return true;
-                    }
-                    *known = {bits, {}, kind, false}; // its text once it is known to fit
-                }
-                FRenderer.Cell(AText, serial, kind, FDate1904);
-            }
-        } else {
-            return fail(QStringLiteral("Cell %1 has an unknown type \"%2\"")
-                            .arg(CellName(cellRow, cellColumn),
-                                 QString::fromUtf8(cellType.data(), qsizetype(cellType.size()))));
-        }
-        if (AText.size() > 0xFFFFFFFFu)
-            return fail(QStringLiteral("The worksheet holds more text than can be read"));
-        text = {quint32(start), quint32(AText.size() - start)};
-        if (known) {
-            known->Text = text;
-            known->Used = true;
-        }
-        ACells.Add(cellRow, cellColumn, text);
-        return true;
-    };
-
-    int rowDepth = -1; // depth of the open <row>
     TFastCell fast;
     for (;;) {
         // Directly inside a row, the common cells are read without the tokenizer.
-        if (rowDepth >= 0 && !inCell && xml.OpenElements() == rowDepth) {
+        if (FAt.Row >= 0 && !FCell.Open && xml.OpenElements() == FAt.Row) {
             const char* position = xml.Position();
             const char* next = position ? ReadFastCell(position, xml.End(), fast) : nullptr;
             if (next) {
-                if (!fast.Reference.empty()) {
-                    if (!ParseCellReference(Trimmed(fast.Reference), cellRow, cellColumn))
-                        return fail(
-                            QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
-                                .arg(QString::fromUtf8(fast.Reference.data(), qsizetype(fast.Reference.size()))));
-                } else {
-                    if (column >= MaxSheetColumns)
-                        return fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(row));
-                    cellRow = row == 0 ? 1 : row;
-                    cellColumn = column + 1;
-                }
-                column = cellColumn;
-                cellType = fast.Type;
-                cellStyle = 0;
-                if (!fast.Style.empty() && !ParseSmallNumber(fast.Style, 0x7FFFFFFF, cellStyle))
-                    cellStyle = -1;
-                hasValue = fast.HasValue;
-                hasInline = false;
-                valueView = fast.Value;
-                inCell = true;
-                if (!finishCell())
+                int style = 0;
+                if (!fast.Style.empty() && !ParseSmallNumber(fast.Style, 0x7FFFFFFF, style))
+                    style = -1;
+                if (!OpenCell(!fast.Reference.empty(), fast.Reference, fast.Type, style))
+                    return false;
+                FCell.HasValue = fast.HasValue;
+                FCell.Value = fast.Value;
+                if (!FinishCell(AText, ACells))
                     return false;
                 xml.SkipTo(next);
                 continue;
             }
         }
-        const TXmlTokenizer::TToken token = xml.Next();
-        if (token == TXmlTokenizer::EndOfDocument)
+        switch (xml.Next()) {
+        case TXmlTokenizer::EndOfDocument:
             return true;
-        if (token == TXmlTokenizer::Failed)
-            return fail(xml.Error());
-        const int depth = xml.Depth();
-        if (token == TXmlTokenizer::Text) {
-            if (valueDepth >= 0) {
-                std::string_view plain;
-                if (valueView.empty() && xml.PlainText(plain)) {
-                    valueView = plain;
-                } else {
-                    if (valueView.data() != value.data())
-                        value.assign(valueView);
-                    if (!xml.AppendText(value))
-                        return fail(xml.Error());
-                    valueView = value;
-                }
-            } else if (textDepth >= 0 && phoneticDepth < 0) {
-                if (!xml.AppendText(inlineText))
-                    return fail(xml.Error());
-            }
-            continue;
-        }
-        if (token == TXmlTokenizer::EndElement) {
-            if (depth == valueDepth)
-                valueDepth = -1;
-            else if (depth == textDepth)
-                textDepth = -1;
-            else if (depth == phoneticDepth)
-                phoneticDepth = -1;
-            else if (depth == inlineDepth)
-                inlineDepth = -1;
-            else if (inCell && depth == sheetDataDepth + 2) {
-                if (!finishCell())
-                    return false;
-            } else if (depth == rowDepth)
-                rowDepth = -1;
-            else if (depth == sheetDataDepth)
-                sheetDataDepth = -1;
-            continue;
-        }
-
-        // A start element; the root is at depth 1.
-        const std::string_view local = xml.LocalName();
-        std::string_view attribute;
-        if (sheetDataDepth < 0) {
-            if (depth == 2 && SameName(local, "sheetData")) {
-                sheetDataDepth = depth;
-                row = 0;
-            } else if (depth == 2 && SameName(local, "dimension") && xml.Attribute("ref", attribute)) {
-                ExpectDimension(Trimmed(attribute), AXml.size(), FMaxCells, ACells);
-            }
-            continue;
-        }
-        if (depth == sheetDataDepth + 1 && SameName(local, "row")) {
-            if (xml.Attribute("r", attribute)) {
-                int number = 0;
-                const std::string_view digits = Trimmed(attribute);
-                const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-                if (ec != std::errc() || ptr != digits.data() + digits.size() || number < 1 || number > MaxSheetRows)
-                    return fail(QStringLiteral("The worksheet has an invalid row number \"%1\"")
-                                    .arg(QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
-                row = number;
-            } else {
-                if (row >= MaxSheetRows)
-                    return fail(QStringLiteral("The worksheet has more rows than a worksheet can hold"));
-                ++row;
-            }
-            column = 0;
-            rowDepth = depth;
-        } else if (depth == sheetDataDepth + 2 && SameName(local, "c")) {
-            if (xml.Attribute("r", attribute)) {
-                if (!ParseCellReference(Trimmed(attribute), cellRow, cellColumn))
-                    return fail(QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
-                                    .arg(QString::fromUtf8(attribute.data(), qsizetype(attribute.size()))));
-            } else {
-                if (column >= MaxSheetColumns)
-                    return fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(row));
-                cellRow = row == 0 ? 1 : row;
-                cellColumn = column + 1;
-            }
-            column = cellColumn;
-            cellType = {};
-            if (xml.Attribute("t", attribute))
-                cellType = attribute;
-            cellStyle = 0;
-            if (xml.Attribute("s", attribute)) {
-                const auto [ptr, ec] =
-                    std::from_chars(attribute.data(), attribute.data() + attribute.size(), cellStyle);
-                if (ec != std::errc() || ptr != attribute.data() + attribute.size())
-                    cellStyle = -1;
-            }
-            hasValue = false;
-            hasInline = false;
-            valueView = {};
-            inlineText.clear();
-            inCell = true;
-        } else if (inCell && depth == sheetDataDepth + 3 && SameName(local, "v")) {
-            hasValue = true;
-            valueView = {};
-            valueDepth = depth;
-        } else if (inCell && depth == sheetDataDepth + 3 && SameName(local, "is")) {
-            hasInline = true;
-            inlineDepth = depth;
-        } else if (inlineDepth >= 0 && phoneticDepth < 0 && SameName(local, "rPh")) {
-            phoneticDepth = depth;
-        } else if (inlineDepth >= 0 && phoneticDepth < 0 && textDepth < 0 && SameName(local, "t")) {
-            textDepth = depth;
+        case TXmlTokenizer::Failed:
+            return Fail(xml.Error());
+        case TXmlTokenizer::Text:
+            if (!ReadText(xml))
+                return false;
+            break;
+        case TXmlTokenizer::EndElement:
+            if (!EndTag(xml.Depth(), AText, ACells))
+                return false;
+            break;
+        default:
+            if (!StartTag(xml, AXml.size(), ACells))
+                return false;
+            break;
         }
     }
+}
+
+bool TSheetScanner::Fail(const QString& AMessage)
+{
+    FError = AMessage;
+    return false;
+}
+
+// A start tag; the root is at depth 1.
+bool TSheetScanner::StartTag(TXmlTokenizer& AXml, qint64 APartSize, TSheetCells& ACells)
+{
+    const int depth = AXml.Depth();
+    const std::string_view local = AXml.LocalName();
+    if (FAt.SheetData < 0) {
+        std::string_view reference;
+        if (depth == 2 && SameName(local, "sheetData")) {
+            FAt.SheetData = depth;
+            FAt.RowNumber = 0;
+        } else if (depth == 2 && SameName(local, "dimension") && AXml.Attribute("ref", reference)) {
+            ExpectDimension(Trimmed(reference), APartSize, FMaxCells, ACells);
+        }
+        return true;
+    }
+    if (depth == FAt.SheetData + 1 && SameName(local, "row"))
+        return StartRow(AXml, depth);
+    if (depth == FAt.SheetData + 2 && SameName(local, "c"))
+        return StartCell(AXml);
+    if (FCell.Open && depth == FAt.SheetData + 3 && SameName(local, "v")) {
+        FCell.HasValue = true;
+        FCell.Value = {};
+        FAt.Value = depth;
+    } else if (FCell.Open && depth == FAt.SheetData + 3 && SameName(local, "is")) {
+        FCell.HasInline = true;
+        FAt.Inline = depth;
+    } else if (FAt.Inline >= 0 && FAt.Phonetic < 0 && SameName(local, "rPh")) {
+        FAt.Phonetic = depth;
+    } else if (FAt.Inline >= 0 && FAt.Phonetic < 0 && FAt.Text < 0 && SameName(local, "t")) {
+        FAt.Text = depth;
+    }
+    return true;
+}
+
+bool TSheetScanner::StartRow(TXmlTokenizer& AXml, int ADepth)
+{
+    std::string_view attribute;
+    if (AXml.Attribute("r", attribute)) {
+        int number = 0;
+        const std::string_view digits = Trimmed(attribute);
+        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (ec != std::errc() || ptr != digits.data() + digits.size() || number < 1 || number > MaxSheetRows)
+            return Fail(QStringLiteral("The worksheet has an invalid row number \"%1\"")
+                            .arg(QString::fromUtf8(digits.data(), qsizetype(digits.size()))));
+        FAt.RowNumber = number;
+    } else {
+        if (FAt.RowNumber >= MaxSheetRows)
+            return Fail(QStringLiteral("The worksheet has more rows than a worksheet can hold"));
+        ++FAt.RowNumber;
+    }
+    FAt.Column = 0;
+    FAt.Row = ADepth;
+    return true;
+}
+
+bool TSheetScanner::StartCell(TXmlTokenizer& AXml)
+{
+    std::string_view reference;
+    std::string_view type;
+    std::string_view attribute;
+    const bool hasReference = AXml.Attribute("r", reference);
+    if (!AXml.Attribute("t", type))
+        type = {};
+    int style = 0;
+    if (AXml.Attribute("s", attribute)) {
+        const auto [ptr, ec] = std::from_chars(attribute.data(), attribute.data() + attribute.size(), style);
+        if (ec != std::errc() || ptr != attribute.data() + attribute.size())
+            style = -1;
+    }
+    if (!OpenCell(hasReference, reference, type, style))
+        return false;
+    FInlineText.clear();
+    return true;
+}
+
+bool TSheetScanner::FailCellReference(std::string_view AReference)
+{
+    return Fail(QStringLiteral("The worksheet has an invalid cell reference \"%1\"")
+                    .arg(QString::fromUtf8(AReference.data(), qsizetype(AReference.size()))));
+}
+
+bool TSheetScanner::FailRowFull()
+{
+    return Fail(QStringLiteral("Row %1 has more cells than a worksheet can hold").arg(FAt.RowNumber));
+}
+
+// A cell without a reference follows the row's last one.
+inline bool TSheetScanner::OpenCell(bool AHasReference, std::string_view AReference, std::string_view AType, int AStyle)
+{
+    if (AHasReference) {
+        if (!ParseCellReference(Trimmed(AReference), FCell.Row, FCell.Column))
+            return FailCellReference(AReference);
+    } else {
+        if (FAt.Column >= MaxSheetColumns)
+            return FailRowFull();
+        FCell.Row = FAt.RowNumber == 0 ? 1 : FAt.RowNumber;
+        FCell.Column = FAt.Column + 1;
+    }
+    FAt.Column = FCell.Column;
+    FCell.Type = AType;
+    FCell.Style = AStyle;
+    FCell.HasValue = false;
+    FCell.HasInline = false;
+    FCell.Value = {};
+    FCell.Open = true;
+    return true;
+}
+
+// The text of a <v> stays where it stands in the part when it comes in one plain piece.
+bool TSheetScanner::ReadText(TXmlTokenizer& AXml)
+{
+    if (FAt.Value >= 0) {
+        std::string_view plain;
+        if (FCell.Value.empty() && AXml.PlainText(plain)) {
+            FCell.Value = plain;
+            return true;
+        }
+        if (FCell.Value.data() != FValue.data())
+            FValue.assign(FCell.Value);
+        if (!AXml.AppendText(FValue))
+            return Fail(AXml.Error());
+        FCell.Value = FValue;
+    } else if (FAt.Text >= 0 && FAt.Phonetic < 0) {
+        if (!AXml.AppendText(FInlineText))
+            return Fail(AXml.Error());
+    }
+    return true;
+}
+
+bool TSheetScanner::EndTag(int ADepth, std::string& AText, TSheetCells& ACells)
+{
+    if (ADepth == FAt.Value)
+        FAt.Value = -1;
+    else if (ADepth == FAt.Text)
+        FAt.Text = -1;
+    else if (ADepth == FAt.Phonetic)
+        FAt.Phonetic = -1;
+    else if (ADepth == FAt.Inline)
+        FAt.Inline = -1;
+    else if (FCell.Open && ADepth == FAt.SheetData + 2)
+        return FinishCell(AText, ACells);
+    else if (ADepth == FAt.Row)
+        FAt.Row = -1;
+    else if (ADepth == FAt.SheetData)
+        FAt.SheetData = -1;
+    return true;
+}
+
+inline bool TSheetScanner::FinishCell(std::string& AText, TSheetCells& ACells)
+{
+    FCell.Open = false;
+    if (!FCell.HasValue && !FCell.HasInline)
+        return true;
+    if (ACells.Count() >= FMaxCells)
+        return Fail(QStringLiteral("The worksheet holds more than %1 cells").arg(FMaxCells));
+    const std::string_view type = FCell.Type;
+    const std::string_view raw = FCell.HasInline ? std::string_view(FInlineText) : FCell.Value;
+    const bool text = SameName(type, "inlineStr") || SameName(type, "str") || SameName(type, "e");
+    if (!FCell.HasInline && !text && Trimmed(raw).empty())
+        return true; // an empty <v/> of a number, boolean or shared string holds nothing
+    if (SameName(type, "s"))
+        return AddSharedString(Trimmed(raw), ACells);
+    const size_t start = AText.size();
+    TNumberTexts::TEntry* known = nullptr; // where a number's text is kept for its value
+    if (text) {
+        FScratch.assign(raw);
+        DecodeOoxmlEscapes(FScratch);
+        AText += FScratch;
+    } else if (SameName(type, "b")) {
+        if (!AppendBoolean(Trimmed(raw), AText))
+            return false;
+    } else if (SameName(type, "d")) {
+        if (!AppendIsoDate(raw, AText))
+            return false;
+    } else if (type.empty() || SameName(type, "n")) {
+        bool added = false;
+        if (!AppendNumber(Trimmed(raw), AText, ACells, known, added))
+            return false;
+        if (added)
+            return true;
+    } else {
+        return Fail(
+            QStringLiteral("Cell %1 has an unknown type \"%2\"")
+                .arg(CellName(FCell.Row, FCell.Column), QString::fromUtf8(type.data(), qsizetype(type.size()))));
+    }
+    return AddRendered(start, known, AText, ACells);
+}
+
+inline bool TSheetScanner::AddSharedString(std::string_view AIndex, TSheetCells& ACells)
+{
+    long long index = -1;
+    const auto [ptr, ec] = std::from_chars(AIndex.data(), AIndex.data() + AIndex.size(), index);
+    if (ec != std::errc() || ptr != AIndex.data() + AIndex.size() || index < 0 || index >= qint64(FStrings.size()))
+        return Fail(
+            QStringLiteral("Cell %1 refers to shared string %2, which does not exist")
+                .arg(CellName(FCell.Row, FCell.Column), QString::fromUtf8(AIndex.data(), qsizetype(AIndex.size()))));
+    ACells.Add(FCell.Row, FCell.Column, FStrings[size_t(index)]);
+    return true;
+}
+
+bool TSheetScanner::AppendBoolean(std::string_view AFlag, std::string& AText)
+{
+    if (AFlag == "1" || AFlag == "true")
+        AText += "TRUE";
+    else if (AFlag == "0" || AFlag == "false")
+        AText += "FALSE";
+    else
+        return Fail(QStringLiteral("Cell %1 holds an invalid boolean").arg(CellName(FCell.Row, FCell.Column)));
+    return true;
+}
+
+// An ISO 8601 date, date-time or time of day.
+bool TSheetScanner::AppendIsoDate(std::string_view ARaw, std::string& AText)
+{
+    const QString iso = QString::fromUtf8(ARaw.data(), qsizetype(ARaw.size())).trimmed();
+    const QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!stamp.isValid()) {
+        const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
+        if (!timeOnly.isValid())
+            return Fail(QStringLiteral("Cell %1 holds an invalid date").arg(CellName(FCell.Row, FCell.Column)));
+        FRenderer.Time(AText, timeOnly.msecsSinceStartOfDay() / 86400000.0);
+        return true;
+    }
+    const double days =
+        double(QDate(1899, 12, 30).daysTo(stamp.date())) + stamp.time().msecsSinceStartOfDay() / 86400000.0;
+    if (iso.contains(u'T'))
+        FRenderer.DateTime(AText, days);
+    else
+        FRenderer.Date(AText, days);
+    return true;
+}
+
+// A number in its cell's format. A plain number the file wrote in its shortest form is its own text;
+// a value rendered before in the same format takes the earlier cell's text (AAdded: the cell is added).
+inline bool TSheetScanner::AppendNumber(std::string_view ANumber, std::string& AText, TSheetCells& ACells,
+                                        TNumberTexts::TEntry*& AKnown, bool& AAdded)
+{
+    const TNumberFormatKind kind = FCell.Style >= 0 && size_t(FCell.Style) < FStyles.size()
+                                       ? FStyles[size_t(FCell.Style)]
+                                       : TNumberFormatKind::Number;
+    if (kind == TNumberFormatKind::Number && FRenderer.SourceNumber(AText, ANumber))
+        return true;
+    double serial = 0;
+    if (!ParseShortDecimal(ANumber, serial)) {
+        const auto [ptr, ec] = std::from_chars(ANumber.data(), ANumber.data() + ANumber.size(), serial);
+        if (ec != std::errc() || ptr != ANumber.data() + ANumber.size() || ANumber.empty() || !std::isfinite(serial))
+            return Fail(QStringLiteral("Cell %1 holds an invalid number").arg(CellName(FCell.Row, FCell.Column)));
+    }
+    if (TNumberTexts::Worth(serial, kind)) {
+        const quint64 bits = TNumberTexts::Bits(serial);
+        AKnown = &FNumberTexts.Entry(bits, kind);
+        if (AKnown->Holds(bits, kind)) {
+            ACells.Add(FCell.Row, FCell.Column, AKnown->Text);
+            AAdded = true;
+            return true;
+        }
+        *AKnown = {bits, {}, kind, false}; // its text once it is known to fit
+    }
+    FRenderer.Cell(AText, serial, kind, FDate1904);
+    return true;
+}
+
+// The cell's text is what was appended to AText since AStart.
+inline bool TSheetScanner::AddRendered(size_t AStart, TNumberTexts::TEntry* AKnown, const std::string& AText,
+                                       TSheetCells& ACells)
+{
+    if (AText.size() > 0xFFFFFFFFu)
+        return Fail(QStringLiteral("The worksheet holds more text than can be read"));
+    const TWorksheet::TSpan text{quint32(AStart), quint32(AText.size() - AStart)};
+    if (AKnown) {
+        AKnown->Text = text;
+        AKnown->Used = true;
+    }
+    ACells.Add(FCell.Row, FCell.Column, text);
+    return true;
 }
 
 bool ReadSharedStringItems(const QByteArray& AXml, const QString& APart, std::string& AText,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a number format shows its value: as a plain number, as a date, a time of day or both, or as an
@@ -199,6 +200,8 @@ private:
     int FLastColumnSeen = 0;
 };
 
+class TXmlTokenizer;
+
 // Reads the cells of a worksheet part (sheetData/row/c). Cells without a value (styled blanks) are
 // left out; the part's declared dimension, when it has one, is the cells' expected rectangle.
 class TSheetScanner
@@ -212,6 +215,49 @@ public:
     const QString& Error() const { return FError; }
 
 private:
+    // Where the scan stands: the depths of the elements it follows (-1 while none is open), the
+    // current row's number (0 before the first) and the column of the row's last cell.
+    struct TPosition
+    {
+        int SheetData = -1;
+        int Row = -1;
+        int Value = -1;    // a cell's <v>
+        int Inline = -1;   // a cell's <is>
+        int Text = -1;     // a <t> inside <is>
+        int Phonetic = -1; // an <rPh> inside <is>
+        int RowNumber = 0;
+        int Column = 0;
+    };
+    // The cell being read, from its start tag to its end.
+    struct TCell
+    {
+        bool Open = false;
+        int Row = 0;
+        int Column = 0;
+        std::string_view Type;
+        int Style = 0;
+        bool HasValue = false;
+        bool HasInline = false;
+        std::string_view Value; // the text of <v>, as it stands in the part or gathered in FValue
+    };
+
+    bool Fail(const QString& AMessage);
+    bool FailCellReference(std::string_view AReference);
+    bool FailRowFull();
+    bool StartTag(TXmlTokenizer& AXml, qint64 APartSize, TSheetCells& ACells);
+    bool StartRow(TXmlTokenizer& AXml, int ADepth);
+    bool StartCell(TXmlTokenizer& AXml);
+    bool OpenCell(bool AHasReference, std::string_view AReference, std::string_view AType, int AStyle);
+    bool ReadText(TXmlTokenizer& AXml);
+    bool EndTag(int ADepth, std::string& AText, TSheetCells& ACells);
+    bool FinishCell(std::string& AText, TSheetCells& ACells);
+    bool AddSharedString(std::string_view AIndex, TSheetCells& ACells);
+    bool AppendBoolean(std::string_view AFlag, std::string& AText);
+    bool AppendIsoDate(std::string_view ARaw, std::string& AText);
+    bool AppendNumber(std::string_view ANumber, std::string& AText, TSheetCells& ACells, TNumberTexts::TEntry*& AKnown,
+                      bool& AAdded);
+    bool AddRendered(size_t AStart, TNumberTexts::TEntry* AKnown, const std::string& AText, TSheetCells& ACells);
+
     const std::vector<TWorksheet::TSpan>& FStrings;
     const std::vector<TNumberFormatKind>& FStyles;
     bool FDate1904;
@@ -219,6 +265,11 @@ private:
     TNumberTexts FNumberTexts;
     qint64 FMaxCells;
     QString FError;
+    TPosition FAt;
+    TCell FCell;
+    std::string FValue;      // a <v> text that had to be resolved or gathered from pieces
+    std::string FInlineText; // the text of an <is>
+    std::string FScratch;
 };
 
 // Writes one code point as UTF-8 (the callers pass valid code points only) and answers its byte count.

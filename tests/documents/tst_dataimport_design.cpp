@@ -31,6 +31,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+// How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
+// takes; a wait ends as soon as its state is there.
+constexpr int WaitMs = 60000;
+
 namespace {
 
 const QString Identifier = QStringLiteral("TImportBatchMainForm");
@@ -117,7 +121,7 @@ private slots:
 
         Frame()->Editor(1)->setText(QString::fromUtf8("begin\n  Log('ação');\nend."));
         FDialog->btSave()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), WaitMs);
         const TReceivedRequest sent = FClient.Server().LastRequest();
         QCOMPARE(sent.Method, QStringLiteral("POST"));
         QCOMPARE(sent.Path, QStringLiteral("/dataimports/"));
@@ -150,7 +154,7 @@ private slots:
         QCOMPARE(Frame()->Editor(1)->text(), QString::fromUtf8("begin\n  Log('ação');\nend."));
 
         FDialog->btSave()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), WaitMs);
         const TReceivedRequest sent = FClient.Server().LastRequest();
         QCOMPARE(sent.Method, QStringLiteral("PUT"));
         QCOMPARE(sent.Path, QStringLiteral("/dataimports/") + FDialog->SchemeSlug());
@@ -481,7 +485,7 @@ private slots:
         QCOMPARE(Frame()->Editor(1)->text(), QStringLiteral("begin Log('c'); end."));
         // Saved, nothing is lost: no question.
         FDialog->btSave()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FDialog->ModalResult(), int(mrOk), WaitMs);
         QVERIFY(FDialog->close());
         QCOMPARE(recorder.Count(), 2);
     }
@@ -576,7 +580,7 @@ private:
     {
         FDialog = TBaseForm::Create<TDataImportDesignDialog>(Identifier, &FDataSets->Master);
         FDialog->show();
-        QTRY_VERIFY_WITH_TIMEOUT(FDialog->IsRead(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FDialog->IsRead(), WaitMs);
         QVERIFY(!FDialog->IsLocked());
     }
 

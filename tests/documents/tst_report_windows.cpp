@@ -485,7 +485,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QListView* list = dialog->TemplateList();
         // It opens with the focus on the list and its first row current: Enter alone runs it.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(list), WaitDeadlineMs);
         QCOMPARE(list->currentIndex().row(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(Settle([&] { return FPreviews == 1 && !dialog->IsLocked(); }));

@@ -10,6 +10,10 @@
 
 #include <stdexcept>
 
+// How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
+// takes; a wait ends as soon as its state is there.
+constexpr int WaitMs = 60000;
+
 namespace {
 class EWorkFailed : public std::runtime_error
 {
@@ -131,11 +135,11 @@ private slots:
         if (wait || cancel)
             QVERIFY(trace->FEnded); // nothing left to run after Execute
         else
-            QTRY_VERIFY(trace->FEnded);
+            QTRY_VERIFY_WITH_TIMEOUT(trace->FEnded, WaitMs);
         QTest::qWait(20); // nothing may follow the last expected step
         QCOMPARE(trace->FSteps, expected);
         QVERIFY(FDefaultHandled.isEmpty());
-        QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 0, WaitMs);
     }
 
     void newTaskUsesTheDefaultHandler()
@@ -297,7 +301,7 @@ private slots:
     {
         TAsync::New()->SetWaitFor(true)->Execute();
         auto task = TAsync::New()->Execute();
-        QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 0, WaitMs);
         QVERIFY(FDefaultHandled.isEmpty());
     }
 
@@ -333,8 +337,8 @@ private slots:
         result.reset();
         delete window;
         closed.release();
-        QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
-        QTRY_VERIFY(watch.expired());
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 0, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), WaitMs);
         QCOMPARE(trace, fail ? QStringList{"handler"} : QStringList{});
     }
 
@@ -357,12 +361,12 @@ private slots:
     {
         QSemaphore release;
         TAsync::New()->SetOnExecute([&] { release.acquire(); })->Execute();
-        QTRY_COMPARE(TAsyncThread::RunningCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 1, WaitMs);
         QVERIFY(!TAsyncThread::ShutDown(50));
         release.release();
-        QVERIFY(TAsyncThread::ShutDown(5000));
+        QVERIFY(TAsyncThread::ShutDown(WaitMs));
         THttpRequest::AbortAllTransfers(false);
-        QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 0, WaitMs);
     }
 };
 

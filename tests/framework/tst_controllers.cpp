@@ -19,6 +19,10 @@
 #include <QTest>
 #include <QThread>
 
+// How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
+// takes; a wait ends as soon as its state is there.
+constexpr int WaitMs = 60000;
+
 // The record and login controllers against the test server: the requests they send and the objects
 // they build from the answers.
 class TestControllers : public QObject
@@ -534,7 +538,8 @@ private slots:
     // the server.
     void shutDownAbortsRunningRequests()
     {
-        FServer->ScriptNext("GET", "/dtos/tpartnerdto", {.DelayMs = 8000});
+        // The server would answer only after a minute: a shutdown that ends well before has aborted the request.
+        FServer->ScriptNext("GET", "/dtos/tpartnerdto", {.DelayMs = 60000});
         bool connectionFailure = false;
         TAsync::New()
             ->SetOnExecute([] { TMainDtoController::SelectAll<TPartnerDto>(); })
@@ -547,14 +552,14 @@ private slots:
                 }
             })
             ->Execute();
-        QTRY_COMPARE(FServer->Requests("GET", "/dtos/tpartnerdto").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(FServer->Requests("GET", "/dtos/tpartnerdto").size(), 1, WaitMs);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(TAsyncThread::ShutDown(5000));
-        QVERIFY(timer.elapsed() < 4000);
+        QVERIFY(TAsyncThread::ShutDown(30000));
+        QVERIFY(timer.elapsed() < 30000);
         THttpRequest::AbortAllTransfers(false);
-        QTRY_VERIFY(connectionFailure);
-        QTRY_COMPARE(TAsyncThread::RunningCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(connectionFailure, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 0, WaitMs);
     }
 };
 

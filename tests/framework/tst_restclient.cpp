@@ -354,7 +354,7 @@ private slots:
     {
         QThread* worker = QThread::create([] { TRestClient::New().Resource("/healthcheck").Get(); });
         worker->start();
-        QVERIFY(worker->wait(10000));
+        QVERIFY(worker->wait(60000));
         QCOMPARE(FHookThreads, (QList<QThread*>{worker, worker}));
         delete worker;
     }

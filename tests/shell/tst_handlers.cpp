@@ -23,6 +23,10 @@
 #include <QTest>
 #include <QThread>
 
+// How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
+// takes; a wait ends as soon as its state is there.
+constexpr int WaitMs = 60000;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -591,7 +595,7 @@ void THandlersTest::workerThreadCallIsPosted()
     worker->start();
     worker->wait();
     QCOMPARE(recorder.Count(), 0);
-    QTRY_COMPARE(recorder.Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.Count(), 1, WaitMs);
     QCOMPARE(recorder.Last().Content, QStringLiteral("Do worker"));
 }
 

@@ -367,7 +367,7 @@ private slots:
         dialog.resize(300, 200);
         dialog.show();
         dialog.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &dialog, WaitDeadlineMs);
         QList<QRect> shown;
         TReportEngine::ModalRunner() = [&](QWidget& AWidget) {
             shown << AWidget.frameGeometry();

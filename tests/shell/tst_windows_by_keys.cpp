@@ -812,13 +812,19 @@ private slots:
                 focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
                 if (!TypeKeys(keys))
                     return;
-                shown = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
-                // Its one shown column still fills the list.
+                (void)Settle([&] {
+                    shown = TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+                    return shown == found;
+                });
+                // Its one shown column still fills the list, once the list has laid itself out again.
                 auto* view = TUiDriver::Find<QTableView>(ASearch, QStringLiteral("grdRecords"));
-                for (int column = 0; view && column < view->model()->columnCount(); ++column)
-                    if (!view->isColumnHidden(column))
-                        filled = view->columnViewportPosition(column) == 0
-                                 && view->columnWidth(column) == view->viewport()->width();
+                (void)Settle([&] {
+                    for (int column = 0; view && column < view->model()->columnCount(); ++column)
+                        if (!view->isColumnHidden(column))
+                            filled = view->columnViewportPosition(column) == 0
+                                     && view->columnWidth(column) == view->viewport()->width();
+                    return filled;
+                });
                 (void)TUiDriver::Enter();
             }));
         QCOMPARE(focused, QStringLiteral("FindPanel"));

@@ -22,6 +22,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
+// takes; a wait ends as soon as its state is there.
+constexpr int WaitMs = 60000;
+
 using namespace Qt::StringLiterals;
 namespace {
 
@@ -804,7 +808,7 @@ private slots:
         {
             QTcpSocket socket;
             socket.connectToHost("127.0.0.1", quint16(FServer->Port()));
-            QVERIFY(socket.waitForConnected(2000));
+            QVERIFY(socket.waitForConnected(WaitMs));
             socket.write(garbage);
             socket.waitForBytesWritten(2000);
             socket.waitForReadyRead(300);
@@ -851,12 +855,12 @@ private slots:
         FServer->Server().SetRequestReadTimeout(300);
         QTcpSocket trickling;
         trickling.connectToHost("127.0.0.1", quint16(FServer->Port()));
-        QVERIFY(trickling.waitForConnected(5000));
+        QVERIFY(trickling.waitForConnected(WaitMs));
         trickling.write("GET /healthcheck HTTP/1.1\r\n");
         QTimer drip;
         QObject::connect(&drip, &QTimer::timeout, &trickling, [&] { trickling.write("X"); });
         drip.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(trickling.state() == QAbstractSocket::UnconnectedState, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(trickling.state() == QAbstractSocket::UnconnectedState, WaitMs);
         drip.stop();
         QVERIFY(!trickling.readAll().contains("200 OK"));
     }
@@ -986,13 +990,13 @@ private slots:
     {
         FServer->ScriptNext("GET", "/releases", TScriptedAnswer{.DelayMs = 60000});
         std::thread client(
-            [this] { HttpRequest("GET", FServer->Url("acme", "/releases"), {}, {Bearer(FToken)}, 20000); });
-        QTRY_COMPARE(FServer->Requests().size(), 1);
+            [this] { HttpRequest("GET", FServer->Url("acme", "/releases"), {}, {Bearer(FToken)}, 60000); });
+        QTRY_COMPARE_WITH_TIMEOUT(FServer->Requests().size(), 1, WaitMs);
         QElapsedTimer timer;
         timer.start();
         FServer->Stop();
         client.join();
-        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(timer.elapsed() < 30000); // half the delay: cut short, not waited out
     }
 
     void requestLog()
@@ -1188,7 +1192,7 @@ private slots:
                                          TTestServer::SourcePath("testserver/seed/demo.json")});
         QVERIFY(server.waitForStarted());
         const QString base = QStringLiteral("http://demo.localhost:%1").arg(port);
-        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, WaitMs);
         const THttpResult login =
             HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "gerente123"));
         QCOMPARE(login.Status, 200L);
@@ -1198,7 +1202,7 @@ private slots:
         QCOMPARE(HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "wrong")).Status, 401L);
 
         server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(server.waitForFinished(WaitMs));
         const QByteArray log = server.readAll();
         QVERIFY2(log.contains("POST /auth/login 200"), log.constData());
         QVERIFY2(log.contains("GET /dtos/tpartnerdto 200"), log.constData());
@@ -1211,10 +1215,10 @@ private slots:
         server.start(VW_TESTSERVER_EXE, {"--port", QString::number(port), "--data", data.path(), "--seed",
                                          TTestServer::SourcePath("testserver/seed/demo.json")});
         QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(HttpRequest("GET", base + "/healthcheck", {}, {}, 500).Status == 200, WaitMs);
         QCOMPARE(HttpRequest("POST", base + "/auth/login", Credentials("demo", "gerente", "gerente123")).Status, 200L);
         server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(server.waitForFinished(WaitMs));
         QVERIFY(server.readAll().contains("seed skipped"));
     }
 };

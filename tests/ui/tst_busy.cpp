@@ -12,6 +12,7 @@
 #include "Zo.Widgets.ProgressBar.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -210,17 +212,28 @@ void TBusyTest::progressSetterValues()
 
 void TBusyTest::progressWindowCannotBeClosedByUser()
 {
-    TDialogsProgress::SetLingerTime(300);
+    TDialogsProgress::SetLingerTime(0);
+    // Escape and a close request while the task runs; the task runs on until they have been tried, however
+    // long the window takes to show.
     QStringList seen;
-    QTimer::singleShot(100, this, [&seen] {
+    std::atomic<bool> tried{false};
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
         TDialogsProgressForm* form = ShownProgressForm();
-        QVERIFY(form);
+        if (!form)
+            return;
+        watch.stop();
         QTest::keyClick(form, Qt::Key_Escape);
         form->close();
         seen.append(ShownProgressForm() ? QStringLiteral("open") : QStringLiteral("closed"));
+        tried = true;
     });
-    TDialogs::NewProgress()->ShowModal([](const std::shared_ptr<IDialogsProgressForm>& AForm) {
-        QThread::msleep(200);
+    watch.start();
+    TDialogs::NewProgress()->ShowModal([&tried](const std::shared_ptr<IDialogsProgressForm>& AForm) {
+        const QDeadlineTimer deadline(WaitDeadlineMs);
+        while (!tried && !deadline.hasExpired())
+            QThread::msleep(10);
         AForm->SetText(QStringLiteral("ainda aqui"));
     });
     QCOMPARE(seen, QStringList{QStringLiteral("open")});
@@ -248,7 +261,7 @@ void TBusyTest::waitOverlayShowsALongTitleWhole()
     QVERIFY(panel);
     const QLabel* label = panel->findChild<QLabel*>(QStringLiteral("lbTitle"));
     const QString shown = title.isEmpty() ? QStringLiteral("Por favor aguarde") : title;
-    WaitUntil([&] { return ShownText(label) == shown; }, 3000);
+    WaitUntil([&] { return ShownText(label) == shown; });
     QCOMPARE(ShownText(label), shown);
     if (width > 0)
         QCOMPARE(panel->width(), width);
@@ -333,7 +346,7 @@ void TBusyTest::snackbarReplacesAndHides()
     QTest::qWait(1200);
     if (elapsed.elapsed() < 2000) // a loaded machine may oversleep; the restart is only visible before that
         QVERIFY(TDialogsSnackbar::IsShowing());
-    QTRY_VERIFY_WITH_TIMEOUT(!TDialogsSnackbar::IsShowing(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TDialogsSnackbar::IsShowing(), WaitDeadlineMs);
     QVERIFY(elapsed.elapsed() >= 1990);
     TDialogsSnackbar::SetTimes(0, 0);
     QCOMPARE(TDialogsSnackbar::SharedTimer()->interval(), 2000);
@@ -363,7 +376,7 @@ void TBusyTest::snackbarSurvivesItsWindow()
     QVERIFY(TDialogsSnackbar::IsShowing());
     QCOMPARE(TDialogsSnackbar::SharedCallout()->parentWidget(), second);
     QCOMPARE(TDialogsSnackbar::SharedLabel()->text(), QStringLiteral("Dois"));
-    QTRY_VERIFY_WITH_TIMEOUT(!TDialogsSnackbar::IsShowing(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TDialogsSnackbar::IsShowing(), WaitDeadlineMs);
     TDialogsSnackbar::SetTimes(0, 0);
 }
 

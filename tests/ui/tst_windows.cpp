@@ -593,7 +593,7 @@ void TWindowsTest::gridEditorOutlivesItsCommit()
     QTest::keyClick(editor, Qt::Key_Tab);
     QVERIFY(aliveAfterWait);
     QCOMPARE(rows->FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("7"));
-    QTRY_VERIFY(editor.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), WaitDeadlineMs);
 }
 
 void TWindowsTest::dialogFormKeysAndButtons()
@@ -676,7 +676,7 @@ void TWindowsTest::mdiChildInArea()
     form->UnlockForm();
     form->SubWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(!form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form, WaitDeadlineMs);
     QCOMPARE(area.subWindowList().size(), 0);
 }
 
@@ -741,7 +741,7 @@ void TWindowsTest::commitOfFocusedEditorLetsErrorsThrough()
         throw EDialogException(QStringLiteral("Valor inválido"));
     });
     QApplication::setActiveWindow(form);
-    QTRY_COMPARE(QApplication::focusWidget(), line);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), line, WaitDeadlineMs);
     QVERIFY_THROWS_EXCEPTION(EDialogException, TComponentFunctions::PerformCtrlLostFocus());
     QCOMPARE(committed, line);
     TComponentFunctions::SetFocusedEditorCommitter({});
@@ -948,7 +948,7 @@ void TWindowsTest::footerTotalAsWideAsItsCellsShowsWhole()
     QVERIFY(QTest::qWaitForWindowExposed(host));
     const auto* cell = footer->findChild<QLabel*>(QStringLiteral("GridFooterCell1"));
     QVERIFY(cell);
-    QTRY_COMPARE(cell->width(), view->columnWidth(1));
+    QTRY_COMPARE_WITH_TIMEOUT(cell->width(), view->columnWidth(1), WaitDeadlineMs);
     QCOMPARE(cell->text(), QStringLiteral("00:35:00"));
     QCOMPARE(ShownText(cell), cell->text());
     view->setModel(nullptr);

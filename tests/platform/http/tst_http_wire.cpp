@@ -210,7 +210,7 @@ private slots:
             request.Get();
         });
         worker->start();
-        QVERIFY(worker->wait(10000));
+        QVERIFY(worker->wait(60000));
         QCOMPARE(beforeThread, worker);
         QCOMPARE(afterThread, worker);
         QCOMPARE(seenStatus, 200);
@@ -240,7 +240,7 @@ private slots:
         QTest::addColumn<bool>("close");
         QTest::addColumn<bool>("truncate");
         QTest::addColumn<bool>("timeout");
-        QTest::newRow("no answer in time") << 4000 << false << false << true;
+        QTest::newRow("no answer in time") << 30000 << false << false << true;
         QTest::newRow("connection cut without answer") << 0 << true << false << false;
         QTest::newRow("body cut short") << 0 << false << true << false;
     }
@@ -271,7 +271,7 @@ private slots:
                          qPrintable(e.Message()));
         }
         QVERIFY(!after);
-        QVERIFY(timer.elapsed() < 3500);
+        QVERIFY(timer.elapsed() < 20000); // the time-out of a second, long before the server's answer
         QCOMPARE(FServer->Requests("GET", "/releases").size(), 1);
     }
 

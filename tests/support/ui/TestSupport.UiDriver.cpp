@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // A caption as the user reads it: without the "&" that marks a shortcut letter, without a closing colon.
@@ -97,6 +99,13 @@ QWidget* DriverKeyTarget()
 }
 
 QPoint DriverCentre(const QWidget* AControl) { return AControl->rect().center(); }
+
+// The warning of a wait that gave up, with the time it waited: a wait ends as soon as its state is there, so
+// only a fault (or a machine far slower than any loaded one) reaches its deadline.
+void DriverGaveUp(const char* AWhat, int AWaitedMs)
+{
+    qWarning().noquote() << "TUiDriver:" << AWhat << QStringLiteral("(waited %1 ms)").arg(AWaitedMs);
+}
 
 // The table model under a view's chain of proxies; null when it is no dataset model.
 const TDataSetTableModel* DriverSourceModel(const QAbstractItemModel* AModel, QList<const QAbstractProxyModel*>& AChain)
@@ -213,12 +222,14 @@ bool TUiDriver::ChooseFromMenu(QWidget* AButton, const QString& AEntry)
     bool chosen = false;
     QTimer watch;
     watch.setInterval(10);
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(DeadlineMs);
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || !menu->isVisible()) {
-            if (deadline.hasExpired())
+            if (deadline.hasExpired()) {
                 watch.stop();
+                DriverGaveUp("no menu popped up", DeadlineMs);
+            }
             return;
         }
         watch.stop();
@@ -294,16 +305,24 @@ bool TUiDriver::RunModal(const std::function<void()>& AOpen, const std::function
     QPointer<QWidget> inside;
     QTimer watch;
     watch.setInterval(10);
-    // Its modal run ends only once AInside has returned to it: a window still shown a while later was left
-    // open, and would hold the test for ever.
+    // Its modal run ends once AInside has returned to it and what AInside set going (a search, a save, the
+    // window that a chosen row opens) has closed it, which a loaded machine may take seconds to do. A window
+    // still shown when the whole wait is over was left open, and would hold the test for ever: it is closed
+    // (a window over it is left to close first).
+    const int leftOpenMs = std::max(ATimeoutMs, DeadlineMs);
+    QDeadlineTimer leftOpenDeadline;
     QTimer leftOpenCheck;
-    leftOpenCheck.setSingleShot(true);
-    leftOpenCheck.setInterval(3000);
+    leftOpenCheck.setInterval(10);
     QObject::connect(&leftOpenCheck, &QTimer::timeout, &leftOpenCheck, [&] {
-        if (inside && inside->isVisible() && QApplication::activeModalWidget() == inside) {
-            leftOpen = true;
-            inside->close();
+        if (!inside || !inside->isVisible()) {
+            leftOpenCheck.stop();
+            return;
         }
+        if (!leftOpenDeadline.hasExpired() || QApplication::activeModalWidget() != inside)
+            return;
+        leftOpenCheck.stop();
+        leftOpen = true;
+        inside->close();
     });
     const QDeadlineTimer deadline(ATimeoutMs);
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
@@ -317,6 +336,7 @@ bool TUiDriver::RunModal(const std::function<void()>& AOpen, const std::function
         ran = true;
         inside = modal;
         AInside(modal);
+        leftOpenDeadline.setRemainingTime(leftOpenMs);
         leftOpenCheck.start();
     });
     watch.start();
@@ -327,9 +347,10 @@ bool TUiDriver::RunModal(const std::function<void()>& AOpen, const std::function
     watch.stop();
     leftOpenCheck.stop();
     if (!ran)
-        qWarning().noquote() << "TUiDriver: no modal window showed";
+        DriverGaveUp("no modal window showed", ATimeoutMs);
     if (leftOpen)
-        qWarning().noquote() << "TUiDriver: the modal window was left open and has been closed";
+        DriverGaveUp("the modal window was left open after the steps inside it had returned, and has been closed",
+                     leftOpenMs);
     return ran && !leftOpen;
 }
 
@@ -365,8 +386,10 @@ bool TUiDriver::OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const 
     if (!Click(header))
         return false;
     QMenu* popup = bar->Popup();
-    if (!popup || !QTest::qWaitForWindowExposed(popup, 1000))
+    if (!popup || !QTest::qWaitForWindowExposed(popup, DeadlineMs)) {
+        DriverGaveUp("the navigation bar's pop-up did not show", DeadlineMs);
         return false;
+    }
     for (QAction* action : popup->actions()) {
         if (action->text() == AEntry && action->isVisible() && action->isEnabled()) {
             QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(action).center());

@@ -23,6 +23,11 @@ class TUiDriver
 public:
     TUiDriver() = delete;
 
+    // How long the driver waits for a state it needs (a modal window, a menu, a pop-up) before it gives up:
+    // far above what a step takes on a loaded machine (two busy cores, sanitizers). A wait ends as soon as
+    // its state is there, so only a fault costs this time.
+    static constexpr int DeadlineMs = 60000;
+
     // ---- Finding
 
     // The shown control under ARoot whose object name is ANameOrCaption, else the one whose caption is: the
@@ -67,10 +72,11 @@ public:
     static QWidget* Focused();
 
     // Runs AOpen (the click that opens a modal window); once a new modal window shows, AInside acts on it
-    // from inside its modal run. False when no modal window showed within the time, or when AInside left
-    // it open (it is then closed, so that the test goes on).
+    // from inside its modal run. False when no modal window showed within ATimeoutMs, or when AInside left
+    // it open: still shown DeadlineMs (or ATimeoutMs, when longer) after AInside returned, it is then
+    // closed, so that the test goes on.
     [[nodiscard]] static bool RunModal(const std::function<void()>& AOpen, const std::function<void(QWidget*)>& AInside,
-                                       int ATimeoutMs = 10000);
+                                       int ATimeoutMs = DeadlineMs);
 
     // Opens an entry of the main window's navigation bar as a user does: the group's header, then the entry
     // (from the pop-up of a collapsed bar, or the entry's button of an expanded one). An empty entry clicks

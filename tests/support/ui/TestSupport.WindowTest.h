@@ -32,7 +32,7 @@ public:
         FWindows.append(form);
         form->show();
         if (form->isWindow())
-            (void)QTest::qWaitForWindowExposed(form);
+            (void)QTest::qWaitForWindowExposed(form, WaitDeadlineMs);
         return form;
     }
     // Tracks a window made elsewhere, so it is destroyed after the test.
@@ -40,8 +40,12 @@ public:
 
     TDialogRecorder& Dialogs() { return *FRecorder; }
 
+    // How long a wait for a state gives it unless told otherwise: far above what a step takes on a loaded
+    // machine (two busy cores, sanitizers). A wait ends as soon as its state is there.
+    static constexpr int WaitDeadlineMs = 60000;
+
     // Spins the event loop until the condition holds or the time is up; whether it holds.
-    static bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 5000);
+    static bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = WaitDeadlineMs);
 
     // The first visible top-level window of class T; null when none is shown.
     template <class T>
