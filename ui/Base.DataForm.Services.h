@@ -51,8 +51,8 @@ public:
     // The import scheme of a record window (by the window's class name); none when the server has none.
     // Runs on a worker thread.
     virtual std::unique_ptr<TDataImportScripts> ReadScheme(const QString& AIdentifier) = 0;
-    // Runs a scheme's scripts on the file into the target dataset (no log list); the number of sheet rows
-    // imported.
+    // Runs a scheme's scripts on the file into the target dataset (no log list); the number of records the
+    // rows added or changed.
     virtual int Run(TDataSet& ATargetDataSet, const TDataImportScripts& AScripts, const QString& AFileName) = 0;
     // The scheme editor of a record window, modal.
     virtual void Design(const QString& AIdentifier, TDataSet& ATargetDataSet) = 0;

@@ -126,8 +126,8 @@ private:
     void CollectChanges(TObjectDataSet& ADataSet, TObjectList<TChangeLogDto>& ALogs);
     void ReenterEditAfterFailure();
 
-    // Sheet rows imported into the datasets since the record was last loaded: Cancelar asks before it
-    // discards them.
+    // Records the imports added or changed in the datasets since the record was last loaded: Cancelar asks
+    // before it discards them.
     int FImportedRows = 0;
     const QMetaObject* FMasterClass = nullptr;
     QList<TNestedDeclaration> FNested;

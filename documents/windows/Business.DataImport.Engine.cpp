@@ -20,7 +20,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -152,7 +154,8 @@ struct TImportStopped
 
 // Where the UI thread stands in the import: the worker queues a mark before each script and each sheet
 // row, and these run in order with the dataset calls, so they tell which row a failing call belonged to,
-// how many rows are wholly applied, and which datasets the row (or script) put into insert or edit.
+// how many records the rows wholly applied brought in, and which datasets the row (or script) put into
+// insert or edit.
 class TImportMarks
 {
 public:
@@ -167,6 +170,8 @@ public:
         EndRow();
         CheckStop();
         FScript = AScript;
+        if (AScript == Execution)
+            FPostedBefore = Posted();
         Snapshot();
     }
 
@@ -183,7 +188,7 @@ public:
     void EndRow()
     {
         if (FRow > 0)
-            ++FRowsDone;
+            FRecordsDone = static_cast<int>(std::min<quint64>(Posted() - FPostedBefore, INT_MAX));
         FRow = 0;
     }
 
@@ -192,7 +197,9 @@ public:
 
     int Script() const { return FScript; }
     int Row() const { return FRow; }
-    int RowsDone() const { return FRowsDone; }
+    // The records the rows wholly applied added or changed in the target and its nested datasets (a
+    // header row that the script skips adds none).
+    int RecordsDone() const { return FRecordsDone; }
 
     // Cancels the insert or edit that the sheet row being applied left pending: the datasets that are
     // editing now and were not at its mark, the nested ones first. What the preparation or completion
@@ -214,6 +221,14 @@ private:
             throw TImportStopped();
     }
 
+    quint64 Posted() const
+    {
+        quint64 posted = 0;
+        for (const TDataSet* dataSet : FDataSets)
+            posted += dataSet->PostedRows();
+        return posted;
+    }
+
     void Snapshot()
     {
         for (std::size_t i = 0; i < FDataSets.size(); ++i)
@@ -224,7 +239,8 @@ private:
     std::vector<bool> FEditing;
     int FScript = NoScript;
     int FRow = 0;
-    int FRowsDone = 0;
+    quint64 FPostedBefore = 0;
+    int FRecordsDone = 0;
     bool FStopRequested = false;
 };
 
@@ -282,7 +298,7 @@ EDialogException ImportError(const std::exception_ptr& AError, const TImportMark
                          column.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(column));
     QString content = where + QLatin1Char('\n') + message;
     if (AMarks.Script() >= TImportMarks::Execution)
-        content += QLatin1Char('\n') + QString::fromUtf8("Antes do erro: %1.").arg(RowsText(AMarks.RowsDone()));
+        content += QLatin1Char('\n') + QString::fromUtf8("Antes do erro: %1.").arg(RowsText(AMarks.RecordsDone()));
     return EDialogException(content, QStringLiteral("%1: %2").arg(className, message));
 }
 
@@ -388,9 +404,9 @@ public:
             marks->CancelPending();
         if (outcome == TOutcome::Cancelled)
             TDialogs::NewInfo()
-                ->SetContent(QString::fromUtf8("Importação cancelada: %1.").arg(RowsText(marks->RowsDone())))
+                ->SetContent(QString::fromUtf8("Importação cancelada: %1.").arg(RowsText(marks->RecordsDone())))
                 .ShowModal();
-        return marks->RowsDone();
+        return marks->RecordsDone();
     }
 
     IDataImportEngine& SetOnLogChanged(TLogChangedProc AOnLogChanged) override

@@ -25,7 +25,7 @@ class TDataSet;
 // background task's error handler, naming the sheet row, its column or the field and the script; the rows
 // before it stay, the insert or edit that the failed row left pending is cancelled, and Run itself returns
 // normally. "Cancelar" stops the import at the next row in the same way, without the completion script,
-// and tells the user how many rows were imported.
+// and tells the user how many records the rows brought in.
 class IDataImportEngine
 {
 public:
@@ -44,7 +44,8 @@ public:
     virtual bool Compile(QStringList& AOutput) = 0;
     // Raises "Arquivo "%s" não encontrado!" for a missing file and "Nenhuma tabela para importação
     // informada!" without a target. ALogs (may be absent) receives the log on the UI thread as it grows.
-    // Returns the number of sheet rows wholly imported.
+    // Returns the number of records that the sheet rows wholly imported added or changed in the target and
+    // its nested datasets (a header row that the script skips counts none).
     virtual int Run(const QString& AFileName, QStringList* ALogs = nullptr) = 0;
 
     // Told on the UI thread whenever lines reached ALogs during a run (the scheme editor's log memo): the

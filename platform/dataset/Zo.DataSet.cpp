@@ -2039,6 +2039,8 @@ void TDataSet::Post()
         if (!ControlsDisabled())
             emit RowChanged(position);
     }
+    if (changed)
+        ++FPostedRows;
     DoAfterPost();
 }
 

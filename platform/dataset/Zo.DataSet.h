@@ -349,6 +349,9 @@ public:
     bool LogChanges() const { return FLogChanges; }
     // Changed rows of this dataset under every master row, and those of its nested datasets.
     int ChangeCount() const;
+    // Inserts and changing edits posted since the dataset was made: who follows a run of posts takes the
+    // difference.
+    quint64 PostedRows() const { return FPostedRows; }
     TUpdateStatus UpdateStatus() const;
     // Every row unmodified, deleted rows forgotten; nested datasets too.
     void MergeChangeLog();
@@ -503,6 +506,7 @@ private:
     mutable TDataRecord* FCalcRecord = nullptr;
     mutable std::vector<QVariant>* FCalcTarget = nullptr;
     quint64 FCalcGeneration = 1;
+    quint64 FPostedRows = 0;
     // Rows freed in this dataset's store (its own rows and every nested one's); only the outermost master's
     // counts, and cursors compare it.
     std::shared_ptr<quint64> FStoreGeneration = std::make_shared<quint64>(1);

@@ -2,8 +2,9 @@
 
 #include "Business.Calculation.Exceptions.h"
 
-int TProdOrdQuantifierDto::TotalCount() const
+qint64 TProdOrdQuantifierDto::WideTotalCount() const
 {
-    return CheckedInt32(static_cast<qint64>(FDraftCount) + FApprovedCount + FCanceledCount + FCompletedCount,
-                        "The total count of orders");
+    return static_cast<qint64>(FDraftCount) + FApprovedCount + FCanceledCount + FCompletedCount;
 }
+
+int TProdOrdQuantifierDto::TotalCount() const { return CheckedInt32(WideTotalCount(), "The total count of orders"); }

@@ -16,6 +16,8 @@ class TProdOrdQuantifierDto : public TDto
 
 public:
     int TotalCount() const;
+    // The same total taken in 64 bits, for a figure that must show even when it passes 32 bits.
+    qint64 WideTotalCount() const;
 
     int FDraftCount = 0;
     int FApprovedCount = 0;

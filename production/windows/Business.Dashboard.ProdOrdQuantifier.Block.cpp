@@ -59,8 +59,9 @@ void TDashboardProdOrdQuantifierBlock::ShowQuantifier(const TProdOrdQuantifierDt
 {
     for (TDashboardProdOrdQuantifierInfoBlock* tile : Tiles())
         delete tile;
-    // Three counts of up to 2^31 - 1 each: their sum is taken in 64 bits.
-    const qint64 total = qint64(AQuantifier.FApprovedCount) + AQuantifier.FDraftCount + AQuantifier.FDelayedCount;
+    // Every order counted once, in its status (the delayed ones are approved orders): the record's total,
+    // taken in 64 bits so that four counts near the 32-bit limit still show.
+    const qint64 total = AQuantifier.WideTotalCount();
     TBaseFrame::Create<TDashboardProdOrdQuantifierInfoBlock>(FTotalCount, QStringLiteral("Total de OP's"), total, 0);
     TBaseFrame::Create<TDashboardProdOrdQuantifierInfoBlock>(FApprovedCount, QStringLiteral("OP's aprovadas"),
                                                              AQuantifier.FApprovedCount, 1);

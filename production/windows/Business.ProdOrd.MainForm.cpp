@@ -37,6 +37,7 @@
 #include "Zo.Querying.Impl.h"
 #include "Zo.RestClient.Exceptions.h"
 #include "Zo.Editors.DateTime.h"
+#include "Zo.Editors.Number.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -419,7 +420,10 @@ void TProdOrdMainForm::BuildLayout()
     FDeliveryDate->setProperty("dataField", QStringLiteral("DeliveryDate"));
     FDeliveryDate->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     AddLabelled(lineB, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
-    FQuantity = new QSpinBox(content);
+    auto* quantity = new TNumberEdit(content);
+    quantity->SetMinimumShownEmpty(false);
+    quantity->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    FQuantity = quantity;
     FQuantity->setObjectName(QStringLiteral("edtQuantity"));
     FQuantity->setProperty("dataField", QStringLiteral("Quantity"));
     FQuantity->setRange(1, 999999);
@@ -909,18 +913,17 @@ void TProdOrdMainForm::InstallTotalsValidation()
             return;
         const int quantity = AValue.toInt();
         bool fits = true;
-        FItems->ForEachRowAllMasters(
-            [&](const TRowView& AItem) {
-                const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
-                fits = fits && TOF::TotalsFit(quantity, itemQuantity, 0, 0);
-                FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
-                    fits = fits
-                           && TOF::TotalsFit(quantity, itemQuantity,
-                                             AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
-                                             AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")));
-                });
-            },
-            false);
+        // The order on screen only: the rows of orders the window showed before are not this quantity's.
+        ForEachOrderItem([&](const TRowView& AItem) {
+            const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+            fits = fits && TOF::TotalsFit(quantity, itemQuantity, 0, 0);
+            FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+                fits = fits
+                       && TOF::TotalsFit(quantity, itemQuantity,
+                                         AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                         AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds")));
+            });
+        });
         if (!fits)
             refuse(QString::number(quantity));
     };
@@ -966,23 +969,21 @@ void TProdOrdMainForm::CheckLoadedTotals() const
     const int quantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
     const int id = odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger();
     QStringList where;
-    FItems->ForEachRowAllMasters(
-        [&](const TRowView& AItem) {
-            const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
-            const QString item = TProdOrdItemFunctions::GetQualifiedCode(id, AItem.AsInteger(QStringLiteral("Code")));
-            if (!TProdOrdItemOperationFunctions::TotalsFit(quantity, itemQuantity, 0, 0))
-                where.append(Str("item %1").arg(item));
-            FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
-                if (!TProdOrdItemOperationFunctions::TotalsFit(
-                        quantity, itemQuantity, AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
-                        AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds"))))
-                    where.append(Str("operação %1")
-                                     .arg(TProdOrdItemOperationFunctions::GetQualifiedCode(
-                                         id, AItem.AsInteger(QStringLiteral("Code")),
-                                         AOperation.AsInteger(QStringLiteral("Sequence")))));
-            });
-        },
-        false);
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int itemQuantity = AItem.AsInteger(QStringLiteral("Quantity"));
+        const QString item = TProdOrdItemFunctions::GetQualifiedCode(id, AItem.AsInteger(QStringLiteral("Code")));
+        if (!TProdOrdItemOperationFunctions::TotalsFit(quantity, itemQuantity, 0, 0))
+            where.append(Str("item %1").arg(item));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+            if (!TProdOrdItemOperationFunctions::TotalsFit(quantity, itemQuantity,
+                                                           AOperation.AsInteger(QStringLiteral("UnitaryTimeInSeconds")),
+                                                           AOperation.AsInteger(QStringLiteral("SetupTimeInSeconds"))))
+                where.append(Str("operação %1")
+                                 .arg(TProdOrdItemOperationFunctions::GetQualifiedCode(
+                                     id, AItem.AsInteger(QStringLiteral("Code")),
+                                     AOperation.AsInteger(QStringLiteral("Sequence")))));
+        });
+    });
     if (where.isEmpty())
         return;
     constexpr int Named = 5;

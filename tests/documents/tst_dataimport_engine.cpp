@@ -541,6 +541,71 @@ private slots:
         QVERIFY(!ds.Master.ControlsDisabled());
     }
 
+    // The import's own messages and its result count the records the rows brought into the target, not
+    // sheet rows: a header row that the script skips adds nothing.
+    void messagesCountTheRecordsAdded_data()
+    {
+        QTest::addColumn<QString>("read");    // what the row script stores as the quantity
+        QTest::addColumn<int>("cancelAfter"); // "Cancelar" clicked after this many posts; 0: never
+        QTest::addColumn<int>("records");     // what Run returns
+        QTest::addColumn<QString>("message"); // the error shown, or the information after a cancel
+        QTest::newRow("all rows") << "XLS.GetValueAsFloat('B')" << 0 << 12 << QString();
+        QTest::newRow("a bad row")
+            << "XLS.GetValueAsFloat('C')" << 0 << 7
+            << QString::fromUtf8("EDialogException: Erro ao importar a linha 9 da planilha (coluna C), no script de "
+                                 "execução.\n'abc' is not a valid floating point value\nAntes do erro: 7 linhas "
+                                 "importadas.");
+        QTest::newRow("a cancel") << "XLS.GetValueAsFloat('B')" << 5 << 5
+                                  << QString::fromUtf8("Importação cancelada: 5 linhas importadas.");
+    }
+
+    void messagesCountTheRecordsAdded()
+    {
+        QFETCH(QString, read);
+        QFETCH(int, cancelAfter);
+        QFETCH(int, records);
+        QFETCH(QString, message);
+        QList<QStringList> rows{{QString::fromUtf8("Código"), QStringLiteral("Quantidade"), QStringLiteral("Outra")}};
+        for (int r = 2; r <= 13; ++r)
+            rows << QStringList{QStringLiteral("C%1").arg(r), QString::number(r), r == 9 ? "abc" : QString::number(r)};
+        const QString workbook = FDir.filePath(QStringLiteral("cabecalho.xlsx"));
+        QVERIFY(WriteWorkbook(workbook, rows));
+        TImportDataSets ds;
+        ds.Master.Insert();
+        ds.Master.Post();
+        TDialogRecorder dialogs;
+        int posted = 0;
+        ds.Lines.AfterPost = [&](TDataSet&) {
+            if (++posted == cancelAfter)
+                if (TDialogsProgressForm* form = ShownProgressForm())
+                    QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+        };
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines(QStringLiteral("begin\n"
+                                             "  if XLS.RecNo > 1 then begin\n"
+                                             "    odsLines.Insert;\n"
+                                             "    odsLines.SetFieldValue('Code', XLS.GetValueAsString('A'));\n"
+                                             "    odsLines.SetFieldValue('Quantity', %1);\n"
+                                             "    odsLines.Post;\n"
+                                             "  end;\n"
+                                             "end.")
+                                  .arg(read)
+                                  .toUtf8()
+                                  .constData()),
+                        QStringList());
+        QCOMPARE(engine->Run(workbook), records);
+
+        QCOMPARE(ds.Lines.RecordCount(), records);
+        if (cancelAfter > 0) {
+            QCOMPARE(dialogs.Count(), 1);
+            QCOMPARE(dialogs.Last().Content, message);
+        } else {
+            QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), message);
+        }
+    }
+
     // What the scripts of one import may make is bounded: the rows they insert and what they store with
     // AddVar. Past a bound the import stops at once with one message naming the limit, which the script's
     // own try/except does not swallow, and the completion script does not run.

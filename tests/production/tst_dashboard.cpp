@@ -339,24 +339,31 @@ private slots:
     {
         QTest::addColumn<int>("draft");
         QTest::addColumn<int>("approved");
+        QTest::addColumn<int>("canceled");
+        QTest::addColumn<int>("completed");
         QTest::addColumn<int>("delayed");
         QTest::addColumn<QString>("total");
-        QTest::newRow("small counts") << 2 << 3 << 1 << "6";
+        // The total counts every order once, in its status: the delayed orders are approved ones.
+        QTest::newRow("small counts") << 2 << 3 << 4 << 5 << 1 << "14";
+        QTest::newRow("a plant's counts, with delayed orders") << 372 << 786 << 431 << 416 << 291 << "2005";
         // Each count fits 32 bits; their sum does not.
-        QTest::newRow("counts at the 32-bit limit") << 2147483647 << 2147483647 << 2147483647 << "6442450941";
+        QTest::newRow("counts at the 32-bit limit")
+            << 2147483647 << 2147483647 << 2147483647 << 2147483647 << 2147483647 << "8589934588";
     }
 
     void orderCountTiles()
     {
         QFETCH(int, draft);
         QFETCH(int, approved);
+        QFETCH(int, canceled);
+        QFETCH(int, completed);
         QFETCH(int, delayed);
         QFETCH(QString, total);
         Server().ScriptNext("GET", "/productionorders/quantifiers",
                             Reply(QJsonObject{{"DraftCount", draft},
                                               {"ApprovedCount", approved},
-                                              {"CanceledCount", 4},
-                                              {"CompletedCount", 5},
+                                              {"CanceledCount", canceled},
+                                              {"CompletedCount", completed},
                                               {"DelayedCount", delayed}}));
         auto* block = Block<TDashboardProdOrdQuantifierBlock>();
         const QList<TReceivedRequest> requests = Server().Requests("GET", "/productionorders/quantifiers");
