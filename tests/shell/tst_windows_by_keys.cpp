@@ -918,7 +918,11 @@ private slots:
                     return;
                 if (click && !TUiDriver::Click(ASearch, QStringLiteral("FindPanel")))
                     return;
-                focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                // The window gives the focus once its rows have loaded, in a step of its own.
+                (void)Settle([&] {
+                    focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                    return focused == QStringLiteral("FindPanel");
+                });
                 if (!TypeKeys(keys))
                     return;
                 (void)Settle([&] {
