@@ -317,13 +317,12 @@ private slots:
         QCOMPARE(wrong.join(QLatin1Char('\n')), QString());
         QCOMPARE(heights.size(), 1);
     }
-    // The report designer, opened as a user opens it: "Imprimir listagem" of the job resources, then "Novo
-    // modelo" in the report dialog. Its "Salvar" (the template to a .rep file) opens a file dialog that
-    // belongs to the designer (one of the report dialog had the window manager draw the report dialog over the
-    // designer); the file typed there is written. "Alterar título" opens
-    // the title dialog, whose OK does nothing while the title is blank and takes the title typed. The
-    // designer's "Salvar" refused by the server keeps it open with the error shown; again, it posts the
-    // template with the title typed and closes.
+    // The report designer, opened as a user opens it: "Imprimir listagem" of the job resources, then "Novo modelo" in
+    // the report dialog; it opens where the main window is and as large. Its "Salvar" (the template to a .rep file)
+    // opens a file dialog that belongs to the designer (one of the report dialog had the window manager draw the report
+    // dialog over the designer); the file typed there is written. "Alterar título" opens the title dialog, whose OK
+    // does nothing while the title is blank and takes the title typed. The designer's "Salvar" refused by the server
+    // keeps it open with the error shown; again, it posts the template with the title typed and closes.
     void reportDesignerWorkedByInput()
     {
         TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Recursos de trabalho"));
@@ -335,6 +334,7 @@ private slots:
         struct TSeen
         {
             QString Caption;
+            QRect DesignerGeometry;
             bool FileDialogOverDesigner = false;
             bool BlankTitleKeptOpen = false;
             QString CaptionAfterTitle;
@@ -357,6 +357,7 @@ private slots:
                     [&](QWidget* ADesigner) {
                         QApplication::setActiveWindow(ADesigner);
                         seen.Caption = ADesigner->windowTitle();
+                        seen.DesignerGeometry = ADesigner->geometry();
                         // The designer's own "Salvar": the template to a file.
                         auto* designer = ADesigner->findChild<QWidget*>(QStringLiteral("ReportDesigner"));
                         auto* save = designer ? designer->findChild<QAction*>(QStringLiteral("acSave")) : nullptr;
@@ -418,6 +419,8 @@ private slots:
             });
         QVERIFY2(dialogClosed, "the report dialog stayed open");
         QCOMPARE(seen.Caption, QString::fromUtf8("Editor de relatórios - Novo Modelo"));
+        // It takes the main window's place and size.
+        QCOMPARE(seen.DesignerGeometry, Main()->geometry());
         QVERIFY(seen.FileDialogOverDesigner);
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(seen.BlankTitleKeptOpen);
