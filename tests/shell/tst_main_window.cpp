@@ -699,6 +699,27 @@ private slots:
         QCOMPARE(ChildClasses(main), (QStringList{"TDashboardMainForm", "TSystemReleaseForm"}));
     }
 
+    // The main window comes back from a logout as it was: maximized.
+    void logoutKeepsTheWindowMaximized()
+    {
+        FillCache(false);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->showMaximized();
+        QVERIFY(WaitUntil([main] { return main->isMaximized(); }, WaitMs));
+        auto seen = std::make_shared<TStartupSeen>();
+        UseStartup(main, seen, mrOk, [this, main] {
+            // What a window manager may report of a hidden window: no longer maximized.
+            main->setWindowState(Qt::WindowNoState);
+            SignIn(*FServer, "acme", "ana");
+            FillCache(false);
+        });
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        main->ConfirmLogout();
+        QCOMPARE(seen->Shown, 1);
+        QVERIFY(main->isVisible());
+        QVERIFY(WaitUntil([main] { return main->isMaximized(); }, WaitMs));
+    }
+
     void logoutCancelledEndsTheProgram()
     {
         FillCache(false);
