@@ -777,6 +777,12 @@ private slots:
             QVERIFY(module.IsLocalized());
             QCOMPARE(QLocale().name(), "pt_BR");
             QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+            // The script editor's texts: its own catalogue, and its context menu.
+            QCOMPARE(QCoreApplication::translate("QsciCommand", "Cancel"), "Cancelar");
+            for (const auto& [source, text] :
+                 {std::pair{"&Undo", "&Desfazer"}, std::pair{"Select All", "Selecionar tudo"},
+                  std::pair{"&Paste", "Co&lar"}})
+                QCOMPARE(QCoreApplication::translate("QsciScintilla", source), QString::fromUtf8(text));
             module.UpdateEditStyle();
             const QString rule =
                 TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),
