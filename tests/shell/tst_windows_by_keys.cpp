@@ -1109,6 +1109,9 @@ private slots:
                     return;
                 if (click && !TUiDriver::Click(ASearch, QStringLiteral("FindPanel")))
                     return;
+                // The window shown is activated (with the focus in it) from the event queue: on a busy machine
+                // after its rows are in.
+                (void)Settle([&] { return ASearch->isAncestorOf(TUiDriver::Focused()); });
                 focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
                 if (!TypeKeys(keys))
                     return;
