@@ -832,6 +832,16 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     if (FOptions.Sortable) {
         FHeader->setSortIndicator(-1, Qt::AscendingOrder);
         FView->setSortingEnabled(true);
+        // The view sorts first (it connected before); then the current row, the one Enter opens, is
+        // brought into sight wherever the new order put it.
+        // A hidden column's cell is never scrolled to: the row is then sought in the column at the left edge.
+        connect(FHeader, &QHeaderView::sortIndicatorChanged, this, [this] {
+            QModelIndex current = FView->currentIndex();
+            if (current.isValid() && FView->isColumnHidden(current.column()))
+                current = current.siblingAtColumn(FHeader->logicalIndexAt(0));
+            if (current.isValid())
+                FView->scrollTo(current);
+        });
     }
     if (FOptions.ColumnMenu) {
         FHeader->setSectionsMovable(true);
