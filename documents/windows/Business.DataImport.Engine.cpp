@@ -382,9 +382,10 @@ public:
 
         auto log = std::make_shared<TRunLog>(ALogs, FOnLogChanged);
         scripter->SetBeforeLog(WaitForQueuedCalls);
-        scripter->AddMethod(QStringLiteral("procedure ClearLog"), [log](TScriptCall&) {
+        scripter->AddMethod(QStringLiteral("procedure ClearLog"), [log, self = scripter.get()](TScriptCall&) {
             WaitForQueuedCalls();
             log->Clear();
+            self->LogCleared();
             return TScriptVariant(0);
         });
         auto marks = std::make_shared<TImportMarks>(dataSets);
