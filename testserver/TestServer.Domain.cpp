@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
 #include <QTimeZone>
 
@@ -114,17 +115,35 @@ QJsonObject NewRecord(TTestServerStore& AStore, const QString& ATenant, const QS
 
 // ---- Production orders -------------------------------------------------------------------------------
 
+// The members of an order that its search row holds (those it has).
+const QStringList& SearchRowKeys()
+{
+    static const QStringList keys = {QStringLiteral("Id"),           QStringLiteral("Slug"),
+                                     QStringLiteral("Title"),        QStringLiteral("PartnerId"),
+                                     QStringLiteral("PartnerName"),  QStringLiteral("Quantity"),
+                                     QStringLiteral("DeliveryDate"), QStringLiteral("DraftDate"),
+                                     QStringLiteral("ApprovalDate"), QStringLiteral("CompletionDate"),
+                                     QStringLiteral("CancelDate"),   QStringLiteral("Status")};
+    return keys;
+}
+
 QJsonObject SearchRow(const QJsonObject& AOrder)
 {
     QJsonObject row;
-    for (const QString& key :
-         {QStringLiteral("Id"), QStringLiteral("Slug"), QStringLiteral("Title"), QStringLiteral("PartnerId"),
-          QStringLiteral("PartnerName"), QStringLiteral("Quantity"), QStringLiteral("DeliveryDate"),
-          QStringLiteral("DraftDate"), QStringLiteral("ApprovalDate"), QStringLiteral("CompletionDate"),
-          QStringLiteral("CancelDate"), QStringLiteral("Status")})
+    for (const QString& key : SearchRowKeys())
         if (AOrder.contains(key))
             row.insert(key, AOrder.value(key));
     return row;
+}
+
+// A member of an order's search row, read from the order (the keys differ in more than case).
+QJsonValue SearchRowMember(const QJsonObject& AOrder, const QString& AField)
+{
+    const QString field = AField.trimmed();
+    for (const QString& key : SearchRowKeys())
+        if (key.compare(field, Qt::CaseInsensitive) == 0)
+            return AOrder.contains(key) ? AOrder.value(key) : QJsonValue(QJsonValue::Undefined);
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 QString StatusOf(const QJsonObject& AOrder)
@@ -215,14 +234,16 @@ TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QStr
     if (ASegments.isEmpty()) {
         if (AMethod != QLatin1String("GET"))
             ThrowMethodNotAllowed(AMethod, APath);
-        QList<QJsonObject> rows;
-        for (const QJsonObject& order : all)
-            rows.append(SearchRow(order));
         const TTestQuery query =
             TTestQuery::FromParams(QueryValue(AQuery, "condition"), QueryValue(AQuery, "pagination"),
                                    QueryValue(AQuery, "sort"), QueryValue(AQuery, "options"));
+        // Only the orders that the criteria keep become rows.
+        QList<QJsonObject> rows;
+        for (const QJsonObject& order : all)
+            if (query.Condition.Matches([&order](const QString& AField) { return SearchRowMember(order, AField); }))
+                rows.append(SearchRow(order));
         QJsonArray answer;
-        for (const QJsonObject& row : query.Apply(rows))
+        for (const QJsonObject& row : query.Arrange(rows))
             answer.append(row);
         return Json(answer);
     }
@@ -287,26 +308,40 @@ TAnswer RouteOrders(TTestServerStore& AStore, const QString& ATenant, const QStr
 
 struct TTimesheetData
 {
-    QList<QJsonObject> Timesheets;
-    QList<QJsonObject> Employees;
-    QList<QJsonObject> Resources;
-    QList<QJsonObject> Orders;
-    QList<QJsonObject> Downtimes;
+    TTestRecordSet Timesheets;
+    TTestRecordSet Employees;
+    TTestRecordSet Resources;
+    TTestRecordSet Orders;
+    TTestRecordSet Downtimes;
+    std::shared_ptr<const TTimesheetIndex> TimesheetIndex;
+    std::shared_ptr<const TOperationIndex> Operations;
 
     TTimesheetData(TTestServerStore& AStore, const QString& ATenant)
-        : Timesheets(AStore.Records(ATenant, ::Timesheets)),
-          Employees(AStore.Records(ATenant, ::Employees)),
-          Resources(AStore.Records(ATenant, JobResources)),
-          Orders(AStore.Records(ATenant, ::Orders)),
-          Downtimes(AStore.Records(ATenant, ::Downtimes))
+        : Timesheets(AStore.RecordSet(ATenant, ::Timesheets)),
+          Employees(AStore.RecordSet(ATenant, ::Employees)),
+          Resources(AStore.RecordSet(ATenant, JobResources)),
+          Orders(AStore.RecordSet(ATenant, ::Orders)),
+          Downtimes(AStore.RecordSet(ATenant, ::Downtimes)),
+          TimesheetIndex(Timesheets.Index<TTimesheetIndex>()),
+          Operations(Orders.Index<TOperationIndex>())
     {}
 
+    // The timesheets of an operation, in Id order.
+    QList<QJsonObject> OfOperation(qint64 AOperationId) const
+    {
+        QList<QJsonObject> result;
+        for (const qsizetype at : TimesheetIndex->OfOperation(AOperationId))
+            result.append(Timesheets.All().at(at));
+        return result;
+    }
+
+    // The first running timesheet of an employee ("EmployeeId") or a job resource ("JobResourceId").
     std::optional<QJsonObject> OpenOf(const QString& AKey, qint64 AId) const
     {
-        for (const QJsonObject& timesheet : Timesheets)
-            if (IsOpen(timesheet) && IntOf(timesheet, AKey) == AId)
-                return timesheet;
-        return std::nullopt;
+        const qsizetype at = AKey == QLatin1String("JobResourceId") ? TimesheetIndex->FirstOpenOfJobResource(AId)
+                                                                    : TimesheetIndex->FirstOpenOfEmployee(AId);
+        Q_ASSERT(AKey == QLatin1String("JobResourceId") || AKey == QLatin1String("EmployeeId"));
+        return at < 0 ? std::nullopt : std::optional<QJsonObject>(Timesheets.All().at(at));
     }
     QString StatusOf(const QString& AKey, qint64 AId) const
     {
@@ -379,9 +414,7 @@ QJsonObject OpenedRow(const QJsonObject& ATimesheet, const TTimesheetData& AData
                employee ? TextOf(*employee, QStringLiteral("NickName")) : QString());
     row.insert(QStringLiteral("EmployeeAvatar"), employee ? TextOf(*employee, QStringLiteral("Avatar")) : QString());
     const qint64 operationId = IntOf(ATimesheet, QStringLiteral("ProdOrdItemOperationId"));
-    const auto ref = FindOperation(AData.Orders, [&](const QJsonObject& AOperation) {
-        return IntOf(AOperation, QStringLiteral("Id")) == operationId;
-    });
+    const auto ref = AData.Operations->Find(operationId);
     row.insert(QStringLiteral("ProdOrdId"), ref ? IntOf(ref->Order, QStringLiteral("Id")) : 0);
     row.insert(QStringLiteral("ProdOrdTitle"), ref ? TextOf(ref->Order, QStringLiteral("Title")) : QString());
     row.insert(QStringLiteral("ProdOrdQuantity"), ref ? IntOf(ref->Order, QStringLiteral("Quantity")) : 0);
@@ -409,9 +442,8 @@ QJsonObject OpenedRow(const QJsonObject& ATimesheet, const TTimesheetData& AData
                    ref ? IntOf(ref->Operation, QStringLiteral("UnitaryTimeInSeconds")) : 0);
         // Everything registered on the operation so far, the running timesheet up to now included.
         qint64 registered = 0;
-        for (const QJsonObject& other : AData.Timesheets)
-            if (IntOf(other, QStringLiteral("ProdOrdItemOperationId")) == operationId
-                && TextOf(other, QStringLiteral("Kind")) != QLatin1String("Downtime"))
+        for (const QJsonObject& other : AData.OfOperation(operationId))
+            if (TextOf(other, QStringLiteral("Kind")) != QLatin1String("Downtime"))
                 registered += SecondsWithin(other, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), ANow, ANow);
         row.insert(QStringLiteral("RegisteredTimeInSeconds"), registered);
     }
@@ -444,9 +476,7 @@ QList<QJsonObject> QueueOf(qint64 AResourceId, const TTimesheetData& AData, cons
                 QString currentStart;
                 QString status = QStringLiteral("Idle");
                 QString downtimeTitle;
-                for (const QJsonObject& timesheet : AData.Timesheets) {
-                    if (IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) != operationId)
-                        continue;
+                for (const QJsonObject& timesheet : AData.OfOperation(operationId)) {
                     const QString kind = TextOf(timesheet, QStringLiteral("Kind"));
                     const qint64 seconds =
                         SecondsWithin(timesheet, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), ANow, ANow);
@@ -529,9 +559,8 @@ TAnswer Productivity(const TTimesheetData& AData, qint64 AResourceId, const TTes
     const qint64 window = from.secsTo(to);
     QMap<QString, qint64> seconds;
     qint64 busy = 0;
-    for (const QJsonObject& timesheet : AData.Timesheets) {
-        if (IntOf(timesheet, QStringLiteral("JobResourceId")) != AResourceId)
-            continue;
+    for (const qsizetype at : AData.TimesheetIndex->OfJobResource(AResourceId)) {
+        const QJsonObject& timesheet = AData.Timesheets.All().at(at);
         const qint64 within = SecondsWithin(timesheet, from, to, ANow);
         seconds[TextOf(timesheet, QStringLiteral("Kind"))] += within;
         busy += within;
@@ -655,10 +684,11 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         requireGet();
         const bool downtimes = ASegments.at(1) == QLatin1String("downtimes");
         QJsonArray answer;
-        for (const QJsonObject& timesheet : data.Timesheets)
-            if (IsOpen(timesheet)
-                && (TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")) == downtimes)
+        for (const qsizetype at : data.TimesheetIndex->Open()) {
+            const QJsonObject& timesheet = data.Timesheets.All().at(at);
+            if ((TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")) == downtimes)
                 answer.append(OpenedRow(timesheet, data, ANow));
+        }
         return Json(answer);
     }
     if (first == QLatin1String("terminals")) {
@@ -715,9 +745,7 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         const qint64 operationId = BodyInteger(body, QStringLiteral("ProdOrdItemOperationId"));
         const qint64 downtimeId = BodyInteger(body, QStringLiteral("JobDowntimeId"));
         if (!ById(data.Employees, employeeId) || !ById(data.Resources, resourceId) || !ById(data.Downtimes, downtimeId)
-            || !FindOperation(data.Orders, [&](const QJsonObject& AOperation) {
-                   return IntOf(AOperation, QStringLiteral("Id")) == operationId;
-               }))
+            || !data.Operations->Find(operationId))
             Fail(422, QStringLiteral("The employee, job resource, operation or downtime reason does not exist"));
         // A running downtime is refused; a running setup or production stops now.
         if (const auto running = data.OpenOf(QStringLiteral("JobResourceId"), resourceId)) {
@@ -744,10 +772,8 @@ TAnswer RouteTimesheets(TTestServerStore& AStore, const QString& ATenant, const 
         if (AMethod != QLatin1String("PUT"))
             ThrowMethodNotAllowed(AMethod, APath);
         const qint64 operationId = PathId(ASegments.at(1));
-        for (QJsonObject timesheet : data.Timesheets)
-            if (IsOpen(timesheet) && TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")
-                && IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) == operationId)
-            {
+        for (QJsonObject timesheet : data.OfOperation(operationId))
+            if (IsOpen(timesheet) && TextOf(timesheet, QStringLiteral("Kind")) == QLatin1String("Downtime")) {
                 timesheet.insert(QStringLiteral("FinishDateTime"), TTestServerDomain::IsoText(ANow));
                 timesheet.insert(QStringLiteral("Version"), IntOf(timesheet, QStringLiteral("Version")) + 1);
                 AStore.PutRecord(ATenant, Timesheets, timesheet);
@@ -797,9 +823,26 @@ TAnswer MachineLoad(TTestServerStore& AStore, const QString& ATenant, const TTes
         Fail(400, QStringLiteral("Missing or invalid query parameter \"period\""));
     const QDate initial = ANow.date();
     const QDate final = initial.addDays(days - 1);
-    const QList<QJsonObject> shifts = AStore.Records(ATenant, Shifts);
+    const TTestRecordSet shifts = AStore.RecordSet(ATenant, Shifts);
     const QList<QJsonObject> resources = AStore.Records(ATenant, JobResources);
-    const QList<QJsonObject> orders = AStore.Records(ATenant, Orders);
+    // Planned work: the unfinished operations of approved orders, by job type.
+    QHash<qint64, qint64> occupiedByJobType;
+    for (const QJsonObject& order : AStore.RecordSet(ATenant, Orders)) {
+        if (StatusOf(order) != QLatin1String("Approved"))
+            continue;
+        const qint64 quantity = IntOf(order, QStringLiteral("Quantity"));
+        for (const QJsonValue& itemValue : order.value(QStringLiteral("Items")).toArray()) {
+            const QJsonObject item = itemValue.toObject();
+            for (const QJsonValue& operationValue : item.value(QStringLiteral("Operations")).toArray()) {
+                const QJsonObject operation = operationValue.toObject();
+                if (!operation.value(QStringLiteral("Finished")).toBool())
+                    occupiedByJobType[IntOf(operation, QStringLiteral("JobTypeId"))] +=
+                        quantity * IntOf(item, QStringLiteral("Quantity"))
+                            * IntOf(operation, QStringLiteral("UnitaryTimeInSeconds"))
+                        + IntOf(operation, QStringLiteral("SetupTimeInSeconds"));
+            }
+        }
+    }
     QJsonArray items;
     for (const QJsonObject& jobType : AStore.Records(ATenant, JobTypes)) {
         if (jobType.value(QStringLiteral("Inactive")).toBool())
@@ -818,24 +861,7 @@ TAnswer MachineLoad(TTestServerStore& AStore, const QString& ATenant, const TTes
                     available += ScheduleSeconds(*shift, day.dayOfWeek());
             }
         }
-        // Planned work: the unfinished operations of approved orders on the job type.
-        qint64 occupied = 0;
-        for (const QJsonObject& order : orders) {
-            if (StatusOf(order) != QLatin1String("Approved"))
-                continue;
-            const qint64 quantity = IntOf(order, QStringLiteral("Quantity"));
-            for (const QJsonValue& itemValue : order.value(QStringLiteral("Items")).toArray()) {
-                const QJsonObject item = itemValue.toObject();
-                for (const QJsonValue& operationValue : item.value(QStringLiteral("Operations")).toArray()) {
-                    const QJsonObject operation = operationValue.toObject();
-                    if (IntOf(operation, QStringLiteral("JobTypeId")) == jobTypeId
-                        && !operation.value(QStringLiteral("Finished")).toBool())
-                        occupied += quantity * IntOf(item, QStringLiteral("Quantity"))
-                                        * IntOf(operation, QStringLiteral("UnitaryTimeInSeconds"))
-                                    + IntOf(operation, QStringLiteral("SetupTimeInSeconds"));
-                }
-            }
-        }
+        const qint64 occupied = occupiedByJobType.value(jobTypeId);
         items.append(QJsonObject{{QStringLiteral("JobTypeId"), jobTypeId},
                                  {QStringLiteral("JobTypeName"), jobType.value(QStringLiteral("Name"))},
                                  {QStringLiteral("AvailableTimeInSeconds"), available},
@@ -866,6 +892,10 @@ QString TTestServerDomain::IsoText(const QDateTime& AValue)
 QDateTime TTestServerDomain::ParseIso(const QString& AText)
 {
     QString text = AText.trimmed();
+    QDate plainDate;
+    QTime plainTime;
+    if (TTestServerWire::ParsePlainIso(text, plainDate, plainTime))
+        return QDateTime(plainDate, plainTime, QTimeZone::utc());
     if (text.endsWith(QLatin1Char('Z')))
         text.chop(1);
     for (const QString& format : {QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
@@ -919,9 +949,7 @@ bool TTestServerDomain::Route(const TTestRouteRequest& ARequest, TTestRouteAnswe
         if (method != QLatin1String("POST") && method != QLatin1String("DELETE"))
             ThrowMethodNotAllowed(method, path);
         const QString slug = segments.at(1);
-        auto ref = FindOperation(store.Records(tenant, Orders), [&](const QJsonObject& AOperation) {
-            return TextOf(AOperation, QStringLiteral("Slug")) == slug;
-        });
+        auto ref = store.RecordSet(tenant, Orders).Index<TOperationIndex>()->FindSlug(slug);
         if (!ref)
             ThrowNotFound(QStringLiteral("Operation not found: \"%1\"").arg(slug.left(100)));
         ref->Operation.insert(QStringLiteral("Finished"), method == QLatin1String("POST"));

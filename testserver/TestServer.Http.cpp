@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <shared_mutex>
 #include <utility>
 
 using namespace TTestCollections;
@@ -876,15 +877,41 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     if (!route && publicPath)
         return methodNotAllowed();
 
-    // Every other route needs the bearer token of a user of the tenant.
-    std::lock_guard lock(FDataLock);
-    const qint64 userId = Authenticate(ARequest);
-    call.User = FStore.UserById(userId);
-    if (!call.User)
-        ThrowUnauthorized(QStringLiteral("The user of the token no longer exists"));
-    FHarness.SetUserName(ARequest.Number, call.User->Username);
-    call.Tenant = call.User->Tenant.toLower();
+    // Every other route needs the bearer token of a user of the tenant. Reading requests (GET) share the
+    // store with each other; every other request has it alone, and its writes are one transaction, so that
+    // a failure leaves the store as it was. A reading request that turns out to write (a tenant's first look
+    // at its report templates stores them) runs again as a writer.
+    const auto authorize = [&] {
+        const qint64 userId = Authenticate(ARequest);
+        call.User = FStore.UserById(userId);
+        if (!call.User)
+            ThrowUnauthorized(QStringLiteral("The user of the token no longer exists"));
+        FHarness.SetUserName(ARequest.Number, call.User->Username);
+        call.Tenant = call.User->Tenant.toLower();
+    };
+    if (ARequest.Method == QLatin1String("GET")) {
+        try {
+            std::shared_lock lock(FDataLock);
+            const TTestServerStore::TReadOnly readOnly;
+            authorize();
+            return Dispatch(call, route, bestFit);
+        } catch (const ETestStoreWriteNeeded&) {
+        }
+    }
+    std::unique_lock lock(FDataLock);
+    authorize();
+    TAnswer answer;
+    FStore.InTransaction([&] { answer = Dispatch(call, route, bestFit); });
+    return answer;
+}
 
+TVorlanTestServer::TAnswer TVorlanTestServer::Dispatch(const TCall& ACall, const TRoute* ARoute, qint64 ABestFit)
+{
+    const TReceivedRequest& ARequest = ACall.Request;
+    const auto methodNotAllowed = [&]() -> TAnswer {
+        ThrowStatus(405,
+                    QStringLiteral("Method %1 is not allowed on %2").arg(ARequest.Method, ARequest.Path.left(200)));
+    };
     // Route modules, consulted in order after the table; one line each (see TestServer.Routes.h).
     // clang-format off
     static const QList<TTestRouteModule> modules = {
@@ -901,43 +928,36 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Route(const TReceivedRequest& AReq
     };
     // clang-format on
 
-    TAnswer answer;
-    // The writes of one request are one transaction: a failure leaves the store as it was.
-    FStore.InTransaction([&] {
-        if (route) {
-            answer = (this->*route->Handler)(call);
-            return;
-        }
-        const TTestRouteRequest request{FStore,        call.Tenant,   call.User->Username, ARequest.Method,
-                                        ARequest.Path, call.Segments, call.Query,          ARequest.Body};
-        for (const TTestRouteModule& module : modules) {
-            TTestRouteAnswer routed;
-            if (module(request, routed)) {
-                answer = TAnswer::Empty(routed.Status);
-                if (!routed.Body.isEmpty()) {
-                    answer.Body = routed.Body;
-                    answer.ContentType = routed.ContentType;
-                }
-                return;
+    if (ARoute)
+        return (this->*ARoute->Handler)(ACall);
+    const TTestRouteRequest request{FStore,        ACall.Tenant,   ACall.User->Username, ARequest.Method,
+                                    ARequest.Path, ACall.Segments, ACall.Query,          ARequest.Body};
+    for (const TTestRouteModule& module : modules) {
+        TTestRouteAnswer routed;
+        if (module(request, routed)) {
+            TAnswer answer = TAnswer::Empty(routed.Status);
+            if (!routed.Body.isEmpty()) {
+                answer.Body = routed.Body;
+                answer.ContentType = routed.ContentType;
             }
+            return answer;
         }
-        // A path under /dtos/ that no route takes: 404 for the four verbs on a record path of two or three
-        // segments (a record that is not there) or one with an empty segment, 405 for anything else.
-        if (call.Segments.size() >= 2 && call.Segments.first() == QLatin1String("dtos")) {
-            const QStringList rest = call.Segments.mid(1);
-            const QString& method = ARequest.Method;
-            const bool verb = method == QLatin1String("GET") || method == QLatin1String("POST")
-                              || method == QLatin1String("PUT") || method == QLatin1String("DELETE");
-            if (rest.contains(QString())
-                || (verb && rest.size() >= 2 && rest.size() <= 3 && rest.first() != QLatin1String("obj")))
-                ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
-            methodNotAllowed();
-        }
-        if (bestFit >= 0)
-            methodNotAllowed();
-        ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
-    });
-    return answer;
+    }
+    // A path under /dtos/ that no route takes: 404 for the four verbs on a record path of two or three
+    // segments (a record that is not there) or one with an empty segment, 405 for anything else.
+    if (ACall.Segments.size() >= 2 && ACall.Segments.first() == QLatin1String("dtos")) {
+        const QStringList rest = ACall.Segments.mid(1);
+        const QString& method = ARequest.Method;
+        const bool verb = method == QLatin1String("GET") || method == QLatin1String("POST")
+                          || method == QLatin1String("PUT") || method == QLatin1String("DELETE");
+        if (rest.contains(QString())
+            || (verb && rest.size() >= 2 && rest.size() <= 3 && rest.first() != QLatin1String("obj")))
+            ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
+        methodNotAllowed();
+    }
+    if (ABestFit >= 0)
+        methodNotAllowed();
+    ThrowNotFound(QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
 }
 
 // ---- Routes without a token ------------------------------------------------------------------------------
@@ -972,11 +992,15 @@ TVorlanTestServer::TAnswer TVorlanTestServer::Login(const TCall& ACall)
     if (tenant.isEmpty() || (!bodyTenant.isEmpty() && bodyTenant.compare(tenant, Qt::CaseInsensitive) != 0))
         throw ETestServerError(401, QStringLiteral("EBusinessException"),
                                QStringLiteral("The tenant of the credentials does not match the host"), invalid);
+    std::optional<TTestStoredUser> user;
+    {
+        std::shared_lock lock(FDataLock);
+        user = FStore.FindUser(tenant, login);
+        if (!user || !FStore.CheckPassword(user->Id, password))
+            throw ETestServerError(401, QStringLiteral("EBusinessException"), QStringLiteral("Invalid credentials"),
+                                   invalid);
+    }
     std::lock_guard lock(FDataLock);
-    const auto user = FStore.FindUser(tenant, login);
-    if (!user || !FStore.CheckPassword(user->Id, password))
-        throw ETestServerError(401, QStringLiteral("EBusinessException"), QStringLiteral("Invalid credentials"),
-                               invalid);
     TAnswer answer = TAnswer::Empty();
     answer.Headers.append({"Authorization", NewToken(tenant, user->Id).toUtf8()});
     return answer;
@@ -1432,13 +1456,13 @@ void TVorlanTestServer::LoadSeedFile(const QString& AFileName)
 
 bool TVorlanTestServer::IsStoreEmpty()
 {
-    std::lock_guard lock(FDataLock);
+    std::shared_lock lock(FDataLock);
     return FStore.IsEmpty();
 }
 
 QList<QJsonObject> TVorlanTestServer::Records(const QString& ATenant, const QString& ADtoClass)
 {
-    std::lock_guard lock(FDataLock);
+    std::shared_lock lock(FDataLock);
     return FStore.Records(ATenant.trimmed().toLower(), ADtoClass.toLower());
 }
 

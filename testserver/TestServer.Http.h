@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace httplib {
@@ -103,6 +104,7 @@ private:
     static const QList<TRoute>& Routes();
     void Serve(const httplib::Request& ARequest, httplib::Response& AResponse);
     TAnswer Route(const TReceivedRequest& ARequest);
+    TAnswer Dispatch(const TCall& ACall, const TRoute* ARoute, qint64 ABestFit);
     qint64 Authenticate(const TReceivedRequest& ARequest);
     QJsonObject StoreNew(const QString& ATenant, const QString& AClass, QJsonObject ARecord,
                          const QMap<QString, QString>& AChangedClasses, const QSet<QString>& AInserted, bool ASeeding);
@@ -135,7 +137,8 @@ private:
     std::thread FThread;
     int FPort = 0;
 
-    mutable std::mutex FDataLock; // the store and the tokens
+    // The store and the tokens: shared by the reading requests, held alone by every other.
+    mutable std::shared_mutex FDataLock;
     TTestServerStore FStore;
     QMap<QByteArray, TToken> FTokens; // SHA-256 of the token -> owner
 

@@ -44,25 +44,34 @@ QJsonObject EmployeeOf(const std::optional<QJsonObject>& AEmployee)
                        {QStringLiteral("FullName"), full}};
 }
 
-QJsonObject Row(const QJsonObject& AResource, const QList<QJsonObject>& ATimesheets, const QList<QJsonObject>& AOrders,
-                const QList<QJsonObject>& AEmployees, const QList<QJsonObject>& ADowntimes, const QDateTime& ANow)
+// What the cards are made of: the stored records and their look-ups.
+struct TLiveSources
+{
+    TTestRecordSet Timesheets;
+    TTestRecordSet Employees;
+    TTestRecordSet Downtimes;
+    std::shared_ptr<const TTimesheetIndex> TimesheetIndex;
+    std::shared_ptr<const TOperationIndex> Operations;
+};
+
+QJsonObject Row(const QJsonObject& AResource, const TLiveSources& ASources, const QDateTime& ANow)
 {
     const qint64 resourceId = IntOf(AResource, QStringLiteral("Id"));
     QJsonObject row{{QStringLiteral("JobResourceId"), resourceId},
                     {QStringLiteral("JobResourceCode"), TextOf(AResource, QStringLiteral("Code"))},
                     {QStringLiteral("JobResourceName"), TextOf(AResource, QStringLiteral("Name"))},
                     {QStringLiteral("Status"), QStringLiteral("Idle")}};
-    const auto open = std::find_if(ATimesheets.begin(), ATimesheets.end(), [&](const QJsonObject& ATimesheet) {
-        return IsOpen(ATimesheet) && IntOf(ATimesheet, QStringLiteral("JobResourceId")) == resourceId;
-    });
-    if (open == ATimesheets.end())
+    const qsizetype openAt = ASources.TimesheetIndex->FirstOpenOfJobResource(resourceId);
+    if (openAt < 0)
         return row;
+    const QJsonObject* open = &ASources.Timesheets.All().at(openAt);
     const QString kind = TextOf(*open, QStringLiteral("Kind"));
     row.insert(QStringLiteral("Status"), kind);
     row.insert(QStringLiteral("StartDateTime"), TextOf(*open, QStringLiteral("StartDateTime")));
-    row.insert(QStringLiteral("Employee"), EmployeeOf(ById(AEmployees, IntOf(*open, QStringLiteral("EmployeeId")))));
+    row.insert(QStringLiteral("Employee"),
+               EmployeeOf(ById(ASources.Employees, IntOf(*open, QStringLiteral("EmployeeId")))));
     const qint64 operationId = IntOf(*open, QStringLiteral("ProdOrdItemOperationId"));
-    if (const auto ref = FindOperation(AOrders, operationId)) {
+    if (const auto ref = ASources.Operations->Find(operationId)) {
         const qint64 orderQuantity = IntOf(ref->Order, QStringLiteral("Quantity"));
         const qint64 itemQuantity = IntOf(ref->Item, QStringLiteral("Quantity"));
         const qint64 setup = IntOf(ref->Operation, QStringLiteral("SetupTimeInSeconds"));
@@ -95,10 +104,11 @@ QJsonObject Row(const QJsonObject& AResource, const QList<QJsonObject>& ATimeshe
                                {QStringLiteral("TotalTimeWithSetupFormatted"), TimeText(total + setup)}});
         if (kind != QLatin1String("Downtime")) {
             qint64 registered = 0;
-            for (const QJsonObject& timesheet : ATimesheets)
-                if (IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) == operationId
-                    && TextOf(timesheet, QStringLiteral("Kind")) != QLatin1String("Downtime"))
+            for (const qsizetype at : ASources.TimesheetIndex->OfOperation(operationId)) {
+                const QJsonObject& timesheet = ASources.Timesheets.All().at(at);
+                if (TextOf(timesheet, QStringLiteral("Kind")) != QLatin1String("Downtime"))
                     registered += SecondsOf(timesheet, ANow);
+            }
             row.insert(QStringLiteral("ExpectedTimeInSeconds"), total + setup);
             row.insert(QStringLiteral("ExpectedTimeFormatted"), TimeText(total + setup));
             row.insert(QStringLiteral("RegisteredTimeInSeconds"), registered);
@@ -107,7 +117,7 @@ QJsonObject Row(const QJsonObject& AResource, const QList<QJsonObject>& ATimeshe
     }
     if (kind == QLatin1String("Downtime")) {
         const qint64 downtimeId = IntOf(*open, QStringLiteral("JobDowntimeId"));
-        const auto downtime = ById(ADowntimes, downtimeId);
+        const auto downtime = ById(ASources.Downtimes, downtimeId);
         row.insert(QStringLiteral("JobDowntimeId"), downtimeId);
         row.insert(QStringLiteral("JobDowntimeTitle"),
                    downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString());
@@ -125,15 +135,15 @@ bool TTestServerLiveTracking::Route(const TTestRouteRequest& ARequest, TTestRout
         ThrowStatus(405, QStringLiteral("Method %1 is not allowed on %2").arg(ARequest.Method, ARequest.Path));
     TTestServerStore& store = ARequest.Store;
     const QString& tenant = ARequest.Tenant;
-    const QList<QJsonObject> timesheets = store.Records(tenant, QStringLiteral("ttimesheet"));
-    const QList<QJsonObject> orders = store.Records(tenant, QStringLiteral("tprodorddto"));
-    const QList<QJsonObject> employees = store.Records(tenant, QStringLiteral("temployeedto"));
-    const QList<QJsonObject> downtimes = store.Records(tenant, QStringLiteral("tjobdowntimedto"));
+    TLiveSources sources{store.RecordSet(tenant, Timesheets), store.RecordSet(tenant, Employees),
+                         store.RecordSet(tenant, Downtimes), nullptr, nullptr};
+    sources.TimesheetIndex = sources.Timesheets.Index<TTimesheetIndex>();
+    sources.Operations = store.RecordSet(tenant, Orders).Index<TOperationIndex>();
     const QDateTime now = TTestServerDomain::Now(store);
     QJsonArray answer;
-    for (const QJsonObject& resource : store.Records(tenant, QStringLiteral("tjobresourcedto")))
+    for (const QJsonObject& resource : store.RecordSet(tenant, JobResources))
         if (!resource.value(QStringLiteral("Inactive")).toBool())
-            answer.append(Row(resource, timesheets, orders, employees, downtimes, now));
+            answer.append(Row(resource, sources, now));
     AAnswer.Body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
     return true;
 }

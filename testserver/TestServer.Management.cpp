@@ -36,84 +36,207 @@ QByteArray Compact(const QJsonObject& AObject) { return QJsonDocument(AObject).t
 
 struct TTimesheetSources
 {
-    QList<QJsonObject> Orders;
-    QList<QJsonObject> Employees;
-    QList<QJsonObject> JobResources;
-    QList<QJsonObject> Downtimes;
+    TTestRecordSet Orders;
+    TTestRecordSet Employees;
+    TTestRecordSet JobResources;
+    TTestRecordSet Downtimes;
+    std::shared_ptr<const TOperationIndex> Operations;
 
     TTimesheetSources(TTestServerStore& AStore, const QString& ATenant)
-        : Orders(AStore.Records(ATenant, ::Orders)),
-          Employees(AStore.Records(ATenant, ::Employees)),
-          JobResources(AStore.Records(ATenant, ::JobResources)),
-          Downtimes(AStore.Records(ATenant, ::Downtimes))
+        : Orders(AStore.RecordSet(ATenant, ::Orders)),
+          Employees(AStore.RecordSet(ATenant, ::Employees)),
+          JobResources(AStore.RecordSet(ATenant, ::JobResources)),
+          Downtimes(AStore.RecordSet(ATenant, ::Downtimes)),
+          Operations(Orders.Index<TOperationIndex>())
     {}
 };
 
-QJsonObject TimesheetRow(const QJsonObject& ATimesheet, const TTimesheetSources& ASources)
+// A timesheet with what it refers to (employee, job resource, downtime reason, the operation with its item
+// and order), each looked up when a member first needs it.
+class TTimesheetView
 {
-    QJsonObject row{
-        {QStringLiteral("TimesheetId"), IntOf(ATimesheet, QStringLiteral("Id"))},
-        {QStringLiteral("TimesheetSlug"), TextOf(ATimesheet, QStringLiteral("Slug"))},
-        {QStringLiteral("TimesheetStartDateTime"), TextOf(ATimesheet, QStringLiteral("StartDateTime"))},
-        {QStringLiteral("TimesheetFinishDateTime"), TextOf(ATimesheet, QStringLiteral("FinishDateTime"))},
-        {QStringLiteral("TimesheetOrigin"), TextOf(ATimesheet, QStringLiteral("Origin"))},
-        {QStringLiteral("TimesheetKind"), TextOf(ATimesheet, QStringLiteral("Kind"))},
+public:
+    TTimesheetView(const QJsonObject& ATimesheet, const TTimesheetSources& ASources)
+        : Timesheet(ATimesheet), FSources(ASources)
+    {}
+
+    const QJsonObject& Timesheet;
+
+    const QJsonObject* Employee()
+    {
+        if (!FEmployee)
+            FEmployee = FSources.Employees.Find(IntOf(Timesheet, QStringLiteral("EmployeeId")));
+        return *FEmployee;
+    }
+    const QJsonObject* JobResource()
+    {
+        if (!FJobResource)
+            FJobResource = FSources.JobResources.Find(IntOf(Timesheet, QStringLiteral("JobResourceId")));
+        return *FJobResource;
+    }
+    const QJsonObject* Downtime()
+    {
+        if (!FDowntime) {
+            const qint64 id = IntOf(Timesheet, QStringLiteral("JobDowntimeId"));
+            FDowntime = id != 0 ? FSources.Downtimes.Find(id) : nullptr;
+        }
+        return *FDowntime;
+    }
+    const TOperationRef& Operation()
+    {
+        if (!FOperation) {
+            const auto ref = FSources.Operations->Find(IntOf(Timesheet, QStringLiteral("ProdOrdItemOperationId")));
+            FOperation = ref ? *ref : TOperationRef{};
+        }
+        return *FOperation;
+    }
+
+private:
+    const TTimesheetSources& FSources;
+    std::optional<const QJsonObject*> FEmployee;
+    std::optional<const QJsonObject*> FJobResource;
+    std::optional<const QJsonObject*> FDowntime;
+    std::optional<TOperationRef> FOperation;
+};
+
+using TTimesheetMember = QJsonValue (*)(TTimesheetView&);
+
+QJsonValue EmployeeText(TTimesheetView& AView, const QString& AKey)
+{
+    const QJsonObject* employee = AView.Employee();
+    return employee ? TextOf(*employee, AKey) : QString();
+}
+
+// The members of a timesheet's row, each read from the view on its own, so that criteria can be tested on
+// the few they name before the row is built.
+const QList<QPair<QString, TTimesheetMember>>& TimesheetMembers()
+{
+    using V = TTimesheetView;
+    static const QList<QPair<QString, TTimesheetMember>> members = {
+        {QStringLiteral("TimesheetId"), [](V& A) -> QJsonValue { return IntOf(A.Timesheet, QStringLiteral("Id")); }},
+        {QStringLiteral("TimesheetSlug"),
+         [](V& A) -> QJsonValue { return TextOf(A.Timesheet, QStringLiteral("Slug")); }},
+        {QStringLiteral("TimesheetStartDateTime"),
+         [](V& A) -> QJsonValue { return TextOf(A.Timesheet, QStringLiteral("StartDateTime")); }},
+        {QStringLiteral("TimesheetFinishDateTime"),
+         [](V& A) -> QJsonValue { return TextOf(A.Timesheet, QStringLiteral("FinishDateTime")); }},
+        {QStringLiteral("TimesheetOrigin"),
+         [](V& A) -> QJsonValue { return TextOf(A.Timesheet, QStringLiteral("Origin")); }},
+        {QStringLiteral("TimesheetKind"),
+         [](V& A) -> QJsonValue { return TextOf(A.Timesheet, QStringLiteral("Kind")); }},
+        {QStringLiteral("EmployeeId"),
+         [](V& A) -> QJsonValue { return IntOf(A.Timesheet, QStringLiteral("EmployeeId")); }},
+        {QStringLiteral("EmployeeFirstName"),
+         [](V& A) -> QJsonValue { return EmployeeText(A, QStringLiteral("FirstName")); }},
+        {QStringLiteral("EmployeeLastName"),
+         [](V& A) -> QJsonValue { return EmployeeText(A, QStringLiteral("LastName")); }},
+        {QStringLiteral("EmployeeNickName"),
+         [](V& A) -> QJsonValue { return EmployeeText(A, QStringLiteral("NickName")); }},
+        {QStringLiteral("JobResourceId"),
+         [](V& A) -> QJsonValue { return IntOf(A.Timesheet, QStringLiteral("JobResourceId")); }},
+        {QStringLiteral("JobResourceName"),
+         [](V& A) -> QJsonValue {
+             const QJsonObject* resource = A.JobResource();
+             return resource ? TextOf(*resource, QStringLiteral("Name")) : QString();
+         }},
+        {QStringLiteral("JobDowntimeId"),
+         [](V& A) -> QJsonValue { return A.Downtime() ? IntOf(A.Timesheet, QStringLiteral("JobDowntimeId")) : 0; }},
+        {QStringLiteral("JobDowntimeTitle"),
+         [](V& A) -> QJsonValue {
+             const QJsonObject* downtime = A.Downtime();
+             return downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString();
+         }},
+        {QStringLiteral("JobTypeId"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Operation, QStringLiteral("JobTypeId")); }},
+        {QStringLiteral("JobTypeName"),
+         [](V& A) -> QJsonValue { return TextOf(A.Operation().Operation, QStringLiteral("JobTypeName")); }},
+        {QStringLiteral("ProdOrdId"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Order, QStringLiteral("Id")); }},
+        {QStringLiteral("ProdOrdTitle"),
+         [](V& A) -> QJsonValue { return TextOf(A.Operation().Order, QStringLiteral("Title")); }},
+        {QStringLiteral("ProdOrdQuantity"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Order, QStringLiteral("Quantity")); }},
+        {QStringLiteral("ProdOrdApprovalDate"),
+         [](V& A) -> QJsonValue { return TextOf(A.Operation().Order, QStringLiteral("ApprovalDate")); }},
+        {QStringLiteral("ProdOrdDeliveryDate"),
+         [](V& A) -> QJsonValue { return TextOf(A.Operation().Order, QStringLiteral("DeliveryDate")); }},
+        {QStringLiteral("ProdOrdItemId"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Item, QStringLiteral("Id")); }},
+        {QStringLiteral("ProdOrdItemCode"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Item, QStringLiteral("Code")); }},
+        {QStringLiteral("ProdOrdItemTitle"),
+         [](V& A) -> QJsonValue { return TextOf(A.Operation().Item, QStringLiteral("Title")); }},
+        {QStringLiteral("ProdOrdItemQuantity"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Item, QStringLiteral("Quantity")); }},
+        {QStringLiteral("ProdOrdItemOperationId"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Operation, QStringLiteral("Id")); }},
+        {QStringLiteral("ProdOrdItemOperationSequence"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Operation, QStringLiteral("Sequence")); }},
+        {QStringLiteral("ProdOrdItemOperationSetupTimeInSeconds"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Operation, QStringLiteral("SetupTimeInSeconds")); }},
+        {QStringLiteral("ProdOrdItemOperationUnitaryTimeInSeconds"),
+         [](V& A) -> QJsonValue { return IntOf(A.Operation().Operation, QStringLiteral("UnitaryTimeInSeconds")); }},
+        {QStringLiteral("ProdOrdItemOperationFinished"),
+         [](V& A) -> QJsonValue { return A.Operation().Operation.value(QStringLiteral("Finished")).toBool(); }},
     };
-    const qint64 employeeId = IntOf(ATimesheet, QStringLiteral("EmployeeId"));
-    const auto employee = ById(ASources.Employees, employeeId);
-    row.insert(QStringLiteral("EmployeeId"), employeeId);
-    for (const char* key : {"FirstName", "LastName", "NickName"})
-        row.insert(QStringLiteral("Employee") + QLatin1String(key),
-                   employee ? TextOf(*employee, QLatin1String(key)) : QString());
-    const qint64 resourceId = IntOf(ATimesheet, QStringLiteral("JobResourceId"));
-    const auto resource = ById(ASources.JobResources, resourceId);
-    row.insert(QStringLiteral("JobResourceId"), resourceId);
-    row.insert(QStringLiteral("JobResourceName"), resource ? TextOf(*resource, QStringLiteral("Name")) : QString());
-    const qint64 downtimeId = IntOf(ATimesheet, QStringLiteral("JobDowntimeId"));
-    const auto downtime = downtimeId != 0 ? ById(ASources.Downtimes, downtimeId) : std::nullopt;
-    row.insert(QStringLiteral("JobDowntimeId"), downtime ? downtimeId : 0);
-    row.insert(QStringLiteral("JobDowntimeTitle"), downtime ? TextOf(*downtime, QStringLiteral("Title")) : QString());
-    const auto ref = FindOperation(ASources.Orders, IntOf(ATimesheet, QStringLiteral("ProdOrdItemOperationId")));
-    const QJsonObject order = ref ? ref->Order : QJsonObject();
-    const QJsonObject item = ref ? ref->Item : QJsonObject();
-    const QJsonObject operation = ref ? ref->Operation : QJsonObject();
-    row.insert(QStringLiteral("JobTypeId"), IntOf(operation, QStringLiteral("JobTypeId")));
-    row.insert(QStringLiteral("JobTypeName"), TextOf(operation, QStringLiteral("JobTypeName")));
-    row.insert(QStringLiteral("ProdOrdId"), IntOf(order, QStringLiteral("Id")));
-    row.insert(QStringLiteral("ProdOrdTitle"), TextOf(order, QStringLiteral("Title")));
-    row.insert(QStringLiteral("ProdOrdQuantity"), IntOf(order, QStringLiteral("Quantity")));
-    row.insert(QStringLiteral("ProdOrdApprovalDate"), TextOf(order, QStringLiteral("ApprovalDate")));
-    row.insert(QStringLiteral("ProdOrdDeliveryDate"), TextOf(order, QStringLiteral("DeliveryDate")));
-    row.insert(QStringLiteral("ProdOrdItemId"), IntOf(item, QStringLiteral("Id")));
-    row.insert(QStringLiteral("ProdOrdItemCode"), IntOf(item, QStringLiteral("Code")));
-    row.insert(QStringLiteral("ProdOrdItemTitle"), TextOf(item, QStringLiteral("Title")));
-    row.insert(QStringLiteral("ProdOrdItemQuantity"), IntOf(item, QStringLiteral("Quantity")));
-    row.insert(QStringLiteral("ProdOrdItemOperationId"), IntOf(operation, QStringLiteral("Id")));
-    row.insert(QStringLiteral("ProdOrdItemOperationSequence"), IntOf(operation, QStringLiteral("Sequence")));
-    row.insert(QStringLiteral("ProdOrdItemOperationSetupTimeInSeconds"),
-               IntOf(operation, QStringLiteral("SetupTimeInSeconds")));
-    row.insert(QStringLiteral("ProdOrdItemOperationUnitaryTimeInSeconds"),
-               IntOf(operation, QStringLiteral("UnitaryTimeInSeconds")));
-    row.insert(QStringLiteral("ProdOrdItemOperationFinished"), operation.value(QStringLiteral("Finished")).toBool());
+    return members;
+}
+
+QJsonObject TimesheetRow(TTimesheetView& AView)
+{
+    QJsonObject row;
+    for (const auto& [name, member] : TimesheetMembers())
+        row.insert(name, member(AView));
     return row;
 }
 
-// The rows the query selects, in its order. Each row is filtered on a copy in which a running timesheet
-// finishes now.
-QList<QJsonObject> Select(const QList<QJsonObject>& ARows, const TTestQuery& AQuery, const QDateTime& ANow)
+QJsonObject TimesheetRow(const QJsonObject& ATimesheet, const TTimesheetSources& ASources)
 {
-    QList<QJsonObject> copies;
-    for (qsizetype i = 0; i < ARows.size(); ++i) {
-        QJsonObject copy = ARows.at(i);
-        copy.insert(RowIndex, static_cast<qint64>(i));
-        if (TextOf(copy, QStringLiteral("TimesheetFinishDateTime")).trimmed().isEmpty()
-            && copy.contains(QStringLiteral("TimesheetId")))
-            copy.insert(QStringLiteral("TimesheetFinishDateTime"), TTestServerDomain::IsoText(ANow));
-        copies.append(copy);
+    TTimesheetView view(ATimesheet, ASources);
+    return TimesheetRow(view);
+}
+
+// Which member of a table a criterion's field names (as TestRecordMember finds it in a row of those
+// members, whose names differ in more than case); -1 for none. Remembered per field for one request.
+class TMemberNames
+{
+public:
+    template <class TMembers>
+    explicit TMemberNames(const TMembers& AMembers)
+    {
+        for (const auto& member : AMembers)
+            FNames.append(member.first);
     }
+
+    qsizetype IndexOf(const QString& AField)
+    {
+        const auto known = FFound.constFind(AField);
+        if (known != FFound.constEnd())
+            return *known;
+        const QString field = AField.trimmed();
+        qsizetype index = FNames.indexOf(field);
+        if (index < 0)
+            for (qsizetype i = 0; i < FNames.size() && index < 0; ++i)
+                if (FNames.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                    index = i;
+        FFound.insert(AField, index);
+        return index;
+    }
+
+private:
+    QStringList FNames;
+    QHash<QString, qsizetype> FFound;
+};
+
+// The rows of AMatching (each in the form the criteria saw it, AFiltered) in the query's order, with its
+// offset and limit.
+QList<QJsonObject> Arrange(const QList<QJsonObject>& AMatching, QList<QJsonObject> AFiltered, const TTestQuery& AQuery)
+{
+    for (qsizetype i = 0; i < AFiltered.size(); ++i)
+        AFiltered[i].insert(RowIndex, static_cast<qint64>(i));
     QList<QJsonObject> result;
-    for (const QJsonObject& copy : AQuery.Apply(copies))
-        result.append(ARows.at(IntOf(copy, RowIndex)));
+    for (const QJsonObject& copy : AQuery.Arrange(std::move(AFiltered)))
+        result.append(AMatching.at(IntOf(copy, RowIndex)));
     return result;
 }
 
@@ -157,11 +280,36 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
     if (ASegments.isEmpty()) {
         if (ARequest.Method != QLatin1String("GET"))
             ThrowMethodNotAllowed(ARequest.Method, ARequest.Path);
+        // The criteria are tested on the members they name, a running timesheet finishing now; only the
+        // timesheets they keep become rows.
+        const TTestQuery query = QueryOf(ARequest.Query);
+        const QString now = TTestServerDomain::IsoText(ANow);
+        TMemberNames names(TimesheetMembers());
+        const qsizetype finishMember = names.IndexOf(QStringLiteral("TimesheetFinishDateTime"));
         QList<QJsonObject> rows;
-        for (const QJsonObject& timesheet : store.Records(ARequest.Tenant, Timesheets))
-            rows.append(TimesheetRow(timesheet, sources));
+        QList<QJsonObject> filtered;
+        for (const QJsonObject& timesheet : store.RecordSet(ARequest.Tenant, Timesheets)) {
+            TTimesheetView view(timesheet, sources);
+            const auto memberOf = [&](const QString& AField) -> QJsonValue {
+                const qsizetype index = names.IndexOf(AField);
+                if (index < 0)
+                    return QJsonValue(QJsonValue::Undefined);
+                const QJsonValue value = TimesheetMembers().at(index).second(view);
+                if (index == finishMember && value.toString().trimmed().isEmpty())
+                    return now;
+                return value;
+            };
+            if (!query.Condition.Matches(memberOf))
+                continue;
+            QJsonObject row = TimesheetRow(view);
+            QJsonObject seen = row;
+            if (TextOf(seen, QStringLiteral("TimesheetFinishDateTime")).trimmed().isEmpty())
+                seen.insert(QStringLiteral("TimesheetFinishDateTime"), now);
+            rows.append(row);
+            filtered.append(seen);
+        }
         QJsonArray answer;
-        for (const QJsonObject& row : Select(rows, QueryOf(ARequest.Query), ANow))
+        for (const QJsonObject& row : Arrange(rows, std::move(filtered), query))
             answer.append(row);
         return {200, Compact(answer)};
     }
@@ -234,8 +382,49 @@ double HourCost(qint64 ASeconds, double ACostPerHour)
     return std::trunc(static_cast<double>(ASeconds) / 3600.0 * ACostPerHour * 100.0) / 100.0;
 }
 
-QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, const QList<QJsonObject>& ATimesheets,
-                          const QHash<qint64, double>& ACosts, const QDateTime& ANow)
+// The members of a production row that come from the order and the item alone.
+using TProductionMember = QJsonValue (*)(const QJsonObject& AOrder, const QJsonObject& AItem);
+
+const QList<QPair<QString, TProductionMember>>& ProductionMembers()
+{
+    using O = const QJsonObject&;
+    static const QList<QPair<QString, TProductionMember>> members = {
+        {QStringLiteral("ProdOrdId"), [](O A, O) -> QJsonValue { return IntOf(A, QStringLiteral("Id")); }},
+        {QStringLiteral("ProdOrdSlug"), [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("Slug")); }},
+        {QStringLiteral("ProdOrdTilte"), [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("Title")); }},
+        // Criteria may name the title by its own spelling; the answer leaves it out.
+        {QStringLiteral("ProdOrdTitle"), [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("Title")); }},
+        {QStringLiteral("ProdOrdQuantity"), [](O A, O) -> QJsonValue { return IntOf(A, QStringLiteral("Quantity")); }},
+        {QStringLiteral("ProdOrdStatus"), [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("Status")); }},
+        {QStringLiteral("ProdOrdDeliveryDate"),
+         [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("DeliveryDate")); }},
+        {QStringLiteral("ProdOrdDraftDate"),
+         [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("DraftDate")); }},
+        {QStringLiteral("ProdOrdApprovalDate"),
+         [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("ApprovalDate")); }},
+        {QStringLiteral("ProdOrdCompletionDate"),
+         [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("CompletionDate")); }},
+        {QStringLiteral("ProdOrdCancelDate"),
+         [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("CancelDate")); }},
+        {QStringLiteral("PartnerId"), [](O A, O) -> QJsonValue { return IntOf(A, QStringLiteral("PartnerId")); }},
+        {QStringLiteral("PartnerName"), [](O A, O) -> QJsonValue { return TextOf(A, QStringLiteral("PartnerName")); }},
+        {QStringLiteral("ProdOrdItemId"), [](O, O A) -> QJsonValue { return IntOf(A, QStringLiteral("Id")); }},
+        {QStringLiteral("ProdOrdItemCode"), [](O, O A) -> QJsonValue { return IntOf(A, QStringLiteral("Code")); }},
+        {QStringLiteral("ProdOrdItemTitle"), [](O, O A) -> QJsonValue { return TextOf(A, QStringLiteral("Title")); }},
+        {QStringLiteral("ProdOrdItemQuantity"),
+         [](O, O A) -> QJsonValue { return IntOf(A, QStringLiteral("Quantity")); }},
+        {QStringLiteral("ProdOrdItemDrawingNumber"),
+         [](O, O A) -> QJsonValue { return TextOf(A, QStringLiteral("DrawingNumber")); }},
+        {QStringLiteral("ProdOrdItemFinishedDateTime"),
+         [](O, O A) -> QJsonValue { return TextOf(A, QStringLiteral("FinishedDateTime")); }},
+    };
+    return members;
+}
+
+// A production row: the members of the order and the item, then the item's figures summed over its
+// operations and their timesheets.
+QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, const TTestRecordSet& ATimesheets,
+                          const TTimesheetIndex& AIndex, const QHash<qint64, double>& ACosts, const QDateTime& ANow)
 {
     const qint64 orderQuantity = IntOf(AOrder, QStringLiteral("Quantity"));
     const qint64 itemQuantity = IntOf(AItem, QStringLiteral("Quantity"));
@@ -256,9 +445,8 @@ QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, c
         expectedUnitary += unitary;
         expectedCost += HourCost(setup + totalQuantity * unitary, costPerHour);
         qint64 operationSetup = 0, operationProduction = 0, operationRegistered = 0;
-        for (const QJsonObject& timesheet : ATimesheets) {
-            if (IntOf(timesheet, QStringLiteral("ProdOrdItemOperationId")) != operationId)
-                continue;
+        for (const qsizetype at : AIndex.OfOperation(operationId)) {
+            const QJsonObject& timesheet = ATimesheets.All().at(at);
             const qint64 seconds = SecondsOf(timesheet, ANow);
             const QString kind = TextOf(timesheet, QStringLiteral("Kind"));
             if (kind == QLatin1String("Setup"))
@@ -287,37 +475,21 @@ QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, c
     if (finished && currentStep.isEmpty())
         currentStep = QString::fromUtf8("Concluído");
     const qint64 realizedUnitary = totalQuantity > 0 ? production / totalQuantity : 0;
-    return QJsonObject{
-        {QStringLiteral("ProdOrdId"), IntOf(AOrder, QStringLiteral("Id"))},
-        {QStringLiteral("ProdOrdSlug"), TextOf(AOrder, QStringLiteral("Slug"))},
-        {QStringLiteral("ProdOrdTilte"), TextOf(AOrder, QStringLiteral("Title"))},
-        {QStringLiteral("ProdOrdQuantity"), orderQuantity},
-        {QStringLiteral("ProdOrdStatus"), TextOf(AOrder, QStringLiteral("Status"))},
-        {QStringLiteral("ProdOrdDeliveryDate"), TextOf(AOrder, QStringLiteral("DeliveryDate"))},
-        {QStringLiteral("ProdOrdDraftDate"), TextOf(AOrder, QStringLiteral("DraftDate"))},
-        {QStringLiteral("ProdOrdApprovalDate"), TextOf(AOrder, QStringLiteral("ApprovalDate"))},
-        {QStringLiteral("ProdOrdCompletionDate"), TextOf(AOrder, QStringLiteral("CompletionDate"))},
-        {QStringLiteral("ProdOrdCancelDate"), TextOf(AOrder, QStringLiteral("CancelDate"))},
-        {QStringLiteral("PartnerId"), IntOf(AOrder, QStringLiteral("PartnerId"))},
-        {QStringLiteral("PartnerName"), TextOf(AOrder, QStringLiteral("PartnerName"))},
-        {QStringLiteral("ProdOrdItemId"), IntOf(AItem, QStringLiteral("Id"))},
-        {QStringLiteral("ProdOrdItemCode"), IntOf(AItem, QStringLiteral("Code"))},
-        {QStringLiteral("ProdOrdItemTitle"), TextOf(AItem, QStringLiteral("Title"))},
-        {QStringLiteral("ProdOrdItemQuantity"), itemQuantity},
-        {QStringLiteral("ProdOrdItemDrawingNumber"), TextOf(AItem, QStringLiteral("DrawingNumber"))},
-        {QStringLiteral("ProdOrdItemIsFinished"), finished},
-        {QStringLiteral("ProdOrdItemFinishedDateTime"), TextOf(AItem, QStringLiteral("FinishedDateTime"))},
-        {QStringLiteral("ProdOrdItemFirstTimesheetDateTime"), firstTimesheet},
-        {QStringLiteral("ProdOrdItemCurrentStep"), currentStep},
-        {QStringLiteral("ExpectedUnitarySetupTimeInSeconds"), expectedSetup},
-        {QStringLiteral("ExpectedUnitaryTimeInSeconds"), expectedUnitary},
-        {QStringLiteral("RealizedUnitarySetupTimeInSeconds"), realizedSetup},
-        {QStringLiteral("RealizedUnitaryTimeInSeconds"), realizedUnitary},
-        {QStringLiteral("RealizedRegisteredTimeInSeconds"), registered},
-        {QStringLiteral("ExpectedCost"), expectedCost},
-        {QStringLiteral("RealizedProjectedCost"), projectedCost},
-        {QStringLiteral("RealizedRegisteredCost"), registeredCost},
-    };
+    QJsonObject row;
+    for (const auto& [name, member] : ProductionMembers())
+        row.insert(name, member(AOrder, AItem));
+    row.insert(QStringLiteral("ProdOrdItemIsFinished"), finished);
+    row.insert(QStringLiteral("ProdOrdItemFirstTimesheetDateTime"), firstTimesheet);
+    row.insert(QStringLiteral("ProdOrdItemCurrentStep"), currentStep);
+    row.insert(QStringLiteral("ExpectedUnitarySetupTimeInSeconds"), expectedSetup);
+    row.insert(QStringLiteral("ExpectedUnitaryTimeInSeconds"), expectedUnitary);
+    row.insert(QStringLiteral("RealizedUnitarySetupTimeInSeconds"), realizedSetup);
+    row.insert(QStringLiteral("RealizedUnitaryTimeInSeconds"), realizedUnitary);
+    row.insert(QStringLiteral("RealizedRegisteredTimeInSeconds"), registered);
+    row.insert(QStringLiteral("ExpectedCost"), expectedCost);
+    row.insert(QStringLiteral("RealizedProjectedCost"), projectedCost);
+    row.insert(QStringLiteral("RealizedRegisteredCost"), registeredCost);
+    return row;
 }
 
 TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateTime& ANow)
@@ -325,20 +497,36 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
     if (ARequest.Method != QLatin1String("GET"))
         ThrowMethodNotAllowed(ARequest.Method, ARequest.Path);
     TTestServerStore& store = ARequest.Store;
-    const QList<QJsonObject> timesheets = store.Records(ARequest.Tenant, Timesheets);
+    const TTestRecordSet timesheets = store.RecordSet(ARequest.Tenant, Timesheets);
+    const std::shared_ptr<const TTimesheetIndex> index = timesheets.Index<TTimesheetIndex>();
     const QList<QJsonObject> tables = store.Records(ARequest.Tenant, HourCostTables);
+    const TTestQuery query = QueryOf(ARequest.Query);
+    // The criteria are tested on the order's and the item's own members first; only a criterion on a
+    // figure needs the row, and only the items the criteria keep are summed.
+    TMemberNames names(ProductionMembers());
     QList<QJsonObject> rows;
-    for (const QJsonObject& order : store.Records(ARequest.Tenant, Orders)) {
-        const QHash<qint64, double> costs = CostsPerHour(tables, IntOf(order, QStringLiteral("HourCostTableId")));
-        for (const QJsonValue& item : order.value(QStringLiteral("Items")).toArray()) {
-            QJsonObject row = ProductionRow(order, item.toObject(), timesheets, costs, ANow);
-            // Criteria may name the title by its own spelling.
-            row.insert(QStringLiteral("ProdOrdTitle"), TextOf(order, QStringLiteral("Title")));
-            rows.append(row);
+    for (const QJsonObject& order : store.RecordSet(ARequest.Tenant, Orders)) {
+        std::optional<QHash<qint64, double>> costs;
+        for (const QJsonValue& value : order.value(QStringLiteral("Items")).toArray()) {
+            const QJsonObject item = value.toObject();
+            std::optional<QJsonObject> row;
+            const auto build = [&] {
+                if (!costs)
+                    costs = CostsPerHour(tables, IntOf(order, QStringLiteral("HourCostTableId")));
+                if (!row)
+                    row = ProductionRow(order, item, timesheets, *index, *costs, ANow);
+                return *row;
+            };
+            const auto memberOf = [&](const QString& AField) -> QJsonValue {
+                const qsizetype at = names.IndexOf(AField);
+                return at >= 0 ? ProductionMembers().at(at).second(order, item) : TestRecordMember(build(), AField);
+            };
+            if (query.Condition.Matches(memberOf))
+                rows.append(build());
         }
     }
     QJsonArray answer;
-    for (QJsonObject row : Select(rows, QueryOf(ARequest.Query), ANow)) {
+    for (QJsonObject row : Arrange(rows, rows, query)) {
         row.remove(QStringLiteral("ProdOrdTitle"));
         answer.append(row);
     }

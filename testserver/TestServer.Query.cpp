@@ -75,6 +75,14 @@ bool ParseIsoMsecs(const QString& AText, double& AResult)
     const QString text = AText.trimmed();
     if (text.isEmpty())
         return false;
+    QDate plainDate;
+    QTime plainTime;
+    if (TTestServerWire::ParsePlainIso(text, plainDate, plainTime)) {
+        constexpr qint64 DayMSecs = 86400000;
+        AResult = double((plainDate.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * DayMSecs
+                         + plainTime.msecsSinceStartOfDay());
+        return true;
+    }
     QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!value.isValid()) {
         const QDate date = QDate::fromString(text, Qt::ISODate);
@@ -249,9 +257,9 @@ int ReadCount(const QJsonObject& AObject, const QString& AKey)
     return int(value);
 }
 
-bool CriterionMatches(const TTestCriterion& ACriterion, const QJsonObject& ARecord)
+bool CriterionMatches(const TTestCriterion& ACriterion, const TTestMemberOf& AMemberOf)
 {
-    const QJsonValue value = TestRecordMember(ARecord, ACriterion.Field);
+    const QJsonValue value = AMemberOf(ACriterion.Field);
     const bool isNull = value.isUndefined() || value.isNull() || (value.isString() && value.toString().isEmpty());
     switch (ACriterion.Relation) {
     case TTestRelation::IsNull:
@@ -357,26 +365,36 @@ int CompareForSort(const QJsonValue& A, const QJsonValue& B)
     }
 }
 
+// The record without the members that the options leave out; a copy of the record with those taken out
+// (the members that stay are shared, not copied one by one).
 QJsonObject Strip(const QJsonObject& ARecord, bool ABlobs, bool ADetails)
 {
-    QJsonObject result;
+    QStringList removed;
+    QList<QPair<QString, QJsonValue>> changed;
     for (auto it = ARecord.constBegin(); it != ARecord.constEnd(); ++it) {
-        if (!ABlobs && TTestQuery::IsBlobMember(it.key()))
+        if (!ABlobs && TTestQuery::IsBlobMember(it.key())) {
+            removed.append(it.key());
             continue;
+        }
         if (TTestQuery::IsDetailMember(it.value())) {
-            if (!ADetails)
+            if (!ADetails) {
+                removed.append(it.key());
                 continue;
+            }
             QJsonArray items;
             for (const QJsonValue& item : it.value().toArray())
                 items.append(Strip(item.toObject(), ABlobs, true));
-            result.insert(it.key(), items);
+            changed.append({it.key(), items});
             continue;
         }
         if (it.value().isObject() && !ABlobs)
-            result.insert(it.key(), Strip(it.value().toObject(), ABlobs, ADetails));
-        else
-            result.insert(it.key(), it.value());
+            changed.append({it.key(), Strip(it.value().toObject(), ABlobs, ADetails)});
     }
+    QJsonObject result = ARecord;
+    for (const QString& key : removed)
+        result.remove(key);
+    for (const auto& [key, value] : changed)
+        result.insert(key, value);
     return result;
 }
 
@@ -403,9 +421,14 @@ bool TTestCondition::IsEmpty() const
 
 bool TTestCondition::Matches(const QJsonObject& ARecord) const
 {
+    return Matches([&ARecord](const QString& AField) { return TestRecordMember(ARecord, AField); });
+}
+
+bool TTestCondition::Matches(const TTestMemberOf& AMemberOf) const
+{
     bool any = false;
     for (const TTestCriterion& item : Items) {
-        const bool match = CriterionMatches(item, ARecord);
+        const bool match = CriterionMatches(item, AMemberOf);
         if (IsOr && match)
             return true;
         if (!IsOr && !match)
@@ -415,7 +438,7 @@ bool TTestCondition::Matches(const QJsonObject& ARecord) const
     for (const TTestCondition& child : Conditions) {
         if (child.IsEmpty())
             continue;
-        const bool match = child.Matches(ARecord);
+        const bool match = child.Matches(AMemberOf);
         if (IsOr && match)
             return true;
         if (!IsOr && !match)
@@ -469,10 +492,18 @@ TTestQuery TTestQuery::FromParams(const QByteArray& ACondition, const QByteArray
 
 QList<QJsonObject> TTestQuery::Apply(const QList<QJsonObject>& ARecords) const
 {
+    if (Condition.IsEmpty())
+        return Arrange(ARecords);
     QList<QJsonObject> result;
     for (const QJsonObject& record : ARecords)
         if (Condition.Matches(record))
             result.append(record);
+    return Arrange(std::move(result));
+}
+
+QList<QJsonObject> TTestQuery::Arrange(QList<QJsonObject> AMatching) const
+{
+    QList<QJsonObject> result = std::move(AMatching);
     if (!Sort.empty()) {
         std::stable_sort(result.begin(), result.end(), [this](const QJsonObject& A, const QJsonObject& B) {
             for (const TTestSortItem& item : Sort) {

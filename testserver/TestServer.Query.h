@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The query that a list request carries in its parameters "condition", "pagination", "sort" and
@@ -35,6 +36,11 @@ struct TTestCriterion
     double Number = 0; // ftInteger, ftFloat, ftBoolean (0 or 1), ftDateTime (milliseconds since 1970)
 };
 
+// A member of a record by the field name that a criterion gives, found as TestRecordMember finds it;
+// undefined when there is none. Lets a route test the criteria against what a row will hold before it
+// builds the row.
+using TTestMemberOf = std::function<QJsonValue(const QString& AField)>;
+
 struct TTestCondition
 {
     bool IsOr = false;
@@ -45,6 +51,7 @@ struct TTestCondition
     // parent's AND or OR.
     bool IsEmpty() const;
     bool Matches(const QJsonObject& ARecord) const;
+    bool Matches(const TTestMemberOf& AMemberOf) const;
 };
 
 struct TTestSortItem
@@ -75,6 +82,8 @@ public:
     // Filter, sort (stable; records without a sort come in Id order as stored), then offset and limit;
     // finally blob members and nested lists are left out when the options say so.
     QList<QJsonObject> Apply(const QList<QJsonObject>& ARecords) const;
+    // The steps of Apply after the filter, for records that a route filtered itself (in their stored order).
+    QList<QJsonObject> Arrange(QList<QJsonObject> AMatching) const;
 
     // Members that hold pictures and files (Base64 text); left out when blobs are not asked for.
     static bool IsBlobMember(const QString& AKey);

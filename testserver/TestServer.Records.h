@@ -1,8 +1,10 @@
 #pragma once
 
+#include "TestServer.Store.h"
 #include "TestServer.Wire.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -33,6 +35,8 @@ QString TextOf(const QJsonObject& AObject, const QString& AKey);
 
 // The first record whose "Id" is AId.
 std::optional<QJsonObject> ById(const QList<QJsonObject>& ARecords, qint64 AId);
+// The stored record whose "Id" is AId (looked up, not searched).
+std::optional<QJsonObject> ById(const TTestRecordSet& ARecords, qint64 AId);
 
 // The last value of a query item of that name; empty when absent.
 QByteArray QueryValue(const TTestHeaders& AQuery, const QByteArray& AName);
@@ -57,5 +61,43 @@ std::optional<TOperationRef> FindOperation(const QList<QJsonObject>& AOrders,
                                            const std::function<bool(const QJsonObject&)>& AMatch);
 // The operation with that id.
 std::optional<TOperationRef> FindOperation(const QList<QJsonObject>& AOrders, qint64 AOperationId);
+
+// The operations of a set of stored orders by Id and by Slug, each the first that FindOperation would find
+// (TTestRecordSet::Index).
+class TOperationIndex
+{
+public:
+    explicit TOperationIndex(const TTestRecordSet& AOrders);
+    std::optional<TOperationRef> Find(qint64 AOperationId) const;
+    std::optional<TOperationRef> FindSlug(const QString& ASlug) const;
+
+private:
+    QHash<qint64, TOperationRef> FById;
+    QHash<QString, TOperationRef> FBySlug;
+};
+
+// The timesheets of a set of stored timesheets by the operation and the job resource they were recorded
+// on, and the running ones, as positions in the set, in Id order (TTestRecordSet::Index).
+class TTimesheetIndex
+{
+public:
+    explicit TTimesheetIndex(const TTestRecordSet& ATimesheets);
+    const QList<qsizetype>& OfOperation(qint64 AOperationId) const;
+    const QList<qsizetype>& OfJobResource(qint64 AJobResourceId) const;
+    const QList<qsizetype>& Open() const { return FOpen; }
+    // The first running timesheet of a job resource or of an employee; -1 when there is none.
+    qsizetype FirstOpenOfJobResource(qint64 AJobResourceId) const
+    {
+        return FFirstOpenByJobResource.value(AJobResourceId, -1);
+    }
+    qsizetype FirstOpenOfEmployee(qint64 AEmployeeId) const { return FFirstOpenByEmployee.value(AEmployeeId, -1); }
+
+private:
+    QHash<qint64, QList<qsizetype>> FByOperation;
+    QHash<qint64, QList<qsizetype>> FByJobResource;
+    QHash<qint64, qsizetype> FFirstOpenByJobResource;
+    QHash<qint64, qsizetype> FFirstOpenByEmployee;
+    QList<qsizetype> FOpen;
+};
 
 } // namespace TTestRecords

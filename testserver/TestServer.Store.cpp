@@ -7,7 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -41,7 +43,85 @@ QJsonObject ParseObject(const QByteArray& AText) { return QJsonDocument::fromJso
 
 QByteArray CompactText(const QJsonObject& AObject) { return QJsonDocument(AObject).toJson(QJsonDocument::Compact); }
 
+qint64 RecordId(const QJsonObject& ARecord) { return ARecord.value(QStringLiteral("Id")).toInteger(); }
+
+QString RecordSlug(const QJsonObject& ARecord) { return ARecord.value(QStringLiteral("Slug")).toString(); }
+
+// Set while a TTestServerStore::TReadOnly lives on the thread.
+thread_local bool GReadOnly = false;
+
 } // namespace
+
+// ---- The records in memory -------------------------------------------------------------------------------
+
+const QJsonObject* TTestRecordSet::Find(qint64 AId) const
+{
+    const auto found = FById.constFind(AId);
+    return found == FById.constEnd() ? nullptr : &FRecords.at(*found);
+}
+
+const QJsonObject* TTestRecordSet::FindSlug(const QString& ASlug) const
+{
+    const auto found = FBySlug.constFind(ASlug);
+    return found == FBySlug.constEnd() ? nullptr : &FRecords.at(*found);
+}
+
+void TTestRecordSet::Reindex()
+{
+    FById.clear();
+    FBySlug.clear();
+    FById.reserve(FRecords.size());
+    FBySlug.reserve(FRecords.size());
+    for (qsizetype i = 0; i < FRecords.size(); ++i) {
+        FById.insert(RecordId(FRecords.at(i)), i);
+        FBySlug.insert(RecordSlug(FRecords.at(i)), i);
+    }
+}
+
+// As the table's INSERT OR REPLACE: the record takes the place of the one with its Id and of any other
+// with its Slug.
+void TTestRecordSet::Put(const QJsonObject& ARecord)
+{
+    FIndexes = std::make_shared<TIndexes>();
+    const qint64 id = RecordId(ARecord);
+    const QString slug = RecordSlug(ARecord);
+    const auto sameSlug = FBySlug.constFind(slug);
+    const auto sameId = FById.constFind(id);
+    if (sameSlug != FBySlug.constEnd() && (sameId == FById.constEnd() || *sameSlug != *sameId)) {
+        FRecords.removeAt(*sameSlug);
+        Reindex();
+        Put(ARecord);
+        return;
+    }
+    if (sameId != FById.constEnd()) {
+        const qsizetype at = *sameId;
+        FBySlug.remove(RecordSlug(FRecords.at(at)));
+        FRecords[at] = ARecord;
+        FBySlug.insert(slug, at);
+        return;
+    }
+    if (FRecords.isEmpty() || RecordId(FRecords.last()) < id) {
+        FRecords.append(ARecord);
+        FById.insert(id, FRecords.size() - 1);
+        FBySlug.insert(slug, FRecords.size() - 1);
+        return;
+    }
+    const auto at = std::lower_bound(FRecords.cbegin(), FRecords.cend(), id,
+                                     [](const QJsonObject& ARecord, qint64 AId) { return RecordId(ARecord) < AId; });
+    FRecords.insert(at - FRecords.cbegin(), ARecord);
+    Reindex();
+}
+
+bool TTestRecordSet::Remove(const QString& ASlug)
+{
+    const auto found = FBySlug.constFind(ASlug);
+    if (found == FBySlug.constEnd())
+        return false;
+    FIndexes = std::make_shared<TIndexes>();
+    FRecords.removeAt(*found);
+    Reindex();
+    return true;
+}
 
 // One prepared statement with bound values; finalised on destruction.
 class TTestServerStore::TStatement
@@ -134,6 +214,13 @@ TTestServerStore::TTestServerStore(const QString& AFileName)
              " tenant TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, value INTEGER NOT NULL,"
              " PRIMARY KEY (tenant, name))");
         Exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value BLOB NOT NULL)");
+        TStatement statement(FDb, "SELECT tenant, class, body FROM records ORDER BY tenant, class, id");
+        while (statement.Step()) {
+            TTestRecordSet& set = FSets[SetKey(statement.Text(0), statement.Text(1))];
+            set.FRecords.append(ParseObject(statement.Text(2).toUtf8()));
+        }
+        for (TTestRecordSet& set : FSets)
+            set.Reindex();
     } catch (...) {
         sqlite3_close(FDb);
         FDb = nullptr;
@@ -142,6 +229,64 @@ TTestServerStore::TTestServerStore(const QString& AFileName)
 }
 
 TTestServerStore::~TTestServerStore() { sqlite3_close(FDb); }
+
+TTestServerStore::TReadOnly::TReadOnly() : FWas(GReadOnly) { GReadOnly = true; }
+
+TTestServerStore::TReadOnly::~TReadOnly() { GReadOnly = FWas; }
+
+void TTestServerStore::CheckWritable()
+{
+    if (GReadOnly)
+        throw ETestStoreWriteNeeded();
+}
+
+// The tenant column compares without case (ASCII, as SQLite's NOCASE); the class as it is.
+QString TTestServerStore::SetKey(const QString& ATenant, const QString& AClass)
+{
+    return ATenant.toLower() + QLatin1Char('\n') + AClass;
+}
+
+void TTestServerStore::Begin()
+{
+    CheckWritable();
+    std::lock_guard lock(FLock);
+    Exec("BEGIN");
+    FInTransaction = true;
+    FTouched.clear();
+}
+
+void TTestServerStore::Commit()
+{
+    std::lock_guard lock(FLock);
+    FInTransaction = false;
+    FTouched.clear();
+    Exec("COMMIT");
+}
+
+// The file takes back the transaction's writes; the records they changed in memory are read again from it.
+void TTestServerStore::Rollback()
+{
+    std::lock_guard lock(FLock);
+    FInTransaction = false;
+    Exec("ROLLBACK");
+    const QHash<QString, QPair<QString, QString>> touched = std::exchange(FTouched, {});
+    for (const auto& [tenant, cls] : touched)
+        LoadRecords(tenant, cls);
+}
+
+void TTestServerStore::LoadRecords(const QString& ATenant, const QString& AClass)
+{
+    TStatement statement(FDb, "SELECT body FROM records WHERE tenant = ? AND class = ? ORDER BY id");
+    statement.Bind(ATenant).Bind(AClass);
+    TTestRecordSet set;
+    while (statement.Step())
+        set.FRecords.append(ParseObject(statement.Text(0).toUtf8()));
+    set.Reindex();
+    if (set.isEmpty())
+        FSets.remove(SetKey(ATenant, AClass));
+    else
+        FSets.insert(SetKey(ATenant, AClass), set);
+}
 
 void TTestServerStore::Exec(const char* ASql)
 {
@@ -155,6 +300,7 @@ void TTestServerStore::Exec(const char* ASql)
 
 bool TTestServerStore::IsEmpty()
 {
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "SELECT (SELECT COUNT(*) FROM users) + (SELECT COUNT(*) FROM records)");
     statement.Step();
     return statement.Int(0) == 0;
@@ -163,13 +309,16 @@ bool TTestServerStore::IsEmpty()
 qint64 TTestServerStore::AddUser(const QString& ATenant, const QString& AUsername, const QString& AEmail,
                                  const QString& APassword, const QJsonObject& AProfile)
 {
+    CheckWritable();
     if (FindUser(ATenant, AUsername) || (!AEmail.isEmpty() && FindUser(ATenant, AEmail)))
         throw std::runtime_error("store: the login " + AUsername.toStdString() + " is taken in tenant "
                                  + ATenant.toStdString());
     const QByteArray salt = NewSalt();
+    const QByteArray digest = PasswordDigest(APassword, salt);
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "INSERT INTO users (tenant, username, email, salt, digest, profile)"
                               " VALUES (?, ?, ?, ?, ?, ?)");
-    statement.Bind(ATenant).Bind(AUsername).Bind(AEmail).Bind(salt).Bind(PasswordDigest(APassword, salt));
+    statement.Bind(ATenant).Bind(AUsername).Bind(AEmail).Bind(salt).Bind(digest);
     statement.Bind(QString::fromUtf8(CompactText(AProfile)));
     statement.Step();
     return sqlite3_last_insert_rowid(FDb);
@@ -190,6 +339,7 @@ std::optional<TTestStoredUser> TTestServerStore::FindUser(const QString& ATenant
 {
     if (ALogin.trimmed().isEmpty())
         return std::nullopt;
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "SELECT id, tenant, username, email, profile FROM users"
                               " WHERE tenant = ? AND (username = ? OR (email <> '' AND email = ?)) ORDER BY id");
     statement.Bind(ATenant).Bind(ALogin.trimmed()).Bind(ALogin.trimmed());
@@ -200,6 +350,7 @@ std::optional<TTestStoredUser> TTestServerStore::FindUser(const QString& ATenant
 
 std::optional<TTestStoredUser> TTestServerStore::UserById(qint64 AId)
 {
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "SELECT id, tenant, username, email, profile FROM users WHERE id = ?");
     statement.Bind(AId);
     if (!statement.Step())
@@ -209,73 +360,109 @@ std::optional<TTestStoredUser> TTestServerStore::UserById(qint64 AId)
 
 bool TTestServerStore::CheckPassword(qint64 AUserId, const QString& APassword)
 {
-    TStatement statement(FDb, "SELECT salt, digest FROM users WHERE id = ?");
-    statement.Bind(AUserId);
-    if (!statement.Step())
-        return false;
-    return SameBytes(PasswordDigest(APassword, statement.Blob(0)), statement.Blob(1));
+    QByteArray salt;
+    QByteArray digest;
+    {
+        std::lock_guard lock(FLock);
+        TStatement statement(FDb, "SELECT salt, digest FROM users WHERE id = ?");
+        statement.Bind(AUserId);
+        if (!statement.Step())
+            return false;
+        salt = statement.Blob(0);
+        digest = statement.Blob(1);
+    }
+    // The digest takes its time (on purpose); other calls need not wait for it.
+    return SameBytes(PasswordDigest(APassword, salt), digest);
 }
 
 void TTestServerStore::SetPassword(qint64 AUserId, const QString& APassword)
 {
+    CheckWritable();
     const QByteArray salt = NewSalt();
+    const QByteArray digest = PasswordDigest(APassword, salt);
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
-    statement.Bind(salt).Bind(PasswordDigest(APassword, salt)).Bind(AUserId);
+    statement.Bind(salt).Bind(digest).Bind(AUserId);
     statement.Step();
 }
 
 void TTestServerStore::SetProfile(qint64 AUserId, const QJsonObject& AProfile)
 {
+    CheckWritable();
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "UPDATE users SET profile = ? WHERE id = ?");
     statement.Bind(QString::fromUtf8(CompactText(AProfile))).Bind(AUserId);
     statement.Step();
 }
 
+TTestRecordSet TTestServerStore::RecordSet(const QString& ATenant, const QString& AClass)
+{
+    std::lock_guard lock(FLock);
+    return FSets.value(SetKey(ATenant, AClass));
+}
+
 QList<QJsonObject> TTestServerStore::Records(const QString& ATenant, const QString& AClass)
 {
-    TStatement statement(FDb, "SELECT body FROM records WHERE tenant = ? AND class = ? ORDER BY id");
-    statement.Bind(ATenant).Bind(AClass);
-    QList<QJsonObject> result;
-    while (statement.Step())
-        result.append(ParseObject(statement.Text(0).toUtf8()));
-    return result;
+    return RecordSet(ATenant, AClass).All();
 }
 
 std::optional<QJsonObject> TTestServerStore::RecordBySlug(const QString& ATenant, const QString& AClass,
                                                           const QString& ASlug)
 {
-    TStatement statement(FDb, "SELECT body FROM records WHERE tenant = ? AND class = ? AND slug = ?");
-    statement.Bind(ATenant).Bind(AClass).Bind(ASlug);
-    if (!statement.Step())
+    std::lock_guard lock(FLock);
+    const auto set = FSets.constFind(SetKey(ATenant, AClass));
+    if (set == FSets.constEnd())
         return std::nullopt;
-    return ParseObject(statement.Text(0).toUtf8());
+    const QJsonObject* record = set->FindSlug(ASlug);
+    return record ? std::optional<QJsonObject>(*record) : std::nullopt;
 }
 
 bool TTestServerStore::HasRecordId(const QString& ATenant, const QString& AClass, qint64 AId)
 {
-    TStatement statement(FDb, "SELECT 1 FROM records WHERE tenant = ? AND class = ? AND id = ?");
-    statement.Bind(ATenant).Bind(AClass).Bind(AId);
-    return statement.Step();
+    std::lock_guard lock(FLock);
+    const auto set = FSets.constFind(SetKey(ATenant, AClass));
+    return set != FSets.constEnd() && set->Find(AId);
 }
 
 void TTestServerStore::PutRecord(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord)
 {
+    CheckWritable();
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "INSERT OR REPLACE INTO records (tenant, class, id, slug, body) VALUES (?, ?, ?, ?, ?)");
-    statement.Bind(ATenant).Bind(AClass).Bind(qint64(ARecord.value(QStringLiteral("Id")).toInteger()));
-    statement.Bind(ARecord.value(QStringLiteral("Slug")).toString()).Bind(QString::fromUtf8(CompactText(ARecord)));
+    statement.Bind(ATenant).Bind(AClass).Bind(RecordId(ARecord));
+    statement.Bind(RecordSlug(ARecord)).Bind(QString::fromUtf8(CompactText(ARecord)));
     statement.Step();
+    const QString key = SetKey(ATenant, AClass);
+    if (FInTransaction)
+        FTouched.insert(key, {ATenant, AClass});
+    FSets[key].Put(ARecord);
 }
 
 bool TTestServerStore::DeleteRecord(const QString& ATenant, const QString& AClass, const QString& ASlug)
 {
+    CheckWritable();
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "DELETE FROM records WHERE tenant = ? AND class = ? AND slug = ?");
     statement.Bind(ATenant).Bind(AClass).Bind(ASlug);
     statement.Step();
-    return sqlite3_changes(FDb) > 0;
+    if (sqlite3_changes(FDb) == 0)
+        return false;
+    const QString key = SetKey(ATenant, AClass);
+    if (FInTransaction)
+        FTouched.insert(key, {ATenant, AClass});
+    const auto set = FSets.find(key);
+    if (set != FSets.end()) {
+        set->Remove(ASlug);
+        if (set->isEmpty())
+            FSets.erase(set);
+    }
+    return true;
 }
 
 qint64 TTestServerStore::NextId(const QString& ATenant, const QString& ASequence)
 {
+    CheckWritable();
+    std::lock_guard lock(FLock);
     TStatement update(FDb, "INSERT INTO sequences (tenant, name, value) VALUES (?, ?, 1)"
                            " ON CONFLICT (tenant, name) DO UPDATE SET value = value + 1");
     update.Bind(ATenant).Bind(ASequence);
@@ -288,6 +475,8 @@ qint64 TTestServerStore::NextId(const QString& ATenant, const QString& ASequence
 
 void TTestServerStore::BumpSequence(const QString& ATenant, const QString& ASequence, qint64 AValue)
 {
+    CheckWritable();
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "INSERT INTO sequences (tenant, name, value) VALUES (?, ?, ?)"
                               " ON CONFLICT (tenant, name) DO UPDATE SET value = MAX(value, excluded.value)");
     statement.Bind(ATenant).Bind(ASequence).Bind(AValue);
@@ -296,6 +485,7 @@ void TTestServerStore::BumpSequence(const QString& ATenant, const QString& ASequ
 
 QByteArray TTestServerStore::Setting(const QString& AKey)
 {
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "SELECT value FROM settings WHERE key = ?");
     statement.Bind(AKey);
     return statement.Step() ? statement.Blob(0) : QByteArray();
@@ -303,6 +493,8 @@ QByteArray TTestServerStore::Setting(const QString& AKey)
 
 void TTestServerStore::SetSetting(const QString& AKey, const QByteArray& AValue)
 {
+    CheckWritable();
+    std::lock_guard lock(FLock);
     TStatement statement(FDb, "INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
     statement.Bind(AKey).Bind(AValue);
     statement.Step();

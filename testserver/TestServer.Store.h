@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <typeindex>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,9 +28,67 @@ struct TTestStoredUser
     QJsonObject Profile;
 };
 
+// The stored records of one class of one tenant as a reader sees them: in Id order, with look-ups by Id and
+// Slug and the indexes that route modules derive from them. A copy costs next to nothing and keeps what it
+// held when the store changes afterwards, so a reader may go on with it on any thread.
+class TTestRecordSet
+{
+public:
+    const QList<QJsonObject>& All() const { return FRecords; }
+    QList<QJsonObject>::const_iterator begin() const { return FRecords.cbegin(); }
+    QList<QJsonObject>::const_iterator end() const { return FRecords.cend(); }
+    qsizetype size() const { return FRecords.size(); }
+    bool isEmpty() const { return FRecords.isEmpty(); }
+    const QJsonObject& first() const { return FRecords.first(); }
+    const QJsonObject& last() const { return FRecords.last(); }
+
+    // The record with that Id or Slug; null when there is none. Valid while this copy lives.
+    const QJsonObject* Find(qint64 AId) const;
+    const QJsonObject* FindSlug(const QString& ASlug) const;
+
+    // A look-up of type T derived from these records (built by T's constructor from the set, once for every
+    // copy of the same records, on the first call from any thread). T's constructor must not ask this set for
+    // another index.
+    template <class T>
+    std::shared_ptr<const T> Index() const
+    {
+        std::lock_guard lock(FIndexes->Lock);
+        std::shared_ptr<const void>& slot = FIndexes->Built[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<const T>(*this);
+        return std::static_pointer_cast<const T>(slot);
+    }
+
+private:
+    friend class TTestServerStore;
+    struct TIndexes
+    {
+        std::mutex Lock;
+        std::map<std::type_index, std::shared_ptr<const void>> Built;
+    };
+    // The store's changes; each leaves the derived indexes to be built again.
+    void Put(const QJsonObject& ARecord);
+    bool Remove(const QString& ASlug);
+    void Reindex();
+
+    QList<QJsonObject> FRecords;
+    QHash<qint64, qsizetype> FById;
+    QHash<QString, qsizetype> FBySlug;
+    std::shared_ptr<TIndexes> FIndexes = std::make_shared<TIndexes>();
+};
+
+// A store write attempted inside TTestServerStore::TReadOnly: the request must run again as a writer.
+class ETestStoreWriteNeeded : public std::logic_error
+{
+public:
+    ETestStoreWriteNeeded() : std::logic_error("store: a write inside a read-only request") {}
+};
+
 // The SQLite store of the test server: users (passwords kept as salted PBKDF2 digests), records as JSON per
 // tenant and class, id sequences and server-wide settings. Every statement binds its values; no text of a
-// request is ever part of SQL. Not thread-safe: the server serialises access.
+// request is ever part of SQL. The records are also held in memory, read from the file once when the store
+// opens and kept in step with every write, so that reading them parses nothing. Each call is safe from any
+// thread; the server keeps writers apart from readers so that a request sees one state of the store.
 class TTestServerStore
 {
 public:
@@ -49,6 +114,7 @@ public:
 
     // Records of one class (lower-case class name), in Id order.
     QList<QJsonObject> Records(const QString& ATenant, const QString& AClass);
+    TTestRecordSet RecordSet(const QString& ATenant, const QString& AClass);
     std::optional<QJsonObject> RecordBySlug(const QString& ATenant, const QString& AClass, const QString& ASlug);
     bool HasRecordId(const QString& ATenant, const QString& AClass, qint64 AId);
     // Stores a record whose Id and Slug are set (replacing one with the same Id).
@@ -63,24 +129,49 @@ public:
     QByteArray Setting(const QString& AKey);
     void SetSetting(const QString& AKey, const QByteArray& AValue);
 
-    // Runs AWork inside one transaction (committed unless AWork throws).
+    // Runs AWork inside one transaction (committed unless AWork throws; a rollback also takes back what the
+    // records in memory were told).
     template <typename F>
     void InTransaction(F AWork)
     {
-        Exec("BEGIN");
+        Begin();
         try {
             AWork();
         } catch (...) {
-            Exec("ROLLBACK");
+            Rollback();
             throw;
         }
-        Exec("COMMIT");
+        Commit();
     }
+
+    // While one lives on a thread, every write of that thread throws ETestStoreWriteNeeded instead of
+    // writing: the server runs its reading requests so and runs one again as a writer when it throws.
+    class TReadOnly
+    {
+    public:
+        TReadOnly();
+        ~TReadOnly();
+        TReadOnly(const TReadOnly&) = delete;
+        TReadOnly& operator=(const TReadOnly&) = delete;
+
+    private:
+        bool FWas;
+    };
 
 private:
     class TStatement;
     void Exec(const char* ASql);
     TTestStoredUser ReadUser(TStatement& AStatement);
+    static void CheckWritable();
+    void Begin();
+    void Commit();
+    void Rollback();
+    void LoadRecords(const QString& ATenant, const QString& AClass);
+    static QString SetKey(const QString& ATenant, const QString& AClass);
 
+    mutable std::mutex FLock; // the connection, the records in memory and the transaction
     sqlite3* FDb = nullptr;
+    QHash<QString, TTestRecordSet> FSets;             // SetKey -> the records of one class of one tenant
+    QHash<QString, QPair<QString, QString>> FTouched; // SetKey -> (tenant, class) changed in the transaction
+    bool FInTransaction = false;
 };

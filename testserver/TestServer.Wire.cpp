@@ -190,6 +190,35 @@ QByteArray TTestServerWire::RestMessage(int AStatus, const QString& AErrorClass,
     return Compact(body);
 }
 
+bool TTestServerWire::ParsePlainIso(QStringView AText, QDate& ADate, QTime& ATime)
+{
+    qsizetype length = AText.size();
+    if (length > 0 && AText.at(length - 1) == QLatin1Char('Z'))
+        --length;
+    if (length != 19 && length != 23)
+        return false;
+    // Digits where the form has them, its separators elsewhere.
+    static const char form[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = AText.at(i).unicode();
+        if (form[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(form[i]))
+            return false;
+    }
+    const auto number = [&AText](qsizetype AFrom, qsizetype ACount) {
+        int value = 0;
+        for (qsizetype i = AFrom; i < AFrom + ACount; ++i)
+            value = value * 10 + (AText.at(i).unicode() - u'0');
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), length == 23 ? number(20, 3) : 0);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    ADate = date;
+    ATime = time;
+    return true;
+}
+
 QString TTestServerWire::NowIsoText()
 {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"));

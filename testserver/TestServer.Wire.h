@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringView>
+#include <QTime>
 
 #include <stdexcept>
 
@@ -72,6 +75,10 @@ public:
 
     // Current UTC time as "yyyy-MM-ddThh:mm:ss.zzzZ".
     static QString NowIsoText();
+    // The date and time of exactly "yyyy-MM-ddThh:mm:ss", optionally with ".zzz" and then "Z" (the form
+    // every stored date-time has), read without the general parser; false for any other text or a date or
+    // time that does not exist.
+    static bool ParsePlainIso(QStringView AText, QDate& ADate, QTime& ATime);
     // 32 lower-case hexadecimal digits from the system's random source.
     static QString NewSlug();
     // Compact JSON of an object or array.

@@ -372,7 +372,7 @@ bool TBaseDataForm::CanCloseForm()
         return false;
     // What the focused editor holds counts as a change before the window decides.
     TDialogs::Protect([this] { CommitFocusedEditor(); });
-    if (!FMaster->Active() || (!IsEditing() && FMaster->ChangeCount() == 0))
+    if (!HasChanges())
         return true;
     const bool discard = TDialogs::NewQuestion()
                              ->SetContent(QString::fromUtf8("O registro possui alterações que não foram gravadas. "

@@ -419,15 +419,17 @@ TActionList* TDataSetGrid::WindowActionList(const QWidget* AWidget)
     return nullptr;
 }
 
-void TDataSetGrid::RunAction(const std::function<void()>& AProc) const
+void TDataSetGrid::RunAction(const std::function<void()>& AProc) const { RunWindowAction(this, AProc); }
+
+void TDataSetGrid::RunWindowAction(const QWidget* AControl, const std::function<void()>& AProc)
 {
     // Through the action list of the frame or window it stands in, so that a busy one runs none of them;
     // a busy window suspends the grids of its frames as well.
-    for (const QWidget* widget = this; widget; widget = widget->parentWidget())
+    for (const QWidget* widget = AControl; widget; widget = widget->parentWidget())
         if (auto* list = widget->findChild<TActionList*>(QString(), Qt::FindDirectChildrenOnly);
             list && list->IsSuspended())
             return;
-    if (TActionList* list = WindowActionList(this)) {
+    if (TActionList* list = WindowActionList(AControl)) {
         list->Run(AProc);
         return;
     }
@@ -955,8 +957,15 @@ TDataSetViewNavigator::TDataSetViewNavigator(QAbstractItemView* AView, TDataSet*
     setObjectName(QStringLiteral("Navigator"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    using O = TDataSetGridOptions;
+    AddButton(O::nbFirst, QStringLiteral("Primeiro"), QStringLiteral("acFirst"), QStyle::SP_MediaSkipBackward);
+    AddButton(O::nbPrior, QStringLiteral("Anterior"), QStringLiteral("acPrior"), QStyle::SP_ArrowUp);
+    AddButton(O::nbNext, QString::fromUtf8("Próximo"), QStringLiteral("acNext"), QStyle::SP_ArrowDown);
+    AddButton(O::nbLast, QString::fromUtf8("Último"), QStringLiteral("acLast"), QStyle::SP_MediaSkipForward);
     FInfo = new QLabel(this);
     FInfo->setObjectName(QStringLiteral("NavigatorInfo"));
+    FInfo->setContentsMargins(6, 0, 0, 0);
     layout->addWidget(FInfo);
     layout->addStretch();
     if (QAbstractItemModel* model = AView->model()) {
@@ -971,14 +980,82 @@ TDataSetViewNavigator::TDataSetViewNavigator(QAbstractItemView* AView, TDataSet*
     if (ADataSet) {
         connect(ADataSet, &TDataSet::CurrentChanged, this, &TDataSetViewNavigator::UpdateNavigator);
         connect(ADataSet, &TDataSet::DataSetChanged, this, &TDataSetViewNavigator::UpdateNavigator);
+        connect(ADataSet, &TDataSet::StateChanged, this, &TDataSetViewNavigator::UpdateNavigator);
     }
     UpdateNavigator();
+}
+
+void TDataSetViewNavigator::AddButton(TDataSetGridOptions::TButton AButton, const QString& AText, const QString& AName,
+                                      int AIcon)
+{
+    auto* action = new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(AIcon)), AText, this);
+    action->setObjectName(AName);
+    action->setToolTip(AText);
+    connect(action, &QAction::triggered, this, [this, AButton] {
+        TDataSetGrid::RunWindowAction(this, [this, AButton] { MoveTo(AButton); });
+        UpdateNavigator();
+    });
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("bt") + AName.mid(2));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(button);
+    FActions.insert(AButton, action);
+}
+
+QAction* TDataSetViewNavigator::NavigatorAction(TDataSetGridOptions::TButton AButton) const
+{
+    return FActions.value(AButton);
+}
+
+int TDataSetViewNavigator::Position() const
+{
+    const QModelIndex current = FView ? FView->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void TDataSetViewNavigator::MoveTo(TDataSetGridOptions::TButton AButton)
+{
+    if (!FView || !FView->model() || !FDataSet || !FDataSet->Active() || FDataSet->IsEditing())
+        return;
+    const QAbstractItemModel* model = FView->model();
+    const int count = model->rowCount();
+    const int position = Position();
+    int row = -1;
+    switch (AButton) {
+    case TDataSetGridOptions::nbFirst:
+        row = 0;
+        break;
+    case TDataSetGridOptions::nbPrior:
+        row = position - 2;
+        break;
+    case TDataSetGridOptions::nbNext:
+        row = position;
+        break;
+    case TDataSetGridOptions::nbLast:
+        row = count - 1;
+        break;
+    default:
+        break;
+    }
+    if (row < 0 || row >= count)
+        return;
+    const QModelIndex target = model->index(row, FView->currentIndex().isValid() ? FView->currentIndex().column() : 0);
+    FView->setCurrentIndex(target);
+    FView->scrollTo(target);
 }
 
 void TDataSetViewNavigator::UpdateNavigator()
 {
     const bool active = FView && FView->model() && FDataSet && FDataSet->Active();
+    const bool editing = active && FDataSet->IsEditing();
     const int count = active ? FView->model()->rowCount() : 0;
-    const QModelIndex current = active ? FView->currentIndex() : QModelIndex();
-    FInfo->setText(FInfoText(active, current.isValid() ? current.row() + 1 : 0, count));
+    const int position = active ? Position() : 0;
+    using O = TDataSetGridOptions;
+    FActions.value(O::nbFirst)->setEnabled(!editing && count > 0 && position != 1);
+    FActions.value(O::nbPrior)->setEnabled(!editing && position > 1);
+    FActions.value(O::nbNext)->setEnabled(!editing && position < count);
+    FActions.value(O::nbLast)->setEnabled(!editing && position < count);
+    FInfo->setText(FInfoText(active, position, count));
 }

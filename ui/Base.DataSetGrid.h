@@ -218,6 +218,8 @@ public:
     // Runs a handler of the grid's actions as the window's actions run (nothing while the window is busy;
     // errors to the central handler).
     void RunAction(const std::function<void()>& AProc) const;
+    // The same for any control of a window (a navigator of a view of its own).
+    static void RunWindowAction(const QWidget* AControl, const std::function<void()>& AProc);
 
     // What the navigator's buttons do (also for tests).
     void InsertRow();
@@ -295,8 +297,10 @@ private:
     TDataSetCursorSync* FSync = nullptr;
 };
 
-// The navigator of a view of its own over a dataset (a card list): the information panel of the grids, by
-// the same rule, counting the rows the view shows and the position of its current row among them.
+// The navigator of a view of its own over a dataset (a card list): first, prior, next and last beside the
+// information panel of the grids, by the same rule, counting the rows the view shows and the position of its
+// current row among them. The buttons move the view's current row and run as the window's actions run
+// (nothing while the window is busy).
 class TDataSetViewNavigator : public QWidget
 {
     Q_OBJECT
@@ -305,11 +309,17 @@ public:
     TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent = nullptr);
 
     QLabel* NavigatorInfo() const { return FInfo; }
+    QAction* NavigatorAction(TDataSetGridOptions::TButton AButton) const;
     void UpdateNavigator();
 
 private:
+    void AddButton(TDataSetGridOptions::TButton AButton, const QString& AText, const QString& AName, int AIcon);
+    void MoveTo(TDataSetGridOptions::TButton AButton);
+    int Position() const;
+
     QPointer<QAbstractItemView> FView;
     QPointer<TDataSet> FDataSet;
     QLabel* FInfo = nullptr;
+    QHash<int, QAction*> FActions;
     TDataSetGridOptions::TInfoText FInfoText = &TDataSetGridOptions::DefaultInfoText;
 };

@@ -3,10 +3,10 @@
 #include "Zo.DataSet.Model.h"
 
 #include "Zo.Editors.DateTime.h"
+#include "Zo.Editors.Number.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -102,29 +102,39 @@ void TCurrencyDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QMo
 
 QWidget* TCurrencyDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    auto* spin = new QDoubleSpinBox(AParent);
+    auto* spin = new TFloatEdit(AParent);
     spin->setObjectName(QStringLiteral("CurrencyEditor"));
-    spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     spin->setDecimals(2);
     spin->setRange(-999999999.99, 999999999.99);
     spin->setPrefix(QStringLiteral("R$ "));
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin->setAlignment(Qt::AlignRight);
     return spin;
 }
 
 void TCurrencyDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
 {
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(AEditor))
+    if (auto* spin = qobject_cast<TFloatEdit*>(AEditor))
         spin->setValue(AIndex.data(TDataSetTableModel::ValueRole).toDouble());
 }
 
 void TCurrencyDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
 {
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(AEditor)) {
-        spin->interpretText();
+    // A refused text writes nothing: the cell keeps (and shows) the amount it had.
+    if (auto* spin = qobject_cast<TFloatEdit*>(AEditor); spin && spin->CommitText())
         AModel->setData(AIndex, spin->value(), TDataSetTableModel::ValueRole);
+}
+
+bool TCurrencyDelegate::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    // Tab or Enter on an amount that does not read keeps the editor open with its mark.
+    if (AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        auto* spin = qobject_cast<TFloatEdit*>(AObject);
+        if (spin && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
+            && !spin->CommitText())
+            return true;
     }
+    return QStyledItemDelegate::eventFilter(AObject, AEvent);
 }
 
 TMaskEditDelegate::TMaskEditDelegate(const QString& AInputMask, QObject* AParent)

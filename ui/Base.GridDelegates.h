@@ -39,7 +39,8 @@ private:
     TRowPredicate FListFilter;
 };
 
-// A money column: shown as "R$ 1.234,50" and edited with a spin box of two decimals without buttons.
+// A money column: shown as "R$ 1.234,50" and edited with a TFloatEdit of two decimals; an amount that
+// does not read keeps the editor open with its mark on Tab or Enter and is never written.
 class TCurrencyDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 };
 
 // A cell edited through an input mask (QLineEdit::setInputMask). The text with the mask's literals is

@@ -12,8 +12,9 @@
 
 TBaseLookupGridSearchForm::TBaseLookupGridSearchForm(QWidget* AOwner) : TBaseLookupSearchForm(AOwner)
 {
+    // The navigator moves among the candidates beside its information panel; nothing edits them.
     TDataSetGridOptions options;
-    options.Buttons = 0;
+    options.Buttons = TDataSetGridOptions::nbAllMoves;
     options.ReadOnly = true;
     options.ViewObjectName = QStringLiteral("grdRecords");
     FGrid = new TDataSetGrid(odsRecords(), {}, options, LayoutGroupContent());

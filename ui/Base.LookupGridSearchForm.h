@@ -7,9 +7,10 @@ class QTableView;
 class TDataSetGrid;
 class TDataSetTableModel;
 
-// The chooser with a read-only dataset grid: its find panel and the navigator's information panel, one
-// column per field, fitted to its contents; "Inactive" hidden, fields ending in "Id" at most 35 pixels wide. It opens with
-// the focus in the grid: Up and Down move, Enter or a double click chooses.
+// The chooser with a read-only dataset grid: its find panel and a navigator (first, prior, next and last
+// beside its information panel), one column per field, fitted to its contents; "Inactive" hidden, fields
+// ending in "Id" at most 35 pixels wide. It opens with the focus in the grid: Up and Down move, Enter or a
+// double click chooses.
 class TBaseLookupGridSearchForm : public TBaseLookupSearchForm
 {
     Q_OBJECT

@@ -4,10 +4,33 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// The icon at the toolbar's size: a standard icon that has no picture that large (the style gives some only
+// at 16 pixels) would be drawn smaller and higher than the others, so its largest picture is scaled to it.
+QIcon ToolbarSizedIcon(const QIcon& AIcon, const QSize& ASize)
+{
+    if (AIcon.isNull() || AIcon.actualSize(ASize) == ASize)
+        return AIcon;
+    const QPixmap largest = AIcon.pixmap(AIcon.actualSize(QSize(256, 256)));
+    if (largest.isNull())
+        return AIcon;
+    QPixmap picture(ASize);
+    picture.fill(Qt::transparent);
+    const QPixmap scaled = largest.scaled(ASize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&picture);
+    painter.drawPixmap((ASize.width() - scaled.width()) / 2, (ASize.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    return QIcon(picture);
+}
+} // namespace
 
 TBaseToolbarMdiChildForm::TBaseToolbarMdiChildForm(QWidget* AOwner) : TBaseMdiChildForm(AOwner)
 {
@@ -31,7 +54,7 @@ TBaseToolbarMdiChildForm::TBaseToolbarMdiChildForm(QWidget* AOwner) : TBaseMdiCh
 
     FExit = ActionList()->AddAction(
         QStringLiteral("Fechar"), [this] { CloseWindow(); }, QStringLiteral("acExit"));
-    FExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    FExit->setIcon(ToolbarSizedIcon(style()->standardIcon(QStyle::SP_DialogCloseButton), FToolbar->iconSize()));
     FToolbar->addAction(FExit);
     if (QToolButton* exit = btExit()) {
         exit->setObjectName(QStringLiteral("btExit"));
@@ -49,6 +72,7 @@ void TBaseToolbarMdiChildForm::AddToolbarAction(QAction* AAction)
 {
     if (!AAction)
         return;
+    AAction->setIcon(ToolbarSizedIcon(AAction->icon(), FToolbar->iconSize()));
     FToolbar->insertAction(FExit, AAction);
     AAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(AAction);
@@ -58,7 +82,14 @@ void TBaseToolbarMdiChildForm::AddToolbarAction(QAction* AAction)
     }
 }
 
-QAction* TBaseToolbarMdiChildForm::AddToolbarWidget(QWidget* AWidget) { return FToolbar->insertWidget(FExit, AWidget); }
+QAction* TBaseToolbarMdiChildForm::AddToolbarWidget(QWidget* AWidget)
+{
+    if (auto* button = qobject_cast<QToolButton*>(AWidget)) {
+        button->setIconSize(FToolbar->iconSize());
+        button->setIcon(ToolbarSizedIcon(button->icon(), FToolbar->iconSize()));
+    }
+    return FToolbar->insertWidget(FExit, AWidget);
+}
 
 void TBaseToolbarMdiChildForm::ConstructSteps()
 {

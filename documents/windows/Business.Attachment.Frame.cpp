@@ -116,9 +116,11 @@ QRect TAttachmentItemDelegate::DownloadButtonRect(const QRect& ARow)
     return DeleteButtonRect(ARow).translated(-36, 0);
 }
 
-QSize TAttachmentItemDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex&) const
+QSize TAttachmentItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(AOption.rect.width(), RowHeight);
+    // No width of its own: the list gives each row its viewport's width, the room the vertical scroll bar
+    // leaves included, so the row's buttons are never under the bar and the list never scrolls sideways.
+    return QSize(0, RowHeight);
 }
 
 void TAttachmentItemDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
@@ -230,6 +232,7 @@ TAttachmentFrame::TAttachmentFrame(QWidget* AOwner, const QString& AParentSlug)
     FList->setModel(FModel);
     FList->setItemDelegate(FDelegate);
     FList->setUniformItemSizes(true);
+    FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FList->setSelectionMode(QAbstractItemView::SingleSelection);
     FList->setVisible(false);
     FEmpty = new QLabel(QStringLiteral("Nenhum anexo encontrado para o registro selecionado"), this);

@@ -316,11 +316,15 @@ TReportDialog::TReportDialog(QWidget* AOwner, const TBaseReportModuleClass& ARep
     OnDesignEdit = [](IReport& AReport, TDataSet& ATemplate) {
         return TReportDesignerDialog::Edit(AReport, ATemplate);
     };
+    // The file dialogs belong to the window they are asked from: the designer's "Abrir" and "Salvar" ask
+    // from the designer, which runs modally over this dialog; owned by this dialog, a file dialog had the
+    // window manager raise this dialog over the designer with it.
     OnSelectOpenFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), Business::TReportConsts::QtFileFilter());
+        return QFileDialog::getOpenFileName(FileDialogOwner(), QString(), QString(),
+                                            Business::TReportConsts::QtFileFilter());
     };
     OnSelectSaveFile = [this] {
-        QFileDialog dialog(this, QString(), QString(), Business::TReportConsts::QtFileFilter());
+        QFileDialog dialog(FileDialogOwner(), QString(), QString(), Business::TReportConsts::QtFileFilter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(Business::TReportConsts::TemplatesExt());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -476,6 +480,12 @@ void TReportDialog::ExecReportEngine(TReportAction AAction)
                 AAction(*report);
         })
         ->Execute();
+}
+
+QWidget* TReportDialog::FileDialogOwner()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != this && modal->isVisible() ? modal : this;
 }
 
 bool TReportDialog::DoLoadReportTemplate(TReportEngine& AReport)

@@ -144,6 +144,8 @@ private:
     void EditTemplate();
     void DeleteTemplate();
     void OpenMoreMenu(const QPoint& AGlobalPosition);
+    // The window a file dialog asked for now belongs to: the modal one running over this dialog, else this.
+    QWidget* FileDialogOwner();
     bool DoLoadReportTemplate(TReportEngine& AReport);
     bool DoSaveReportTemplate(TReportEngine& AReport);
 

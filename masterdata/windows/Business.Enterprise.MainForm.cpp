@@ -9,6 +9,7 @@
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Components.PickList.h"
 #include "Zo.DataSet.Utils.h"
+#include "Zo.Editors.Number.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,39 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace {
-// A percent shown as "12,50%": the value is the percentage itself (never scaled by 100).
-class TPercentSpinBox : public QDoubleSpinBox
-{
-public:
-    using QDoubleSpinBox::QDoubleSpinBox;
-
-protected:
-    QString textFromValue(double AValue) const override { return locale().toString(AValue, 'f', 2) + QLatin1Char('%'); }
-    double valueFromText(const QString& AText) const override
-    {
-        QString text = AText;
-        text.remove(QLatin1Char('%'));
-        text.remove(locale().groupSeparator());
-        return locale().toDouble(text.trimmed());
-    }
-    QValidator::State validate(QString& AText, int&) const override
-    {
-        QString text = AText;
-        text.remove(QLatin1Char('%'));
-        text.remove(locale().groupSeparator());
-        text = text.trimmed();
-        if (text.isEmpty())
-            return QValidator::Intermediate;
-        bool ok = false;
-        const double value = locale().toDouble(text, &ok);
-        if (!ok)
-            return text == locale().decimalPoint() ? QValidator::Intermediate : QValidator::Invalid;
-        return value <= maximum() && value >= minimum() ? QValidator::Acceptable : QValidator::Invalid;
-    }
-};
-} // namespace
 
 TEnterpriseMainForm::TEnterpriseMainForm(QWidget* AOwner) : TMainDtoSingleRecordBaseForm(AOwner)
 {
@@ -113,11 +81,11 @@ TEnterpriseMainForm::TEnterpriseMainForm(QWidget* AOwner) : TMainDtoSingleRecord
 QDoubleSpinBox* TEnterpriseMainForm::AddPercent(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
                                                 const QString& AFieldName)
 {
-    auto* spin = new TPercentSpinBox(AParent);
+    // A percent shown as "12,50%": the value is the percentage itself (never scaled by 100).
+    auto* spin = new TFloatEdit(AParent);
     spin->setObjectName(QStringLiteral("ct") + AFieldName);
     spin->setProperty("dataField", AFieldName);
-    spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin->setSuffix(QStringLiteral("%"));
     spin->setDecimals(2);
     spin->setRange(0.0, 100.0);
     spin->setMaximumWidth(160);

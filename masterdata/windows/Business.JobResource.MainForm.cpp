@@ -20,10 +20,52 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+// A pick list of a drop-down: every record (inactive ones included), ordered by its text.
+TDataSet* NewJobResourcePickList(QObject* AOwner, const QString& AObjectName, const QString& ATextField)
+{
+    auto* list = new TDataSet(AOwner);
+    list->setObjectName(AObjectName);
+    list->AddFieldDef(QStringLiteral("Id"), ftInteger);
+    list->AddFieldDef(ATextField, ftString, 100);
+    list->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
+    list->CreateDataSet();
+    list->SetIndexFieldNames(ATextField);
+    return list;
+}
+
+// A grid of linked records: named through its drop-down, the id and inactive flag hidden, in the order of
+// the ids, inactive links struck out.
+void SetUpLinkGrid(TDataSetGrid* AGrid, TDropDownListDelegate* ADropDown, const QString& AIdField,
+                   const QString& ANameField, const QString& AInactiveField)
+{
+    AGrid->SetCompactFindPanel(true);
+    AGrid->SetColumnDelegate(ANameField, ADropDown);
+    AGrid->SetColumnHidden(AIdField);
+    AGrid->SetColumnHidden(AInactiveField);
+    AGrid->SortByField(AIdField);
+    AGrid->SetStrikeOutField(AInactiveField);
+    AGrid->SetStretchField(ANameField);
+}
+
+} // namespace
+
 TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
 {
     setWindowTitle(QStringLiteral("Recursos de trabalho"));
     resize(860, 660);
+    DeclareDataSets();
+    auto* content = static_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
+    BuildNameAndPicture(content);
+    BuildLinkGrids(content);
+    BuildTimesheetGroup(content);
+    FPrintList = AddPrintListAction(TJobResourceReportModule::StaticClassName(),
+                                    TMasterDataWindows::ActiveRecordsList<TJobResourceDto>(true));
+}
+
+void TJobResourceMainForm::DeclareDataSets()
+{
     odsMaster()->SetObjectClass(QStringLiteral("TJobResourceDto"));
     odsMaster()->AddFieldDef(QStringLiteral("Code"), ftString, 150);
     odsMaster()->AddFieldDef(QStringLiteral("Name"), ftString, 50);
@@ -59,24 +101,13 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
         .AddResult(QStringLiteral("ShiftTitle"), QStringLiteral("Title"))
         .AddResult(QStringLiteral("ShiftInactive"), QStringLiteral("Inactive"));
 
-    // The pick lists of the drop-downs: every record, ordered by name.
-    FJobTypeList = new TDataSet(this);
-    FJobTypeList->setObjectName(QStringLiteral("cdsJobTypeList"));
-    FJobTypeList->AddFieldDef(QStringLiteral("Id"), ftInteger);
-    FJobTypeList->AddFieldDef(QStringLiteral("Name"), ftString, 100);
-    FJobTypeList->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FJobTypeList->CreateDataSet();
-    FJobTypeList->SetIndexFieldNames(QStringLiteral("Name"));
-    FShiftList = new TDataSet(this);
-    FShiftList->setObjectName(QStringLiteral("cdsShiftList"));
-    FShiftList->AddFieldDef(QStringLiteral("Id"), ftInteger);
-    FShiftList->AddFieldDef(QStringLiteral("Title"), ftString, 100);
-    FShiftList->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FShiftList->CreateDataSet();
-    FShiftList->SetIndexFieldNames(QStringLiteral("Title"));
+    FJobTypeList = NewJobResourcePickList(this, QStringLiteral("cdsJobTypeList"), QStringLiteral("Name"));
+    FShiftList = NewJobResourcePickList(this, QStringLiteral("cdsShiftList"), QStringLiteral("Title"));
+}
 
-    // Name and picture side by side.
-    auto* content = static_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
+// Name and picture side by side.
+void TJobResourceMainForm::BuildNameAndPicture(QVBoxLayout* AContent)
+{
     auto* top = new QHBoxLayout();
     auto* nameColumn = new QVBoxLayout();
     FName = TMasterDataWindows::AddLineEdit(LayoutGroupContent(), nameColumn, QStringLiteral("Nome do recurso"),
@@ -88,9 +119,12 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
     FPictureGroup->setFixedSize(170, 170);
     new QVBoxLayout(FPictureGroup);
     top->addWidget(FPictureGroup);
-    content->addLayout(top);
+    AContent->addLayout(top);
+}
 
-    // The two grids side by side.
+// The job types and the shifts, side by side.
+void TJobResourceMainForm::BuildLinkGrids(QVBoxLayout* AContent)
+{
     auto* links = new QWidget(LayoutGroupContent());
     links->setObjectName(QStringLiteral("LayoutGroupLinks"));
     auto* linksLayout = new QHBoxLayout(links);
@@ -117,28 +151,20 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
     linksLayout->addWidget(jobTypesGroup, 3);
     linksLayout->addWidget(shiftsGroup, 2);
     links->setMinimumHeight(200);
-    content->addWidget(links, 1);
+    AContent->addWidget(links, 1);
 
     FJobTypeDropDown = new TDropDownListDelegate(FJobTypeList, QStringLiteral("Name"), this);
     FJobTypeDropDown->SetListFilter(TDataSet::ActiveRowsFilter());
     FShiftDropDown = new TDropDownListDelegate(FShiftList, QStringLiteral("Title"), this);
     FShiftDropDown->SetListFilter(TDataSet::ActiveRowsFilter());
-    for (TDataSetGrid* grid : {FJobTypesGrid, FShiftsGrid})
-        grid->SetCompactFindPanel(true);
-    FJobTypesGrid->SetColumnDelegate(QStringLiteral("JobTypeName"), FJobTypeDropDown);
-    FJobTypesGrid->SetColumnHidden(QStringLiteral("JobTypeId"));
-    FJobTypesGrid->SetColumnHidden(QStringLiteral("JobTypeInactive"));
-    FJobTypesGrid->SortByField(QStringLiteral("JobTypeId"));
-    FJobTypesGrid->SetStrikeOutField(QStringLiteral("JobTypeInactive"));
-    FJobTypesGrid->SetStretchField(QStringLiteral("JobTypeName"));
-    FShiftsGrid->SetColumnDelegate(QStringLiteral("ShiftTitle"), FShiftDropDown);
-    FShiftsGrid->SetColumnHidden(QStringLiteral("ShiftId"));
-    FShiftsGrid->SetColumnHidden(QStringLiteral("ShiftInactive"));
-    FShiftsGrid->SortByField(QStringLiteral("ShiftId"));
-    FShiftsGrid->SetStrikeOutField(QStringLiteral("ShiftInactive"));
-    FShiftsGrid->SetStretchField(QStringLiteral("ShiftTitle"));
+    SetUpLinkGrid(FJobTypesGrid, FJobTypeDropDown, QStringLiteral("JobTypeId"), QStringLiteral("JobTypeName"),
+                  QStringLiteral("JobTypeInactive"));
+    SetUpLinkGrid(FShiftsGrid, FShiftDropDown, QStringLiteral("ShiftId"), QStringLiteral("ShiftTitle"),
+                  QStringLiteral("ShiftInactive"));
+}
 
-    // Timesheets.
+void TJobResourceMainForm::BuildTimesheetGroup(QVBoxLayout* AContent)
+{
     auto* timesheets = new QGroupBox(QStringLiteral("Apontamento de horas"), LayoutGroupContent());
     timesheets->setObjectName(QStringLiteral("LayoutGroupTimesheet"));
     auto* timesheetsLayout = new QVBoxLayout(timesheets);
@@ -150,10 +176,7 @@ TJobResourceMainForm::TJobResourceMainForm(QWidget* AOwner) : TMainDtoMultiRecor
         QStringLiteral("DisplayOperationsQueue"), QStringLiteral("ctDisplayOperationsQueue"),
         QString::fromUtf8("Quando essa opção estiver marcada, será exibida a listagem de operações disponíveis na "
                           "fila deste recurso durante o apontamento."));
-    content->addWidget(timesheets);
-
-    FPrintList = AddPrintListAction(TJobResourceReportModule::StaticClassName(),
-                                    TMasterDataWindows::ActiveRecordsList<TJobResourceDto>(true));
+    AContent->addWidget(timesheets);
 }
 
 void TJobResourceMainForm::FormCreate()

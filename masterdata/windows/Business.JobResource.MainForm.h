@@ -5,6 +5,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QVBoxLayout;
 class TBaseLoadImageFrame;
 class TDataSet;
 class TDataSetGrid;
@@ -45,6 +46,11 @@ protected:
     void LoadLookupRecords() override;
 
 private:
+    void DeclareDataSets();
+    void BuildNameAndPicture(QVBoxLayout* AContent);
+    void BuildLinkGrids(QVBoxLayout* AContent);
+    void BuildTimesheetGroup(QVBoxLayout* AContent);
+
     QLineEdit* FName = nullptr;
     QLineEdit* FCode = nullptr;
     QCheckBox* FDisplayOperationsQueue = nullptr;

@@ -7,10 +7,10 @@
 
 class QActionGroup;
 class QAction;
-class QFormLayout;
 class QTreeWidget;
 class TReportDesignCanvas;
 class TReportEngine;
+class TReportPropertyPanel;
 
 // The designer of a report template. It edits the engine's template model in place, so what the
 // engine saves is always what the designer shows: a page canvas with the band stack, an object palette,
@@ -73,15 +73,13 @@ private:
     TReportEngine& FEngine;
     TReportDesignCanvas* FCanvas = nullptr;
     QTreeWidget* FDataTree = nullptr;
-    QWidget* FProperties = nullptr;
-    QFormLayout* FForm = nullptr;
+    TReportPropertyPanel* FProperties = nullptr;
     QActionGroup* FPalette = nullptr;
     TReportBand* FBand = nullptr;
     TReportObject* FObject = nullptr;
     double FGrid = 1.0;
     bool FSnap = true;
     bool FModified = false;
-    bool FFilling = false;
 };
 
 // The designer in a modal dialog of its own.

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Zo.DataSet.Format.h"
-
-#include <QDoubleSpinBox>
+#include "Zo.Editors.Number.h"
 
 // The number edits of the cost and price panels: a spin box without buttons that keeps six decimals (the
 // precision of the cost and price rules) and shows its value in the user's locale with a display format.
-// Display rounds to the format's decimals; the value itself is never rounded to them. Typed text may
-// carry the format's decorations ("R$", "%", thousands dots) or not.
-class TCostAndPriceNumberEdit : public QDoubleSpinBox
+// Display rounds to the format's decimals; the value itself is never rounded to them. Typed text reads as
+// every typed number does (TFloatEdit) and may carry the format's decorations ("R$", "%") or not.
+class TCostAndPriceNumberEdit : public TFloatEdit
 {
     Q_OBJECT
 
@@ -18,9 +17,6 @@ public:
     QString DisplayFormat() const { return FDisplayFormat; }
 
     QString textFromValue(double AValue) const override;
-    double valueFromText(const QString& AText) const override;
-    QValidator::State validate(QString& AText, int& APos) const override;
-    void fixup(QString& AText) const override;
     // Wide enough for the widest value an order commonly reaches (MinimumSizeValue), not for the range's
     // ends: a larger value scrolls in its edit, and the panel keeps room for its captions.
     QSize minimumSizeHint() const override;
@@ -29,9 +25,6 @@ protected:
     virtual double MinimumSizeValue() const = 0;
 
 private:
-    // The number in a typed text; false when it holds none.
-    bool ParseText(const QString& AText, double& AValue) const;
-
     QString FDisplayFormat;
 };
 

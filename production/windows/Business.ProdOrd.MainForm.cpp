@@ -37,6 +37,7 @@
 #include "Zo.Querying.Impl.h"
 #include "Zo.RestClient.Exceptions.h"
 #include "Zo.Editors.DateTime.h"
+#include "Zo.Editors.Number.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -419,7 +420,10 @@ void TProdOrdMainForm::BuildLayout()
     FDeliveryDate->setProperty("dataField", QStringLiteral("DeliveryDate"));
     FDeliveryDate->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     AddLabelled(lineB, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
-    FQuantity = new QSpinBox(content);
+    auto* quantity = new TNumberEdit(content);
+    quantity->SetMinimumShownEmpty(false);
+    quantity->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    FQuantity = quantity;
     FQuantity->setObjectName(QStringLiteral("edtQuantity"));
     FQuantity->setProperty("dataField", QStringLiteral("Quantity"));
     FQuantity->setRange(1, 999999);

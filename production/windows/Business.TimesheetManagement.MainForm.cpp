@@ -118,6 +118,70 @@ void DeclareFilterList(TDataSet& ADataSet, const QString& ATextField)
     ADataSet.SetIndexFieldNames(QStringLiteral("Id"));
 }
 
+// The grid's bands, each with the fields of its columns.
+QList<std::pair<QString, QStringList>> TimesheetBands()
+{
+    const QStringList band1 = {QStringLiteral("TimesheetKind"),
+                               QStringLiteral("TimesheetId"),
+                               QStringLiteral("ProdOrdItemOperationQualifiedCode"),
+                               QStringLiteral("TimesheetStartDate"),
+                               QStringLiteral("TimesheetStartTime"),
+                               QStringLiteral("TimesheetFinishDate"),
+                               QStringLiteral("TimesheetFinishTime"),
+                               QStringLiteral("TimesheetTotalTimeInSeconds"),
+                               QStringLiteral("JobDowntimeTitle"),
+                               QStringLiteral("TimesheetOrigin")};
+    return {
+        {QStringLiteral("Apontamento"), band1},
+        {QStringLiteral("Operador"), {QStringLiteral("EmployeeId"), QStringLiteral("EmployeeFullName")}},
+        {QStringLiteral("Recurso"), {QStringLiteral("JobResourceId"), QStringLiteral("JobResourceName")}},
+        {QString::fromUtf8("Tipo de serviço"), {QStringLiteral("JobTypeId"), QStringLiteral("JobTypeName")}},
+        {QString::fromUtf8("Operação"),
+         {QStringLiteral("ProdOrdItemOperationSequence"), QStringLiteral("ProdOrdItemOperationFinished")}},
+        {QString::fromUtf8("Ordem de produção"),
+         {QStringLiteral("ProdOrdId"), QStringLiteral("ProdOrdTitle"), QStringLiteral("ProdOrdQuantity")}},
+        {QString::fromUtf8("Item da ordem de produção"),
+         {QStringLiteral("ProdOrdItemQualifiedCode"), QStringLiteral("ProdOrdItemTitle"),
+          QStringLiteral("ProdOrdItemQuantity")}},
+    };
+}
+
+// The columns of the bands' fields, read-only, under the captions the grid gives them (the field's label
+// where none is given).
+QList<TDataSetColumn> TimesheetColumns(const QList<std::pair<QString, QStringList>>& ABands)
+{
+    const QHash<QString, QString> captions = {
+        {QStringLiteral("TimesheetKind"), QString()},
+        {QStringLiteral("TimesheetId"), QStringLiteral("Id")},
+        {QStringLiteral("TimesheetStartDate"), QString::fromUtf8("Data início")},
+        {QStringLiteral("TimesheetStartTime"), QString::fromUtf8("Hora início")},
+        {QStringLiteral("TimesheetFinishDate"), QStringLiteral("Data fim")},
+        {QStringLiteral("TimesheetFinishTime"), QStringLiteral("Hora fim")},
+        {QStringLiteral("EmployeeId"), QStringLiteral("Id")},
+        {QStringLiteral("EmployeeFullName"), QStringLiteral("Nome")},
+        {QStringLiteral("JobResourceId"), QStringLiteral("Id")},
+        {QStringLiteral("JobResourceName"), QStringLiteral("Nome")},
+        {QStringLiteral("JobTypeId"), QStringLiteral("Id")},
+        {QStringLiteral("JobTypeName"), QStringLiteral("Nome")},
+        {QStringLiteral("ProdOrdItemOperationSequence"), QString::fromUtf8("Sequência")},
+        {QStringLiteral("ProdOrdId"), QStringLiteral("Id")},
+        {QStringLiteral("ProdOrdTitle"), QString::fromUtf8("Título")},
+        {QStringLiteral("ProdOrdQuantity"), QStringLiteral("Qtde.")},
+        {QStringLiteral("ProdOrdItemQualifiedCode"), QString::fromUtf8("Nº")},
+        {QStringLiteral("ProdOrdItemTitle"), QString::fromUtf8("Título")},
+        {QStringLiteral("ProdOrdItemQuantity"), QStringLiteral("Qtde.")},
+    };
+    QList<TDataSetColumn> columns;
+    for (const auto& band : ABands)
+        for (const QString& field : band.second) {
+            TDataSetColumn gridColumn{field, captions.value(field), true};
+            if (captions.contains(field) && gridColumn.Caption.isEmpty())
+                gridColumn.Caption = QStringLiteral(" ");
+            columns.append(gridColumn);
+        }
+    return columns;
+}
+
 } // namespace
 
 TTimesheetManagementMainForm::TTimesheetManagementMainForm(QWidget* AOwner) : TBaseMdiChildForm(AOwner)
@@ -174,7 +238,20 @@ void TTimesheetManagementMainForm::DeclareDataSets()
 void TTimesheetManagementMainForm::BuildLayout()
 {
     QVBoxLayout* root = MainLayoutControlGroupRoot();
+    root->addWidget(BuildFilters());
+    root->addWidget(BuildLegend());
+    BuildGrid();
+    root->addWidget(FGrid, 1);
+    BuildRowActions();
+    for (QComboBox* combo : {FEmployee, FJobResource, FJobType, FJobDowntime}) {
+        combo->installEventFilter(this);
+        if (combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+}
 
+QGroupBox* TTimesheetManagementMainForm::BuildFilters()
+{
     auto* filters = new QGroupBox(QStringLiteral("Filtros"), MainLayoutControl());
     filters->setObjectName(QStringLiteral("LayoutGroupFilters"));
     // Two lines of filters, so that each keeps room for its caption and value on a narrow main window.
@@ -224,8 +301,11 @@ void TTimesheetManagementMainForm::BuildLayout()
     load->setText(FLoad->text());
     connect(load, &QPushButton::clicked, FLoad, &QAction::trigger);
     order->addWidget(load, 1, column);
-    root->addWidget(filters);
+    return filters;
+}
 
+QWidget* TTimesheetManagementMainForm::BuildLegend()
+{
     auto* legend = new QWidget(MainLayoutControl());
     legend->setObjectName(QStringLiteral("LayoutGroupLegend"));
     auto* legendLayout = new QHBoxLayout(legend);
@@ -246,61 +326,13 @@ void TTimesheetManagementMainForm::BuildLayout()
         legendLayout->addSpacing(12);
     }
     legendLayout->addStretch();
-    root->addWidget(legend);
+    return legend;
+}
 
-    const QStringList band1 = {QStringLiteral("TimesheetKind"),
-                               QStringLiteral("TimesheetId"),
-                               QStringLiteral("ProdOrdItemOperationQualifiedCode"),
-                               QStringLiteral("TimesheetStartDate"),
-                               QStringLiteral("TimesheetStartTime"),
-                               QStringLiteral("TimesheetFinishDate"),
-                               QStringLiteral("TimesheetFinishTime"),
-                               QStringLiteral("TimesheetTotalTimeInSeconds"),
-                               QStringLiteral("JobDowntimeTitle"),
-                               QStringLiteral("TimesheetOrigin")};
-    const QList<std::pair<QString, QStringList>> bands = {
-        {QStringLiteral("Apontamento"), band1},
-        {QStringLiteral("Operador"), {QStringLiteral("EmployeeId"), QStringLiteral("EmployeeFullName")}},
-        {QStringLiteral("Recurso"), {QStringLiteral("JobResourceId"), QStringLiteral("JobResourceName")}},
-        {QString::fromUtf8("Tipo de serviço"), {QStringLiteral("JobTypeId"), QStringLiteral("JobTypeName")}},
-        {QString::fromUtf8("Operação"),
-         {QStringLiteral("ProdOrdItemOperationSequence"), QStringLiteral("ProdOrdItemOperationFinished")}},
-        {QString::fromUtf8("Ordem de produção"),
-         {QStringLiteral("ProdOrdId"), QStringLiteral("ProdOrdTitle"), QStringLiteral("ProdOrdQuantity")}},
-        {QString::fromUtf8("Item da ordem de produção"),
-         {QStringLiteral("ProdOrdItemQualifiedCode"), QStringLiteral("ProdOrdItemTitle"),
-          QStringLiteral("ProdOrdItemQuantity")}},
-    };
-    const QHash<QString, QString> captions = {
-        {QStringLiteral("TimesheetKind"), QString()},
-        {QStringLiteral("TimesheetId"), QStringLiteral("Id")},
-        {QStringLiteral("TimesheetStartDate"), QString::fromUtf8("Data início")},
-        {QStringLiteral("TimesheetStartTime"), QString::fromUtf8("Hora início")},
-        {QStringLiteral("TimesheetFinishDate"), QStringLiteral("Data fim")},
-        {QStringLiteral("TimesheetFinishTime"), QStringLiteral("Hora fim")},
-        {QStringLiteral("EmployeeId"), QStringLiteral("Id")},
-        {QStringLiteral("EmployeeFullName"), QStringLiteral("Nome")},
-        {QStringLiteral("JobResourceId"), QStringLiteral("Id")},
-        {QStringLiteral("JobResourceName"), QStringLiteral("Nome")},
-        {QStringLiteral("JobTypeId"), QStringLiteral("Id")},
-        {QStringLiteral("JobTypeName"), QStringLiteral("Nome")},
-        {QStringLiteral("ProdOrdItemOperationSequence"), QString::fromUtf8("Sequência")},
-        {QStringLiteral("ProdOrdId"), QStringLiteral("Id")},
-        {QStringLiteral("ProdOrdTitle"), QString::fromUtf8("Título")},
-        {QStringLiteral("ProdOrdQuantity"), QStringLiteral("Qtde.")},
-        {QStringLiteral("ProdOrdItemQualifiedCode"), QString::fromUtf8("Nº")},
-        {QStringLiteral("ProdOrdItemTitle"), QString::fromUtf8("Título")},
-        {QStringLiteral("ProdOrdItemQuantity"), QStringLiteral("Qtde.")},
-    };
-    QList<TDataSetColumn> columns;
-    for (const auto& band : bands)
-        for (const QString& field : band.second) {
-            TDataSetColumn gridColumn{field, captions.value(field), true};
-            if (captions.contains(field) && gridColumn.Caption.isEmpty())
-                gridColumn.Caption = QStringLiteral(" ");
-            columns.append(gridColumn);
-        }
-    FGrid = new TManagementGrid(FTimesheets, columns, MainLayoutControl());
+void TTimesheetManagementMainForm::BuildGrid()
+{
+    const QList<std::pair<QString, QStringList>> bands = TimesheetBands();
+    FGrid = new TManagementGrid(FTimesheets, TimesheetColumns(bands), MainLayoutControl());
     FGrid->setObjectName(QStringLiteral("grdRecords"));
     FGrid->SetFindPanelVisible(false);
     for (const auto& band : bands)
@@ -323,8 +355,10 @@ void TTimesheetManagementMainForm::BuildLayout()
             return TSkinMaterialColors::Orange100();
         }
     };
-    root->addWidget(FGrid, 1);
+}
 
+void TTimesheetManagementMainForm::BuildRowActions()
+{
     FEdit = ActionList()->AddAction(
         QStringLiteral("Editar apontamento selecionado..."), [this] { acEditExecute(); }, QStringLiteral("acEdit"));
     FPopup = new QMenu(this);
@@ -336,12 +370,6 @@ void TTimesheetManagementMainForm::BuildLayout()
         if (FEdit->isEnabled())
             FEdit->trigger();
     });
-
-    for (QComboBox* combo : {FEmployee, FJobResource, FJobType, FJobDowntime}) {
-        combo->installEventFilter(this);
-        if (combo->lineEdit())
-            combo->lineEdit()->installEventFilter(this);
-    }
 }
 
 void TTimesheetManagementMainForm::FormCreate()

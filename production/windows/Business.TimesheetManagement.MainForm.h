@@ -12,6 +12,7 @@
 class IQuerying;
 class QAction;
 class QComboBox;
+class QGroupBox;
 class TDateEdit;
 class QLineEdit;
 class QMenu;
@@ -110,6 +111,10 @@ private:
     void FillCombo(TDataSet* ADataSet, QComboBox* ACombo, const QString& ATextField);
     void DeclareDataSets();
     void BuildLayout();
+    QGroupBox* BuildFilters();
+    QWidget* BuildLegend();
+    void BuildGrid();
+    void BuildRowActions();
     void ApplyRights();
 
     TDateEdit* FStartDate = nullptr;

@@ -9,6 +9,8 @@
 #include "Business.ProdOrd.AdditionalCostsFrame.h"
 #include "Business.ProdOrd.CostAndPrice.Expected.Frame.h"
 #include "Business.ProdOrd.CostAndPrice.Realized.Frame.h"
+#include "Business.HourCostTable.MainForm.h"
+#include "Business.ProdOrd.CostAndPrice.Edits.h"
 #include "Business.ProdOrd.Dto.h"
 #include "Business.ProdOrd.ExportOperationMask.DialogForm.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
@@ -27,6 +29,7 @@
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "Ui.Registration.h"
+#include "Zo.Async.Thread.h"
 #include "Zo.DataSet.Model.h"
 #include "Zo.Dialogs.Snackbar.Impl.h"
 #include "Zo.Framework.Registration.h"
@@ -197,29 +200,9 @@ class TestProdOrdEditor : public TWindowTestBase
         operations->Post();
     }
 
-private slots:
-    void initTestCase()
+    // The company and the hour-cost tables the orders are priced with.
+    void FillCache()
     {
-        FClient.Start();
-        RegisterFrameworkClasses();
-        RegisterMasterDataModelClasses();
-        RegisterProductionModelClasses();
-        RegisterDocumentsModelClasses();
-        RegisterUiClasses();
-        RegisterProductionWindowsClasses();
-        TDialogsSnackbar::SetTimes(0, 60000);
-        FMilling = SeedId("TJobTypeDto", QJsonObject{{"Name", "Usinagem"}, {"UsesBatchTransfer", false}});
-        FWelding = SeedId("TJobTypeDto", QJsonObject{{"Name", "Solda"}, {"UsesBatchTransfer", true}});
-        FLathe = SeedId("TJobResourceDto",
-                        QJsonObject{{"Name", "Torno CNC"},
-                                    {"JobTypes", QJsonArray{QJsonObject{{"Id", 0}, {"JobTypeId", FMilling}}}}});
-        FCustomer = SeedId("TPartnerDto", QJsonObject{{"Name", QString::fromUtf8("Metalúrgica Cliente")},
-                                                      {"PartnerType", "Customer"},
-                                                      {"Document", "11.444.777/0001-61"}});
-        SeedId("TPartnerDto", QJsonObject{{"Name", QString::fromUtf8("Metalúrgica Fornecedora")},
-                                          {"PartnerType", "Supplier"},
-                                          {"Document", "11.222.333/0001-81"}});
-
         TEnterpriseDto company;
         company.FDefHourCostTableId = 5;
         company.FDefProfitMarginPercent = 18.5;
@@ -245,11 +228,38 @@ private slots:
         HourCostTableGlobalData().SetData(&tables);
     }
 
+private slots:
+    void initTestCase()
+    {
+        FClient.Start();
+        RegisterFrameworkClasses();
+        RegisterMasterDataModelClasses();
+        RegisterProductionModelClasses();
+        RegisterDocumentsModelClasses();
+        RegisterUiClasses();
+        RegisterProductionWindowsClasses();
+        TDialogsSnackbar::SetTimes(0, 60000);
+        FMilling = SeedId("TJobTypeDto", QJsonObject{{"Name", "Usinagem"}, {"UsesBatchTransfer", false}});
+        FWelding = SeedId("TJobTypeDto", QJsonObject{{"Name", "Solda"}, {"UsesBatchTransfer", true}});
+        FLathe = SeedId("TJobResourceDto",
+                        QJsonObject{{"Name", "Torno CNC"},
+                                    {"JobTypes", QJsonArray{QJsonObject{{"Id", 0}, {"JobTypeId", FMilling}}}}});
+        FCustomer = SeedId("TPartnerDto", QJsonObject{{"Name", QString::fromUtf8("Metalúrgica Cliente")},
+                                                      {"PartnerType", "Customer"},
+                                                      {"Document", "11.444.777/0001-61"}});
+        SeedId("TPartnerDto", QJsonObject{{"Name", QString::fromUtf8("Metalúrgica Fornecedora")},
+                                          {"PartnerType", "Supplier"},
+                                          {"Document", "11.222.333/0001-81"}});
+
+        FillCache();
+    }
+
     void cleanupTestCase() { FClient.Stop(); }
 
     void init()
     {
         TWindowTestBase::init();
+        FillCache();
         SetCostRight(true);
         Server().ClearRequests();
         TDialogsSnackbar::HideShared();
@@ -653,6 +663,185 @@ private slots:
         else
             QVERIFY2(delivery.toString().startsWith(sent), qPrintable(delivery.toString()));
         QCOMPARE(form->edtDeliveryDate()->text(), shown);
+    }
+
+    // Numbers typed as users here type them: "," is the decimal point, "." groups thousands only in a
+    // well-formed grouping, else it is the decimal point of a decimal number; a whole number or an
+    // ambiguous text is refused with the editor's mark and changes nothing.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // empty: refused, the editor shows what it held
+        QTest::addColumn<double>("saved");
+        const struct
+        {
+            const char* Name;
+            const char* Shown;
+        } decimals[] = {{"cost", "R$ %1"}, {"hour cost", "R$ %1"}, {"sale price", "R$ %1"}};
+        const struct
+        {
+            const char* Typed;
+            const char* Shown;
+            double Saved;
+        } texts[] = {{"1234.56", "1.234,56", 1234.56}, {"1.234,56", "1.234,56", 1234.56},
+                     {"1234,56", "1.234,56", 1234.56}, {"1.234", "1.234,00", 1234.0},
+                     {"118.35", "118,35", 118.35},     {"1.2.3", "", 0.0}};
+        for (const auto& editor : decimals)
+            for (const auto& text : texts)
+                QTest::addRow("%s %s", editor.Name, text.Typed)
+                    << editor.Name << text.Typed
+                    << (*text.Shown ? QString::fromLatin1(editor.Shown).arg(QLatin1String(text.Shown)) : QString())
+                    << text.Saved;
+        QTest::newRow("quantity 1.234") << "quantity"
+                                        << "1.234"
+                                        << "1234" << 1234.0;
+        QTest::newRow("quantity 25") << "quantity"
+                                     << "25"
+                                     << "25" << 25.0;
+        QTest::newRow("quantity 12.5") << "quantity"
+                                       << "12.5"
+                                       << "" << 0.0;
+        QTest::newRow("quantity 1.2.3") << "quantity"
+                                        << "1.2.3"
+                                        << "" << 0.0;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, saved);
+        const bool refused = shown.isEmpty();
+        const auto typeInto = [&](QWidget* AEditor) {
+            QVERIFY(TUiDriver::Click(AEditor));
+            QVERIFY(TUiDriver::Press(Qt::Key_A, Qt::ControlModifier));
+            QVERIFY(TUiDriver::Type(typed));
+        };
+        const auto typeIntoCell = [&](TDataSetGrid* AGrid, const QString& AColumn) {
+            QVERIFY(TUiDriver::ClickCell(AGrid, 0, AColumn));
+            QVERIFY(TUiDriver::Press(Qt::Key_F2));
+            QVERIFY(TUiDriver::Press(Qt::Key_A, Qt::ControlModifier));
+            QVERIFY(TUiDriver::Type(typed));
+            QPointer<QAbstractSpinBox> cell = qobject_cast<QAbstractSpinBox*>(TUiDriver::Focused());
+            QVERIFY(cell && AGrid->View()->viewport()->isAncestorOf(cell));
+            QVERIFY(TUiDriver::Tab());
+            QCoreApplication::processEvents(); // the delegate commits and closes its editor from the queue
+            // A refused amount keeps the editor open with its mark; Esc leaves it, writing nothing.
+            QCOMPARE(TUiDriver::Focused() == cell.data(), refused);
+            if (refused) {
+                QVERIFY(cell->property("validationError").toBool());
+                QVERIFY(TUiDriver::Escape());
+                QCoreApplication::processEvents();
+            }
+        };
+
+        if (editor == u"hour cost") {
+            const QJsonObject table =
+                FClient.Seed(QStringLiteral("THourCostTableDto"),
+                             QJsonDocument(QJsonObject{{"Name", "Tabela digitada"},
+                                                       {"Items", QJsonArray{QJsonObject{{"Id", 0},
+                                                                                        {"JobTypeId", FMilling},
+                                                                                        {"JobTypeName", "Usinagem"},
+                                                                                        {"CostPerHour", 80.0}}}}})
+                                 .toJson(QJsonDocument::Compact));
+            auto* form = OpenWindow<THourCostTableMainForm>();
+            form->OpenForFindBySlug(table["Slug"].toString());
+            QVERIFY(Settle([&] { return !form->IsLocked() && form->odsItems()->RecordCount() == 1; }));
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            Server().ClearRequests();
+            form->acEditExecute();
+            typeIntoCell(form->grdItems(), QStringLiteral("CostPerHour"));
+            QCOMPARE(TUiDriver::CellText(form->grdItems(), 0, QStringLiteral("CostPerHour")),
+                     refused ? QStringLiteral("R$\u00A080,00") : QString(shown).replace(' ', QChar(0xA0)));
+            if (refused) {
+                QCOMPARE(form->odsItems()->FieldByName("CostPerHour").AsFloat(), 80.0);
+                form->acCancelExecute();
+                QVERIFY(Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*")).isEmpty());
+                return;
+            }
+            form->acSaveExecute();
+            QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+            const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+            QCOMPARE(puts.size(), 1);
+            QCOMPARE(puts.first()
+                         .JsonBody()["ChangeObj"]
+                         .toObject()["Items"]
+                         .toArray()[0]
+                         .toObject()["CostPerHour"]
+                         .toDouble(),
+                     saved);
+            // The save refreshes the cache from the server; the next test puts the orders' tables back.
+            QVERIFY(Settle([&] {
+                return HourCostTableGlobalData().GetCostPerHour(table["Id"].toInt(), FMilling) == saved
+                       && TAsyncThread::RunningCount() == 0;
+            }));
+            return;
+        }
+
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        Server().ClearRequests();
+        const auto savedOrder = [&]() -> QJsonObject {
+            Save(form);
+            const QList<TReceivedRequest> puts = Server().Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+            if (puts.size() != 1)
+                return {};
+            return puts.first().JsonBody()["ChangeObj"].toObject();
+        };
+        if (editor == u"cost") {
+            form->acEditExecute();
+            TDataSetGrid* grid = form->AdditionalCostsFrame()->grdCosts();
+            typeIntoCell(grid, QStringLiteral("TotalCost"));
+            QCOMPARE(TUiDriver::CellText(grid, 0, QStringLiteral("TotalCost")),
+                     refused ? QStringLiteral("R$\u00A080,25") : QString(shown).replace(' ', QChar(0xA0)));
+            if (refused) {
+                QCOMPARE(form->odsProdOrdItemCost()->FieldByName("TotalCost").AsFloat(), 80.25);
+                form->acCancelExecute();
+                QVERIFY(Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*")).isEmpty());
+                return;
+            }
+            const QJsonObject order = savedOrder();
+            const QJsonObject item = FindBySlug(order["Items"].toArray(), seeded["Items"][0]["Slug"].toString());
+            QCOMPARE(item["Costs"].toArray()[0].toObject()["TotalCost"].toDouble(), saved);
+        } else if (editor == u"sale price") {
+            QVERIFY(TUiDriver::ClickTab(form, QString::fromUtf8("Análise de custo e preço")));
+            TCostAndPriceMoneyEdit* price = form->ExpectedFrame()->edtPriceTotalValue();
+            const double before = price->value();
+            typeInto(price);
+            QVERIFY(TUiDriver::Tab());
+            QCOMPARE(price->property("validationError").toBool(), refused);
+            QCOMPARE(price->text(),
+                     refused ? ZoFormat::FormatFloat(TCostAndPriceMoneyEdit::MoneyFormat(), before) : shown);
+            QCOMPARE(price->value(), refused ? before : saved);
+            if (refused) {
+                QVERIFY(form->odsMaster()->State() == dsBrowse || !form->odsMaster()->Modified());
+                QVERIFY(Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*")).isEmpty());
+                return;
+            }
+            // The price is kept as the profit margin that leaves it over the cost and the expenses.
+            const double cost = form->ExpectedFrame()->Values().CostTotalValue;
+            const QJsonObject order = savedOrder();
+            const double margin = 100.0 - cost / saved * 100.0 - 10.0 - 5.0;
+            QVERIFY2(qAbs(order["ProfitMarginPercent"].toDouble() - margin) < 1e-5,
+                     qPrintable(QString::number(order["ProfitMarginPercent"].toDouble(), 'f', 8)));
+        } else {
+            QSpinBox* quantity = form->edtQuantity();
+            typeInto(quantity);
+            QVERIFY(TUiDriver::Tab());
+            QCOMPARE(quantity->property("validationError").toBool(), refused);
+            QCOMPARE(quantity->text(), refused ? QStringLiteral("10") : shown);
+            if (refused) {
+                QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), 10);
+                QVERIFY(Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*")).isEmpty());
+                form->acCancelExecute();
+                return;
+            }
+            QCOMPARE(savedOrder()["Quantity"].toDouble(), saved);
+        }
     }
 
     void editsUnderTwoItemsTravelInOneChangeSet()

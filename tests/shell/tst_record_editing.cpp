@@ -1,6 +1,7 @@
 // The record windows worked as a user works them: opened from the main window's navigation bar and their
 // search windows, edited through clicks and keys, against the demo data of the in-process server.
 #include "TestSupport.UiTestMain.h"
+#include "Business.System.StartupForm.h"
 #include "main_window_fixture.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QAbstractItemView>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -457,6 +459,74 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window);
         QCOMPARE(Dialogs().Count(), 0);
+    }
+
+    // A record window opened on its record and closed untouched asks nothing, whether its tab is closed
+    // or the user logs out (the logout asks its own question only).
+    void closedUntouchedAsksNothing_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("logout");
+        const struct
+        {
+            const char* Group;
+            const char* Entry;
+        } windows[] = {{"Produção", "Ordens de produção"},    {"Cadastros", "Parceiros de negócio"},
+                       {"Cadastros", "Colaboradores"},        {"Cadastros", "Tipos de serviço"},
+                       {"Cadastros", "Custo hora"},           {"Cadastros", "Turnos de produção"},
+                       {"Cadastros", "Recursos de trabalho"}, {"Cadastros", "Motivos de parada"},
+                       {"Cadastros", "Máscara de operações"}, {"Empresa", ""}};
+        for (const auto& window : windows)
+            for (const bool logout : {false, true})
+                QTest::addRow("%s%s, %s", window.Entry, *window.Entry ? "" : window.Group,
+                              logout ? "logout" : "tab closed")
+                    << QString::fromUtf8(window.Group) << QString::fromUtf8(window.Entry) << logout;
+    }
+    void closedUntouchedAsksNothing()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(bool, logout);
+        TBaseDataForm* form = nullptr;
+        if (entry.isEmpty()) {
+            QVERIFY(TUiDriver::OpenFromMenu(Main(), group));
+            form = LoadedRecordWindow();
+        } else
+            form = OpenRecord(group, entry);
+        QVERIFY(form);
+        // Whatever the window still loads (pick lists, pictures) arrives before it is closed.
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        QCoreApplication::processEvents();
+        // Nothing wrote to the record as it opened (a single record opens in edit state, untouched).
+        QVERIFY(!form->odsMaster()->Modified());
+        QCOMPARE(form->odsMaster()->ChangeCount(), 0);
+        QPointer<TBaseDataForm> window(form);
+        if (logout) {
+            Main()->SetStartupFormFactory([] {
+                auto startup = std::unique_ptr<TBaseStartupForm>(TBaseForm::Create<TSystemStartupForm>());
+                QPointer<TBaseStartupForm> self(startup.get());
+                QTimer::singleShot(0, startup.get(), [self] {
+                    if (self)
+                        self->SetModalResult(mrCancel);
+                });
+                return startup;
+            });
+            Dialogs().AnswerNext(QStringLiteral("&Sim"));
+            Main()->ConfirmLogout();
+            QCOMPARE(Dialogs().Count(), 1);
+            QCOMPARE(Dialogs().Last().Content, QStringLiteral("Deseja realmente realizar o logout?"));
+        } else {
+            auto* tabs = Main()->MdiArea()->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(tabs && tabs->count() == 1);
+            QWidget* close = tabs->tabButton(0, QTabBar::RightSide);
+            QVERIFY(close);
+            QVERIFY(TUiDriver::Click(close));
+            QCOMPARE(Dialogs().Count(), 0);
+        }
+        QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
     }
 
     // The record's identification only shows: Novo and Editar leave the focus elsewhere, a click and typed

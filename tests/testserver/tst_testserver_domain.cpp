@@ -1,8 +1,11 @@
 // The production, timesheet and machine-load routes of the test server, over HTTP: bad input is refused
 // with the server's error body, and the demo data answers every route.
 #include "TestHttp.h"
+#include "TestServer.Query.h"
+#include "TestServer.Wire.h"
 #include "TestSupport.TestServer.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 class TestTestServerDomain : public QObject
@@ -11,6 +14,13 @@ class TestTestServerDomain : public QObject
 
     std::unique_ptr<TTestServer> FServer;
     QByteArray FAuthorization;
+
+    QJsonArray Get(const QString& APath)
+    {
+        const THttpResult result = Call("GET", APath);
+        [&] { QCOMPARE(result.Status, 200L); }();
+        return result.Array();
+    }
 
     THttpResult Call(const QByteArray& AMethod, const QString& APath, const QByteArray& ABody = {})
     {
@@ -27,6 +37,28 @@ private slots:
         QVERIFY(FServer->Start());
         FServer->SeedDemo();
         FServer->Server().SetNow(QStringLiteral("2025-04-04T10:00:00.000Z"));
+        // Timesheets whose employee, job resource, downtime reason and operation are not stored (long before
+        // the periods that the other cases ask for), and one more on another operation.
+        FServer->Seed("demo", "TTimesheet",
+                      QJsonObject{{"Id", 50},
+                                  {"EmployeeId", 77},
+                                  {"JobResourceId", 88},
+                                  {"ProdOrdItemOperationId", 999999},
+                                  {"JobDowntimeId", 99},
+                                  {"Kind", "Downtime"},
+                                  {"Origin", "Manual"},
+                                  {"StartDateTime", "2024-06-03T07:00:00.000Z"},
+                                  {"FinishDateTime", "2024-06-03T08:00:00.000Z"}});
+        FServer->Seed("demo", "TTimesheet",
+                      QJsonObject{{"Id", 51},
+                                  {"EmployeeId", 4},
+                                  {"JobResourceId", 3},
+                                  {"ProdOrdItemOperationId", 10212},
+                                  {"JobDowntimeId", 0},
+                                  {"Kind", "Production"},
+                                  {"Origin", "Manual"},
+                                  {"StartDateTime", "2024-06-04T07:00:00.000Z"},
+                                  {"FinishDateTime", "2024-06-04T09:30:00.000Z"}});
         FAuthorization = "Authorization: Bearer " + FServer->IssueToken("demo", "gerente").toUtf8();
     }
     void cleanupTestCase() { FServer.reset(); }
@@ -147,6 +179,145 @@ private slots:
         QCOMPARE(load.value("Period").toString(), QStringLiteral("ThirtyDays"));
         QCOMPARE(load.value("Items").toArray().size(), 4); // the inactive job type is left out
         QVERIFY(load.value("Items").toArray().first()["AvailableTimeInSeconds"].toInteger() > 0);
+    }
+
+    // The management and order-search routes test the criteria before they build a row: each answers what
+    // the server's query gives over all of the route's rows (a running timesheet finishing now for the
+    // criteria; the production rows answering "ProdOrdTitle" for their title).
+    void filteredRoutesAnswerTheRowsOfTheWholeList_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("condition");
+        QTest::addColumn<QByteArray>("sort");
+        QTest::addColumn<QByteArray>("pagination");
+        const auto item = [](const char* AField, const char* AValue, const char* AType, const char* ARelation) {
+            return QStringLiteral(R"({"Field":"%1","Value":"%2","FieldType":"%3","Relation":"%4"})")
+                .arg(QLatin1String(AField), QString::fromUtf8(AValue), QLatin1String(AType), QLatin1String(ARelation))
+                .toUtf8();
+        };
+        const auto all = [](const QList<QByteArray>& AItems, const QByteArray& AConditions = "[]",
+                            const char* ALogic = "IsAnd") {
+            return "{\"Logic\":\"" + QByteArray(ALogic) + "\",\"Items\":[" + AItems.join(',')
+                   + "],\"Conditions\":" + AConditions + "}";
+        };
+        const QString timesheets = QStringLiteral("/management/timesheet");
+        const QString production = QStringLiteral("/management/production");
+        const QString orders = QStringLiteral("/productionorders");
+        const QByteArray none;
+        QTest::newRow("timesheets: the window's period")
+            << timesheets
+            << all({item("TimesheetStartDateTime", "2025-04-02T00:00:00.000Z", "ftDateTime", "GreatherThanOrEqual"),
+                    item("TimesheetFinishDateTime", "2025-04-04T23:59:59.999Z", "ftDateTime", "LessThanOrEqual")})
+            << none << none;
+        QTest::newRow("timesheets: running ones finish now")
+            << timesheets
+            << all({item("TimesheetFinishDateTime", "2025-04-04T10:00:00.000Z", "ftDateTime", "GreatherThanOrEqual")})
+            << none << none;
+        QTest::newRow("timesheets: no finish is never null")
+            << timesheets << all({item("TimesheetFinishDateTime", "(variant)", "ftString", "IsNull")}) << none << none;
+        QTest::newRow("timesheets: the filters' ids")
+            << timesheets
+            << all({item("EmployeeId", "3", "ftInteger", "Equal"), item("JobResourceId", "1", "ftInteger", "Equal"),
+                    item("JobTypeId", "1", "ftInteger", "Equal"), item("ProdOrdId", "103", "ftInteger", "Equal")})
+            << none << none;
+        QTest::newRow("timesheets: a downtime reason")
+            << timesheets << all({item("JobDowntimeId", "2", "ftInteger", "Equal")}) << none << none;
+        QTest::newRow("timesheets: a reason that is not stored reads 0")
+            << timesheets << all({item("JobDowntimeId", "0", "ftInteger", "Equal")}) << none << none;
+        QTest::newRow("timesheets: looked-up texts, any case")
+            << timesheets
+            << all({item("employeefirstname", "a", "ftString", "Contains"),
+                    item(" JOBRESOURCENAME ", "0", "ftString", "Contains")})
+            << none << none;
+        QTest::newRow("timesheets: an operation that is not stored")
+            << timesheets << all({item("ProdOrdItemOperationId", "0", "ftInteger", "Equal")}) << none << none;
+        QTest::newRow("timesheets: either of two")
+            << timesheets
+            << all({item("EmployeeId", "6", "ftInteger", "Equal"),
+                    item("ProdOrdItemOperationFinished", "True", "ftBoolean", "Equal")},
+                   "[]", "IsOr")
+            << none << none;
+        QTest::newRow("timesheets: nested")
+            << timesheets
+            << all({item("TimesheetKind", "Downtime", "ftString", "Different")},
+                   "["
+                       + all({item("ProdOrdItemCode", "1", "ftInteger", "Equal"),
+                              item("ProdOrdQuantity", "50", "ftInteger", "GreatherThan")},
+                             "[]", "IsOr")
+                       + "]")
+            << none << none;
+        QTest::newRow("timesheets: a member no row has")
+            << timesheets << all({item("Nothing", "(variant)", "ftString", "IsNull")}) << none << none;
+        QTest::newRow("timesheets: sorted by finish, a page")
+            << timesheets << none
+            << QByteArray(R"({"Items":[{"Field":"TimesheetFinishDateTime","Order":"Desc"},)"
+                          R"({"Field":"TimesheetId","Order":"Asc"}]})")
+            << QByteArray(R"({"Limit":3,"Offset":2})");
+        QTest::newRow("production: the window's default")
+            << production << all({item("ProdOrdStatus", "Approved", "ftString", "Equal")})
+            << QByteArray(R"({"Items":[{"Field":"ProdOrdId","Order":"Asc"}]})") << none;
+        QTest::newRow("production: title, partner and number")
+            << production
+            << all({item("ProdOrdTitle", "SU", "ftString", "Contains"),
+                    item("PartnerName", "campinas", "ftString", "Contains"),
+                    item("ProdOrdId", "102", "ftInteger", "Equal")})
+            << none << none;
+        QTest::newRow("production: a figure of the item")
+            << production << all({item("RealizedRegisteredTimeInSeconds", "0", "ftInteger", "GreatherThan")}) << none
+            << none;
+        QTest::newRow("production: an order's member or a figure")
+            << production
+            << all({item("ProdOrdStatus", "Draft", "ftString", "Equal"),
+                    item("ProdOrdItemIsFinished", "True", "ftBoolean", "Equal")},
+                   "[]", "IsOr")
+            << QByteArray(R"({"Items":[{"Field":"ExpectedCost","Order":"Desc"}]})")
+            << QByteArray(R"({"Limit":2,"Offset":1})");
+        QTest::newRow("orders: the search's status")
+            << orders << all({item("Status", "Approved", "ftString", "Equal")})
+            << QByteArray(R"({"Items":[{"Field":"Id","Order":"Desc"}]})") << none;
+        QTest::newRow("orders: title and partner, any case")
+            << orders
+            << all({item("title", "a", "ftString", "Contains"),
+                    item("PARTNERNAME", "Horizonte", "ftString", "Contains")})
+            << none << none;
+        QTest::newRow("orders: a member the row leaves out")
+            << orders << all({item("ApprovalCost", "0", "ftFloat", "GreatherThanOrEqual")}) << none << none;
+        QTest::newRow("orders: an empty completion")
+            << orders << all({item("CompletionDate", "(variant)", "ftString", "IsNull")}) << none << none;
+    }
+
+    void filteredRoutesAnswerTheRowsOfTheWholeList()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, condition);
+        QFETCH(QByteArray, sort);
+        QFETCH(QByteArray, pagination);
+        const auto object = [](const QByteArray& AJson) { return QJsonDocument::fromJson(AJson).object(); };
+        const auto param = [&](const QByteArray& AJson) {
+            return AJson.isEmpty() ? QByteArray() : TTestServerWire::EncodeParam(object(AJson));
+        };
+
+        const QJsonArray answer =
+            Get(route
+                + QString::fromLatin1(WireQuery(
+                    {{"condition", object(condition)}, {"pagination", object(pagination)}, {"sort", object(sort)}})));
+        const QJsonArray whole = Get(route);
+        QVERIFY(whole.size() > 3);
+        QList<QJsonObject> rows;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            QJsonObject row = whole.at(i).toObject();
+            if (row.contains("TimesheetId") && row.value("TimesheetFinishDateTime").toString().isEmpty())
+                row.insert("TimesheetFinishDateTime", "2025-04-04T10:00:00.000Z");
+            if (row.contains("ProdOrdTilte"))
+                row.insert("ProdOrdTitle", row.value("ProdOrdTilte"));
+            row.insert("#whole", i);
+            rows.append(row);
+        }
+        QJsonArray expected;
+        for (const QJsonObject& row :
+             TTestQuery::FromParams(param(condition), param(pagination), param(sort), {}).Apply(rows))
+            expected.append(whole.at(row.value("#whole").toInt()));
+        QCOMPARE(answer, expected);
     }
 };
 

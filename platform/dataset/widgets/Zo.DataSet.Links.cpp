@@ -1,6 +1,7 @@
 #include "Zo.DataSet.Links.h"
 
 #include "Zo.Editors.DateTime.h"
+#include "Zo.Editors.Number.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -239,7 +240,7 @@ protected:
         FEdit->setText(kept);
         FEdit->setCursorPosition(static_cast<int>(std::min(excess.From, kept.size())));
     }
-    void WriteValue(TField& AField) override { AField.SetText(FEdit->text()); }
+    void WriteValue(TField& AField) override { ZoTypedNumber::SetFieldText(AField, FEdit->text()); }
     void ApplyReadOnly(bool AReadOnly) override { FEdit->setReadOnly(AReadOnly); }
 
 private:

@@ -1,5 +1,7 @@
 #include "Zo.DataSet.Model.h"
 
+#include "Zo.Editors.Number.h"
+
 #include <QAbstractProxyModel>
 #include <QDebug>
 
@@ -169,7 +171,7 @@ bool TDataSetTableModel::setData(const QModelIndex& AIndex, const QVariant& AVal
         if (ARole == Qt::CheckStateRole)
             field->SetAsBoolean(AValue.toInt() == Qt::Checked);
         else if (ARole == Qt::EditRole && AValue.metaType().id() == QMetaType::QString)
-            field->SetText(AValue.toString());
+            ZoTypedNumber::SetFieldText(*field, AValue.toString());
         else
             field->SetValue(AValue);
         return true;
