@@ -653,6 +653,43 @@ private slots:
         }
     }
 
+    // Rows imported under a nested master do not tell the lists below it row by row: every nested dataset,
+    // at every level, has its controls off for the import and is told once at its end.
+    void listsBelowTheImportedRowsAreToldOnce()
+    {
+        TImportDataSets ds;
+        TObjectDataSet marks;
+        marks.setObjectName(QStringLiteral("odsMarks"));
+        marks.SetObjectClass(QStringLiteral("TImportLineFixtureDto"));
+        marks.SetMasterField(QStringLiteral("BatchId"));
+        ds.Lines.Close();
+        ds.Lines.AddFieldDef(QStringLiteral("Marks"), ftDataSet);
+        ds.Lines.CreateDataSet();
+        TImportDataSets::AddMainFields(marks);
+        marks.AddFieldDef(QStringLiteral("BatchId"), ftInteger);
+        marks.AddFieldDef(QStringLiteral("Code"), ftString, 20);
+        marks.SetDataSetField(&ds.Lines.FieldByName(QStringLiteral("Marks")));
+        marks.CreateDataSet();
+        ds.Master.Insert();
+        ds.Master.Post();
+        int told = 0;
+        connect(&marks, &TDataSet::DataSetChanged, this, [&] { ++told; });
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines("begin\n"
+                              "  odsLines.Insert;\n"
+                              "  odsLines.SetFieldValue('Code', XLS.GetValueAsString('B'));\n"
+                              "  odsLines.Post;\n"
+                              "end."),
+                        QStringList());
+        QCOMPARE(engine->Run(FWorkbook), 25);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(ds.Lines.RecordCount(), 25);
+        QVERIFY2(told <= 2, qPrintable(QString::number(told)));
+        QVERIFY(!marks.ControlsDisabled());
+    }
+
     // What the scripts of one import may make is bounded: the rows they insert and what they store with
     // AddVar. Past a bound the import stops at once with one message naming the limit, which the script's
     // own try/except does not swallow, and the completion script does not run.
