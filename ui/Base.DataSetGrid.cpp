@@ -5,6 +5,7 @@
 #include "Zo.Widgets.ActionList.h"
 #include "Zo.Widgets.GridFooter.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -63,11 +64,18 @@ private:
 
 // The grid's view: in a grid that edits, Tab and Shift+Tab (and Enter, through the grid) go from one cell the
 // user can change to the next, over read-only and calculated ones (text typed in a read-only cell would be
-// lost without a word), on to the next row after the last one, as the plain view does.
+// lost without a word), from a row's last one on to the next row's first, and from the last row to the
+// new-item row; never round from the last row to the first (nor back), where what is typed next would go
+// over another row's value: past the ends the focus leaves the grid. Typing into the new-item row (or F2, or
+// a double click) starts a row of the dataset first, and the editor opens on that row.
 class TDataSetGridView : public QTableView
 {
 public:
     using QTableView::QTableView;
+
+    std::function<bool(const QModelIndex&)> IsNewItemRow;
+    // Starts a row of the dataset from the new-item row: the cell of that row in the column, or none.
+    std::function<QModelIndex(int AColumn)> StartNewRow;
 
     // The cell Enter goes to: the one Tab goes to, but never back round to the first row from the last cell.
     QModelIndex EnterTarget()
@@ -90,6 +98,18 @@ protected:
         QTableView::commitData(AEditor);
     }
 
+    bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override
+    {
+        if (!IsNewItemRow || !IsNewItemRow(AIndex))
+            return QTableView::edit(AIndex, ATrigger, AEvent);
+        // Arriving at the new-item row (Tab, a click) starts nothing; what the user types there does.
+        if (ATrigger == AllEditTriggers || !(editTriggers() & ATrigger) || !(AIndex.flags() & Qt::ItemIsEditable)
+            || !StartNewRow)
+            return false;
+        const QModelIndex row = StartNewRow(AIndex.column());
+        return row.isValid() && QTableView::edit(row, ATrigger, AEvent);
+    }
+
     QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
     {
         // The dataset puts the current index on its row's first cell, which may be a hidden column (an
@@ -101,26 +121,61 @@ protected:
                                                       QItemSelectionModel::NoUpdate);
                     break;
                 }
-        const QModelIndex next = QTableView::moveCursor(AAction, AModifiers);
-        if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers || !next.isValid())
-            return next;
-        // Whether a cell can change depends on its column only: one row's worth of steps finds one or none.
-        QModelIndex index = next;
-        for (int steps = model()->columnCount(); steps > 0 && !Changeable(index); --steps) {
+        if (AAction == MoveHome || AAction == MoveEnd)
+            if (const QModelIndex end = EndRow(AAction == MoveHome, AModifiers); end.isValid())
+                return end;
+        if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers)
+            return QTableView::moveCursor(AAction, AModifiers);
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return QTableView::moveCursor(AAction, AModifiers);
+        // Whether a cell can change depends on its column only: a row and a half of steps finds one or none.
+        QModelIndex index = current;
+        for (int steps = 2 * model()->columnCount() + 1; steps > 0; --steps) {
             index = Step(index, AAction == MoveNext);
-            if (!index.isValid() || index == next)
-                return next;
+            if (!index.isValid() || Changeable(index))
+                return index;
         }
-        return Changeable(index) ? index : next;
+        return {};
     }
 
 private:
+    // Ctrl+Home and Ctrl+End (in a list, Home and End) go to the first and the last row, in a grid that edits
+    // to its first and last shown cell; the last row is the last of the dataset's rows, not the new-item row.
+    QModelIndex EndRow(bool AFirst, Qt::KeyboardModifiers AModifiers) const
+    {
+        const bool list = editTriggers() == NoEditTriggers;
+        if (!list && !(AModifiers & Qt::ControlModifier))
+            return {};
+        int row = -1;
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            const int at = AFirst ? r : model()->rowCount() - 1 - r;
+            if (!isRowHidden(at) && !(IsNewItemRow && IsNewItemRow(model()->index(at, 0)))) {
+                row = at;
+                break;
+            }
+        }
+        if (row < 0)
+            return {};
+        const QHeaderView* header = horizontalHeader();
+        int column = currentIndex().isValid() ? currentIndex().column() : -1;
+        if (!list || column < 0 || isColumnHidden(column)) {
+            column = -1;
+            for (int v = 0; v < header->count() && column < 0; ++v)
+                if (const int at = header->logicalIndex(AFirst || list ? v : header->count() - 1 - v);
+                    !isColumnHidden(at))
+                    column = at;
+        }
+        return column < 0 ? QModelIndex() : model()->index(row, column);
+    }
+
     static bool Changeable(const QModelIndex& AIndex)
     {
         return AIndex.isValid() && (AIndex.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
     }
 
-    // The shown cell after (or before) AFrom in the order the user sees the columns, wrapping rows.
+    // The shown cell after (or before) AFrom in the order the user sees the columns, on to the next (or
+    // previous) shown row; none past the first or the last row.
     QModelIndex Step(const QModelIndex& AFrom, bool AForward) const
     {
         const QHeaderView* header = horizontalHeader();
@@ -132,11 +187,13 @@ private:
             visual += AForward ? 1 : -1;
             if (visual >= columns) {
                 visual = 0;
-                row = (row + 1) % rows;
+                ++row;
             } else if (visual < 0) {
                 visual = columns - 1;
-                row = (row + rows - 1) % rows;
+                --row;
             }
+            if (row < 0 || row >= rows)
+                return {};
             const int column = header->logicalIndex(visual);
             if (!isColumnHidden(column) && !isRowHidden(row))
                 return model()->index(row, column);
@@ -160,6 +217,187 @@ bool IsWholeNumberField(const TField* AField)
     }
 }
 } // namespace
+
+// ---- New-item row
+
+// The rows the view shows: those of the find panel's proxy and, in a grid that inserts, the new-item row after
+// them, which is no row of the dataset until the user types into it. A row appended at the end of the rows
+// is reported as the new-item row becoming that row (and a new-item row added after it), so that the cell the
+// user is on, and its editor, stay on the row the typing goes into.
+class TDataSetNewItemRowProxy : public QAbstractProxyModel
+{
+public:
+    explicit TDataSetNewItemRowProxy(QObject* AParent) : QAbstractProxyModel(AParent) {}
+
+    // What the cells of a column allow, for the new-item row (a column's cells allow the same).
+    std::function<Qt::ItemFlags(int AColumn)> ColumnFlags;
+
+    void setSourceModel(QAbstractItemModel* ASource) override
+    {
+        beginResetModel();
+        QAbstractProxyModel::setSourceModel(ASource);
+        connect(ASource, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(ASource, &QAbstractItemModel::modelReset, this, [this] {
+            FSourceRows = sourceModel()->rowCount();
+            endResetModel();
+        });
+        connect(ASource, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex&, int AFirst, int ALast) {
+                    FBecomes = FShown && AFirst == FSourceRows;
+                    beginInsertRows({}, AFirst + (FBecomes ? 1 : 0), ALast + (FBecomes ? 1 : 0));
+                });
+        connect(ASource, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int AFirst, int ALast) {
+            FSourceRows = sourceModel()->rowCount();
+            endInsertRows();
+            if (FBecomes && columnCount() > 0)
+                emit dataChanged(index(AFirst, 0), index(ALast, columnCount() - 1));
+            FBecomes = false;
+        });
+        connect(ASource, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int AFirst, int ALast) { beginRemoveRows({}, AFirst, ALast); });
+        connect(ASource, &QAbstractItemModel::rowsRemoved, this, [this] {
+            FSourceRows = sourceModel()->rowCount();
+            endRemoveRows();
+        });
+        connect(ASource, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                [this](const QModelIndex&, int AFirst, int ALast) { beginInsertColumns({}, AFirst, ALast); });
+        connect(ASource, &QAbstractItemModel::columnsInserted, this, [this] { endInsertColumns(); });
+        connect(ASource, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int AFirst, int ALast) { beginRemoveColumns({}, AFirst, ALast); });
+        connect(ASource, &QAbstractItemModel::columnsRemoved, this, [this] { endRemoveColumns(); });
+        connect(ASource, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& ATopLeft, const QModelIndex& ABottomRight, const QList<int>& ARoles) {
+                    emit dataChanged(mapFromSource(ATopLeft), mapFromSource(ABottomRight), ARoles);
+                });
+        connect(ASource, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+        connect(ASource, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { LayoutAboutToBeChanged(); });
+        connect(ASource, &QAbstractItemModel::layoutChanged, this, [this] { LayoutChanged(); });
+        FSourceRows = ASource->rowCount();
+        endResetModel();
+    }
+
+    void SetShown(bool AShown)
+    {
+        if (AShown == FShown || !sourceModel())
+            return;
+        const int row = FSourceRows;
+        if (AShown) {
+            beginInsertRows({}, row, row);
+            FShown = true;
+            endInsertRows();
+        } else {
+            beginRemoveRows({}, row, row);
+            FShown = false;
+            endRemoveRows();
+        }
+    }
+    bool IsShown() const { return FShown; }
+    bool IsNewItemRow(const QModelIndex& AIndex) const
+    {
+        return FShown && AIndex.isValid() && AIndex.model() == this && AIndex.row() == FSourceRows;
+    }
+    QModelIndex NewItemRowCell(int AColumn) const { return FShown ? index(FSourceRows, AColumn) : QModelIndex(); }
+
+    QModelIndex index(int ARow, int AColumn, const QModelIndex& AParent = {}) const override
+    {
+        if (AParent.isValid() || ARow < 0 || AColumn < 0 || ARow >= rowCount() || AColumn >= columnCount())
+            return {};
+        return createIndex(ARow, AColumn);
+    }
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
+    int rowCount(const QModelIndex& AParent = {}) const override
+    {
+        return AParent.isValid() ? 0 : FSourceRows + (FShown ? 1 : 0);
+    }
+    int columnCount(const QModelIndex& AParent = {}) const override
+    {
+        return AParent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+    }
+    QModelIndex mapToSource(const QModelIndex& AIndex) const override
+    {
+        if (!AIndex.isValid() || !sourceModel() || AIndex.row() >= FSourceRows)
+            return {};
+        return sourceModel()->index(AIndex.row(), AIndex.column());
+    }
+    QModelIndex mapFromSource(const QModelIndex& ASource) const override
+    {
+        return ASource.isValid() ? createIndex(ASource.row(), ASource.column()) : QModelIndex();
+    }
+    QVariant data(const QModelIndex& AIndex, int ARole) const override
+    {
+        if (IsNewItemRow(AIndex))
+            return ARole == TDataSetGrid::NewItemRowRole ? QVariant(true) : QVariant();
+        return QAbstractProxyModel::data(AIndex, ARole);
+    }
+    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override
+    {
+        if (const QModelIndex source = mapToSource(AIndex); source.isValid()) {
+            sourceModel()->multiData(source, ARoleDataSpan);
+            return;
+        }
+        QAbstractProxyModel::multiData(AIndex, ARoleDataSpan);
+    }
+    // The new-item row takes no value itself: typing into it starts a row of the dataset first (the view).
+    bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) override
+    {
+        return !IsNewItemRow(AIndex) && QAbstractProxyModel::setData(AIndex, AValue, ARole);
+    }
+    Qt::ItemFlags flags(const QModelIndex& AIndex) const override
+    {
+        if (IsNewItemRow(AIndex))
+            return ColumnFlags ? ColumnFlags(AIndex.column()) : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        return QAbstractProxyModel::flags(AIndex);
+    }
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
+    {
+        if (!sourceModel())
+            return {};
+        if (AOrientation == Qt::Vertical && ASection >= FSourceRows)
+            return {};
+        return sourceModel()->headerData(ASection, AOrientation, ARole);
+    }
+    void sort(int AColumn, Qt::SortOrder AOrder) override
+    {
+        if (sourceModel())
+            sourceModel()->sort(AColumn, AOrder);
+    }
+    QModelIndex sibling(int ARow, int AColumn, const QModelIndex&) const override { return index(ARow, AColumn); }
+    bool hasChildren(const QModelIndex& AParent) const override { return !AParent.isValid(); }
+
+private:
+    // A reordering of the rows (a sort) moves the view's cells with their rows; the new-item row stays last.
+    void LayoutAboutToBeChanged()
+    {
+        emit layoutAboutToBeChanged();
+        FLayoutIndexes = persistentIndexList();
+        FLayoutSources.clear();
+        for (const QModelIndex& index : std::as_const(FLayoutIndexes))
+            FLayoutSources.append(QPersistentModelIndex(mapToSource(index)));
+    }
+    void LayoutChanged()
+    {
+        FSourceRows = sourceModel()->rowCount();
+        QModelIndexList to;
+        for (qsizetype i = 0; i < FLayoutIndexes.size(); ++i) {
+            const QPersistentModelIndex& source = FLayoutSources.at(i);
+            if (source.isValid())
+                to.append(mapFromSource(source));
+            else
+                to.append(FShown && FLayoutIndexes.at(i).row() >= 0 ? NewItemRowCell(FLayoutIndexes.at(i).column())
+                                                                    : QModelIndex());
+        }
+        changePersistentIndexList(FLayoutIndexes, to);
+        FLayoutIndexes.clear();
+        FLayoutSources.clear();
+        emit layoutChanged();
+    }
+
+    int FSourceRows = 0;
+    bool FShown = false;
+    bool FBecomes = false;
+    QModelIndexList FLayoutIndexes;
+    QList<QPersistentModelIndex> FLayoutSources;
+};
 
 // ---- Proxy
 
@@ -242,12 +480,19 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     if (FOptions.FindScope == TDataSetGridOptions::TFindScope::VisibleColumns)
         FProxy->IsColumnHidden = [this](int AColumn) { return FView && FView->isColumnHidden(AColumn); };
 
-    FView = new TDataSetGridView(this);
+    FNewItemRow = new TDataSetNewItemRowProxy(this);
+    FNewItemRow->ColumnFlags = [this](int AColumn) { return FModel->ColumnFlags(AColumn); };
+    FNewItemRow->setSourceModel(FProxy);
+
+    auto* view = new TDataSetGridView(this);
+    view->IsNewItemRow = [this](const QModelIndex& AIndex) { return FNewItemRow->IsNewItemRow(AIndex); };
+    view->StartNewRow = [this](int AColumn) { return StartNewRow(AColumn); };
+    FView = view;
     FView->setObjectName(FOptions.ViewObjectName);
     FHeader = new TBandedHeader(FView);
     FHeader->setObjectName(QStringLiteral("BandedHeader"));
     FView->setHorizontalHeader(FHeader);
-    FView->setModel(FProxy);
+    FView->setModel(FNewItemRow);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
     FView->setEditTriggers(FOptions.ReadOnly ? QAbstractItemView::NoEditTriggers : FOptions.EditTriggers);
@@ -264,6 +509,7 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
         connect(FHeader, &QWidget::customContextMenuRequested, this, &TDataSetGrid::ShowColumnsMenu);
     }
     FView->installEventFilter(this);
+    FFindPanel->installEventFilter(this);
     layout->addWidget(FView, 1);
 
     // After a reset the column state (hidden columns, sizing modes, delegates, bands, sort) is applied
@@ -273,6 +519,8 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
     FSync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
     FSync->OnError = [](const std::exception&) { HandleGridError(); };
+    connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& ACurrent) { NewItemRowReached(ACurrent); });
 
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
@@ -836,6 +1084,49 @@ void TDataSetGrid::UpdateNavigator()
         entry.Action->setEnabled(enabled);
     }
     FInfo->setText(FOptions.InfoText(active, position, count));
+    FNewItemRow->SetShown(active && !readOnly && (FOptions.Buttons & TDataSetGridOptions::nbInsert) != 0);
+}
+
+bool TDataSetGrid::HasNewItemRow() const { return FNewItemRow->IsShown(); }
+
+bool TDataSetGrid::IsNewItemRow(const QModelIndex& AIndex) const { return FNewItemRow->IsNewItemRow(AIndex); }
+
+QModelIndex TDataSetGrid::ShownIndex(int ARecNo, int AColumn) const
+{
+    if (ARecNo < 1 || ARecNo > FModel->rowCount())
+        return {};
+    return FNewItemRow->mapFromSource(FProxy->mapFromSource(FModel->index(ARecNo - 1, AColumn)));
+}
+
+QModelIndex TDataSetGrid::StartNewRow(int AColumn)
+{
+    bool started = false;
+    RunAction([this, &started] {
+        if (!FDataSet || !FDataSet->Active())
+            return;
+        FDataSet->Append();
+        started = FDataSet->State() == dsInsert;
+    });
+    UpdateNavigator();
+    if (!started)
+        return {};
+    const QModelIndex cell = ShownIndex(FDataSet->RecNo(), AColumn);
+    if (cell.isValid() && FView->currentIndex() != cell)
+        FView->setCurrentIndex(cell);
+    return cell;
+}
+
+void TDataSetGrid::NewItemRowReached(const QModelIndex& ACurrent)
+{
+    // Leaving a row for the new-item row posts it, as moving to another row does; the dataset stays on it.
+    if (!FNewItemRow->IsNewItemRow(ACurrent) || !FDataSet || !FDataSet->Active() || !FDataSet->IsEditing())
+        return;
+    const int column = ACurrent.column();
+    RunAction([this] { FDataSet->Post(); });
+    // A post that orders the rows anew resets them, and the view's cell with them.
+    if (!FNewItemRow->IsNewItemRow(FView->currentIndex()))
+        if (const QModelIndex cell = FNewItemRow->NewItemRowCell(column); cell.isValid())
+            FView->setCurrentIndex(cell);
 }
 
 void TDataSetGrid::MoveToShownRow(int AShownRow)
@@ -923,8 +1214,41 @@ void TDataSetGrid::CancelRow()
 
 bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // Down and Up in the find panel move the current row among the rows it lets through.
+    if (AWatched == FFindPanel && AEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers() == Qt::NoModifier && FDataSet
+            && FDataSet->Active() && !FDataSet->IsEditing())
+        {
+            RunAction([this, down = key->key() == Qt::Key_Down] {
+                // A cursor on a row the find text hides starts from the first row shown.
+                if (ShownPosition() == 0)
+                    First();
+                else if (down)
+                    Next();
+                else
+                    Prior();
+            });
+            return true;
+        }
+    }
     if (AWatched == FView && AEvent->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(AEvent);
+        // Insert adds a row as the navigator's Inserir does; Ctrl+Delete deletes the current one as its
+        // Excluir does (without a question), where the navigator offers them.
+        const auto runButton = [this](TButton AButton) {
+            QAction* action = NavigatorAction(AButton);
+            if ((FOptions.Buttons & AButton) && !FOptions.ReadOnly && action && action->isEnabled())
+                action->trigger();
+        };
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            runButton(TDataSetGridOptions::nbInsert);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            runButton(TDataSetGridOptions::nbDelete);
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && FOptions.EnterMovesToNextCell
             && FView->editTriggers() != QAbstractItemView::NoEditTriggers)
         {

@@ -22,6 +22,7 @@ class QTableView;
 class QToolButton;
 class TActionList;
 class TBandedHeader;
+class TDataSetNewItemRowProxy;
 class TGridFooter;
 
 // The find panel's filter and the order of a dataset grid. A row passes when the find text (trimmed, case
@@ -206,6 +207,15 @@ public:
     void SetReadOnly(bool AValue);
     void SetEnterMovesToNextCell(bool AValue) { FOptions.EnterMovesToNextCell = AValue; }
 
+    // The role that answers true on the new-item row: the row after the others in a grid that inserts (its
+    // navigator shows Inserir), which is no row of the dataset until the user types into it; the cell
+    // editor then opens on the row started, as the navigator's Inserir starts it.
+    static constexpr int NewItemRowRole = Qt::UserRole + 16;
+    bool HasNewItemRow() const;
+    bool IsNewItemRow(const QModelIndex& AIndex) const;
+    // The cell the view shows for a row of the dataset (1-based) and a column; invalid when not shown.
+    QModelIndex ShownIndex(int ARecNo, int AColumn) const;
+
     // Puts the dataset on the row the view shows as current (the first row it shows when none is current);
     // false when the view shows no row (a find text hides them all): what a choice of the user opens.
     bool SelectShownRow();
@@ -256,6 +266,8 @@ private:
     void MoveToShownRow(int AShownRow);
     int ShownPosition() const;
     void MoveToNextCell();
+    QModelIndex StartNewRow(int AColumn);
+    void NewItemRowReached(const QModelIndex& ACurrent);
     void First();
     void Prior();
     void Next();
@@ -284,6 +296,7 @@ private:
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     TDataSetTableModel* FModel = nullptr;
     TDataSetGridProxy* FProxy = nullptr;
+    TDataSetNewItemRowProxy* FNewItemRow = nullptr;
     QTableView* FView = nullptr;
     TBandedHeader* FHeader = nullptr;
     TGridFooter* FFooter = nullptr;

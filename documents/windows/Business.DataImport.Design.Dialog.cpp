@@ -4,11 +4,11 @@
 #include "Business.DataImport.Design.ScriptFrame.h"
 #include "Business.DataImport.Dto.h"
 #include "Business.DataImport.Engine.h"
+#include "Business.DataImport.Scheme.h"
 #include "Controller.DataImport.h"
 #include "Zo.Async.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Dialogs.h"
-#include "Zo.Json.Exceptions.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.RestClient.Exceptions.h"
 
@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -288,28 +286,11 @@ void TDataImportDesignDialog::ImportScheme()
             QString::fromUtf8("Não foi possível abrir o arquivo \"%1\".").arg(QFileInfo(fileName).fileName()),
             file.errorString());
     const QByteArray content = file.readAll();
-    const QString notAScheme =
-        QString::fromUtf8("O arquivo \"%1\" não é um esquema de importação.").arg(QFileInfo(fileName).fileName());
-    const QJsonDocument document =
-        QJsonDocument::fromJson(content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content);
-    const QJsonObject object = document.object();
-    bool hasScript = false;
-    for (const QLatin1String key :
-         {QLatin1String("PreparationScript"), QLatin1String("ExecutionScript"), QLatin1String("CompletionScript")})
-    {
-        if (!object.contains(key))
-            continue;
-        if (!object.value(key).isString() && !object.value(key).isNull())
-            throw EDialogException(notAScheme);
-        hasScript = true;
-    }
-    if (!document.isObject() || !hasScript)
-        throw EDialogException(notAScheme);
     TDataImportDto scheme;
-    try {
-        TJsonUtils::LoadObjectFromUtf8(scheme, content);
-    } catch (const EJsonException& e) {
-        throw EDialogException(notAScheme, e.Message());
-    }
+    QString details;
+    if (!TDataImportScheme::ReadFile(content, scheme, &details))
+        throw EDialogException(
+            QString::fromUtf8("O arquivo \"%1\" não é um esquema de importação.").arg(QFileInfo(fileName).fileName()),
+            details);
     FScriptFrame->SetScripts(scheme.FPreparationScript, scheme.FExecutionScript, scheme.FCompletionScript);
 }

@@ -2,6 +2,7 @@
 
 #include "Business.DataImport.Consts.h"
 #include "Business.DataImport.Mappers.h"
+#include "Business.DataImport.Scheme.h"
 #include "Business.DataImport.ScriptText.h"
 #include "Business.DataImport.ThreadCall.h"
 #include "Zo.DataSet.h"
@@ -348,16 +349,12 @@ public:
     bool Compile(QStringList& AOutput) override
     {
         AOutput.clear();
-        const std::shared_ptr<ISpreadsheet> noSheet = TSpreadsheet::New(QString());
         for (int i = 0; i < 3; ++i) {
             if (IsBlank(FScripts[i]))
                 continue;
-            const std::shared_ptr<TScripter> scripter = CreateScripter();
-            scripter->AddObject(TDataImportConsts::SpredsheetObjectName(), QStringLiteral("TSpreadsheet"),
-                                noSheet->GetInstance());
-            scripter->AddSource(FScripts[i]);
+            RequireTarget();
             QString message;
-            if (!scripter->Compile(message))
+            if (!TDataImportScheme::Compile(FTarget, FScripts[i], message))
                 AOutput << QStringLiteral("Error compiling \"%1\": %2").arg(ScriptLabel(i), message);
         }
         if (!AOutput.isEmpty())
@@ -444,18 +441,16 @@ public:
     }
 
 private:
-    std::shared_ptr<TScripter> CreateScripter() const
+    void RequireTarget() const
     {
         if (!FTarget)
             throw EDialogException(QStringLiteral("Nenhuma tabela para importação informada!"));
-        auto scripter = std::make_shared<TScripter>();
-        scripter->AddMapper(TScripterMapperOf<TCommonsMethodMapper>())
-            .AddMapper(TScripterMapperOf<TDataSetScripterMapper>())
-            .AddMapper(TScripterMapperOf<TClientDataSetScripterMapper>())
-            .AddMapper(TScripterMapperOf<TObjectDataSetScripterMapper>())
-            .AddMapper(TScripterMapperOf<TSpreadsheetScriptMapper>())
-            .AddDataSet(FTarget);
-        return scripter;
+    }
+
+    std::shared_ptr<TScripter> CreateScripter() const
+    {
+        RequireTarget();
+        return TDataImportScheme::NewScripter(FTarget);
     }
 
     enum class TOutcome { Completed, Cancelled, Failed };

@@ -270,7 +270,7 @@ void TOperationMaskMainForm::InsertOperation()
     FItems->Append();
     QTableView* view = FGrid->View();
     view->setFocus();
-    const QModelIndex cell = FGrid->Proxy()->mapFromSource(FGrid->Model()->index(FItems->RecNo() - 1, colJobType));
+    const QModelIndex cell = FGrid->ShownIndex(FItems->RecNo(), colJobType);
     if (cell.isValid())
         view->setCurrentIndex(cell);
 }

@@ -1,5 +1,6 @@
 // The windows of the navigation bar opened by clicks and worked by keys, as a user who types all day works
 // them, against the demo data of the in-process server: what the controls show and what went over the wire.
+#include "Base.DataSetGrid.h"
 #include "Business.Attachment.Form.h"
 #include "Business.Attachment.Frame.h"
 #include "TestSupport.UiTestMain.h"
@@ -736,6 +737,114 @@ private slots:
         QVERIFY(view->currentIndex().column() != first);
         QCOMPARE(framed(), QList<int>{view->currentIndex().column()});
         QVERIFY(TUiDriver::Press(Qt::Key_Escape));
+    }
+
+    // Rows typed into a record's grid by keys alone: Tab until the grid has the focus, Insert for the first
+    // row, each cell typed and left with Tab; from a row's last cell Tab goes to the new-item row (never round
+    // to the first row, whose value the next keys would type over), where the next row is typed. F10 saves:
+    // the rows loaded keep their values, the typed ones are sent as typed. Ctrl+Delete deletes the current
+    // row without a question.
+    void rowsTypedByTabNeverLandInAnotherRow_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("find"); // typed in the search window (see FindInSearch), then Enter
+        QTest::addColumn<QString>("grid");     // the grid's object name
+        QTest::addColumn<QStringList>("rows"); // each row's cells, "|" between them, Tab after each
+        QTest::addColumn<bool>("deleteLast");  // Ctrl+Delete on the last row typed before saving
+        QTest::addColumn<QStringList>("sent"); // "path=value" in the record sent
+        QTest::addColumn<QString>("missing");  // a path the record sent must not hold; empty: none
+        QTest::newRow("order items") << QString::fromUtf8("Produção") << QString::fromUtf8("Ordens de produção")
+                                     << QStringList{"edtTitle=Eixos{Tab}{Tab}T"} << "grdItems"
+                                     << QStringList{"Chapa de base|DES-2099|4", "Segundo item|DES-2100|2"} << false
+                                     << QStringList{"Items/0/Title=Eixo dianteiro",
+                                                    "Items/1/Title=Chapa de base",
+                                                    "Items/1/DrawingNumber=DES-2099",
+                                                    "Items/1/Quantity=4",
+                                                    "Items/2/Title=Segundo item",
+                                                    "Items/2/DrawingNumber=DES-2100",
+                                                    "Items/2/Quantity=2"}
+                                     << "Items/3";
+        // Monday's intervals, listed by their start: the rows typed come after the two loaded.
+        QTest::newRow("shift intervals")
+            << "Cadastros" << QString::fromUtf8("Turnos de produção") << QStringList{"Turno A"} << "grdSchedules"
+            << QStringList{"14:30|16:00", "16:15|18:00", "18:10|19:00"} << true
+            << QStringList{"SchedulesMon/0/StartTime=06:00:00", "SchedulesMon/1/StartTime=10:15:00",
+                           "SchedulesMon/2/StartTime=14:30:00", "SchedulesMon/2/FinishTime=16:00:00",
+                           "SchedulesMon/3/StartTime=16:15:00", "SchedulesMon/3/FinishTime=18:00:00"}
+            << "SchedulesMon/4";
+    }
+    void rowsTypedByTabNeverLandInAnotherRow()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, find);
+        QFETCH(QString, grid);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, deleteLast);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, missing);
+        QString listed;
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenu(Main(), group, entry); },
+                                    [&](QWidget* ASearch) {
+                                        QWidget* list = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                                        if (!Settle([&] { return TUiDriver::GridRowCount(list) > 0; }))
+                                            return;
+                                        listed = FindInSearch(ASearch, find);
+                                        (void)TUiDriver::Enter();
+                                    }));
+        QCOMPARE(listed, QStringLiteral("Registro 1 de 1"));
+        TBaseDataForm* form = LoadedRecordWindow();
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        // The window opened takes the keys from its frame on (Tab into its controls).
+        for (int tabs = 0; tabs < 3 && !form->isAncestorOf(TUiDriver::Focused()); ++tabs)
+            QVERIFY(TUiDriver::Tab());
+        QVERIFY(TUiDriver::Press(Qt::Key_F3));
+        QVERIFY(Settle([&] { return form->IsEditing(); }));
+        auto* gridWidget = TUiDriver::Find<TDataSetGrid>(form, grid);
+        QVERIFY(gridWidget);
+        QTableView* view = gridWidget->View();
+        const int loaded = TUiDriver::GridRowCount(gridWidget);
+        for (int tabs = 0; tabs < 40 && TUiDriver::Focused() != view; ++tabs)
+            QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::Focused(), view);
+        QVERIFY(TUiDriver::Press(Qt::Key_Insert));
+        for (const QString& row : rows) {
+            for (const QString& keys : row.split(QLatin1Char('|'))) {
+                QVERIFY(TypeKeys(keys));
+                QVERIFY(TUiDriver::Tab());
+            }
+            QCoreApplication::processEvents();
+            QVERIFY2(
+                gridWidget->IsNewItemRow(view->currentIndex()),
+                qPrintable(
+                    QStringLiteral("Tab from the row's last cell went to row %1").arg(view->currentIndex().row())));
+            QVERIFY(!view->indexWidget(view->currentIndex()));
+        }
+        QCOMPARE(TUiDriver::GridRowCount(gridWidget), loaded + rows.size());
+        if (deleteLast) {
+            QVERIFY(TUiDriver::Press(Qt::Key_Up));
+            QVERIFY(TUiDriver::Press(Qt::Key_Delete, Qt::ControlModifier));
+            QCOMPARE(TUiDriver::GridRowCount(gridWidget), loaded + rows.size() - 1);
+        }
+        QCOMPARE(Dialogs().Count(), 0);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        FServer->ClearRequests();
+        QVERIFY(TUiDriver::Press(Qt::Key_F10));
+        QVERIFY(Settle([&] { return !form->IsLocked() && !form->IsEditing(); }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(puts.size(), 1);
+        for (const QString& pair : sent) {
+            const auto [path, value] = SplitPair(pair);
+            const QJsonValue at = SentAt(puts.first().JsonBody(), path);
+            QVERIFY2(!at.isUndefined(), qPrintable(path));
+            QCOMPARE(at.toVariant().toString(), value);
+        }
+        if (!missing.isEmpty())
+            QVERIFY2(SentAt(puts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,

@@ -542,10 +542,13 @@ void TWindowsTest::gridTabAndEnterSkipCellsThatCannotChange()
     QCOMPARE(cell(0), QStringLiteral("12"));
     QCOMPARE(cell(1), QString());
     QCOMPARE(cell(2), QStringLiteral("ok"));
-    // From the last cell Tab goes round to the first row; Enter stays.
+    // From the last row's last cell Tab and Enter go to the new-item row (its first cell), never round to
+    // the first row, where what is typed next would go over that row's value.
     view->setCurrentIndex(view->model()->index(1, 2));
     press(view);
-    QCOMPARE(view->currentIndex(), view->model()->index(key == Qt::Key_Tab ? 0 : 1, key == Qt::Key_Tab ? 0 : 2));
+    QCOMPARE(view->currentIndex(), view->model()->index(2, 0));
+    QVERIFY(grid->IsNewItemRow(view->currentIndex()));
+    QCOMPARE(rows->RecordCount(), 2);
     // A grid that does not edit leaves Enter to the window (a search window opens the row).
     grid->SetReadOnly(true);
     view->setCurrentIndex(view->model()->index(0, 0));

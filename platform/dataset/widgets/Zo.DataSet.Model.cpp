@@ -185,11 +185,16 @@ Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& AIndex) const
 {
     if (!AIndex.isValid())
         return Qt::NoItemFlags;
+    return ColumnFlags(AIndex.column());
+}
+
+Qt::ItemFlags TDataSetTableModel::ColumnFlags(int AColumn) const
+{
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    TField* field = ColumnField(AIndex.column());
+    TField* field = ColumnField(AColumn);
     if (!field)
         return result;
-    const bool columnReadOnly = !FColumns.isEmpty() && FColumns.at(AIndex.column()).ReadOnly;
+    const bool columnReadOnly = !FColumns.isEmpty() && AColumn < FColumns.size() && FColumns.at(AColumn).ReadOnly;
     if (columnReadOnly || field->ReadOnly() || field->IsCalculated() || TField::IsBlobType(field->DataType()))
         return result;
     if (field->DataType() == ftBoolean)
@@ -383,8 +388,10 @@ void TDataSetCursorSync::DataSetMoved()
     const int row = FModel->DataSet()->RecNo() - 1;
     if (row < 0 || row >= FModel->rowCount())
         return;
-    const int column =
-        std::max(0, FSelection->currentIndex().isValid() ? ToSource(FSelection->currentIndex()).column() : 0);
+    // The column the view is on stays (also from a row of the view that is no row of the table model).
+    const QModelIndex current = FSelection->currentIndex();
+    const QModelIndex currentSource = ToSource(current);
+    const int column = std::max(0, currentSource.isValid() ? currentSource.column() : current.column());
     const QModelIndex target = FromSource(FModel->index(row, column));
     if (!target.isValid() || target == FSelection->currentIndex())
         return;

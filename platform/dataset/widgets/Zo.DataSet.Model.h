@@ -48,6 +48,8 @@ public:
     void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override;
     bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& AIndex) const override;
+    // What the cells of a column allow (they depend on the column alone).
+    Qt::ItemFlags ColumnFlags(int AColumn) const;
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
 
 private:

@@ -1,6 +1,7 @@
 // libFuzzer target: the JSON reader filling records. Server answers and files reach it, so no input may
 // crash it, hang it or leak. The first byte picks the record class among every registered one; the rest
 // is the JSON text. A record that loads is written back, so the writer sees what the reader accepted.
+#include "Documents.Model.Registration.h"
 #include "MasterData.Model.Registration.h"
 #include "Production.Model.Registration.h"
 #include "Zo.Framework.Registration.h"
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, size_t ASize)
         RegisterFrameworkClasses();
         RegisterMasterDataModelClasses();
         RegisterProductionModelClasses();
+        // Last, so that the committed seeds keep picking the classes they were written for.
+        RegisterDocumentsModelClasses();
         return TClassRegistry::Entries();
     }();
     if (ASize < 1 || classes.isEmpty())

@@ -1,5 +1,7 @@
 #include "TestSupport.UiDriver.h"
 
+#include "Base.DataSetGrid.h"
+
 #include "Zo.DataSet.Model.h"
 #include "Zo.Widgets.NavBar.h"
 
@@ -445,7 +447,12 @@ int TUiDriver::GridColumn(QWidget* AGrid, const QString& ACaptionOrField)
 int TUiDriver::GridRowCount(QWidget* AGrid)
 {
     QTableView* view = GridView(AGrid);
-    return view && view->model() ? view->model()->rowCount() : -1;
+    if (!view || !view->model())
+        return -1;
+    // The new-item row of a grid that inserts is no row of its own.
+    const int rows = view->model()->rowCount();
+    const bool newItemRow = rows > 0 && view->model()->index(rows - 1, 0).data(TDataSetGrid::NewItemRowRole).toBool();
+    return newItemRow ? rows - 1 : rows;
 }
 
 QModelIndex TUiDriver::GridCell(QWidget* AGrid, int ARow, const QString& AColumn)
