@@ -7,7 +7,7 @@
 void TAuthController::Login(const TCredentialsDto& ACredentials, QString& AToken)
 {
     AToken.clear();
-    THttpRequest request = TRestClient::New();
+    THttpRequest request = TRestClient::NewForAuthentication();
     const THttpResponse response =
         request.Resource(QStringLiteral("/auth/login")).AddBody(ACredentials.SaveToString()).Post();
     const QString token = response.Header(TRestConsts::AuthorizationHeaderKey());
@@ -31,7 +31,7 @@ void TAuthController::Login(const QString& AEmailOrUsername, const QString& APas
 
 void TAuthController::Recover(const QString& ATenantId, const QString& AEmailOrUsername)
 {
-    TRestClient::New()
+    TRestClient::NewForAuthentication()
         .Resource(QStringLiteral("/auth/recover"))
         .AddParam(QStringLiteral("TenantId"), ATenantId)
         .AddParam(QStringLiteral("EmailOrUsername"), AEmailOrUsername)
@@ -40,10 +40,10 @@ void TAuthController::Recover(const QString& ATenantId, const QString& AEmailOrU
 
 void TAuthController::Recover(const QString& AEmailOrUsername)
 {
-    TRestClient::New()
+    TRestClient::NewForAuthentication()
         .Resource(QStringLiteral("/auth/recover"))
         .AddParam(QStringLiteral("EmailOrUsername"), AEmailOrUsername)
         .Post();
 }
 
-void TAuthController::Logout() { TRestClient::New().Resource(QStringLiteral("/auth/logout")).Post(); }
+void TAuthController::Logout() { TRestClient::NewForAuthentication().Resource(QStringLiteral("/auth/logout")).Post(); }

@@ -3,8 +3,16 @@
 #include "Zo.Querying.Consts.h"
 #include "Zo.RestClient.Consts.h"
 #include "Zo.RestClient.Container.Singleton.h"
+#include "Zo.RestClient.Session.h"
 
 THttpRequest TRestClientRequestFactory::New()
+{
+    THttpRequest request = NewForAuthentication();
+    request.OnAfterExecute(TRestSession::RenewingAfterExecute(request.GetOnAfterExecute()));
+    return request;
+}
+
+THttpRequest TRestClientRequestFactory::NewForAuthentication()
 {
     const std::shared_ptr<IRestClientContainer> container = TRestClientContainerSingleton::GetInstance();
     THttpRequest request;

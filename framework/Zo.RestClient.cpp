@@ -6,6 +6,8 @@
 
 THttpRequest TRestClient::New() { return TRestClientRequestFactory::New(); }
 
+THttpRequest TRestClient::NewForAuthentication() { return TRestClientRequestFactory::NewForAuthentication(); }
+
 THttpRequest TRestClient::New(const std::shared_ptr<IQuerying>& AQuerying)
 {
     return TRestClientRequestFactory::New(AQuerying);

@@ -13,6 +13,9 @@ public:
     // "RestClientContainer container not initialized yet!" before start-up built the container.
     static THttpRequest New();
     static THttpRequest New(const std::shared_ptr<IQuerying>& AQuerying);
+    // A preset request whose 401 is the answer itself (the login, the password recovery): a lapsed session
+    // is not renewed for it (TRestSession).
+    static THttpRequest NewForAuthentication();
     static std::shared_ptr<IRestClientConfig> GetRestClientConfig();
     // The bearer token of every later request.
     static void SetAuthToken(const QString& AToken);

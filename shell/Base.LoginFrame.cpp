@@ -2,6 +2,7 @@
 
 #include "Base.EditErrorMark.h"
 #include "Base.LinkLabel.h"
+#include "Base.Relogin.DialogForm.h"
 #include "Business.User.CredentialsFile.Dto.h"
 #include "Controller.Auth.h"
 #include "Zo.Async.h"
@@ -217,8 +218,10 @@ void TBaseLoginFrame::acLoginExecute()
             TRestClient::GetRestClientConfig()->SetSubDomain(tenant);
         })
         ->SetOnExecute([tenant, login, password, token] { TAuthController::Login(tenant, login, password, *token); })
-        ->SetOnSuccess([self, token] {
+        ->SetOnSuccess([self, token, login] {
             TRestClient::SetAuthToken(*token);
+            // Who the session is, should it lapse and have to be renewed (no password).
+            TBaseReloginDialogForm::SetSessionLogin(login);
             // A remembered login that cannot be written is reported; the login itself goes on.
             TDialogs::Protect([self] { self->SaveCredentials(); });
             self->FTenantId->clear();

@@ -2,6 +2,7 @@
 
 #include "Base.FormRegistry.h"
 #include "Base.MdiChildForm.h"
+#include "Base.Relogin.DialogForm.h"
 #include "Business.System.MainMenu.WindowList.h"
 #include "Business.GlobalData.h"
 #include "Business.System.StartupForm.h"
@@ -11,6 +12,8 @@
 #include "Frontend.Consts.h"
 #include "Zo.Dialogs.h"
 #include "Zo.ResourceUtils.h"
+#include "Zo.RestClient.Container.Singleton.h"
+#include "Zo.RestClient.Session.h"
 #include "Zo.RestClient.h"
 #include "Zo.Skin.h"
 #include "Zo.UpgraderClient.Consts.h"
@@ -18,6 +21,7 @@
 #include "Zo.Widgets.NavBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -171,10 +175,16 @@ TSystemMainMenu::TSystemMainMenu(QWidget* AOwner) : TBaseForm(AOwner)
     FCurrentUserPanel->setObjectName(QStringLiteral("CurrentUserPanel"));
     FCurrentUserPanel->setFixedSize(325, 160);
     FCurrentUserPopup->SetContent(FCurrentUserPanel);
+
+    // A session that lapses while the user works here is renewed in place, the windows kept as they are.
+    QPointer<TSystemMainMenu> self(this);
+    TRestSession::SetRenewer(
+        this, [self](const QString& AExpiredToken) { return self ? self->RenewSession(AExpiredToken) : QString(); });
 }
 
 TSystemMainMenu::~TSystemMainMenu()
 {
+    TRestSession::ClearRenewer(this);
     // The children are destroyed after this window: their signals must not reach it any more.
     FMdiArea->disconnect(this);
     disconnect(FActiveTitleConnection);
@@ -394,6 +404,20 @@ void TSystemMainMenu::ShowUserProfile()
         return;
     TBaseForm* form = TFormRegistry::Create(QStringLiteral("TUserProfileMainForm"), this);
     form->show();
+}
+
+QString TSystemMainMenu::RenewSession(const QString& AExpiredToken)
+{
+    // The start-up window's requests (the login and the reads after it) keep their own answers.
+    if (FLoggingOut || !isVisible())
+        return {};
+    const QString current = TRestClientContainerSingleton::GetInstance()->GetAuthToken();
+    if (!current.isEmpty() && current != AExpiredToken)
+        return current;
+    CloseCurrentUserPopup();
+    // Over whatever modal window the user works in (a search window), else over the main window.
+    QWidget* owner = QApplication::activeModalWidget();
+    return TBaseReloginDialogForm::Relogin(owner ? owner : this);
 }
 
 void TSystemMainMenu::ConfirmLogout()

@@ -35,6 +35,10 @@ class TUserProfileMainFrame;
 // dashboard for an employee who manages costs and, when the program was started with "upgraded", the
 // release notes.
 //
+// While the window exists it renews a session that lapses on the server (a request answered 401): the
+// re-login dialog asks for the password over the window the user works in, and the request is repeated
+// (TRestSession); the windows keep their state and their unsaved edits.
+//
 // Logout asks first; then the window hides, its child windows close from the last to the first (one that
 // refuses to close ends the logout and the window shows again), the token and the global-data cache are
 // cleared (nothing is sent to the server), the skin goes back to the default and the start-up window
@@ -75,6 +79,9 @@ public:
     void ConfirmLogout();
     void Logout();
     void ShowUserProfile();
+    // A lapsed session: while the window is shown (not during a logout), asks for the password again in
+    // the re-login dialog; the new token, or an empty text (cancelled, or not now). UI thread.
+    QString RenewSession(const QString& AExpiredToken);
 
     QWidget* TitleBar() const { return FTitleBar; }
     QToolButton* btMenu() const { return FMenuButton; }

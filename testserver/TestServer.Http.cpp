@@ -720,6 +720,12 @@ qint64 TVorlanTestServer::Authenticate(const TReceivedRequest& ARequest)
     return found->UserId;
 }
 
+void TVorlanTestServer::ForgetSessions()
+{
+    std::lock_guard lock(FDataLock);
+    FTokens.clear();
+}
+
 QString TVorlanTestServer::NewToken(const QString& ATenant, qint64 AUserId)
 {
     quint32 words[8];
@@ -1143,6 +1149,35 @@ namespace {
     ThrowNotFound(QStringLiteral("Record not found: %1 \"%2\"").arg(AClass, ASlug.left(200)));
 }
 
+// A change or a deletion of a record that is no longer stored: another user deleted it. A business error,
+// so that the user reads what happened.
+[[noreturn]] void ThrowRecordGone(const QString& AClass, const QString& ASlug)
+{
+    throw ETestServerError(
+        404, QStringLiteral("EBusinessException"),
+        QStringLiteral("Record not found: %1 \"%2\"").arg(AClass, ASlug.left(200)),
+        {{QStringLiteral("REG-002"), QString::fromUtf8("O registro foi excluído por outro usuário.")}});
+}
+
+// A change whose Version is not the stored one was made on a record that another user saved since it was
+// read: refused, so that the other user's save is not overwritten.
+void CheckVersion(const QJsonObject& ASent, const QJsonObject& AStored, const QString& AClass, const QString& ASlug)
+{
+    const qint64 sent = IntegerMember(ASent, QStringLiteral("Version"));
+    const qint64 stored = AStored.value(QStringLiteral("Version")).toInteger();
+    if (ASent.value(QStringLiteral("Version")).isDouble() && sent == stored)
+        return;
+    throw ETestServerError(
+        409, QStringLiteral("EBusinessException"),
+        QStringLiteral("Stale version %1 of %2 \"%3\"; the stored version is %4")
+            .arg(sent)
+            .arg(AClass, ASlug.left(200))
+            .arg(stored),
+        {{QStringLiteral("REG-001"),
+          QString::fromUtf8("O registro foi alterado por outro usuário depois de aberto. Atualize-o (F5) e faça as "
+                            "alterações de novo.")}});
+}
+
 // The record of a change set ({"ChangeObj", "ChangeLogs"}), with the classes of the changed rows by slug
 // and the slugs of the inserted ones.
 QJsonObject ChangeSetRecord(const QByteArray& ABody, QMap<QString, QString>& AClasses, QSet<QString>& AInserted)
@@ -1237,7 +1272,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::UpdateDto(const TCall& ACall)
     QJsonObject record = ChangeSetRecord(ACall.Request.Body, classes, inserted);
     const auto existing = FStore.RecordBySlug(ACall.Tenant, cls, slug);
     if (!existing)
-        ThrowRecordNotFound(cls, slug);
+        ThrowRecordGone(cls, slug);
+    CheckVersion(record, *existing, cls, slug);
     const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
     record.insert(QStringLiteral("Id"), id);
     record.insert(QStringLiteral("Slug"), slug);
@@ -1254,7 +1290,7 @@ TVorlanTestServer::TAnswer TVorlanTestServer::DeleteDto(const TCall& ACall)
     const QString cls = RecordClass(ACall.Args.at(0));
     const QString slug = CheckSlug(ACall.Args.at(1));
     if (!FStore.DeleteRecord(ACall.Tenant, cls, slug))
-        ThrowRecordNotFound(cls, slug);
+        ThrowRecordGone(cls, slug);
     return TAnswer::Empty(204);
 }
 
@@ -1274,7 +1310,8 @@ TVorlanTestServer::TAnswer TVorlanTestServer::UpdateDtoObject(const TCall& ACall
     const QString slug = CheckSlug(ACall.Args.at(1));
     const auto existing = FStore.RecordBySlug(ACall.Tenant, cls, slug);
     if (!existing)
-        ThrowRecordNotFound(cls, slug);
+        ThrowRecordGone(cls, slug);
+    CheckVersion(record, *existing, cls, slug);
     const qint64 id = existing->value(QStringLiteral("Id")).toInteger();
     record.insert(QStringLiteral("Id"), id);
     record.insert(QStringLiteral("Slug"), slug);

@@ -64,6 +64,8 @@ public:
                    const QString& AEmail = {}, const QJsonObject& AProfile = {});
     // A bearer token for a user, as a login would give it. Throws when there is no such user.
     QString IssueToken(const QString& ATenant, const QString& ALogin);
+    // Forgets every session, as a restart does: every token issued so far answers 401 from now on.
+    void ForgetSessions();
     // Stores a record of ADtoClass (any case, e.g. "TPartnerDto") as the server would: a missing or
     // non-positive Id gets the next one, a missing Slug a new one, Version defaults to 1 and Inactive to
     // false; nested records get ids of their own. Returns the stored record.

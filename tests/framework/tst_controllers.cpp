@@ -372,6 +372,8 @@ private slots:
         TChangeDto change;
         auto partner = std::make_unique<TPartnerDto>();
         partner->SetSlug("s1");
+        // As read: the server refuses a change of another version than the stored one.
+        partner->SetVersion(1);
         partner->FName = "Novo";
         change.SetChangeObj(std::move(partner));
         change.ChangeLogs()->Add(std::make_unique<TChangeLogDto>("s1", "TPartnerDto", TChangeEnum::Updated));
@@ -386,6 +388,7 @@ private slots:
 
         TPartnerDto whole;
         whole.SetSlug("s1");
+        whole.SetVersion(2);
         whole.FName = "Inteiro";
         TMainDtoController::Update(whole, "s1");
         QCOMPARE(FServer->LastRequest().Target, QByteArray("/dtos/obj/tpartnerdto/s1"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base.Relogin.DialogForm.h"
 #include "Handlers.RequestHandler.h"
 #include "TestSupport.TestServer.h"
 #include "Zo.RestClient.Container.Singleton.h"
@@ -23,4 +24,5 @@ inline void SignIn(TTestServer& AServer, const QString& ATenant, const QString& 
 {
     TRestClient::GetRestClientConfig()->SetSubDomain(ATenant);
     TRestClient::SetAuthToken(AServer.IssueToken(ATenant, ALogin));
+    TBaseReloginDialogForm::SetSessionLogin(ALogin);
 }

@@ -45,6 +45,8 @@ QString TTestServer::IssueToken(const QString& ATenant, const QString& ALogin)
     return FServer->IssueToken(ATenant, ALogin);
 }
 
+void TTestServer::ForgetSessions() { FServer->ForgetSessions(); }
+
 QJsonObject TTestServer::Seed(const QString& ATenant, const QString& ADtoClass, const QJsonObject& ARecord)
 {
     return FServer->Seed(ATenant, ADtoClass, ARecord);

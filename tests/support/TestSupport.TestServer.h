@@ -40,7 +40,9 @@
 //   defaults of a new query; no implicit filter on Inactive); /first, /last,
 //   /<slug>/prior, /<slug>/next; POST with a change set (new Id, Version 1; answers 201 with the stored
 //   record); PUT /<slug> (Version + 1); DELETE /<slug> (204); /dtos/obj/<class>[/<slug>] with the bare
-//   record. A missing record answers 404.
+//   record. A missing record answers 404. A PUT whose record's Version is not the stored one answers 409,
+//   and a PUT or DELETE of a record no longer stored 404, each a business error (EBusinessException) with
+//   one Portuguese message for the user.
 // - POST /operationmasks/prodorditem/<item id>?title=...: a new operation mask from the operations of an
 //   order item (201 with the mask; 400 without a title, 404 for an unknown item).
 // - Errors carry the server's error body: Timestamp, ErrorClass, ErrorDetails, HttpStatus, HttpMethod,
@@ -76,6 +78,8 @@ public:
                    const QJsonObject& AProfile = {});
     // A bearer token as a successful login of that user would give it.
     QString IssueToken(const QString& ATenant, const QString& ALogin);
+    // Forgets every session, as a restart of the server does: every token issued so far answers 401.
+    void ForgetSessions();
     // Stores one record of a class ("TPartnerDto"): missing Id, Slug, Version, Inactive are filled in (an Id
     // given is kept), nested records get ids. Returns the stored record.
     QJsonObject Seed(const QString& ATenant, const QString& ADtoClass, const QJsonObject& ARecord);

@@ -222,6 +222,21 @@ private slots:
         }
     }
 
+    // Forgetting the sessions (as a restart does) makes every token issued so far unknown; a new login works.
+    void forgottenSessions()
+    {
+        QCOMPARE(Get("/dtos/tpartnerdto").Status, 200L);
+        FServer->ForgetSessions();
+        const THttpResult refused = Get("/dtos/tpartnerdto");
+        VerifyRestMessage(refused, 401, "GET", "/dtos/tpartnerdto");
+        QCOMPARE(refused.Object().value("ErrorDetails").toString(), QString("Invalid or expired token"));
+        const THttpResult login =
+            HttpRequest("POST", FServer->Url("acme", "/auth/login"), Credentials("acme", "ana", "s3cret"));
+        QCOMPARE(login.Status, 200L);
+        FToken = QString::fromUtf8(login.Headers.value("authorization"));
+        QCOMPARE(Get("/dtos/tpartnerdto").Status, 200L);
+    }
+
     void tenantsAreSeparate()
     {
         FServer->AddUser("globex", "gus", "pw");
@@ -538,7 +553,7 @@ private slots:
         QCOMPARE(stored.value("Slug").toString().size(), 32);
         const QString slug = stored.value("Slug").toString();
         const THttpResult updated =
-            Send("PUT", "/dtos/obj/tjobtypedto/" + slug, R"({"Name":"Soldagem","Inactive":true})");
+            Send("PUT", "/dtos/obj/tjobtypedto/" + slug, R"({"Name":"Soldagem","Inactive":true,"Version":1})");
         QCOMPARE(updated.Status, 200L);
         const QJsonObject reread = Get("/dtos/tjobtypedto/first").Object();
         QCOMPARE(reread.value("Name").toString(), QString("Soldagem"));
@@ -548,6 +563,77 @@ private slots:
                           "/dtos/obj/tjobtypedto/missing");
     }
 
+    // A write of a record that another user changed or deleted since it was read is refused as a business
+    // error, with one message for the user, and the store keeps what it had: the record and its nested rows.
+    void staleOrDeletedRecordWrites_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("version"); // of the record sent; -1: none sent
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString stale = QString::fromUtf8("O registro foi alterado por outro usuário depois de aberto. "
+                                                "Atualize-o (F5) e faça as alterações de novo.");
+        const QString deleted = QString::fromUtf8("O registro foi excluído por outro usuário.");
+        QTest::newRow("change set, current version") << QByteArray("PUT") << "/dtos/tpartnerdto/p1" << 2 << 200 << "";
+        QTest::newRow("change set, older version") << QByteArray("PUT") << "/dtos/tpartnerdto/p1" << 1 << 409 << stale;
+        QTest::newRow("change set, newer version") << QByteArray("PUT") << "/dtos/tpartnerdto/p1" << 3 << 409 << stale;
+        QTest::newRow("change set, no version") << QByteArray("PUT") << "/dtos/tpartnerdto/p1" << -1 << 409 << stale;
+        QTest::newRow("whole record, older version")
+            << QByteArray("PUT") << "/dtos/obj/tpartnerdto/p1" << 1 << 409 << stale;
+        QTest::newRow("change set, deleted record")
+            << QByteArray("PUT") << "/dtos/tpartnerdto/gone" << 1 << 404 << deleted;
+        QTest::newRow("whole record, deleted record")
+            << QByteArray("PUT") << "/dtos/obj/tpartnerdto/gone" << 1 << 404 << deleted;
+        QTest::newRow("delete, deleted record")
+            << QByteArray("DELETE") << "/dtos/tpartnerdto/gone" << -1 << 404 << deleted;
+    }
+    void staleOrDeletedRecordWrites()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, version);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        // Version 2: saved once by another user since version 1 was read.
+        const QJsonObject stored =
+            FServer->Seed("acme", "TPartnerDto",
+                          QJsonObject{{"Slug", "p1"},
+                                      {"Version", 2},
+                                      {"Name", "Polias do Sul"},
+                                      {"Addresses", QJsonArray{QJsonObject{{"Slug", "ad1"}, {"Street", "Rua A"}}}}});
+        FServer->Seed("acme", "TPartnerDto", QJsonObject{{"Slug", "gone"}, {"Name", "Apagado"}});
+        QCOMPARE(Send("DELETE", "/dtos/tpartnerdto/gone", {}).Status, 204L);
+        const QList<QJsonObject> before = FServer->Records("acme", "TPartnerDto");
+
+        QJsonObject record = stored;
+        record.insert("Name", "Polias do Norte");
+        record.insert("Addresses", QJsonArray{});
+        if (version < 0)
+            record.remove("Version");
+        else
+            record.insert("Version", version);
+        QByteArray body;
+        if (method == "PUT")
+            body =
+                TTestServerWire::Compact(path.startsWith("/dtos/obj/") ? record : QJsonObject{{"ChangeObj", record}});
+        const THttpResult result = Send(method, path, body);
+        if (status == 200) {
+            QCOMPARE(result.Status, 200L);
+            QCOMPARE(FServer->Records("acme", "TPartnerDto").first().value("Version").toInt(), 3);
+            // The same change again, as after an answer that was lost: the record moved on meanwhile.
+            VerifyRestMessage(Send(method, path, body), 409, QString::fromLatin1(method), path);
+            return;
+        }
+        VerifyRestMessage(result, status, QString::fromLatin1(method), path);
+        const QJsonObject error = result.Object();
+        QCOMPARE(error.value("ErrorClass").toString(), QString("EBusinessException"));
+        const QJsonObject messages = error.value("Messages").toObject();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.begin().value().toString(), message);
+        QCOMPARE(FServer->Records("acme", "TPartnerDto"), before);
+    }
+
     void notFound_data()
     {
         QTest::addColumn<QByteArray>("method");
@@ -555,8 +641,6 @@ private slots:
         QTest::newRow("first of an empty class") << QByteArray("GET") << "/dtos/tpartnerdto/first";
         QTest::newRow("last of an empty class") << QByteArray("GET") << "/dtos/tpartnerdto/last";
         QTest::newRow("next of a missing slug") << QByteArray("GET") << "/dtos/tpartnerdto/nope/next";
-        QTest::newRow("update of a missing slug") << QByteArray("PUT") << "/dtos/tpartnerdto/nope";
-        QTest::newRow("delete of a missing slug") << QByteArray("DELETE") << "/dtos/tpartnerdto/nope";
         QTest::newRow("unknown route") << QByteArray("GET") << "/nothing/here";
         QTest::newRow("employee of a user without one") << QByteArray("GET") << "/employees/me";
         QTest::newRow("no installer configured") << QByteArray("GET") << "/upgrader?appname=VorlanWin";
@@ -709,7 +793,7 @@ private slots:
             const THttpResult post = Send("POST", "/dtos/tpartnerdto", mutate(change));
             QVERIFY2(post.Status == 201 || post.Status == 400 || post.Status == 409, post.Body.constData());
             const THttpResult put = Send("PUT", "/dtos/tpartnerdto/k", mutate(change));
-            QVERIFY2(put.Status == 200 || put.Status == 400, put.Body.constData());
+            QVERIFY2(put.Status == 200 || put.Status == 400 || put.Status == 409, put.Body.constData());
         }
         QCOMPARE(HttpRequest("GET", FServer->ServerUrl() + "/healthcheck").Status, 200L);
     }
