@@ -250,7 +250,9 @@ public:
     {
         std::lock_guard lock(FLock);
         FJobs.push_back(std::move(AJob));
-        if (FIdle == 0 && FThreads.size() < FMaxThreads)
+        // An idle thread that was woken for an earlier job has not taken it yet: a thread is started for
+        // every job that no idle thread will take (else a connection would wait for another to end).
+        if (FJobs.size() > FIdle && FThreads.size() < FMaxThreads)
             FThreads.emplace_back([this] { Work(); });
         FCondition.notify_one();
     }
@@ -416,10 +418,13 @@ class TDeadlineServer : public httplib::Server
 {
 public:
     std::atomic<int> RequestReadTimeoutMs{10000};
+    std::atomic<qint64>* Connections = nullptr;
 
 private:
     bool process_and_close_socket(socket_t ASocket) override
     {
+        if (Connections)
+            ++*Connections;
         TDeadlineStream stream(ASocket, int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000), svr_sock_);
         bool result = true;
         for (size_t count = keep_alive_max_count_; count > 0; --count) {
@@ -483,11 +488,14 @@ bool TVorlanTestServer::Start(const QString& AHost, int APort)
     }
     auto server = std::make_unique<TDeadlineServer>();
     server->RequestReadTimeoutMs = FRequestReadTimeoutMs;
+    server->Connections = &FConnections;
     FHttp = std::move(server);
     FHttp->new_task_queue = [] { return new TGrowingPool(64); };
     // Room for the largest attachment the client sends (52428800 bytes, Base64 in JSON: about 70 MB).
     FHttp->set_payload_max_length(96 * 1024 * 1024);
-    FHttp->set_keep_alive_timeout(2);
+    FHttp->set_keep_alive_timeout(FKeepAliveSeconds);
+    // A kept-alive connection carries a client's series of requests, as a production server's does.
+    FHttp->set_keep_alive_max_count(1000);
     FHttp->set_tcp_nodelay(true); // no Nagle delay on kept-alive connections
     FHttp->set_read_timeout(10);
     FHttp->set_pre_routing_handler([](const httplib::Request& ARequest, httplib::Response& AResponse) {

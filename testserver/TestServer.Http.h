@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -58,6 +60,9 @@ public:
     // How long a client may take to send one request (headers and body), from its first byte: 10 s by
     // default. A connection past it is closed, so slow clients cannot hold the worker threads.
     void SetRequestReadTimeout(int AMilliseconds);
+    // How long a kept-alive connection may wait idle for its next request: 2 s by default. Takes effect at
+    // the next Start.
+    void SetKeepAliveTimeout(int ASeconds) { FKeepAliveSeconds = std::max(1, ASeconds); }
 
     // Data. Logins and tenants are compared without case. Each throws std::runtime_error on bad input.
     qint64 AddUser(const QString& ATenant, const QString& AUsername, const QString& APassword,
@@ -92,6 +97,8 @@ public:
 
     QList<TReceivedRequest> Requests() const;
     void ClearRequests();
+    // The connections accepted since the start (a kept-alive connection carries many requests).
+    qint64 AcceptedConnections() const { return FConnections.load(); }
 
 private:
     struct TAnswer;
@@ -146,6 +153,8 @@ private:
 
     TTestServerHarness FHarness; // scripts, request log, log sink
     int FRequestReadTimeoutMs = 10000;
+    std::atomic<qint64> FConnections{0};
+    int FKeepAliveSeconds = 2;
 
     std::mutex FStopLock;
     std::condition_variable FStopCondition;

@@ -1,12 +1,14 @@
 #include "Base.DataSetGrid.h"
 
 #include "Base.BandedHeader.h"
+#include "Zo.DateTime.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Widgets.ActionList.h"
 #include "Zo.Widgets.GridFooter.h"
 
 #include <QAbstractProxyModel>
 #include <QAction>
+#include <QCollator>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QShortcut>
@@ -23,6 +26,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -401,9 +408,115 @@ private:
 
 // ---- Proxy
 
+// The texts the find panel searches: per source row, the case-folded display text of each searched column.
+struct TDataSetGridProxy::TFindTexts
+{
+    std::vector<int> Columns;
+    std::vector<QString> Texts; // row by row, Columns.size() a row
+    int Rows = 0;
+};
+
+// The values of the sort column, one per source row: a collation key for texts, a number for the rest (NaN
+// for an empty value).
+struct TDataSetGridProxy::TSortKeys
+{
+    int Column = -1;
+    bool Text = false;
+    std::vector<QCollatorSortKey> Keys;
+    std::vector<double> Numbers;
+    int Rows = 0;
+    QCollator Collator;
+};
+
+namespace {
+
+bool GridIsTextField(const TField* AField)
+{
+    switch (AField->DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A cell's value as a number to order by: numbers as they are, dates and times as their day counts, a
+// Boolean as 0 or 1; NaN when empty.
+double GridSortNumber(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return std::numeric_limits<double>::quiet_NaN();
+    const int type = AValue.metaType().id();
+    if (type == qMetaTypeId<TDateTime>())
+        return AValue.value<TDateTime>().Value();
+    if (type == qMetaTypeId<TDate>())
+        return AValue.value<TDate>().Value();
+    if (type == qMetaTypeId<TTime>())
+        return AValue.value<TTime>().Value();
+    bool ok = false;
+    const double number = AValue.toDouble(&ok);
+    return ok ? number : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Portuguese order without case; the digits within a text by their number ("OP 9" before "OP 10", item
+// "7.2" before "7.10").
+QCollator GridCollator()
+{
+    QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+} // namespace
+
 TDataSetGridProxy::TDataSetGridProxy(QObject* AParent) : QSortFilterProxyModel(AParent)
 {
     setSortRole(TDataSetTableModel::ValueRole);
+}
+
+TDataSetGridProxy::~TDataSetGridProxy() = default;
+
+void TDataSetGridProxy::setSourceModel(QAbstractItemModel* ASourceModel)
+{
+    // Connected before the base connects its own handlers, so that what was prepared follows a change of the
+    // rows before the base filters and sorts the changed rows.
+    for (const QMetaObject::Connection& connection : std::as_const(FSourceConnections))
+        disconnect(connection);
+    FSourceConnections.clear();
+    DropPrepared();
+    if (ASourceModel) {
+        const auto drop = [this] { DropPrepared(); };
+        FSourceConnections << connect(ASourceModel, &QAbstractItemModel::modelReset, this, drop)
+                           << connect(ASourceModel, &QAbstractItemModel::layoutChanged, this, drop)
+                           << connect(ASourceModel, &QAbstractItemModel::rowsMoved, this, drop)
+                           << connect(ASourceModel, &QAbstractItemModel::columnsInserted, this, drop)
+                           << connect(ASourceModel, &QAbstractItemModel::columnsRemoved, this, drop)
+                           << connect(ASourceModel, &QAbstractItemModel::columnsMoved, this, drop)
+                           << connect(ASourceModel, &QAbstractItemModel::rowsInserted, this,
+                                      [this](const QModelIndex& AParent, int AFirst, int ALast) {
+                                          if (!AParent.isValid())
+                                              SourceRowsInserted(AFirst, ALast);
+                                      })
+                           << connect(ASourceModel, &QAbstractItemModel::rowsRemoved, this,
+                                      [this](const QModelIndex& AParent, int AFirst, int ALast) {
+                                          if (!AParent.isValid())
+                                              SourceRowsRemoved(AFirst, ALast);
+                                      })
+                           << connect(ASourceModel, &QAbstractItemModel::dataChanged, this,
+                                      [this](const QModelIndex& ATopLeft, const QModelIndex& ABottomRight) {
+                                          if (ATopLeft.isValid() && !ATopLeft.parent().isValid())
+                                              SourceDataChanged(ATopLeft.row(), ABottomRight.row());
+                                      });
+    }
+    QSortFilterProxyModel::setSourceModel(ASourceModel);
+}
+
+void TDataSetGridProxy::DropPrepared()
+{
+    FFind.reset();
+    FSort.reset();
 }
 
 void TDataSetGridProxy::SetFindText(const QString& AText)
@@ -411,7 +524,158 @@ void TDataSetGridProxy::SetFindText(const QString& AText)
     if (AText == FFindText)
         return;
     FFindText = AText;
-    invalidateFilter();
+    const QString needle = AText.trimmed().toCaseFolded();
+    if (needle == FNeedle)
+        return;
+    FNeedle = needle;
+    // One pass over the rows and one change of the layout for the view (filtering the rows away range by
+    // range would tell the view, the footer and the navigator of every range).
+    invalidate();
+    emit FindTextApplied(AText);
+}
+
+std::vector<int> TDataSetGridProxy::SearchedColumns() const
+{
+    std::vector<int> columns;
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return columns;
+    const auto* model = qobject_cast<const TDataSetTableModel*>(source);
+    for (int column = 0; column < source->columnCount(); ++column) {
+        if (IsColumnHidden && IsColumnHidden(column))
+            continue;
+        // Check boxes and pictures show no text.
+        if (model)
+            if (const TField* field = model->ColumnField(column);
+                field && (field->DataType() == ftBoolean || TField::IsBlobType(field->DataType())))
+                continue;
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+void TDataSetGridProxy::SearchedColumnsChanged()
+{
+    if (FFind && FFind->Columns == SearchedColumns())
+        return;
+    FFind.reset();
+    if (!FNeedle.isEmpty())
+        invalidate();
+}
+
+void TDataSetGridProxy::FillFindTexts(int AFirst, int ALast, bool AInsert) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    const std::size_t width = FFind->Columns.size();
+    std::vector<QString> texts;
+    texts.reserve(std::size_t(ALast - AFirst + 1) * width);
+    for (int row = AFirst; row <= ALast; ++row)
+        for (const int column : FFind->Columns)
+            texts.push_back(source->index(row, column).data(Qt::DisplayRole).toString().toCaseFolded());
+    const auto at = FFind->Texts.begin() + std::ptrdiff_t(std::size_t(AFirst) * width);
+    if (AInsert) {
+        FFind->Texts.insert(at, std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+        FFind->Rows += ALast - AFirst + 1;
+    } else
+        std::move(texts.begin(), texts.end(), at);
+}
+
+void TDataSetGridProxy::EnsureFindTexts() const
+{
+    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
+    if (FFind && FFind->Rows == rows)
+        return;
+    FFind = std::make_unique<TFindTexts>();
+    FFind->Columns = SearchedColumns();
+    if (rows > 0)
+        FillFindTexts(0, rows - 1, true);
+}
+
+void TDataSetGridProxy::FillSortKeys(int AFirst, int ALast, bool AInsert) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    TSortKeys& sort = *FSort;
+    const std::size_t count = std::size_t(ALast - AFirst + 1);
+    if (sort.Text) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(count);
+        for (int row = AFirst; row <= ALast; ++row)
+            keys.push_back(sort.Collator.sortKey(source->index(row, sort.Column).data(Qt::DisplayRole).toString()));
+        const auto at = sort.Keys.begin() + AFirst;
+        if (AInsert)
+            sort.Keys.insert(at, keys.begin(), keys.end());
+        else
+            std::copy(keys.begin(), keys.end(), at);
+    } else {
+        std::vector<double> numbers;
+        numbers.reserve(count);
+        for (int row = AFirst; row <= ALast; ++row)
+            numbers.push_back(GridSortNumber(source->index(row, sort.Column).data(TDataSetTableModel::ValueRole)));
+        const auto at = sort.Numbers.begin() + AFirst;
+        if (AInsert)
+            sort.Numbers.insert(at, numbers.begin(), numbers.end());
+        else
+            std::copy(numbers.begin(), numbers.end(), at);
+    }
+    if (AInsert)
+        sort.Rows += int(count);
+}
+
+void TDataSetGridProxy::EnsureSortKeys(int AColumn) const
+{
+    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
+    if (FSort && FSort->Column == AColumn && FSort->Rows == rows)
+        return;
+    FSort = std::make_unique<TSortKeys>(TSortKeys{AColumn, false, {}, {}, 0, GridCollator()});
+    if (const auto* model = qobject_cast<const TDataSetTableModel*>(sourceModel()))
+        if (const TField* field = model->ColumnField(AColumn))
+            FSort->Text = GridIsTextField(field);
+    if (rows > 0)
+        FillSortKeys(0, rows - 1, true);
+}
+
+void TDataSetGridProxy::SourceRowsInserted(int AFirst, int ALast)
+{
+    if (FFind && AFirst <= FFind->Rows)
+        FillFindTexts(AFirst, ALast, true);
+    else
+        FFind.reset();
+    if (FSort && AFirst <= FSort->Rows)
+        FillSortKeys(AFirst, ALast, true);
+    else
+        FSort.reset();
+}
+
+void TDataSetGridProxy::SourceRowsRemoved(int AFirst, int ALast)
+{
+    if (FFind && ALast < FFind->Rows) {
+        const std::size_t width = FFind->Columns.size();
+        const auto begin = FFind->Texts.begin();
+        FFind->Texts.erase(begin + std::ptrdiff_t(std::size_t(AFirst) * width),
+                           begin + std::ptrdiff_t(std::size_t(ALast + 1) * width));
+        FFind->Rows -= ALast - AFirst + 1;
+    } else
+        FFind.reset();
+    if (FSort && ALast < FSort->Rows) {
+        if (FSort->Text)
+            FSort->Keys.erase(FSort->Keys.begin() + AFirst, FSort->Keys.begin() + ALast + 1);
+        else
+            FSort->Numbers.erase(FSort->Numbers.begin() + AFirst, FSort->Numbers.begin() + ALast + 1);
+        FSort->Rows -= ALast - AFirst + 1;
+    } else
+        FSort.reset();
+}
+
+void TDataSetGridProxy::SourceDataChanged(int AFirst, int ALast)
+{
+    if (FFind && ALast < FFind->Rows)
+        FillFindTexts(AFirst, ALast, false);
+    else
+        FFind.reset();
+    if (FSort && ALast < FSort->Rows)
+        FillSortKeys(AFirst, ALast, false);
+    else
+        FSort.reset();
 }
 
 void TDataSetGridProxy::multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const
@@ -427,18 +691,35 @@ void TDataSetGridProxy::multiData(const QModelIndex& AIndex, QModelRoleDataSpan 
 
 bool TDataSetGridProxy::filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const
 {
-    const QString text = FFindText.trimmed();
-    if (text.isEmpty())
+    if (FNeedle.isEmpty() || ASourceParent.isValid())
         return true;
-    const QAbstractItemModel* source = sourceModel();
-    for (int column = 0; column < source->columnCount(ASourceParent); ++column) {
-        if (IsColumnHidden && IsColumnHidden(column))
-            continue;
-        const QString shown = source->index(ASourceRow, column, ASourceParent).data(Qt::DisplayRole).toString();
-        if (shown.contains(text, Qt::CaseInsensitive))
+    EnsureFindTexts();
+    const std::size_t width = FFind->Columns.size();
+    if (ASourceRow < 0 || ASourceRow >= FFind->Rows)
+        return false;
+    const QString* texts = FFind->Texts.data() + std::size_t(ASourceRow) * width;
+    for (std::size_t column = 0; column < width; ++column)
+        if (texts[column].contains(FNeedle))
             return true;
-    }
     return false;
+}
+
+bool TDataSetGridProxy::lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const
+{
+    if (ALeft.parent().isValid() || ALeft.column() != ARight.column())
+        return QSortFilterProxyModel::lessThan(ALeft, ARight);
+    EnsureSortKeys(ALeft.column());
+    const int left = ALeft.row();
+    const int right = ARight.row();
+    if (left < 0 || right < 0 || left >= FSort->Rows || right >= FSort->Rows)
+        return false;
+    if (FSort->Text)
+        return FSort->Keys[std::size_t(left)].compare(FSort->Keys[std::size_t(right)]) < 0;
+    const double a = FSort->Numbers[std::size_t(left)];
+    const double b = FSort->Numbers[std::size_t(right)];
+    if (std::isnan(a))
+        return !std::isnan(b);
+    return !std::isnan(b) && a < b;
 }
 
 // ---- Options
@@ -478,7 +759,7 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     FProxy = new TDataSetGridProxy(this);
     FProxy->setSourceModel(FModel);
     if (FOptions.FindScope == TDataSetGridOptions::TFindScope::VisibleColumns)
-        FProxy->IsColumnHidden = [this](int AColumn) { return FView && FView->isColumnHidden(AColumn); };
+        FProxy->IsColumnHidden = [this](int AColumn) { return IsColumnHiddenAt(AColumn); };
 
     FNewItemRow = new TDataSetNewItemRowProxy(this);
     FNewItemRow->ColumnFlags = [this](int AColumn) { return FModel->ColumnFlags(AColumn); };
@@ -577,11 +858,21 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     navigator->addStretch();
     layout->addWidget(FNavigator);
 
+    // Every key shows at once; the rows are filtered once the typing pauses.
+    FFindTimer = new QTimer(this);
+    FFindTimer->setSingleShot(true);
+    FFindTimer->setInterval(FindPauseMs);
+    connect(FFindTimer, &QTimer::timeout, this, &TDataSetGrid::ApplyFind);
     connect(FFindPanel, &QLineEdit::textChanged, this, [this](const QString& AText) {
-        FProxy->SetFindText(AText);
+        if (AText.trimmed().isEmpty())
+            ApplyFind();
+        else
+            FFindTimer->start();
         if (FOptions.FindPanel == TDataSetGridOptions::TFindPanel::Compact)
             FFindPanel->setVisible(!AText.isEmpty() || FFindPanel->hasFocus());
     });
+    // Before the window's default button sees the key: Enter opens the row that the filtered list shows.
+    connect(FFindPanel, &QLineEdit::returnPressed, this, &TDataSetGrid::ApplyFind);
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, [this] {
         if (FOptions.FindPanel == TDataSetGridOptions::TFindPanel::Hidden)
@@ -625,6 +916,33 @@ QLineEdit* TDataSetGrid::NewFindPanel(QWidget* AParent)
     panel->setPlaceholderText(QStringLiteral("Pesquisar..."));
     panel->setClearButtonEnabled(true);
     return panel;
+}
+
+bool TDataSetGrid::FindPending() const { return FFindTimer->isActive(); }
+
+void TDataSetGrid::ApplyFind()
+{
+    FFindTimer->stop();
+    FProxy->SetFindText(FFindPanel->text());
+    // The current row filtered away: the dataset's row when it is shown, else the first row shown, becomes
+    // current, the one Enter opens.
+    if (FView->currentIndex().isValid() || FProxy->rowCount() == 0)
+        return;
+    const int row = std::max(ShownPosition() - 1, 0);
+    for (int visual = 0; visual < FHeader->count(); ++visual)
+        if (const int column = FHeader->logicalIndex(visual); !FView->isColumnHidden(column)) {
+            FView->setCurrentIndex(FNewItemRow->mapFromSource(FProxy->index(row, column)));
+            break;
+        }
+}
+
+bool TDataSetGrid::IsColumnHiddenAt(int AColumn) const
+{
+    // The grid's own list holds while the view's state is being applied again after a reset.
+    if (FView && FView->isColumnHidden(AColumn))
+        return true;
+    const TField* field = FModel ? FModel->ColumnField(AColumn) : nullptr;
+    return field && FHidden.contains(field->FieldName(), Qt::CaseInsensitive);
 }
 
 bool TDataSetGrid::SelectShownRow() { return FSync && FSync->MoveToShownRow(); }
@@ -767,8 +1085,8 @@ void TDataSetGrid::SetColumnHidden(const QString& AFieldName, bool AHidden)
         FHidden.append(AFieldName);
     if (const int column = ColumnOf(AFieldName); column >= 0)
         FView->setColumnHidden(column, AHidden);
-    if (FProxy->IsColumnHidden && !FProxy->FindText().trimmed().isEmpty())
-        FProxy->invalidate();
+    if (FProxy->IsColumnHidden)
+        FProxy->SearchedColumnsChanged();
     FHeader->viewport()->update();
     UpdateFooter();
 }
@@ -950,8 +1268,8 @@ void TDataSetGrid::ApplyColumnState()
     if (!FSortField.isEmpty())
         if (const int column = ColumnOf(FSortField); column >= 0)
             FProxy->sort(column, FSortOrder);
-    if (FProxy->IsColumnHidden && !FProxy->FindText().trimmed().isEmpty())
-        FProxy->invalidate();
+    if (FProxy->IsColumnHidden)
+        FProxy->SearchedColumnsChanged();
     UpdateFooter();
 }
 

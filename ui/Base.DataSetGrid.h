@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAbstractItemDelegate;
 class QAction;
@@ -19,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableView;
+class QTimer;
 class QToolButton;
 class TActionList;
 class TBandedHeader;
@@ -27,27 +30,59 @@ class TGridFooter;
 
 // The find panel's filter and the order of a dataset grid. A row passes when the find text (trimmed, case
 // ignored, never read as a pattern) is in the display text of one of the searched columns: every column, or
-// only those the view shows (a hidden figure cannot then be found by typing it). Rows are ordered by their
-// values (TDataSetTableModel::ValueRole); the roles of a cell reach the dataset model in one call.
+// only those the view shows (a hidden figure cannot then be found by typing it). The searched texts are
+// taken once, case-folded, when a find first needs them after the rows were loaded, and kept up to date row
+// by row as rows change, so that a find over many rows reads no cell. Rows are ordered by their values, taken
+// once per sort column likewise: texts (the text a cell shows) by the Portuguese collation without case,
+// numbers, dates and times as numbers, an empty value first. The roles of a cell reach the dataset model in
+// one call.
 class TDataSetGridProxy : public QSortFilterProxyModel
 {
     Q_OBJECT
 
 public:
     explicit TDataSetGridProxy(QObject* AParent = nullptr);
+    ~TDataSetGridProxy() override;
 
     // Whether a source column is hidden in the view; set, the hidden columns are not searched.
     std::function<bool(int ASourceColumn)> IsColumnHidden;
     void SetFindText(const QString& AText);
     QString FindText() const { return FFindText; }
+    // The columns shown changed: the searched texts are taken again, and the rows filtered again when a find
+    // text is set.
+    void SearchedColumnsChanged();
 
+    void setSourceModel(QAbstractItemModel* ASourceModel) override;
     void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override;
+
+signals:
+    // The rows shown were filtered by a new find text.
+    void FindTextApplied(const QString& AText);
 
 protected:
     bool filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const override;
+    bool lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const override;
 
 private:
+    struct TFindTexts;
+    struct TSortKeys;
+
+    std::vector<int> SearchedColumns() const;
+    void EnsureFindTexts() const;
+    void EnsureSortKeys(int AColumn) const;
+    void FillFindTexts(int AFirst, int ALast, bool AInsert) const;
+    void FillSortKeys(int AFirst, int ALast, bool AInsert) const;
+    void SourceRowsInserted(int AFirst, int ALast);
+    void SourceRowsRemoved(int AFirst, int ALast);
+    void SourceDataChanged(int AFirst, int ALast);
+    void DropPrepared();
+
     QString FFindText;
+    QString FNeedle; // the find text trimmed and case-folded
+    // Prepared when first needed (from the const filter and order calls).
+    mutable std::unique_ptr<TFindTexts> FFind;
+    mutable std::unique_ptr<TSortKeys> FSort;
+    QList<QMetaObject::Connection> FSourceConnections;
 };
 
 // What a grid shows and allows; a window chooses these and never assembles a view of its own.
@@ -89,8 +124,10 @@ struct TDataSetGridOptions
     bool InfoFirst = false;
     TInfoText InfoText;
     TFindPanel FindPanel = TFindPanel::Shown;
-    TFindScope FindScope = TFindScope::AllColumns;
-    // A click on a column's header orders the rows by it.
+    // Only what the user sees is found: a hidden column (an Id) is searched only when asked for.
+    TFindScope FindScope = TFindScope::VisibleColumns;
+    // A click on a column's header orders the rows by its values, ascending, then descending at the next
+    // click, with the indicator in the header. Grids whose rows keep a fixed order leave it off.
     bool Sortable = false;
     // No cell is edited and the editing buttons do not show.
     bool ReadOnly = false;
@@ -207,6 +244,14 @@ public:
     void SetReadOnly(bool AValue);
     void SetEnterMovesToNextCell(bool AValue) { FOptions.EnterMovesToNextCell = AValue; }
 
+    // The find panel filters the rows after a short pause in typing (each key restarts it), at once on Enter
+    // or when emptied.
+    static constexpr int FindPauseMs = 300;
+    // Typed text waits for the pause to filter the rows.
+    bool FindPending() const;
+    // Filters the rows by the find panel's text now.
+    void ApplyFind();
+
     // The role that answers true on the new-item row: the row after the others in a grid that inserts (its
     // navigator shows Inserir), which is no row of the dataset until the user types into it; the cell
     // editor then opens on the row started, as the navigator's Inserir starts it.
@@ -261,6 +306,7 @@ private:
                             void (TDataSetGrid::*AProc)());
     void InsertNavigatorWidget(QWidget* AWidget);
     void ApplyColumnState();
+    bool IsColumnHiddenAt(int AColumn) const;
     void FitBandsToCaptions();
     void ShowColumnsMenu(const QPoint& APosition);
     void MoveToShownRow(int AShownRow);
@@ -301,6 +347,7 @@ private:
     TBandedHeader* FHeader = nullptr;
     TGridFooter* FFooter = nullptr;
     QLineEdit* FFindPanel = nullptr;
+    QTimer* FFindTimer = nullptr;
     QWidget* FNavigator = nullptr;
     QLabel* FInfo = nullptr;
     QToolButton* FMenuButton = nullptr;

@@ -16,6 +16,7 @@ TBaseLookupGridSearchForm::TBaseLookupGridSearchForm(QWidget* AOwner) : TBaseLoo
     TDataSetGridOptions options;
     options.Buttons = TDataSetGridOptions::nbAllMoves;
     options.ReadOnly = true;
+    options.Sortable = true;
     options.ViewObjectName = QStringLiteral("grdRecords");
     FGrid = new TDataSetGrid(odsRecords(), {}, options, LayoutGroupContent());
     FGrid->setObjectName(QStringLiteral("grdRecordsGrid"));

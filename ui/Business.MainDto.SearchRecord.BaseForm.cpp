@@ -45,6 +45,7 @@ TMainDtoSearchRecordBaseForm::TMainDtoSearchRecordBaseForm(QWidget* AOwner) : TB
     TDataSetGridOptions options;
     options.Buttons = 0;
     options.ReadOnly = true;
+    options.Sortable = true;
     options.RowIndicator = true;
     options.ViewObjectName = QStringLiteral("grdRecords");
     FGrid = new TDataSetGrid(FRecords, {}, options, LayoutGroupContent());

@@ -6,57 +6,127 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 std::atomic<bool> GAbortTransfers{false};
 
-// One easy handle per thread, reset before each request, so that sequential requests of one worker
-// reuse its connection; a request started while the thread's handle is busy (from inside a callback)
-// gets a handle of its own.
-struct TThreadHandle
+// The connection cache of the whole program. Requests run on worker threads, each on a thread of its own,
+// so a handle kept per thread would never see a connection again. Instead the idle easy handles, each with
+// the connections it keeps open, wait in one pool: a request takes the handle that came back last (it holds
+// the freshest connection) and gives it back when done, on whatever thread it ran, so a series of requests
+// reuses one connection per server and the requests in flight at once hold at most that many. libcurl does
+// not support sharing one connection cache between threads; an easy handle, used by one thread at a time,
+// may move between them. DNS answers and TLS sessions are shared by every handle through a share object,
+// with a lock per kind of data.
+class THandlePool
 {
-    CURL* FHandle = nullptr;
-    bool FBusy = false;
-    ~TThreadHandle()
+public:
+    static THandlePool& Instance()
     {
-        if (FHandle)
-            curl_easy_cleanup(FHandle);
+        static THandlePool* pool = new THandlePool; // kept to the end: handles may come back until then
+        return *pool;
     }
-};
-thread_local TThreadHandle GThreadHandle;
 
+    CURL* Take()
+    {
+        {
+            std::lock_guard lock(FLock);
+            if (!FIdle.empty()) {
+                CURL* handle = FIdle.back();
+                FIdle.pop_back();
+                curl_easy_reset(handle); // keeps its live connections
+                return handle;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    void Give(CURL* AHandle)
+    {
+        // Past the limit the handle idle the longest goes, with its connections.
+        CURL* spare = AHandle;
+        {
+            std::lock_guard lock(FLock);
+            if (!FClosed) {
+                FIdle.push_back(AHandle);
+                spare = nullptr;
+                if (FIdle.size() > MaxIdle) {
+                    spare = FIdle.front();
+                    FIdle.erase(FIdle.begin());
+                }
+            }
+        }
+        if (spare)
+            curl_easy_cleanup(spare);
+    }
+
+    CURLSH* Share() const { return FShare; }
+
+    // At the end of the program: the idle handles and their connections, then the share once no handle
+    // uses it.
+    void Close()
+    {
+        std::vector<CURL*> idle;
+        {
+            std::lock_guard lock(FLock);
+            FClosed = true;
+            idle.swap(FIdle);
+        }
+        for (CURL* handle : idle)
+            curl_easy_cleanup(handle);
+        if (FShare && curl_share_cleanup(FShare) == CURLSHE_OK)
+            FShare = nullptr;
+    }
+
+private:
+    static constexpr std::size_t MaxIdle = 16;
+
+    THandlePool()
+    {
+        FShare = curl_share_init();
+        if (!FShare)
+            return;
+        curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, &THandlePool::LockShare);
+        curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, &THandlePool::UnlockShare);
+        curl_share_setopt(FShare, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+
+    static void LockShare(CURL*, curl_lock_data AData, curl_lock_access, void* AUser)
+    {
+        static_cast<THandlePool*>(AUser)->FShareLocks[std::size_t(AData) % ShareLockCount].lock();
+    }
+    static void UnlockShare(CURL*, curl_lock_data AData, void* AUser)
+    {
+        static_cast<THandlePool*>(AUser)->FShareLocks[std::size_t(AData) % ShareLockCount].unlock();
+    }
+
+    static constexpr std::size_t ShareLockCount = CURL_LOCK_DATA_LAST;
+    std::mutex FLock;
+    std::vector<CURL*> FIdle;
+    bool FClosed = false;
+    CURLSH* FShare = nullptr;
+    std::mutex FShareLocks[ShareLockCount];
+};
+
+// A handle of the pool for one transfer, given back when it ends.
 class THandleLease
 {
 public:
-    THandleLease()
+    THandleLease() : FHandle(THandlePool::Instance().Take())
     {
-        if (!GThreadHandle.FBusy) {
-            if (!GThreadHandle.FHandle)
-                GThreadHandle.FHandle = curl_easy_init();
-            else
-                curl_easy_reset(GThreadHandle.FHandle);
-            FHandle = GThreadHandle.FHandle;
-            FShared = true;
-            GThreadHandle.FBusy = FHandle != nullptr;
-        } else
-            FHandle = curl_easy_init();
         if (!FHandle)
             throw EHttpConnectionException(CURLE_FAILED_INIT, QStringLiteral("Could not create an HTTP handle"));
     }
-    ~THandleLease()
-    {
-        if (FShared)
-            GThreadHandle.FBusy = false;
-        else
-            curl_easy_cleanup(FHandle);
-    }
+    ~THandleLease() { THandlePool::Instance().Give(FHandle); }
     THandleLease(const THandleLease&) = delete;
     THandleLease& operator=(const THandleLease&) = delete;
     CURL* Handle() const { return FHandle; }
 
 private:
     CURL* FHandle = nullptr;
-    bool FShared = false;
 };
 
 class THeaderList
@@ -182,11 +252,8 @@ void THttpRequest::GlobalInit()
 
 void THttpRequest::GlobalCleanup()
 {
-    // The calling thread's cached handle goes first; every other thread must have ended by now.
-    if (GThreadHandle.FHandle && !GThreadHandle.FBusy) {
-        curl_easy_cleanup(GThreadHandle.FHandle);
-        GThreadHandle.FHandle = nullptr;
-    }
+    // The pooled handles go first; every other thread must have ended by now.
+    THandlePool::Instance().Close();
     curl_global_cleanup();
 }
 
@@ -422,6 +489,8 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
     headers.Add("Expect:");
 
     SetOption(handle, CURLOPT_URL, AUrl.constData());
+    if (CURLSH* share = THandlePool::Instance().Share())
+        SetOption(handle, CURLOPT_SHARE, share);
     SetOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     SetOption(handle, CURLOPT_FOLLOWLOCATION, 0L);
     SetOption(handle, CURLOPT_NOSIGNAL, 1L);

@@ -21,6 +21,7 @@ TDataSetGridOptions TManagementGrid::Options()
     options.InfoFirst = true;
     options.FindScope = TDataSetGridOptions::TFindScope::VisibleColumns;
     options.ReadOnly = true;
+    options.Sortable = true;
     options.FitColumnsToContents = true;
     options.ColumnMenu = true;
     return options;

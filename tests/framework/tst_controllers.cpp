@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -532,6 +533,60 @@ private slots:
             ->Execute();
         QVERIFY(notFound);
         QVERIFY(!handled);
+    }
+
+    // The windows' requests each run on a worker thread of its own: the connections are the program's, not
+    // the threads', so a series of requests reuses one connection, and requests made at once use one each.
+    void workerTasksReuseConnections()
+    {
+        // A server of its own, whose idle connections stay open however slowly the machine runs the test.
+        TTestServer server;
+        server.Server().SetKeepAliveTimeout(300);
+        QVERIFY(server.Start());
+        server.AddUser("plant", "ana", "secret");
+        server.Seed("plant", "TPartnerDto", QJsonObject{{"Name", "A"}});
+        const int port = TRestClient::GetRestClientConfig()->GetPort();
+        TRestClient::GetRestClientConfig()->SetPort(server.Port())->SetSubDomain("plant");
+        TRestClient::SetAuthToken(server.IssueToken("plant", "ana"));
+        const auto restore = qScopeGuard([this, port] {
+            TRestClient::GetRestClientConfig()->SetPort(port)->SetSubDomain(FTenant);
+            TRestClient::SetAuthToken(FToken);
+        });
+
+        QStringList names;
+        for (int task = 0; task < 20; ++task) {
+            auto result = std::make_shared<std::unique_ptr<TObjectList<TPartnerDto>>>();
+            TAsync::New()
+                ->SetOnExecute([result] { *result = TMainDtoController::SelectAll<TPartnerDto>(); })
+                ->SetOnSuccess([result, &names] { names << (*result)->First()->FName; })
+                ->SetWaitFor(true)
+                ->Execute();
+        }
+        QCOMPARE(names.size(), 20);
+        QCOMPARE(server.Requests("GET", "/dtos/tpartnerdto").size(), 20);
+        QCOMPARE(server.Server().AcceptedConnections(), 1);
+
+        // Four at a time, five times over: never more connections than requests in flight.
+        const int atOnce = 4;
+        int ended = 0;
+        for (int round = 0; round < 5; ++round) {
+            std::atomic<int> started{0};
+            for (int task = 0; task < atOnce; ++task)
+                TAsync::New()
+                    ->SetOnExecute([&started] {
+                        // Every request of the round waits until all of them run, so they are in flight at once.
+                        ++started;
+                        while (started.load() < atOnce)
+                            QThread::yieldCurrentThread();
+                        TMainDtoController::SelectAll<TPartnerDto>();
+                    })
+                    ->SetOnTerminate([&ended](bool) { ++ended; })
+                    ->Execute();
+            QTRY_COMPARE_WITH_TIMEOUT(ended, (round + 1) * atOnce, 30000);
+        }
+        QCOMPARE(server.Requests("GET", "/dtos/tpartnerdto").size(), 20 + 5 * atOnce);
+        const qint64 connections = server.Server().AcceptedConnections();
+        QVERIFY2(connections <= atOnce, qPrintable(QStringLiteral("%1 connections").arg(connections)));
     }
 
     // At shutdown the running transfers are aborted, so the workers end at once instead of waiting for

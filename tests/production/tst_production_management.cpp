@@ -12,6 +12,7 @@
 #include "Production.Model.Registration.h"
 #include "Production.Windows.Registration.h"
 #include "TestSupport.DomainClient.h"
+#include "TestSupport.UiDriver.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "Ui.Registration.h"
@@ -322,6 +323,7 @@ private slots:
                 QVERIFY(grid->Header()->BandCaption(band) != QLatin1String("Custo"));
             // A hidden figure cannot be found by typing it.
             grid->FindPanel()->setText(QStringLiteral("R$"));
+            QVERIFY(TUiDriver::SettleFind(grid));
             QCOMPARE(grid->Proxy()->rowCount(), 0);
             grid->FindPanel()->clear();
         }
@@ -347,6 +349,7 @@ private slots:
         TProductionManagementMainForm* form = OpenAndLoad();
         TManagementGrid* grid = form->grdProdOrdItem();
         grid->FindPanel()->setText(QStringLiteral("DES-3001"));
+        QVERIFY(TUiDriver::SettleFind(grid));
         QCOMPARE(grid->Proxy()->rowCount(), 1);
         grid->SetColumnHidden(QStringLiteral("ProdOrdItemDrawingNumber"));
         QCOMPARE(grid->Proxy()->rowCount(), 0);

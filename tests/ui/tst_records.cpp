@@ -927,8 +927,10 @@ private slots:
 
         // The find panel matches its text literally.
         search->FindPanel()->setText(QStringLiteral("ativ"));
+        QVERIFY(TUiDriver::SettleFind(search));
         QCOMPARE(view->rowCount(), 2);
         search->FindPanel()->setText(QStringLiteral(".*"));
+        QVERIFY(TUiDriver::SettleFind(search));
         QCOMPARE(view->rowCount(), 0);
     }
 

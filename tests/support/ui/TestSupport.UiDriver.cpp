@@ -276,6 +276,41 @@ bool TUiDriver::ClickTab(QWidget* ARoot, const QString& ATabText)
 
 bool TUiDriver::Type(const QString& AText)
 {
+    if (!TypeQuickly(AText))
+        return false;
+    QWidget* focus = DriverKeyTarget();
+    for (QWidget* widget = focus; widget; widget = widget->parentWidget())
+        if (auto* grid = qobject_cast<TDataSetGrid*>(widget); grid && grid->FindPanel() == focus)
+            return SettleFind(grid);
+    return true;
+}
+
+bool TUiDriver::SettleFind(QWidget* ARoot)
+{
+    if (!ARoot)
+        return false;
+    const auto pending = [ARoot] {
+        QList<TDataSetGrid*> grids = ARoot->findChildren<TDataSetGrid*>();
+        if (auto* grid = qobject_cast<TDataSetGrid*>(ARoot))
+            grids.append(grid);
+        for (const TDataSetGrid* grid : std::as_const(grids))
+            if (grid->FindPending())
+                return true;
+        return false;
+    };
+    const QDeadlineTimer deadline(20000);
+    while (pending()) {
+        if (deadline.hasExpired()) {
+            qWarning().noquote() << "TUiDriver: a find panel did not filter its rows in time";
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+bool TUiDriver::TypeQuickly(const QString& AText)
+{
     for (const QChar ch : AText) {
         QWidget* focus = DriverKeyTarget();
         if (!focus) {
@@ -531,6 +566,21 @@ bool TUiDriver::ClickRow(QWidget* AGrid, int ARow)
         if (!view->isColumnHidden(column))
             return ClickCell(AGrid, ARow, view->model()->headerData(column, Qt::Horizontal).toString());
     return false;
+}
+
+bool TUiDriver::ClickHeader(QWidget* AGrid, const QString& AColumn)
+{
+    QTableView* view = GridView(AGrid);
+    const int column = GridColumn(AGrid, AColumn);
+    if (!view || column < 0 || view->isColumnHidden(column) || !IsUsable(view))
+        return false;
+    QHeaderView* header = view->horizontalHeader();
+    view->scrollTo(view->model()->index(0, column));
+    DriverActivate(view);
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->viewport()->height() - 4);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    return true;
 }
 
 bool TUiDriver::DoubleClickCell(QWidget* AGrid, int ARow, const QString& AColumn)

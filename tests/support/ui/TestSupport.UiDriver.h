@@ -60,8 +60,15 @@ public:
     // Clicks the tab with that text in a tab widget under ARoot.
     [[nodiscard]] static bool ClickTab(QWidget* ARoot, const QString& ATabText);
     // Types the text into whichever control has the focus, one key event per character (the focus may
-    // move while typing, as it does for a user). False when nothing has the focus.
+    // move while typing, as it does for a user). False when nothing has the focus. A grid's find panel typed
+    // into then gets its pause, as a user looks at the list once the typing stops (false when the rows were
+    // not filtered in time).
     [[nodiscard]] static bool Type(const QString& AText);
+    // The same keys without waiting for anything afterwards (a user typing on at once).
+    [[nodiscard]] static bool TypeQuickly(const QString& AText);
+    // Waits until no grid under ARoot has typed text waiting to filter its rows. False when one still does
+    // after a generous time.
+    [[nodiscard]] static bool SettleFind(QWidget* ARoot);
     // One key (with modifiers) to the focused control.
     [[nodiscard]] static bool Press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
     [[nodiscard]] static bool Tab() { return Press(Qt::Key_Tab); }
@@ -97,6 +104,9 @@ public:
     [[nodiscard]] static bool ClickCell(QWidget* AGrid, int ARow, const QString& AColumn);
     // Clicks a row in its first shown column.
     [[nodiscard]] static bool ClickRow(QWidget* AGrid, int ARow);
+    // Clicks the header of a shown column (in its lower part, under any band over it). False when the grid
+    // shows no such column.
+    [[nodiscard]] static bool ClickHeader(QWidget* AGrid, const QString& AColumn);
     [[nodiscard]] static bool DoubleClickCell(QWidget* AGrid, int ARow, const QString& AColumn);
     // A navigator button of the grid by its caption or hint ("Inserir", "Excluir", "Cancelar").
     static QAbstractButton* NavigatorButton(QWidget* AGrid, const QString& ACaption);
