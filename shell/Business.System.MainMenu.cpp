@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -43,6 +45,33 @@
 
 namespace {
 
+// Enter presses the focused tool button, as Space does.
+class TEnterPresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(AEvent)->key();
+            if (auto* button = qobject_cast<QAbstractButton*>(AWatched);
+                button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+QObject* EnterPresses()
+{
+    static auto* filter = new TEnterPresses(qApp);
+    return filter;
+}
+
 QToolButton* NewTitleButton(QWidget* AParent, QAction* AAction, const QString& AName)
 {
     auto* button = new QToolButton(AParent);
@@ -51,7 +80,9 @@ QToolButton* NewTitleButton(QWidget* AParent, QAction* AAction, const QString& A
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // In the window's Tab chain; Space and Enter press it (a click leaves the focus where it was).
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(EnterPresses());
     button->setIconSize(QSize(28, 28));
     button->setFixedSize(TSystemMainMenu::TitleBarHeight, TSystemMainMenu::TitleBarHeight);
     return button;
@@ -253,6 +284,13 @@ void TSystemMainMenu::SetupNavBar()
             FNavBar->AddItem(group, action, QStringLiteral("bt") + entry.ActionName.mid(2));
         }
     }
+    // Tab goes from the menu button through the navigation bar, top to bottom, to the current-user button.
+    QWidget* previous = FMenuButton;
+    for (QWidget* button : FNavBar->Buttons()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, FCurrentUserButton);
     ApplyMenuRights();
 }
 

@@ -24,9 +24,6 @@ namespace {
 
 using TAnswer = TTestServerDomain::TAnswer;
 
-const QString Terminals = QStringLiteral("ttimesheetterminaldto");
-const QString Shifts = QStringLiteral("tshiftdto");
-
 [[noreturn]] void Fail(int AStatus, const QString& ADetails, const QMap<QString, QString>& AMessages = {})
 {
     ThrowStatus(AStatus, ADetails.left(300), AMessages);

@@ -474,7 +474,7 @@ struct TVorlanTestServer::TAnswer
     }
 };
 
-TVorlanTestServer::TVorlanTestServer(const QString& AStoreFile) : FStore(AStoreFile) {}
+TVorlanTestServer::TVorlanTestServer(const QString& AStoreFile) : FStore(AStoreFile, TTestCollections::Joined()) {}
 
 TVorlanTestServer::~TVorlanTestServer() { Stop(); }
 
@@ -1227,10 +1227,34 @@ TVorlanTestServer::TAnswer TVorlanTestServer::ListDtos(const TCall& ACall)
         values.insert(name, value);
     const TTestQuery parsed = TTestQuery::FromParams(values.value("condition"), values.value("pagination"),
                                                      values.value("sort"), values.value("options"));
-    QJsonArray answer;
-    for (const QJsonObject& record : parsed.Apply(FStore.Records(ACall.Tenant, cls)))
-        answer.append(record);
-    return TAnswer::Json(answer);
+    if (!parsed.Sort.empty()) {
+        QJsonArray answer;
+        for (const QJsonObject& record : parsed.Apply(FStore.Records(ACall.Tenant, cls)))
+            answer.append(record);
+        return TAnswer::Json(answer);
+    }
+    // Without a sort the records go out as they are read, one at a time, in their stored order (the JSON
+    // of an array being its items' JSON between commas).
+    TAnswer answer;
+    answer.Body = "[";
+    qsizetype skipped = 0;
+    qsizetype sent = 0;
+    FStore.VisitRecords(ACall.Tenant, cls, [&](const QJsonObject& ARecord) {
+        if (!parsed.Condition.Matches(ARecord))
+            return true;
+        if (skipped < parsed.Offset) {
+            ++skipped;
+            return true;
+        }
+        if (parsed.Limit > 0 && sent >= parsed.Limit)
+            return false;
+        if (sent++ > 0)
+            answer.Body += ',';
+        answer.Body += TTestServerWire::Compact(parsed.Shape(ARecord));
+        return true;
+    });
+    answer.Body += ']';
+    return answer;
 }
 
 TVorlanTestServer::TAnswer TVorlanTestServer::InsertDto(const TCall& ACall)
@@ -1245,30 +1269,28 @@ TVorlanTestServer::TAnswer TVorlanTestServer::InsertDto(const TCall& ACall)
 TVorlanTestServer::TAnswer TVorlanTestServer::FirstOrLastDto(const TCall& ACall)
 {
     const QString cls = RecordClass(ACall.Args.at(0));
-    const QList<QJsonObject> all = FStore.Records(ACall.Tenant, cls);
-    if (all.isEmpty())
+    const qsizetype count = FStore.RecordCount(ACall.Tenant, cls);
+    if (count == 0)
         ThrowNotFound(QStringLiteral("No record of %1").arg(cls));
-    return TAnswer::Json(ACall.Segments.last() == QLatin1String("first") ? all.first() : all.last());
+    return TAnswer::Json(
+        *FStore.RecordAt(ACall.Tenant, cls, ACall.Segments.last() == QLatin1String("first") ? 0 : count - 1));
 }
 
 TVorlanTestServer::TAnswer TVorlanTestServer::PriorOrNextDto(const TCall& ACall)
 {
     const QString cls = RecordClass(ACall.Args.at(0));
     const QString slug = CheckSlug(ACall.Args.at(1));
-    const QList<QJsonObject> all = FStore.Records(ACall.Tenant, cls);
-    const auto at = std::find_if(all.begin(), all.end(), [&](const QJsonObject& ARecord) {
-        return ARecord.value(QStringLiteral("Slug")).toString() == slug;
-    });
-    if (at == all.end())
+    const qsizetype at = FStore.PositionOf(ACall.Tenant, cls, slug);
+    if (at < 0)
         ThrowRecordNotFound(cls, slug);
     if (ACall.Segments.last() == QLatin1String("prior")) {
-        if (at == all.begin())
+        if (at == 0)
             ThrowNotFound(QStringLiteral("No record before \"%1\"").arg(slug));
-        return TAnswer::Json(*(at - 1));
+        return TAnswer::Json(*FStore.RecordAt(ACall.Tenant, cls, at - 1));
     }
-    if (at + 1 == all.end())
+    if (at + 1 == FStore.RecordCount(ACall.Tenant, cls))
         ThrowNotFound(QStringLiteral("No record after \"%1\"").arg(slug));
-    return TAnswer::Json(*(at + 1));
+    return TAnswer::Json(*FStore.RecordAt(ACall.Tenant, cls, at + 1));
 }
 
 TVorlanTestServer::TAnswer TVorlanTestServer::UpdateDto(const TCall& ACall)

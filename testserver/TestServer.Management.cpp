@@ -20,16 +20,12 @@ using namespace TTestRecords;
 
 namespace {
 
-// A member added to the rows while they are filtered and taken out before they are answered.
-const QString RowIndex = QStringLiteral("#row");
-
 TTestQuery QueryOf(const TTestHeaders& AQuery)
 {
     return TTestQuery::FromParams(QueryValue(AQuery, "condition"), QueryValue(AQuery, "pagination"),
                                   QueryValue(AQuery, "sort"), QueryValue(AQuery, "options"));
 }
 
-QByteArray Compact(const QJsonArray& AArray) { return QJsonDocument(AArray).toJson(QJsonDocument::Compact); }
 QByteArray Compact(const QJsonObject& AObject) { return QJsonDocument(AObject).toJson(QJsonDocument::Compact); }
 
 // ---- Timesheets -----------------------------------------------------------------------------------------
@@ -201,6 +197,7 @@ QJsonObject TimesheetRow(const QJsonObject& ATimesheet, const TTimesheetSources&
 class TMemberNames
 {
 public:
+    explicit TMemberNames(const QStringList& ANames) : FNames(ANames) {}
     template <class TMembers>
     explicit TMemberNames(const TMembers& AMembers)
     {
@@ -228,16 +225,13 @@ private:
     QHash<QString, qsizetype> FFound;
 };
 
-// The rows of AMatching (each in the form the criteria saw it, AFiltered) in the query's order, with its
-// offset and limit.
-QList<QJsonObject> Arrange(const QList<QJsonObject>& AMatching, QList<QJsonObject> AFiltered, const TTestQuery& AQuery)
+template <class TMembers>
+QStringList MemberNamesOf(const TMembers& AMembers)
 {
-    for (qsizetype i = 0; i < AFiltered.size(); ++i)
-        AFiltered[i].insert(RowIndex, static_cast<qint64>(i));
-    QList<QJsonObject> result;
-    for (const QJsonObject& copy : AQuery.Arrange(std::move(AFiltered)))
-        result.append(AMatching.at(IntOf(copy, RowIndex)));
-    return result;
+    QStringList names;
+    for (const auto& member : AMembers)
+        names.append(member.first);
+    return names;
 }
 
 void CheckManagesTimesheets(const TTestRouteRequest& ARequest)
@@ -286,8 +280,7 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
         const QString now = TTestServerDomain::IsoText(ANow);
         TMemberNames names(TimesheetMembers());
         const qsizetype finishMember = names.IndexOf(QStringLiteral("TimesheetFinishDateTime"));
-        QList<QJsonObject> rows;
-        QList<QJsonObject> filtered;
+        QList<QList<QJsonValue>> rows;
         for (const QJsonObject& timesheet : store.RecordSet(ARequest.Tenant, Timesheets)) {
             TTimesheetView view(timesheet, sources);
             const auto memberOf = [&](const QString& AField) -> QJsonValue {
@@ -301,17 +294,28 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
             };
             if (!query.Condition.Matches(memberOf))
                 continue;
-            QJsonObject row = TimesheetRow(view);
-            QJsonObject seen = row;
-            if (TextOf(seen, QStringLiteral("TimesheetFinishDateTime")).trimmed().isEmpty())
-                seen.insert(QStringLiteral("TimesheetFinishDateTime"), now);
+            QList<QJsonValue> row;
+            row.reserve(TimesheetMembers().size());
+            for (const auto& member : TimesheetMembers())
+                row.append(member.second(view));
             rows.append(row);
-            filtered.append(seen);
         }
-        QJsonArray answer;
-        for (const QJsonObject& row : Arrange(rows, std::move(filtered), query))
-            answer.append(row);
-        return {200, Compact(answer)};
+        // Sorted as the criteria saw the rows.
+        const auto seen = [&](qsizetype ARow, const QString& AField) -> QJsonValue {
+            const qsizetype index = names.IndexOf(AField);
+            if (index < 0)
+                return QJsonValue(QJsonValue::Undefined);
+            const QJsonValue& value = rows.at(ARow).at(index);
+            if (index == finishMember && value.toString().trimmed().isEmpty())
+                return now;
+            return value;
+        };
+        TTestRowWriter writer(MemberNamesOf(TimesheetMembers()));
+        QByteArray answer = "[";
+        for (const qsizetype row : query.ArrangeRows(rows.size(), seen))
+            writer.Append(answer, rows.at(row));
+        answer += ']';
+        return {200, answer};
     }
     if (ASegments.size() != 1)
         ThrowStatus(404, QStringLiteral("Route not found: %1").arg(ARequest.Path.left(200)));
@@ -423,8 +427,28 @@ const QList<QPair<QString, TProductionMember>>& ProductionMembers()
 
 // A production row: the members of the order and the item, then the item's figures summed over its
 // operations and their timesheets.
-QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, const TTestRecordSet& ATimesheets,
-                          const TTimesheetIndex& AIndex, const QHash<qint64, double>& ACosts, const QDateTime& ANow)
+// The members of a production row summed from the item's operations and their timesheets, after those of
+// ProductionMembers.
+const QStringList& ProductionFigures()
+{
+    static const QStringList names = {QStringLiteral("ProdOrdItemIsFinished"),
+                                      QStringLiteral("ProdOrdItemFirstTimesheetDateTime"),
+                                      QStringLiteral("ProdOrdItemCurrentStep"),
+                                      QStringLiteral("ExpectedUnitarySetupTimeInSeconds"),
+                                      QStringLiteral("ExpectedUnitaryTimeInSeconds"),
+                                      QStringLiteral("RealizedUnitarySetupTimeInSeconds"),
+                                      QStringLiteral("RealizedUnitaryTimeInSeconds"),
+                                      QStringLiteral("RealizedRegisteredTimeInSeconds"),
+                                      QStringLiteral("ExpectedCost"),
+                                      QStringLiteral("RealizedProjectedCost"),
+                                      QStringLiteral("RealizedRegisteredCost")};
+    return names;
+}
+
+// A production row: the values of ProductionMembers, then those of ProductionFigures.
+QList<QJsonValue> ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, const TTestRecordSet& ATimesheets,
+                                const TTimesheetIndex& AIndex, const QHash<qint64, double>& ACosts,
+                                const QDateTime& ANow)
 {
     const qint64 orderQuantity = IntOf(AOrder, QStringLiteral("Quantity"));
     const qint64 itemQuantity = IntOf(AItem, QStringLiteral("Quantity"));
@@ -475,20 +499,21 @@ QJsonObject ProductionRow(const QJsonObject& AOrder, const QJsonObject& AItem, c
     if (finished && currentStep.isEmpty())
         currentStep = QString::fromUtf8("Concluído");
     const qint64 realizedUnitary = totalQuantity > 0 ? production / totalQuantity : 0;
-    QJsonObject row;
-    for (const auto& [name, member] : ProductionMembers())
-        row.insert(name, member(AOrder, AItem));
-    row.insert(QStringLiteral("ProdOrdItemIsFinished"), finished);
-    row.insert(QStringLiteral("ProdOrdItemFirstTimesheetDateTime"), firstTimesheet);
-    row.insert(QStringLiteral("ProdOrdItemCurrentStep"), currentStep);
-    row.insert(QStringLiteral("ExpectedUnitarySetupTimeInSeconds"), expectedSetup);
-    row.insert(QStringLiteral("ExpectedUnitaryTimeInSeconds"), expectedUnitary);
-    row.insert(QStringLiteral("RealizedUnitarySetupTimeInSeconds"), realizedSetup);
-    row.insert(QStringLiteral("RealizedUnitaryTimeInSeconds"), realizedUnitary);
-    row.insert(QStringLiteral("RealizedRegisteredTimeInSeconds"), registered);
-    row.insert(QStringLiteral("ExpectedCost"), expectedCost);
-    row.insert(QStringLiteral("RealizedProjectedCost"), projectedCost);
-    row.insert(QStringLiteral("RealizedRegisteredCost"), registeredCost);
+    QList<QJsonValue> row;
+    row.reserve(ProductionMembers().size() + ProductionFigures().size());
+    for (const auto& member : ProductionMembers())
+        row.append(member.second(AOrder, AItem));
+    row.append(finished);
+    row.append(firstTimesheet);
+    row.append(currentStep);
+    row.append(expectedSetup);
+    row.append(expectedUnitary);
+    row.append(realizedSetup);
+    row.append(realizedUnitary);
+    row.append(registered);
+    row.append(expectedCost);
+    row.append(projectedCost);
+    row.append(registeredCost);
     return row;
 }
 
@@ -503,14 +528,16 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
     const TTestQuery query = QueryOf(ARequest.Query);
     // The criteria are tested on the order's and the item's own members first; only a criterion on a
     // figure needs the row, and only the items the criteria keep are summed.
-    TMemberNames names(ProductionMembers());
-    QList<QJsonObject> rows;
+    const QStringList allNames = MemberNamesOf(ProductionMembers()) + ProductionFigures();
+    TMemberNames names(allNames);
+    const qsizetype direct = ProductionMembers().size();
+    QList<QList<QJsonValue>> rows;
     for (const QJsonObject& order : store.RecordSet(ARequest.Tenant, Orders)) {
         std::optional<QHash<qint64, double>> costs;
         for (const QJsonValue& value : order.value(QStringLiteral("Items")).toArray()) {
             const QJsonObject item = value.toObject();
-            std::optional<QJsonObject> row;
-            const auto build = [&] {
+            std::optional<QList<QJsonValue>> row;
+            const auto build = [&]() -> const QList<QJsonValue>& {
                 if (!costs)
                     costs = CostsPerHour(tables, IntOf(order, QStringLiteral("HourCostTableId")));
                 if (!row)
@@ -519,18 +546,25 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
             };
             const auto memberOf = [&](const QString& AField) -> QJsonValue {
                 const qsizetype at = names.IndexOf(AField);
-                return at >= 0 ? ProductionMembers().at(at).second(order, item) : TestRecordMember(build(), AField);
+                if (at < 0)
+                    return QJsonValue(QJsonValue::Undefined);
+                return at < direct ? ProductionMembers().at(at).second(order, item) : build().at(at);
             };
             if (query.Condition.Matches(memberOf))
                 rows.append(build());
         }
     }
-    QJsonArray answer;
-    for (QJsonObject row : Arrange(rows, rows, query)) {
-        row.remove(QStringLiteral("ProdOrdTitle"));
-        answer.append(row);
-    }
-    return {200, Compact(answer)};
+    const auto seen = [&](qsizetype ARow, const QString& AField) -> QJsonValue {
+        const qsizetype at = names.IndexOf(AField);
+        return at < 0 ? QJsonValue(QJsonValue::Undefined) : rows.at(ARow).at(at);
+    };
+    // The title's own spelling answers the criteria only.
+    TTestRowWriter writer(allNames, {QStringLiteral("ProdOrdTitle")});
+    QByteArray answer = "[";
+    for (const qsizetype row : query.ArrangeRows(rows.size(), seen))
+        writer.Append(answer, rows.at(row));
+    answer += ']';
+    return {200, answer};
 }
 
 } // namespace

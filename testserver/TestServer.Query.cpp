@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -522,6 +523,34 @@ QList<QJsonObject> TTestQuery::Arrange(QList<QJsonObject> AMatching) const
         for (QJsonObject& record : result)
             record = Strip(record, LoadBlobs, LoadDetails);
     return result;
+}
+
+QList<qsizetype>
+TTestQuery::ArrangeRows(qsizetype ACount,
+                        const std::function<QJsonValue(qsizetype ARow, const QString& AField)>& AMemberOf) const
+{
+    QList<qsizetype> result(ACount);
+    std::iota(result.begin(), result.end(), qsizetype(0));
+    if (!Sort.empty()) {
+        std::stable_sort(result.begin(), result.end(), [&](qsizetype A, qsizetype B) {
+            for (const TTestSortItem& item : Sort) {
+                const int order = CompareForSort(AMemberOf(A, item.Field), AMemberOf(B, item.Field));
+                if (order != 0)
+                    return item.Descending ? order > 0 : order < 0;
+            }
+            return false;
+        });
+    }
+    if (Offset > 0)
+        result = Offset >= result.size() ? QList<qsizetype>() : result.mid(Offset);
+    if (Limit > 0 && result.size() > Limit)
+        result = result.mid(0, Limit);
+    return result;
+}
+
+QJsonObject TTestQuery::Shape(const QJsonObject& ARecord) const
+{
+    return LoadBlobs && LoadDetails ? ARecord : Strip(ARecord, LoadBlobs, LoadDetails);
 }
 
 bool TTestQuery::IsBlobMember(const QString& AKey)

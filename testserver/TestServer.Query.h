@@ -84,6 +84,14 @@ public:
     QList<QJsonObject> Apply(const QList<QJsonObject>& ARecords) const;
     // The steps of Apply after the filter, for records that a route filtered itself (in their stored order).
     QList<QJsonObject> Arrange(QList<QJsonObject> AMatching) const;
+    // One record without the members that the options leave out.
+    QJsonObject Shape(const QJsonObject& ARecord) const;
+    // The order, offset and limit of Arrange over ACount rows that a route holds in a form of its own
+    // (rows without pictures or nested lists): AMemberOf(row, field) reads a member of a row as
+    // TestRecordMember would read it. The row numbers in the answer's order.
+    QList<qsizetype>
+    ArrangeRows(qsizetype ACount,
+                const std::function<QJsonValue(qsizetype ARow, const QString& AField)>& AMemberOf) const;
 
     // Members that hold pictures and files (Base64 text); left out when blobs are not asked for.
     static bool IsBlobMember(const QString& AKey);

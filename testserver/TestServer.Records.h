@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,14 @@ inline const QString JobTypes = QStringLiteral("tjobtypedto");
 inline const QString Downtimes = QStringLiteral("tjobdowntimedto");
 inline const QString Timesheets = QStringLiteral("ttimesheet");
 inline const QString HourCostTables = QStringLiteral("thourcosttabledto");
+inline const QString Shifts = QStringLiteral("tshiftdto");
+inline const QString Terminals = QStringLiteral("ttimesheetterminaldto");
+// The collections that the route modules join record by record: the store keeps them parsed.
+inline QSet<QString> Joined()
+{
+    return {Orders,    Employees,  EmployeeLinks,  JobResources, JobTypes,
+            Downtimes, Timesheets, HourCostTables, Shifts,       Terminals};
+}
 // The sequence of nested rows' ids, shared by the generic record routes and the mask routes.
 inline const QString NestedSequence = QStringLiteral("#nested");
 } // namespace TTestCollections

@@ -50,6 +50,11 @@ QString RecordSlug(const QJsonObject& ARecord) { return ARecord.value(QStringLit
 // Set while a TTestServerStore::TReadOnly lives on the thread.
 thread_local bool GReadOnly = false;
 
+qint64 ItemId(const QJsonObject& ARecord) { return RecordId(ARecord); }
+qint64 ItemId(const TTestServerStore::TText& AText) { return AText.Id; }
+QString ItemSlug(const QJsonObject& ARecord) { return RecordSlug(ARecord); }
+QString ItemSlug(const TTestServerStore::TText& AText) { return AText.Slug; }
+
 } // namespace
 
 // ---- The records in memory -------------------------------------------------------------------------------
@@ -66,61 +71,84 @@ const QJsonObject* TTestRecordSet::FindSlug(const QString& ASlug) const
     return found == FBySlug.constEnd() ? nullptr : &FRecords.at(*found);
 }
 
-void TTestRecordSet::Reindex()
+namespace {
+
+// The rules of the records in memory, for either form of a record (parsed or text): Id order, look-ups by
+// Id and Slug.
+template <class TItem>
+void ReindexItems(const QList<TItem>& AItems, QHash<qint64, qsizetype>& AById, QHash<QString, qsizetype>& ABySlug)
 {
-    FById.clear();
-    FBySlug.clear();
-    FById.reserve(FRecords.size());
-    FBySlug.reserve(FRecords.size());
-    for (qsizetype i = 0; i < FRecords.size(); ++i) {
-        FById.insert(RecordId(FRecords.at(i)), i);
-        FBySlug.insert(RecordSlug(FRecords.at(i)), i);
+    AById.clear();
+    ABySlug.clear();
+    AById.reserve(AItems.size());
+    ABySlug.reserve(AItems.size());
+    for (qsizetype i = 0; i < AItems.size(); ++i) {
+        AById.insert(ItemId(AItems.at(i)), i);
+        ABySlug.insert(ItemSlug(AItems.at(i)), i);
     }
 }
 
-// As the table's INSERT OR REPLACE: the record takes the place of the one with its Id and of any other
-// with its Slug.
+// As the table's INSERT OR REPLACE: the record takes the place of the one with its Id and of any other with
+// its Slug.
+template <class TItem>
+void PutItem(QList<TItem>& AItems, QHash<qint64, qsizetype>& AById, QHash<QString, qsizetype>& ABySlug,
+             const TItem& AItem)
+{
+    const qint64 id = ItemId(AItem);
+    const QString slug = ItemSlug(AItem);
+    const auto sameSlug = ABySlug.constFind(slug);
+    const auto sameId = AById.constFind(id);
+    if (sameSlug != ABySlug.constEnd() && (sameId == AById.constEnd() || *sameSlug != *sameId)) {
+        AItems.removeAt(*sameSlug);
+        ReindexItems(AItems, AById, ABySlug);
+        PutItem(AItems, AById, ABySlug, AItem);
+        return;
+    }
+    if (sameId != AById.constEnd()) {
+        const qsizetype at = *sameId;
+        ABySlug.remove(ItemSlug(AItems.at(at)));
+        AItems[at] = AItem;
+        ABySlug.insert(slug, at);
+        return;
+    }
+    if (AItems.isEmpty() || ItemId(AItems.last()) < id) {
+        AItems.append(AItem);
+        AById.insert(id, AItems.size() - 1);
+        ABySlug.insert(slug, AItems.size() - 1);
+        return;
+    }
+    const auto at = std::lower_bound(AItems.cbegin(), AItems.cend(), id,
+                                     [](const TItem& AStored, qint64 AId) { return ItemId(AStored) < AId; });
+    AItems.insert(at - AItems.cbegin(), AItem);
+    ReindexItems(AItems, AById, ABySlug);
+}
+
+template <class TItem>
+bool RemoveItem(QList<TItem>& AItems, QHash<qint64, qsizetype>& AById, QHash<QString, qsizetype>& ABySlug,
+                const QString& ASlug)
+{
+    const auto found = ABySlug.constFind(ASlug);
+    if (found == ABySlug.constEnd())
+        return false;
+    AItems.removeAt(*found);
+    ReindexItems(AItems, AById, ABySlug);
+    return true;
+}
+
+} // namespace
+
 void TTestRecordSet::Put(const QJsonObject& ARecord)
 {
     FIndexes = std::make_shared<TIndexes>();
-    const qint64 id = RecordId(ARecord);
-    const QString slug = RecordSlug(ARecord);
-    const auto sameSlug = FBySlug.constFind(slug);
-    const auto sameId = FById.constFind(id);
-    if (sameSlug != FBySlug.constEnd() && (sameId == FById.constEnd() || *sameSlug != *sameId)) {
-        FRecords.removeAt(*sameSlug);
-        Reindex();
-        Put(ARecord);
-        return;
-    }
-    if (sameId != FById.constEnd()) {
-        const qsizetype at = *sameId;
-        FBySlug.remove(RecordSlug(FRecords.at(at)));
-        FRecords[at] = ARecord;
-        FBySlug.insert(slug, at);
-        return;
-    }
-    if (FRecords.isEmpty() || RecordId(FRecords.last()) < id) {
-        FRecords.append(ARecord);
-        FById.insert(id, FRecords.size() - 1);
-        FBySlug.insert(slug, FRecords.size() - 1);
-        return;
-    }
-    const auto at = std::lower_bound(FRecords.cbegin(), FRecords.cend(), id,
-                                     [](const QJsonObject& ARecord, qint64 AId) { return RecordId(ARecord) < AId; });
-    FRecords.insert(at - FRecords.cbegin(), ARecord);
-    Reindex();
+    PutItem(FRecords, FById, FBySlug, ARecord);
 }
 
 bool TTestRecordSet::Remove(const QString& ASlug)
 {
-    const auto found = FBySlug.constFind(ASlug);
-    if (found == FBySlug.constEnd())
+    if (!FBySlug.contains(ASlug))
         return false;
     FIndexes = std::make_shared<TIndexes>();
-    FRecords.removeAt(*found);
-    Reindex();
-    return true;
+    return RemoveItem(FRecords, FById, FBySlug, ASlug);
 }
 
 // One prepared statement with bound values; finalised on destruction.
@@ -180,7 +208,8 @@ private:
     int FIndex = 0;
 };
 
-TTestServerStore::TTestServerStore(const QString& AFileName)
+TTestServerStore::TTestServerStore(const QString& AFileName, const QSet<QString>& AParsedClasses)
+    : FParsedClasses(AParsedClasses)
 {
     if (sqlite3_open_v2(AFileName.toUtf8().constData(), &FDb,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
@@ -214,13 +243,19 @@ TTestServerStore::TTestServerStore(const QString& AFileName)
              " tenant TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, value INTEGER NOT NULL,"
              " PRIMARY KEY (tenant, name))");
         Exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value BLOB NOT NULL)");
-        TStatement statement(FDb, "SELECT tenant, class, body FROM records ORDER BY tenant, class, id");
+        TStatement statement(FDb, "SELECT tenant, class, id, slug, body FROM records ORDER BY tenant, class, id");
         while (statement.Step()) {
-            TTestRecordSet& set = FSets[SetKey(statement.Text(0), statement.Text(1))];
-            set.FRecords.append(ParseObject(statement.Text(2).toUtf8()));
+            const QString cls = statement.Text(1);
+            const QString key = SetKey(statement.Text(0), cls);
+            if (IsParsed(cls))
+                FSets[key].FRecords.append(ParseObject(statement.Text(4).toUtf8()));
+            else
+                FTextSets[key].Items.append({statement.Int(2), statement.Text(3), statement.Text(4).toUtf8()});
         }
         for (TTestRecordSet& set : FSets)
-            set.Reindex();
+            ReindexItems(set.FRecords, set.FById, set.FBySlug);
+        for (TTextSet& set : FTextSets)
+            ReindexItems(set.Items, set.ById, set.BySlug);
     } catch (...) {
         sqlite3_close(FDb);
         FDb = nullptr;
@@ -278,14 +313,21 @@ void TTestServerStore::LoadRecords(const QString& ATenant, const QString& AClass
 {
     TStatement statement(FDb, "SELECT body FROM records WHERE tenant = ? AND class = ? ORDER BY id");
     statement.Bind(ATenant).Bind(AClass);
-    TTestRecordSet set;
-    while (statement.Step())
-        set.FRecords.append(ParseObject(statement.Text(0).toUtf8()));
-    set.Reindex();
-    if (set.isEmpty())
-        FSets.remove(SetKey(ATenant, AClass));
-    else
-        FSets.insert(SetKey(ATenant, AClass), set);
+    const QString key = SetKey(ATenant, AClass);
+    FSets.remove(key);
+    FTextSets.remove(key);
+    while (statement.Step()) {
+        const QByteArray json = statement.Text(0).toUtf8();
+        const QJsonObject record = ParseObject(json);
+        if (IsParsed(AClass))
+            FSets[key].FRecords.append(record);
+        else
+            FTextSets[key].Items.append({RecordId(record), RecordSlug(record), json});
+    }
+    if (const auto set = FSets.find(key); set != FSets.end())
+        ReindexItems(set->FRecords, set->FById, set->FBySlug);
+    if (const auto set = FTextSets.find(key); set != FTextSets.end())
+        ReindexItems(set->Items, set->ById, set->BySlug);
 }
 
 void TTestServerStore::Exec(const char* ASql)
@@ -397,8 +439,17 @@ void TTestServerStore::SetProfile(qint64 AUserId, const QJsonObject& AProfile)
 
 TTestRecordSet TTestServerStore::RecordSet(const QString& ATenant, const QString& AClass)
 {
-    std::lock_guard lock(FLock);
-    return FSets.value(SetKey(ATenant, AClass));
+    if (IsParsed(AClass)) {
+        std::lock_guard lock(FLock);
+        return FSets.value(SetKey(ATenant, AClass));
+    }
+    TTestRecordSet set;
+    VisitRecords(ATenant, AClass, [&set](const QJsonObject& ARecord) {
+        set.FRecords.append(ARecord);
+        return true;
+    });
+    ReindexItems(set.FRecords, set.FById, set.FBySlug);
+    return set;
 }
 
 QList<QJsonObject> TTestServerStore::Records(const QString& ATenant, const QString& AClass)
@@ -406,36 +457,105 @@ QList<QJsonObject> TTestServerStore::Records(const QString& ATenant, const QStri
     return RecordSet(ATenant, AClass).All();
 }
 
+void TTestServerStore::VisitRecords(const QString& ATenant, const QString& AClass,
+                                    const std::function<bool(const QJsonObject&)>& AVisit)
+{
+    if (IsParsed(AClass)) {
+        const TTestRecordSet set = RecordSet(ATenant, AClass);
+        for (const QJsonObject& record : set)
+            if (!AVisit(record))
+                return;
+        return;
+    }
+    QList<TText> texts;
+    {
+        std::lock_guard lock(FLock);
+        texts = FTextSets.value(SetKey(ATenant, AClass)).Items;
+    }
+    for (const TText& text : std::as_const(texts))
+        if (!AVisit(ParseObject(text.Json)))
+            return;
+}
+
+qsizetype TTestServerStore::RecordCount(const QString& ATenant, const QString& AClass)
+{
+    std::lock_guard lock(FLock);
+    const QString key = SetKey(ATenant, AClass);
+    return IsParsed(AClass) ? FSets.value(key).size() : FTextSets.value(key).Items.size();
+}
+
+std::optional<QJsonObject> TTestServerStore::RecordAt(const QString& ATenant, const QString& AClass,
+                                                      qsizetype APosition)
+{
+    std::lock_guard lock(FLock);
+    const QString key = SetKey(ATenant, AClass);
+    if (IsParsed(AClass)) {
+        const auto set = FSets.constFind(key);
+        if (set == FSets.constEnd() || APosition < 0 || APosition >= set->size())
+            return std::nullopt;
+        return set->All().at(APosition);
+    }
+    const auto set = FTextSets.constFind(key);
+    if (set == FTextSets.constEnd() || APosition < 0 || APosition >= set->Items.size())
+        return std::nullopt;
+    return ParseObject(set->Items.at(APosition).Json);
+}
+
+qsizetype TTestServerStore::PositionOf(const QString& ATenant, const QString& AClass, const QString& ASlug)
+{
+    std::lock_guard lock(FLock);
+    const QString key = SetKey(ATenant, AClass);
+    if (IsParsed(AClass)) {
+        const auto set = FSets.constFind(key);
+        return set == FSets.constEnd() ? -1 : set->FBySlug.value(ASlug, -1);
+    }
+    const auto set = FTextSets.constFind(key);
+    return set == FTextSets.constEnd() ? -1 : set->BySlug.value(ASlug, -1);
+}
+
 std::optional<QJsonObject> TTestServerStore::RecordBySlug(const QString& ATenant, const QString& AClass,
                                                           const QString& ASlug)
 {
-    std::lock_guard lock(FLock);
-    const auto set = FSets.constFind(SetKey(ATenant, AClass));
-    if (set == FSets.constEnd())
-        return std::nullopt;
-    const QJsonObject* record = set->FindSlug(ASlug);
-    return record ? std::optional<QJsonObject>(*record) : std::nullopt;
+    return RecordAt(ATenant, AClass, PositionOf(ATenant, AClass, ASlug));
 }
 
 bool TTestServerStore::HasRecordId(const QString& ATenant, const QString& AClass, qint64 AId)
 {
     std::lock_guard lock(FLock);
-    const auto set = FSets.constFind(SetKey(ATenant, AClass));
-    return set != FSets.constEnd() && set->Find(AId);
+    const QString key = SetKey(ATenant, AClass);
+    if (IsParsed(AClass)) {
+        const auto set = FSets.constFind(key);
+        return set != FSets.constEnd() && set->Find(AId);
+    }
+    const auto set = FTextSets.constFind(key);
+    return set != FTextSets.constEnd() && set->ById.contains(AId);
+}
+
+// A stored record into the memory copy of its class (the caller holds the lock).
+void TTestServerStore::PutInMemory(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord,
+                                   const QByteArray& AJson)
+{
+    const QString key = SetKey(ATenant, AClass);
+    if (FInTransaction)
+        FTouched.insert(key, {ATenant, AClass});
+    if (IsParsed(AClass)) {
+        FSets[key].Put(ARecord);
+        return;
+    }
+    TTextSet& set = FTextSets[key];
+    PutItem(set.Items, set.ById, set.BySlug, TText{RecordId(ARecord), RecordSlug(ARecord), AJson});
 }
 
 void TTestServerStore::PutRecord(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord)
 {
     CheckWritable();
     std::lock_guard lock(FLock);
+    const QByteArray json = CompactText(ARecord);
     TStatement statement(FDb, "INSERT OR REPLACE INTO records (tenant, class, id, slug, body) VALUES (?, ?, ?, ?, ?)");
     statement.Bind(ATenant).Bind(AClass).Bind(RecordId(ARecord));
-    statement.Bind(RecordSlug(ARecord)).Bind(QString::fromUtf8(CompactText(ARecord)));
+    statement.Bind(RecordSlug(ARecord)).Bind(QString::fromUtf8(json));
     statement.Step();
-    const QString key = SetKey(ATenant, AClass);
-    if (FInTransaction)
-        FTouched.insert(key, {ATenant, AClass});
-    FSets[key].Put(ARecord);
+    PutInMemory(ATenant, AClass, ARecord, json);
 }
 
 bool TTestServerStore::DeleteRecord(const QString& ATenant, const QString& AClass, const QString& ASlug)
@@ -450,11 +570,15 @@ bool TTestServerStore::DeleteRecord(const QString& ATenant, const QString& AClas
     const QString key = SetKey(ATenant, AClass);
     if (FInTransaction)
         FTouched.insert(key, {ATenant, AClass});
-    const auto set = FSets.find(key);
-    if (set != FSets.end()) {
+    if (const auto set = FSets.find(key); set != FSets.end()) {
         set->Remove(ASlug);
         if (set->isEmpty())
             FSets.erase(set);
+    }
+    if (const auto set = FTextSets.find(key); set != FTextSets.end()) {
+        RemoveItem(set->Items, set->ById, set->BySlug, ASlug);
+        if (set->Items.isEmpty())
+            FTextSets.erase(set);
     }
     return true;
 }

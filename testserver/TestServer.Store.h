@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,6 @@ private:
     // The store's changes; each leaves the derived indexes to be built again.
     void Put(const QJsonObject& ARecord);
     bool Remove(const QString& ASlug);
-    void Reindex();
 
     QList<QJsonObject> FRecords;
     QHash<qint64, qsizetype> FById;
@@ -92,9 +92,11 @@ public:
 class TTestServerStore
 {
 public:
-    // AFileName ":memory:" gives a fresh in-memory store. Throws std::runtime_error when the database
-    // cannot be opened or prepared.
-    explicit TTestServerStore(const QString& AFileName);
+    // AFileName ":memory:" gives a fresh in-memory store. AParsedClasses are the classes whose records are
+    // held parsed (those that the routes join and read record by record); every other class is held as its
+    // JSON text and parsed when read. Throws std::runtime_error when the database cannot be opened or
+    // prepared.
+    TTestServerStore(const QString& AFileName, const QSet<QString>& AParsedClasses);
     ~TTestServerStore();
     TTestServerStore(const TTestServerStore&) = delete;
     TTestServerStore& operator=(const TTestServerStore&) = delete;
@@ -115,6 +117,15 @@ public:
     // Records of one class (lower-case class name), in Id order.
     QList<QJsonObject> Records(const QString& ATenant, const QString& AClass);
     TTestRecordSet RecordSet(const QString& ATenant, const QString& AClass);
+    // The records of one class one at a time in Id order (each parsed as it comes, for a class held as
+    // text) until AVisit returns false; nothing of the store is locked while AVisit runs.
+    void VisitRecords(const QString& ATenant, const QString& AClass,
+                      const std::function<bool(const QJsonObject&)>& AVisit);
+    // The number of records of a class, the one at a place of their Id order, and the place of a slug (-1
+    // when it is not stored).
+    qsizetype RecordCount(const QString& ATenant, const QString& AClass);
+    std::optional<QJsonObject> RecordAt(const QString& ATenant, const QString& AClass, qsizetype APosition);
+    qsizetype PositionOf(const QString& ATenant, const QString& AClass, const QString& ASlug);
     std::optional<QJsonObject> RecordBySlug(const QString& ATenant, const QString& AClass, const QString& ASlug);
     bool HasRecordId(const QString& ATenant, const QString& AClass, qint64 AId);
     // Stores a record whose Id and Slug are set (replacing one with the same Id).
@@ -169,9 +180,32 @@ private:
     void LoadRecords(const QString& ATenant, const QString& AClass);
     static QString SetKey(const QString& ATenant, const QString& AClass);
 
+public:
+    // A record held as its text: what the look-ups need, and the compact JSON.
+    struct TText
+    {
+        qint64 Id = 0;
+        QString Slug;
+        QByteArray Json;
+    };
+    // The records of a class held as text, in Id order.
+    struct TTextSet
+    {
+        QList<TText> Items;
+        QHash<qint64, qsizetype> ById;
+        QHash<QString, qsizetype> BySlug;
+    };
+
+private:
+    bool IsParsed(const QString& AClass) const { return FParsedClasses.contains(AClass); }
+    void PutInMemory(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord,
+                     const QByteArray& AJson);
+
     mutable std::mutex FLock; // the connection, the records in memory and the transaction
     sqlite3* FDb = nullptr;
-    QHash<QString, TTestRecordSet> FSets;             // SetKey -> the records of one class of one tenant
+    const QSet<QString> FParsedClasses;
+    QHash<QString, TTestRecordSet> FSets;             // SetKey -> the records of one class of one tenant (parsed)
+    QHash<QString, TTextSet> FTextSets;               // the same for the classes held as text
     QHash<QString, QPair<QString, QString>> FTouched; // SetKey -> (tenant, class) changed in the transaction
     bool FInTransaction = false;
 };

@@ -1,9 +1,15 @@
 #include "TestServer.Wire.h"
 
+#include <QCborValue>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QLocale>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
 
 ETestServerError::ETestServerError(int AStatus, const QString& AErrorClass, const QString& ADetails,
                                    const QMap<QString, QString>& AMessages)
@@ -235,4 +241,131 @@ QString TTestServerWire::NewSlug()
 QByteArray TTestServerWire::Compact(const QJsonObject& AObject)
 {
     return QJsonDocument(AObject).toJson(QJsonDocument::Compact);
+}
+
+namespace {
+
+// A text as QJsonDocument writes it: '"', '\\' and the control characters escaped (\b \f \n \r \t or
+// \u00XX), everything else as UTF-8, a lone surrogate as \uXXXX.
+void AppendJsonText(QByteArray& AOut, const QString& AText)
+{
+    static const char digits[] = "0123456789abcdef";
+    AOut += '"';
+    const qsizetype size = AText.size();
+    const QChar* chars = AText.constData();
+    // Most texts need no escape: then all of it at once.
+    if (std::none_of(chars, chars + size, [](QChar AChar) {
+            const char16_t c = AChar.unicode();
+            return c < 0x20 || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
+        }))
+    {
+        AOut += AText.toUtf8();
+        AOut += '"';
+        return;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80) {
+            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1].unicode())) {
+                AOut += QStringView(chars + i, 2).toUtf8();
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                AOut += "\\u";
+                AOut += digits[(c >> 12) & 0xf];
+                AOut += digits[(c >> 8) & 0xf];
+                AOut += digits[(c >> 4) & 0xf];
+                AOut += digits[c & 0xf];
+            } else {
+                AOut += QStringView(chars + i, 1).toUtf8();
+            }
+            continue;
+        }
+        switch (c) {
+        case u'"':
+            AOut += "\\\"";
+            break;
+        case u'\\':
+            AOut += "\\\\";
+            break;
+        case u'\b':
+            AOut += "\\b";
+            break;
+        case u'\f':
+            AOut += "\\f";
+            break;
+        case u'\n':
+            AOut += "\\n";
+            break;
+        case u'\r':
+            AOut += "\\r";
+            break;
+        case u'\t':
+            AOut += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                AOut += "\\u00";
+                AOut += digits[c >> 4];
+                AOut += digits[c & 0xf];
+            } else {
+                AOut += char(c);
+            }
+        }
+    }
+    AOut += '"';
+}
+
+void AppendJsonValue(QByteArray& AOut, const QJsonValue& AValue)
+{
+    switch (AValue.type()) {
+    case QJsonValue::Bool:
+        AOut += AValue.toBool() ? "true" : "false";
+        break;
+    case QJsonValue::Double: {
+        // A QJsonValue keeps a whole number as an integer, as the writer then writes it.
+        const QCborValue value = QCborValue::fromJsonValue(AValue);
+        if (value.isInteger())
+            AOut += QByteArray::number(value.toInteger());
+        else if (std::isfinite(value.toDouble()))
+            AOut += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        else
+            AOut += "null";
+        break;
+    }
+    case QJsonValue::String:
+        AppendJsonText(AOut, AValue.toString());
+        break;
+    default:
+        AOut += QJsonDocument(QJsonArray{AValue}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    }
+}
+
+} // namespace
+
+TTestRowWriter::TTestRowWriter(const QStringList& ANames, const QStringList& AOmitted)
+{
+    // QJsonObject's own order of these names.
+    QJsonObject order;
+    for (qsizetype i = 0; i < ANames.size(); ++i)
+        if (!AOmitted.contains(ANames.at(i)))
+            order.insert(ANames.at(i), static_cast<qint64>(i));
+    for (auto it = order.constBegin(); it != order.constEnd(); ++it) {
+        FOrder.append(it.value().toInteger());
+        QByteArray prefix = FPrefixes.isEmpty() ? "{" : ",";
+        AppendJsonText(prefix, it.key());
+        prefix += ':';
+        FPrefixes.append(prefix);
+    }
+}
+
+void TTestRowWriter::Append(QByteArray& AOut, const QList<QJsonValue>& AValues)
+{
+    if (!FFirst)
+        AOut += ',';
+    FFirst = false;
+    for (qsizetype i = 0; i < FOrder.size(); ++i) {
+        AOut += FPrefixes.at(i);
+        AppendJsonValue(AOut, AValues.at(FOrder.at(i)));
+    }
+    AOut += '}';
 }

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDate>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTime>
 
@@ -83,4 +85,21 @@ public:
     static QString NewSlug();
     // Compact JSON of an object or array.
     static QByteArray Compact(const QJsonObject& AObject);
+};
+
+// Rows of one set of members with values that are texts, numbers or booleans, written as compact JSON
+// exactly as QJsonDocument writes the objects of those members (in QJsonObject's order of the names),
+// without building the objects: the answers of the management routes, tens of thousands of rows.
+class TTestRowWriter
+{
+public:
+    // AOmitted: names whose values the rows hold but the answer leaves out.
+    explicit TTestRowWriter(const QStringList& ANames, const QStringList& AOmitted = {});
+    // One row, its values in the order of the names ("," before every row but the first).
+    void Append(QByteArray& AOut, const QList<QJsonValue>& AValues);
+
+private:
+    QList<qsizetype> FOrder;     // the names' places in written order
+    QList<QByteArray> FPrefixes; // "\"name\":" in written order, with the "{" or ","
+    bool FFirst = true;
 };

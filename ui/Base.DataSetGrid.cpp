@@ -105,6 +105,23 @@ protected:
         QTableView::commitData(AEditor);
     }
 
+    // Tab or Enter in a cell editor whose next cell is the new-item row closes the editor there and opens
+    // none on the new-item row: it starts no row until the user types into it.
+    void closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndEditHint AHint) override
+    {
+        if (IsNewItemRow
+            && (AHint == QAbstractItemDelegate::EditNextItem || AHint == QAbstractItemDelegate::EditPreviousItem))
+            if (const QModelIndex target =
+                    moveCursor(AHint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+                IsNewItemRow(target))
+            {
+                QTableView::closeEditor(AEditor, QAbstractItemDelegate::NoHint);
+                setCurrentIndex(target);
+                return;
+            }
+        QTableView::closeEditor(AEditor, AHint);
+    }
+
     bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override
     {
         if (!IsNewItemRow || !IsNewItemRow(AIndex))

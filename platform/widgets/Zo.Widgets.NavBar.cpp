@@ -1,6 +1,7 @@
 #include "Zo.Widgets.NavBar.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,7 +15,10 @@ QPushButton* NewFlatButton(QWidget* AParent, int AHeight)
 {
     auto* button = new QPushButton(AParent);
     button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // In the window's Tab chain (never by a click, so a click leaves the focus where the user works); Enter
+    // and Space press it.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(AHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -63,6 +67,8 @@ int TNavBar::AddGroup(const QString& ACaption, const QIcon& AIcon, bool AAlignBo
     font.setBold(true);
     group.Header->setFont(font);
     connect(group.Header, &QPushButton::clicked, this, [this, index] { GroupClicked(index); });
+    group.Header->installEventFilter(this);
+    group.Bottom = AAlignBottom;
     group.ItemsPanel = new QWidget(this);
     auto* items = new QVBoxLayout(group.ItemsPanel);
     items->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +96,7 @@ void TNavBar::AddItem(int AGroup, QAction* AAction, const QString& AObjectName)
             AAction->trigger();
     });
     connect(AAction, &QAction::changed, this, [this] { UpdateGroups(); });
+    button->installEventFilter(this);
     group.ItemsPanel->layout()->addWidget(button);
     group.Items.append(AAction);
     group.ItemButtons.append(button);
@@ -183,13 +190,14 @@ void TNavBar::SetBackgroundColor(const QColor& AColor)
 void TNavBar::UpdateStyle()
 {
     QString style = QStringLiteral("QPushButton { text-align: left; border: none; padding-left: 15px; }"
-                                   "QPushButton:hover { background: palette(midlight); }"
+                                   "QPushButton:hover, QPushButton:focus { background: palette(midlight); }"
                                    "QPushButton[navItem=\"true\"] { padding-left: 40px; font-weight: normal; }");
     if (FBackground.isValid()) {
         // The captions in white or black, whichever stands out on the background.
         const QString text = FBackground.lightness() < 140 ? QStringLiteral("#ffffff") : QStringLiteral("#202020");
         style += QStringLiteral("#NavBar { background: %1; } QPushButton { color: %2; }"
-                                "QPushButton:hover { background: rgba(255, 255, 255, 40); }")
+                                "QPushButton:hover { background: rgba(255, 255, 255, 40); }"
+                                "QPushButton:focus { background: rgba(255, 255, 255, 70); }")
                      .arg(FBackground.name(), text);
     }
     setStyleSheet(style);
@@ -228,7 +236,63 @@ void TNavBar::GroupClicked(int AGroup)
                 item->trigger();
         });
     }
+    // Opened from the keyboard, the first entry is the one Enter opens (arrows move among them).
+    const bool byKeys = group.Header->hasFocus();
     FPopup->popup(group.Header->mapToGlobal(QPoint(group.Header->width(), 0)));
+    if (byKeys)
+        for (QAction* entry : FPopup->actions())
+            if (!entry->isSeparator() && entry->isEnabled()) {
+                FPopup->setActiveAction(entry);
+                break;
+            }
+}
+
+QList<QPushButton*> TNavBar::Buttons() const
+{
+    QList<QPushButton*> result;
+    for (const bool bottom : {false, true})
+        for (const TGroup& group : FGroups) {
+            if (group.Bottom != bottom)
+                continue;
+            result.append(group.Header);
+            result.append(group.ItemButtons);
+        }
+    return result;
+}
+
+bool TNavBar::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // Down and Up move among the shown groups and entries, top to bottom; Right on a group opens it (its
+    // entries pop up while the bar is collapsed), Left on an open group closes it.
+    if (AEvent->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(AWatched, AEvent);
+    const auto* key = static_cast<QKeyEvent*>(AEvent);
+    auto* button = qobject_cast<QPushButton*>(AWatched);
+    if (!button || key->modifiers() != Qt::NoModifier)
+        return QWidget::eventFilter(AWatched, AEvent);
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+        const QList<QPushButton*> buttons = Buttons();
+        const qsizetype at = buttons.indexOf(button);
+        const int step = key->key() == Qt::Key_Down ? 1 : -1;
+        for (qsizetype i = at + step; at >= 0 && i >= 0 && i < buttons.size(); i += step)
+            if (buttons.at(i)->isVisibleTo(this) && buttons.at(i)->isEnabled()) {
+                buttons.at(i)->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        return true;
+    }
+    if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Left)
+        for (int i = 0; i < FGroups.size(); ++i) {
+            TGroup& group = FGroups[i];
+            if (group.Header != button || group.Items.isEmpty())
+                continue;
+            if (key->key() == Qt::Key_Right && (!FExpanded || !group.Open))
+                GroupClicked(i);
+            else if (key->key() == Qt::Key_Left && FExpanded && group.Open)
+                GroupClicked(i);
+            return true;
+        }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TNavBar::UpdateCaptions()

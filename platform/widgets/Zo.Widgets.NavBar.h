@@ -20,6 +20,9 @@ class QVBoxLayout;
 // click itself (its header triggers the group's action). Groups added with AAlignBottom stand at the
 // bottom of the bar, after a stretch.
 //
+// By keys: the groups and entries are in the window's Tab chain (a click never focuses them); Enter or Space
+// presses one, Down and Up move among them, Right opens a group's entries (in the popup while collapsed).
+//
 // Visibility follows the actions: an entry shows only while its action is visible, a group with entries
 // only while one of them is, and a clickable group only while its action is visible and it is not hidden
 // by SetGroupVisible.
@@ -51,6 +54,9 @@ public:
     QPushButton* GroupButton(int AGroup) const;
     // The button of an entry; null when the action is no entry of the bar.
     QPushButton* ItemButton(const QAction* AAction) const;
+    // Every group's header and its entries' buttons, top to bottom (the groups at the bottom last): the
+    // order Tab and the arrows go through them.
+    QList<QPushButton*> Buttons() const;
 
     bool IsExpanded() const { return FExpanded; }
     void SetExpanded(bool AExpanded);
@@ -68,6 +74,9 @@ public:
 signals:
     void ExpandedChanged(bool AExpanded);
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     struct TGroup
     {
@@ -79,6 +88,7 @@ private:
         QString Caption;
         bool Visible = true;
         bool Open = true;
+        bool Bottom = false;
     };
 
     void GroupClicked(int AGroup);

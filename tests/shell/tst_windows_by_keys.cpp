@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -845,6 +846,190 @@ private slots:
         }
         if (!missing.isEmpty())
             QVERIFY2(SentAt(puts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
+    }
+
+    // The navigation bar by keys: Tab reaches its groups (the bar collapsed or expanded), Down moves to an
+    // entry, Enter opens its window; a group that opens its own window opens by Enter. The current-user
+    // button opens its popup by Enter.
+    void menuEntriesOpenByKeys_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("opened"); // the class of the window that opens; "modal": a search window
+        QTest::newRow("collapsed, search") << false << "Cadastros"
+                                           << "Colaboradores"
+                                           << "modal";
+        QTest::newRow("expanded, search") << true << "Cadastros" << QString::fromUtf8("Motivos de parada") << "modal";
+        QTest::newRow("expanded, tabbed") << true << QString::fromUtf8("Produção") << "Gerenciamento de apontamentos"
+                                          << "TTimesheetManagementMainForm";
+        QTest::newRow("collapsed, group") << false << "Sobre" << QString() << "TSystemReleaseForm";
+    }
+    void menuEntriesOpenByKeys()
+    {
+        QFETCH(bool, expanded);
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(QString, opened);
+        FBarExpanded = expanded;
+        QVERIFY(Main());
+        ReturnToMainWindow();
+        QWidget* user = TUiDriver::Find(Main(), QStringLiteral("btCurrentUser"));
+        for (int tabs = 0; tabs < 80 && TUiDriver::Focused() != user; ++tabs)
+            QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::Focused(), user);
+        QWidget* popup = Main()->CurrentUserPanel()->parentWidget();
+        QVERIFY(popup && !popup->isVisible());
+        QVERIFY(TUiDriver::Enter());
+        QVERIFY(Settle([&] { return popup->isVisible(); }));
+        QVERIFY(TUiDriver::Escape());
+        QVERIFY(Settle([&] { return !popup->isVisible(); }));
+        if (opened == QLatin1String("modal")) {
+            QString title;
+            QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenuByKeys(Main(), group, entry); },
+                                        [&](QWidget* ASearch) {
+                                            title = ASearch->windowTitle();
+                                            QApplication::setActiveWindow(ASearch); // as a window manager does
+                                            QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                                            if (Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                                                (void)TUiDriver::Escape();
+                                        }));
+            QVERIFY2(title.startsWith(QStringLiteral("Pesquisa")), qPrintable(title));
+        } else {
+            QVERIFY(TUiDriver::OpenFromMenuByKeys(Main(), group, entry));
+            QVERIFY(Settle([&] {
+                QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
+                return sub && sub->widget() && QLatin1String(sub->widget()->metaObject()->className()) == opened;
+            }));
+        }
+    }
+
+    // Keys typed into a window: plain text, and the named keys "{Tab}", "{Enter}", "{Esc}", "{Down}", "{Up}",
+    // "{Insert}", "{CtrlDel}" (Ctrl+Delete), "{F10}"; "{grid:name}" is Tab pressed until the grid of that
+    // object name has the focus (at most 40 times). False, with what failed, when a key could not be sent.
+    static QString RunKeys(QWidget* AWindow, const QStringList& ASteps)
+    {
+        static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
+            {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+            {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}},
+            {QStringLiteral("Esc"), {Qt::Key_Escape, Qt::NoModifier}},
+            {QStringLiteral("Down"), {Qt::Key_Down, Qt::NoModifier}},
+            {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier}},
+            {QStringLiteral("Insert"), {Qt::Key_Insert, Qt::NoModifier}},
+            {QStringLiteral("CtrlDel"), {Qt::Key_Delete, Qt::ControlModifier}},
+            {QStringLiteral("F10"), {Qt::Key_F10, Qt::NoModifier}}};
+        static const QRegularExpression named(QStringLiteral("\\{([A-Za-z0-9]+)(?::([A-Za-z0-9]+))?\\}"));
+        for (const QString& step : ASteps) {
+            qsizetype from = 0;
+            for (QRegularExpressionMatchIterator it = named.globalMatch(step); it.hasNext();) {
+                const QRegularExpressionMatch key = it.next();
+                if (key.capturedStart() > from && !TUiDriver::Type(step.mid(from, key.capturedStart() - from)))
+                    return QStringLiteral("typing ") + step;
+                from = key.capturedEnd();
+                if (key.captured(1) == QLatin1String("grid")) {
+                    QWidget* view = TUiDriver::GridView(TUiDriver::Find(AWindow, key.captured(2)));
+                    for (int tabs = 0; view && tabs < 40 && TUiDriver::Focused() != view; ++tabs)
+                        if (!TUiDriver::Tab())
+                            return QStringLiteral("Tab");
+                    if (!view || TUiDriver::Focused() != view)
+                        return QStringLiteral("Tab did not reach ") + key.captured(2);
+                    continue;
+                }
+                if (!keys.contains(key.captured(1)))
+                    return QStringLiteral("no key ") + key.captured(1);
+                const auto [code, modifiers] = keys.value(key.captured(1));
+                if (!TUiDriver::Press(code, modifiers))
+                    return QStringLiteral("pressing ") + key.captured(1);
+            }
+            if (from < step.size() && !TUiDriver::Type(step.mid(from)))
+                return QStringLiteral("typing ") + step;
+        }
+        return {};
+    }
+
+    // A day's work by keys alone, from the main window: the navigation bar reached by Tab, its group and entry
+    // opened by Enter (the arrows move to the entry in the group's popup), "Novo registro..." in the search
+    // window by Tab and Enter, the record typed in Tab order with its rows (Insert for the first, the new-item
+    // row for the next ones, Ctrl+Delete deletes one), F10 saves. What the save sent.
+    void journeyByKeys_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("keys"); // see RunKeys, from the editor the new record opens in
+        QTest::addColumn<QStringList>("sent"); // "path=value" in the record sent
+        QTest::addColumn<QString>("missing");  // a path the record sent must not hold; empty: none
+        QTest::newRow("partner with two addresses")
+            << "Cadastros" << QString::fromUtf8("Parceiros de negócio")
+            << QStringList{"Usinagem Paulista{Tab}11222333000181{Tab}",
+                           "{grid:grdAddress}{Insert}01310100{Tab}Rua Um{Tab}10{Tab}",
+                           "{Tab}{Tab}{Tab}{Tab}{Tab}",
+                           "04567000{Tab}Rua Dois{Tab}20{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}",
+                           "09999000{Tab}Rua Tres{Tab}30{Tab}{Up}{CtrlDel}",
+                           "{F10}"}
+            << QStringList{"Name=Usinagem Paulista",        "Document=11222333000181", "Addresses/0/Street=Rua Um",
+                           "Addresses/0/ZipCode=01310-100", "Addresses/0/Number=10",   "Addresses/1/Street=Rua Tres",
+                           "Addresses/1/ZipCode=09999-000"}
+            << "Addresses/2";
+        // Monday's intervals typed, Tab on past its new-item row to Tuesday's grid.
+        QTest::newRow("shift with intervals on two days")
+            << "Cadastros" << QString::fromUtf8("Turnos de produção")
+            << QStringList{"Turno D{Tab}90{Tab}", "{grid:grdSchedules}{Insert}08:00{Tab}12:00{Tab}13:00{Tab}17:00{Tab}",
+                           "{Tab}{Tab}{Insert}07:00{Tab}11:00{Tab}", "{F10}"}
+            << QStringList{"Title=Turno D",
+                           "Efficiency=90",
+                           "SchedulesMon/0/StartTime=08:00:00",
+                           "SchedulesMon/0/FinishTime=12:00:00",
+                           "SchedulesMon/1/StartTime=13:00:00",
+                           "SchedulesMon/1/FinishTime=17:00:00",
+                           "SchedulesTue/0/StartTime=07:00:00",
+                           "SchedulesTue/0/FinishTime=11:00:00"}
+            << "SchedulesMon/2";
+    }
+    void journeyByKeys()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, missing);
+        FBarExpanded = false;
+        QVERIFY(Main());
+        ReturnToMainWindow();
+        QVERIFY(TUiDriver::RunModal([&] { (void)TUiDriver::OpenFromMenuByKeys(Main(), group, entry); },
+                                    [&](QWidget* ASearch) {
+                                        QApplication::setActiveWindow(ASearch); // as a window manager does
+                                        QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                                        if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
+                                            return;
+                                        QWidget* button = TUiDriver::Find(ASearch, QStringLiteral("btNewRecord"));
+                                        for (int tabs = 0; tabs < 20 && TUiDriver::Focused() != button; ++tabs)
+                                            (void)TUiDriver::Tab();
+                                        if (TUiDriver::Focused() == button)
+                                            (void)TUiDriver::Enter();
+                                    }));
+        TBaseDataForm* form = nullptr;
+        QVERIFY(Settle([&] {
+            form = ActiveRecordWindow();
+            return form && !form->IsLocked() && form->IsEditing();
+        }));
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        QVERIFY(TUiDriver::Focused() && form->isAncestorOf(TUiDriver::Focused()));
+        FServer->ClearRequests();
+        QCOMPARE(RunKeys(form, keys), QString());
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QCOMPARE(Dialogs().Count(), 0);
+        const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(posts.size(), 1);
+        for (const QString& pair : sent) {
+            const auto [path, value] = SplitPair(pair);
+            const QJsonValue at = SentAt(posts.first().JsonBody(), path);
+            QVERIFY2(!at.isUndefined(), qPrintable(path));
+            QCOMPARE(at.toVariant().toString(), value);
+        }
+        if (!missing.isEmpty())
+            QVERIFY2(SentAt(posts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,

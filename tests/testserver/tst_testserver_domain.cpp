@@ -6,7 +6,11 @@
 #include "TestSupport.TestServer.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
 #include <QTest>
+
+#include <cmath>
 
 class TestTestServerDomain : public QObject
 {
@@ -318,6 +322,50 @@ private slots:
              TTestQuery::FromParams(param(condition), param(pagination), param(sort), {}).Apply(rows))
             expected.append(whole.at(row.value("#whole").toInt()));
         QCOMPARE(answer, expected);
+    }
+    void rowsAreWrittenAsTheJsonWriterWritesThem_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QJsonArray>("values");
+        QTest::addColumn<QStringList>("omitted");
+        const QString lone = QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00);
+        QTest::newRow("texts that need escapes")
+            << QStringList{"Plain", "Quote", "Controls", "Accents", "Lone", "Empty"}
+            << QJsonArray{"Ordem 42",
+                          "a\"b\\c/d",
+                          QStringLiteral("\n\t\r\b\f") + QChar(1) + QChar(0x1f) + QChar(0x7f),
+                          QStringLiteral(u"ação ✓ 😀"),
+                          lone,
+                          ""}
+            << QStringList{};
+        QTest::newRow("whole and fractional numbers")
+            << QStringList{"Zero", "Negative", "Big", "Huge", "Tenth", "Third", "Tiny", "Cost", "Half", "NotANumber"}
+            << QJsonArray{0, -5, qint64(9007199254740993), 1e20, 0.1, 1.0 / 3, 1e-7, 123456.789, -2.5, std::nan("")}
+            << QStringList{};
+        QTest::newRow("names in their own order, one left out")
+            << QStringList{"b", "A", "a", "_", "Z9", "Omitted", "ação"}
+            << QJsonArray{true, false, QJsonValue(QJsonValue::Null), 1, "x", "left out", 2.25}
+            << QStringList{"Omitted"};
+    }
+
+    void rowsAreWrittenAsTheJsonWriterWritesThem()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QJsonArray, values);
+        QFETCH(QStringList, omitted);
+        QJsonObject row;
+        QList<QJsonValue> list;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            list.append(values.at(i));
+            if (!omitted.contains(names.at(i)))
+                row.insert(names.at(i), values.at(i));
+        }
+        TTestRowWriter writer(names, omitted);
+        QByteArray written = "[";
+        writer.Append(written, list);
+        writer.Append(written, list);
+        written += ']';
+        QCOMPARE(written, QJsonDocument(QJsonArray{row, row}).toJson(QJsonDocument::Compact));
     }
 };
 

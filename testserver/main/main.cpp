@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,10 @@
 #include <string>
 
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -34,6 +39,14 @@ int Usage(const char* AMessage)
 
 int main(int argc, char* argv[])
 {
+#if defined(__GLIBC__)
+    // A plant-size store keeps a few hundred megabytes of records; the answers of its large lists are built in
+    // big temporary blocks by many request threads. Hand those blocks back to the system when they are freed
+    // instead of letting each thread's arena keep them.
+    mallopt(M_ARENA_MAX, 4);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+#endif
     int port = 9010;
     QString dataDir;
     QString seedFile;
@@ -84,8 +97,15 @@ int main(int argc, char* argv[])
                 return Usage("cannot read the upgrade file");
             server.SetUpgrade(upgradeVersion, QFileInfo(upgradeFile).fileName(), file.readAll());
         }
+#if defined(__GLIBC__)
+        malloc_trim(0); // the seed file and the store's loading are done with
+#endif
         server.SetRecordRequests(false);
-        server.SetLogSink([](const QString& ALine) { std::cout << ALine.toStdString() << std::endl; });
+        std::atomic<bool> answered = false;
+        server.SetLogSink([&answered](const QString& ALine) {
+            std::cout << ALine.toStdString() << std::endl;
+            answered = true;
+        });
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
         if (!server.Start(QStringLiteral("127.0.0.1"), port)) {
@@ -94,8 +114,14 @@ int main(int argc, char* argv[])
         }
         std::cout << "listening on http://127.0.0.1:" << port << " (tenants as http://<tenant>.localhost:" << port
                   << ")" << std::endl;
-        while (!GStop && server.IsRunning())
+        for (int tick = 1; !GStop && server.IsRunning(); ++tick) {
             usleep(100 * 1000);
+#if defined(__GLIBC__)
+            // What the answers of the last second freed goes back to the system.
+            if (tick % 10 == 0 && answered.exchange(false))
+                malloc_trim(0);
+#endif
+        }
         server.Stop();
     } catch (const std::exception& error) {
         std::cerr << "VorlanTestServer: " << error.what() << "\n";

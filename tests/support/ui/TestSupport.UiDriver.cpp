@@ -479,6 +479,58 @@ int TUiDriver::GridColumn(QWidget* AGrid, const QString& ACaptionOrField)
     return index.isValid() ? index.column() : sourceColumn;
 }
 
+bool TUiDriver::OpenFromMenuByKeys(QWidget* AMainWindow, const QString& AGroup, const QString& AEntry)
+{
+    TNavBar* bar = AMainWindow ? AMainWindow->findChild<TNavBar*>() : nullptr;
+    if (!bar)
+        return false;
+    QPushButton* header = nullptr;
+    for (int i = 0; i < bar->GroupCount() && !header; ++i)
+        if (bar->IsGroupShown(i) && bar->GroupButton(i)->toolTip() == AGroup)
+            header = bar->GroupButton(i);
+    if (!header) {
+        qWarning().noquote() << "TUiDriver: no shown group" << AGroup << "on the navigation bar";
+        return false;
+    }
+    for (int tabs = 0; tabs < 80 && Focused() != header; ++tabs)
+        if (!Tab())
+            return false;
+    if (Focused() != header) {
+        qWarning().noquote() << "TUiDriver: Tab did not reach the group" << AGroup;
+        return false;
+    }
+    if (AEntry.isEmpty())
+        return Enter();
+    if (bar->IsExpanded()) {
+        for (int downs = 0; downs < 40; ++downs) {
+            auto* button = qobject_cast<QPushButton*>(Focused());
+            if (button && button->property("navItem").toBool() && button->text() == AEntry)
+                return Enter();
+            if (!Press(Qt::Key_Down))
+                return false;
+        }
+        qWarning().noquote() << "TUiDriver: Down did not reach the entry" << AEntry;
+        return false;
+    }
+    if (!Enter())
+        return false;
+    QMenu* popup = bar->Popup();
+    if (!popup || !QTest::qWaitForWindowExposed(popup, DeadlineMs)) {
+        DriverGaveUp("the navigation bar's pop-up did not show", DeadlineMs);
+        return false;
+    }
+    for (int downs = 0; downs < 40; ++downs) {
+        if (popup->activeAction() && popup->activeAction()->text() == AEntry) {
+            QTest::keyClick(popup, Qt::Key_Return);
+            return true;
+        }
+        QTest::keyClick(popup, Qt::Key_Down);
+    }
+    qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the group" << AGroup;
+    popup->close();
+    return false;
+}
+
 int TUiDriver::GridRowCount(QWidget* AGrid)
 {
     QTableView* view = GridView(AGrid);

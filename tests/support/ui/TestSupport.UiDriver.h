@@ -90,6 +90,12 @@ public:
     // a group that opens its window itself.
     [[nodiscard]] static bool OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const QString& AEntry = {});
 
+    // The same by keys alone: Tab until the group's header has the focus, then Enter (an empty entry: the
+    // group opens its window); for an entry, Down to it among the group's entries (in the pop-up of a
+    // collapsed bar) and Enter.
+    [[nodiscard]] static bool OpenFromMenuByKeys(QWidget* AMainWindow, const QString& AGroup,
+                                                 const QString& AEntry = {});
+
     // ---- Grids (AGrid: a grid widget or its table view)
 
     static QTableView* GridView(QWidget* AGrid);
