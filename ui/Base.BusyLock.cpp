@@ -1,5 +1,6 @@
 #include "Base.BusyLock.h"
 
+#include "Base.Frame.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Widgets.ActionList.h"
 
@@ -11,8 +12,20 @@ void TBusyLock::Attach(QWidget* AOwner, TActionList* AActions)
 
 void TBusyLock::Lock()
 {
-    FActions->SetSuspended(true);
+    SuspendActions(true);
     FLocked = true;
+}
+
+// The window's actions and those of its frames (a frame keeps a list of its own); a window of its own
+// inside the owner (a dialog it opened) keeps its actions.
+void TBusyLock::SuspendActions(bool ASuspended)
+{
+    FActions->SetSuspended(ASuspended);
+    if (!FOwner)
+        return;
+    for (TBaseFrame* frame : FOwner->findChildren<TBaseFrame*>())
+        if (frame->window() == FOwner->window())
+            frame->ActionList()->SetSuspended(ASuspended);
 }
 
 void TBusyLock::ShowWait(const QString& ATitle, const QString& AContent)
@@ -26,6 +39,6 @@ void TBusyLock::ShowWait(const QString& ATitle, const QString& AContent)
 
 void TBusyLock::Unlock()
 {
-    FActions->SetSuspended(false);
+    SuspendActions(false);
     FLocked = false;
 }

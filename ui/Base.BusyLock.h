@@ -27,6 +27,8 @@ public:
     IDialogsWait* WaitDialog() const { return FWaitDialog.get(); }
 
 private:
+    void SuspendActions(bool ASuspended);
+
     QWidget* FOwner = nullptr;
     TActionList* FActions = nullptr;
     std::shared_ptr<IDialogsWait> FWaitDialog;

@@ -51,8 +51,8 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     FOptions = new QMenu(this);
     FCopyTo = FOptions->addAction(QStringLiteral("Copiar para..."));
     FClear = FOptions->addAction(QStringLiteral("Limpar"));
-    connect(FCopyTo, &QAction::triggered, this, [this] { TDialogs::Protect([this] { acCopyToExecute(); }); });
-    connect(FClear, &QAction::triggered, this, [this] { TDialogs::Protect([this] { acClearExecute(); }); });
+    ActionList()->Connect(FCopyTo, [this] { acCopyToExecute(); });
+    ActionList()->Connect(FClear, [this] { acClearExecute(); });
     QToolButton* options = FGrid->AddCustomButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                                   QString::fromUtf8("Opções"), QStringLiteral("btOptions"));
     connect(options, &QToolButton::clicked, this, [this] { FOptions->exec(QCursor::pos()); });

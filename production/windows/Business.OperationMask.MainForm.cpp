@@ -172,9 +172,9 @@ void TOperationMaskMainForm::BuildLayout()
     content->addWidget(group, 1);
 
     connect(FInsertOperation, &QToolButton::clicked, this,
-            [this] { TDialogs::Protect([this] { InsertOperation(); }); });
+            [this] { ActionList()->Run([this] { InsertOperation(); }); });
     connect(FDeleteOperation, &QToolButton::clicked, this,
-            [this] { TDialogs::Protect([this] { DeleteOperation(); }); });
+            [this] { ActionList()->Run([this] { DeleteOperation(); }); });
     resize(860, 520);
 }
 

@@ -565,37 +565,29 @@ void TProdOrdMainForm::BuildActions()
     FCancelOrder =
         newAction(QStringLiteral("Cancelar"), "acCancelOrder", style()->standardIcon(QStyle::SP_DialogCancelButton));
     FRevoke = newAction(QStringLiteral("Estornar"), "acRevokeOrder", style()->standardIcon(QStyle::SP_BrowserReload));
-    connect(FApprove, &QAction::triggered, this, [this] {
-        TDialogs::Protect([this] {
-            ExecuteStatusChange(QStringLiteral("Deseja realmente aprovar a ordem de produção?"),
-                                Str("Ordem de produção aprovada com sucesso!"), &TProdOrdController::Approve);
-        });
+    ActionList()->Connect(FApprove, [this] {
+        ExecuteStatusChange(QStringLiteral("Deseja realmente aprovar a ordem de produção?"),
+                            Str("Ordem de produção aprovada com sucesso!"), &TProdOrdController::Approve);
     });
-    connect(FComplete, &QAction::triggered, this, [this] {
-        TDialogs::Protect([this] {
-            ExecuteStatusChange(Str("Deseja realmente concluir a ordem de produção?"),
-                                Str("Ordem de produção concluída com sucesso!"), &TProdOrdController::Complete);
-        });
+    ActionList()->Connect(FComplete, [this] {
+        ExecuteStatusChange(Str("Deseja realmente concluir a ordem de produção?"),
+                            Str("Ordem de produção concluída com sucesso!"), &TProdOrdController::Complete);
     });
-    connect(FCancelOrder, &QAction::triggered, this, [this] {
-        TDialogs::Protect([this] {
-            ExecuteStatusChange(Str("Deseja realmente cancelar a ordem de produção?"),
-                                Str("Ordem de produção cancelada com sucesso!"), &TProdOrdController::Cancel);
-        });
+    ActionList()->Connect(FCancelOrder, [this] {
+        ExecuteStatusChange(Str("Deseja realmente cancelar a ordem de produção?"),
+                            Str("Ordem de produção cancelada com sucesso!"), &TProdOrdController::Cancel);
     });
-    connect(FRevoke, &QAction::triggered, this, [this] {
-        TDialogs::Protect([this] {
-            ExecuteStatusChange(Str("Deseja realmente estornar a ordem de produção?"),
-                                Str("Ordem de produção estornada com sucesso!"), &TProdOrdController::Revoke);
-        });
+    ActionList()->Connect(FRevoke, [this] {
+        ExecuteStatusChange(Str("Deseja realmente estornar a ordem de produção?"),
+                            Str("Ordem de produção estornada com sucesso!"), &TProdOrdController::Revoke);
     });
 
     FPrintAll = popPrint()->addAction(QStringLiteral("Imprimir todos os itens..."));
     FPrintAll->setObjectName(QStringLiteral("acPrintAllItems"));
     FPrintSelected = popPrint()->addAction(QStringLiteral("Imprimir item selecionado..."));
     FPrintSelected->setObjectName(QStringLiteral("acPrintSelectedItem"));
-    connect(FPrintAll, &QAction::triggered, this, [this] { TDialogs::Protect([this] { PrintOrder(false); }); });
-    connect(FPrintSelected, &QAction::triggered, this, [this] { TDialogs::Protect([this] { PrintOrder(true); }); });
+    ActionList()->Connect(FPrintAll, [this] { PrintOrder(false); });
+    ActionList()->Connect(FPrintSelected, [this] { PrintOrder(true); });
 }
 
 void TProdOrdMainForm::InstallHandlers()

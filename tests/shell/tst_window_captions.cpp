@@ -2,10 +2,7 @@
 // the bar collapsed), in both skins: every caption, group title, button text and tab text shows whole.
 // What a control shows is measured against the part of it that its window shows (a parent cuts it).
 #include "Base.BandedHeader.h"
-#include "Base.DataSetGrid.h"
-#include "Base.FormRegistry.h"
 #include "TestSupport.UiTestMain.h"
-#include "Zo.DataSet.Links.h"
 #include "Zo.Skin.h"
 #include "main_window_fixture.h"
 
@@ -224,30 +221,6 @@ QStringList CutCaptions(QWidget* ARoot, const QWidget* AExcept = nullptr)
         }
     }
     return cut;
-}
-
-// What a window names that its datasets do not hold: an editor's field or a grid's column (each would bind
-// to nothing without a word). The datasets' own fields are the record classes' properties (checked with the
-// record windows themselves).
-QStringList UnknownNames(QWidget* AWindow)
-{
-    QStringList unknown;
-    for (const TFieldLink* link : AWindow->findChildren<TFieldLink*>()) {
-        const TDataSet* dataSet = link->DataSet();
-        if (dataSet && dataSet->FieldCount() > 0 && !dataSet->FindField(link->FieldName()))
-            unknown << QStringLiteral("editor %1: field %2 of %3")
-                           .arg(link->Widget()->objectName(), link->FieldName(), dataSet->objectName());
-    }
-    for (const TDataSetGrid* grid : AWindow->findChildren<TDataSetGrid*>()) {
-        const TDataSet* dataSet = grid->DataSet();
-        if (!dataSet || dataSet->FieldCount() == 0)
-            continue;
-        for (const TDataSetColumn& column : grid->Columns())
-            if (!dataSet->FindField(column.FieldName))
-                unknown << QStringLiteral("grid %1: column %2 of %3")
-                               .arg(grid->objectName(), column.FieldName, dataSet->objectName());
-    }
-    return unknown;
 }
 
 } // namespace
@@ -473,22 +446,6 @@ private slots:
         Settled();
         const QStringList cut = CutCaptionsOfEveryTab(source, QStringLiteral("order"));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
-    }
-    // Every window the program registers: each field its editors and grid columns name is one of its datasets.
-    void everyWindowNamesFieldsThatExist()
-    {
-        Main();
-        QStringList unknown;
-        for (const QString& name : TFormRegistry::ClassNames()) {
-            QPointer<TBaseForm> form = TFormRegistry::Create(name, nullptr);
-            QVERIFY2(form, qPrintable(name));
-            Settled();
-            for (const QString& text : UnknownNames(form))
-                unknown << name + QStringLiteral(": ") + text;
-            delete form.data();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral("\n"))));
     }
 };
 

@@ -247,8 +247,11 @@ private slots:
         // The drop-down lists come in the background.
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
         ReturnToMainWindow();
-        QWidget* first = TUiDriver::Focused();
-        QVERIFY(first && form->isAncestorOf(first));
+        QWidget* first = nullptr;
+        QVERIFY(Settle([&] {
+            first = TUiDriver::Focused();
+            return first && form->isAncestorOf(first);
+        }));
         for (const QString& keys : typed) {
             QWidget* at = TUiDriver::Focused();
             QVERIFY(at && form->isAncestorOf(at));
@@ -600,6 +603,8 @@ private slots:
                 // (A chooser runs inside the lookup's own background step.)
                 if (!Settle([&] { return !base || !base->IsLocked(); }))
                     return;
+                // The focus comes to the dialog in a step of its own once it shows.
+                (void)Settle([&] { return TUiDriver::Focused() && ADialog->isAncestorOf(TUiDriver::Focused()); });
                 focused = TUiDriver::Focused() && ADialog->isAncestorOf(TUiDriver::Focused())
                               ? TUiDriver::Focused()->objectName()
                               : QStringLiteral("(outside the dialog)");
@@ -1103,7 +1108,11 @@ private slots:
                     return;
                 if (click && !TUiDriver::Click(ASearch, QStringLiteral("FindPanel")))
                     return;
-                focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                // The window gives the focus once its rows have loaded, in a step of its own.
+                (void)Settle([&] {
+                    focused = TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString();
+                    return focused == QStringLiteral("FindPanel");
+                });
                 if (!TypeKeys(keys))
                     return;
                 (void)Settle([&] {
