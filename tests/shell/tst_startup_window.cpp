@@ -6,6 +6,7 @@
 #include "Business.GlobalData.h"
 #include "Business.System.StartupForm.h"
 #include "Frontend.Application.h"
+#include "TestSupport.UiDriver.h"
 #include "TestSupport.UiTestMain.h"
 #include "TestSupport.WindowTest.h"
 #include "VorlanWin.Registration.h"
@@ -514,6 +515,50 @@ private slots:
         QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1; }, WaitMs));
         QCOMPARE(Server().LastRequest().RawQuery, query.toUtf8());
         QCOMPARE(Server().LastRequest().Tenant, QString());
+    }
+
+    // The password-recovery card worked by clicks and keys: its link on the login card opens it; "Recuperar
+    // senha" with the login blank marks the editor and sends nothing; with the tenant and login typed in Tab
+    // order it sends them, shows the notice and brings the login card back; a second request at once is held
+    // back with the wait text and sends nothing.
+    void recoveryWorkedByInput()
+    {
+        TSystemStartupForm* form = OpenStartup();
+        QApplication::setActiveWindow(form);
+        TBaseRecoverFrame* frame = form->RecoverFrame();
+        QVERIFY(TUiDriver::Click(form->LoginFrame()->lbRecover()));
+        QCOMPARE(form->CardPanel()->currentIndex(), int(TBaseStartupForm::RecoverCard));
+        QVERIFY(TUiDriver::Click(frame->edTenantId()));
+        QVERIFY(TUiDriver::Type("acme"));
+        QVERIFY(TUiDriver::Click(frame, "btRecover"));
+        QCoreApplication::processEvents();
+        QVERIFY(Server().Requests("POST", "/auth/recover").isEmpty());
+        QCOMPARE(TEditErrorMark::Error(frame->edEmailOrUsername()),
+                 QString::fromUtf8("Necessário informar um email ou nome de usuário."));
+        QVERIFY(TUiDriver::Click(frame->edTenantId()));
+        QVERIFY(TUiDriver::Tab());
+        QCOMPARE(TUiDriver::Focused(), frame->edEmailOrUsername());
+        QVERIFY(TUiDriver::Type("ana@acme.example"));
+        QVERIFY(TUiDriver::Click(frame, "btRecover"));
+        QVERIFY(WaitUntil([&] { return Dialogs().Count() == 1 && !frame->IsActive(); }, WaitMs));
+        QCOMPARE(Dialogs().Last().Content,
+                 QStringLiteral("Uma mensagem com as instruções para a redefinição de sua senha foi enviada para "
+                                "endereço informado"));
+        QCOMPARE(form->CardPanel()->currentIndex(), int(TBaseStartupForm::LoginCard));
+        const QList<TReceivedRequest> sent = Server().Requests("POST", "/auth/recover");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().Tenant, QStringLiteral("acme"));
+        QCOMPARE(sent.first().RawQuery, QByteArray("TenantId=acme&EmailOrUsername=ana%40acme.example"));
+        // At once again: held back.
+        QVERIFY(TUiDriver::Click(form->LoginFrame()->lbRecover()));
+        QVERIFY(TUiDriver::Click(frame->edEmailOrUsername()));
+        QVERIFY(TUiDriver::Type("ana"));
+        QVERIFY(TUiDriver::Click(frame, "btRecover"));
+        QCoreApplication::processEvents();
+        QVERIFY(frame->lbWait()->isVisible());
+        QCOMPARE(frame->lbWait()->text(), QStringLiteral("Por favor aguarde 3 minutos para uma nova solicitação"));
+        QCOMPARE(Server().Requests("POST", "/auth/recover").size(), 1);
+        QCOMPARE(HandledText(), QString());
     }
 
     // The server-connection dialog.

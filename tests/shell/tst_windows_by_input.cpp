@@ -1,24 +1,43 @@
 // Windows opened from the main window and worked by mouse clicks and keys, as a user works them, against the
 // demo data of the in-process server: what the controls show and what went over the wire.
 #include "Business.Attachment.Dto.h"
+#include "Business.DataImport.Dto.h"
+#include "Business.DataImport.Engine.h"
 #include "Business.Attachment.Form.h"
 #include "Business.Attachment.Frame.h"
 #include "Controller.Attachment.h"
+#include "Controller.DataImport.h"
+#include "TestServer.Wire.h"
+#include "Zo.Dialogs.ProgressForm.Impl.h"
 #include "TestServer.Harness.h"
 #include "TestSupport.UiTestMain.h"
 #include "main_window_fixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrlQuery>
 
 class TWindowsByInputTest : public TMainWindowTestBase
 {
@@ -44,6 +63,44 @@ class TWindowsByInputTest : public TMainWindowTestBase
             }))
             return nullptr;
         return form;
+    }
+
+    // Opens a window as a user does: "group" or "group/entry" of the navigation bar, or "user/link" for a link
+    // of the current-user popup (its button clicked, then the link).
+    bool OpenByClicks(const QString& AWhere)
+    {
+        const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
+        const QString group = slash < 0 ? AWhere : AWhere.left(slash);
+        const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
+        if (group != QLatin1String("user"))
+            return TUiDriver::OpenFromMenu(Main(), group, entry);
+        if (!TUiDriver::Click(Main(), QStringLiteral("btCurrentUser")))
+            return false;
+        auto* popup = TUiDriver::Find(Main(), QStringLiteral("CurrentUserPopup"));
+        if (!popup || !Settle([&] { return popup->isVisible(); }))
+            return false;
+        auto* link = TUiDriver::Find<QLabel>(popup, entry);
+        if (!link)
+            return false;
+        // The link's text, where the label draws it.
+        const QRect text = QStyle::alignedRect(link->layoutDirection(), link->alignment(),
+                                               QSize(link->fontMetrics().horizontalAdvance(link->text().remove(
+                                                         QRegularExpression(QStringLiteral("<[^>]*>")))),
+                                                     link->fontMetrics().height()),
+                                               link->contentsRect());
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
+        return true;
+    }
+
+    // A workbook whose first sheet holds the texts from A1.
+    static bool WriteWorkbook(const QString& APath, const QList<QStringList>& ARows)
+    {
+        lxw_workbook* workbook = workbook_new(QFile::encodeName(APath).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        for (int r = 0; r < ARows.size(); ++r)
+            for (int c = 0; c < ARows[r].size(); ++c)
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), ARows[r][c].toUtf8().constData(), nullptr);
+        return workbook_close(workbook) == LXW_NO_ERROR;
     }
 
 private slots:
@@ -260,13 +317,12 @@ private slots:
         QCOMPARE(wrong.join(QLatin1Char('\n')), QString());
         QCOMPARE(heights.size(), 1);
     }
-    // The report designer, opened as a user opens it: "Imprimir listagem" of the job resources, then "Novo
-    // modelo" in the report dialog. Its "Salvar" (the template to a .rep file) opens a file dialog that
-    // belongs to the designer (one of the report dialog had the window manager draw the report dialog over the
-    // designer); the file typed there is written. "Alterar título" opens
-    // the title dialog, whose OK does nothing while the title is blank and takes the title typed. The
-    // designer's "Salvar" refused by the server keeps it open with the error shown; again, it posts the
-    // template with the title typed and closes.
+    // The report designer, opened as a user opens it: "Imprimir listagem" of the job resources, then "Novo modelo" in
+    // the report dialog; it opens where the main window is and as large. Its "Salvar" (the template to a .rep file)
+    // opens a file dialog that belongs to the designer (one of the report dialog had the window manager draw the report
+    // dialog over the designer); the file typed there is written. "Alterar título" opens the title dialog, whose OK
+    // does nothing while the title is blank and takes the title typed. The designer's "Salvar" refused by the server
+    // keeps it open with the error shown; again, it posts the template with the title typed and closes.
     void reportDesignerWorkedByInput()
     {
         TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Recursos de trabalho"));
@@ -278,6 +334,7 @@ private slots:
         struct TSeen
         {
             QString Caption;
+            QRect DesignerGeometry;
             bool FileDialogOverDesigner = false;
             bool BlankTitleKeptOpen = false;
             QString CaptionAfterTitle;
@@ -300,6 +357,7 @@ private slots:
                     [&](QWidget* ADesigner) {
                         QApplication::setActiveWindow(ADesigner);
                         seen.Caption = ADesigner->windowTitle();
+                        seen.DesignerGeometry = ADesigner->geometry();
                         // The designer's own "Salvar": the template to a file.
                         auto* designer = ADesigner->findChild<QWidget*>(QStringLiteral("ReportDesigner"));
                         auto* save = designer ? designer->findChild<QAction*>(QStringLiteral("acSave")) : nullptr;
@@ -361,6 +419,8 @@ private slots:
             });
         QVERIFY2(dialogClosed, "the report dialog stayed open");
         QCOMPARE(seen.Caption, QString::fromUtf8("Editor de relatórios - Novo Modelo"));
+        // It takes the main window's place and size.
+        QCOMPARE(seen.DesignerGeometry, Main()->geometry());
         QVERIFY(seen.FileDialogOverDesigner);
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(seen.BlankTitleKeptOpen);
@@ -375,6 +435,554 @@ private slots:
         QCOMPARE(sent[QStringLiteral("Description")].toString(), QStringLiteral("Recursos por setor"));
         QCOMPARE(sent[QStringLiteral("Slug")].toString(), QString());
         QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+    }
+
+    // The profile's password dialog, opened from the current-user popup's profile and its "Senha": the three
+    // passwords typed in Tab order and OK. Accepted, the dialog closes and the passwords travel as typed; a
+    // confirmation that differs is refused on the spot (nothing sent, the dialog stays); a current password
+    // the server refuses shows the error and keeps the dialog open.
+    void profilePasswordWorkedByInput_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("accepted") << "gerente123"
+                                  << "NovaSenha 1" << true << true;
+        QTest::newRow("confirmation differs") << "gerente123"
+                                              << "novasenha 1" << false << false;
+        QTest::newRow("current refused by the server") << "errada"
+                                                       << "NovaSenha 1" << true << false;
+    }
+    void profilePasswordWorkedByInput()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, confirm);
+        QFETCH(bool, sent);
+        QFETCH(bool, closed);
+        QVERIFY(OpenByClicks(QStringLiteral("user/lbProfile")));
+        TBaseDataForm* form = nullptr;
+        QVERIFY(Settle([&] {
+            form = ActiveRecordWindow();
+            return form && !form->IsLocked() && TAsyncThread::RunningCount() == 0
+                   && form->odsMaster()->RecordCount() == 1;
+        }));
+        // The profile opens for editing: "Cancelar" first, then "Senha" offers itself.
+        if (form->IsEditing()) {
+            QVERIFY(ClickTool(form, QStringLiteral("btCancel")));
+            QVERIFY(Settle([&] { return !form->IsEditing() && !form->IsLocked(); }));
+        }
+        QVERIFY(OffersTool(form, QStringLiteral("btPassword")));
+        ReturnToMainWindow();
+        FServer->ClearRequests();
+        bool stillOpen = false;
+        QString focused;
+        const bool ran = TUiDriver::RunModal(
+            [&] { (void)ClickTool(form, QStringLiteral("btPassword")); },
+            [&](QWidget* ADialog) {
+                QApplication::setActiveWindow(ADialog);
+                auto* base = qobject_cast<TBaseForm*>(ADialog);
+                if (!TUiDriver::Click(ADialog, QStringLiteral("ctCurrentPassword")) || !TUiDriver::Type(current)
+                    || !TUiDriver::Tab() || !TUiDriver::Type(QStringLiteral("NovaSenha 1")) || !TUiDriver::Tab()
+                    || !TUiDriver::Type(confirm))
+                    return;
+                focused = TUiDriver::Focused()->objectName();
+                if (!TUiDriver::Click(ADialog, QStringLiteral("btOk")))
+                    return;
+                (void)Settle([&] { return !base->IsLocked() && TAsyncThread::RunningCount() == 0; });
+                stillOpen = base->ModalResult() != mrOk;
+                if (stillOpen)
+                    (void)TUiDriver::Click(ADialog, QStringLiteral("btCancel"));
+            });
+        QVERIFY(ran);
+        QCOMPARE(focused, QStringLiteral("ctNewPasswordConfirm"));
+        QCOMPARE(stillOpen, !closed);
+        const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
+        QCOMPARE(puts.size(), sent ? 1 : 0);
+        if (sent) {
+            QCOMPARE(puts.first().Path, QStringLiteral("/users/me/password"));
+            const QJsonObject body = puts.first().JsonBody();
+            QCOMPARE(
+                QString::fromUtf8(QByteArray::fromBase64(body[QStringLiteral("CurPassword")].toString().toLatin1())),
+                current);
+            QCOMPARE(
+                QString::fromUtf8(QByteArray::fromBase64(body[QStringLiteral("NewPassword")].toString().toLatin1())),
+                QStringLiteral("NovaSenha 1"));
+        }
+        const QStringList handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.isEmpty(), closed || !sent);
+        TUiTestEnvironment::ClearHandledExceptions();
+    }
+
+    // A shift's "Copiar para..." (the options of a weekday's intervals while the shift is edited): the days
+    // checked by clicks take Monday's intervals, and the shift saved sends them; Cancelar copies nothing.
+    void shiftCopyToWorkedByInput_data()
+    {
+        QTest::addColumn<QStringList>("days"); // the boxes clicked
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("saturday"); // intervals sent for Saturday and Sunday
+        QTest::addColumn<int>("sunday");
+        QTest::newRow("to Saturday and Sunday") << QStringList{"ctDay6", "ctDay7"} << "btOk" << 2 << 2;
+        QTest::newRow("to Sunday") << QStringList{"ctDay7"} << "btOk" << 1 << 2;
+        // Nothing copied: nothing to send either.
+        QTest::newRow("cancelled") << QStringList{"ctDay6", "ctDay7"} << "btCancel" << 1 << 0;
+    }
+    void shiftCopyToWorkedByInput()
+    {
+        QFETCH(QStringList, days);
+        QFETCH(QString, button);
+        QFETCH(int, saturday);
+        QFETCH(int, sunday);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QString::fromUtf8("Turnos de produção"), 0,
+                                         QStringLiteral("Turno A"));
+        QVERIFY(form);
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QVERIFY(Settle([&] { return form->IsEditing(); }));
+        QWidget* monday = TUiDriver::Find(form, QStringLiteral("frmScheduleMon"));
+        QVERIFY(monday);
+        ReturnToMainWindow();
+        FServer->ClearRequests();
+        QString title;
+        QList<bool> checked;
+        const bool ran = TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::ChooseFromMenu(TUiDriver::NavigatorButton(monday, QString::fromUtf8("Opções")),
+                                                QStringLiteral("Copiar para..."));
+            },
+            [&](QWidget* ADialog) {
+                QApplication::setActiveWindow(ADialog);
+                title = ADialog->windowTitle();
+                // Each day's box clicked where a user clicks it, on its mark (the box is wider than its text).
+                for (const QString& day : days) {
+                    auto* box = TUiDriver::Find<QCheckBox>(ADialog, day);
+                    if (!box)
+                        return;
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+                    checked << box->isChecked();
+                }
+                (void)TUiDriver::Click(ADialog, button);
+            });
+        QVERIFY(ran);
+        QCOMPARE(title, QStringLiteral("Copiar intervalos para"));
+        QCOMPARE(checked, QList<bool>(days.size(), true));
+        // What the days' lists show.
+        QCOMPARE(TUiDriver::GridRowCount(TUiDriver::Find(form, QStringLiteral("frmScheduleSat"))), saturday);
+        QCOMPARE(TUiDriver::GridRowCount(TUiDriver::Find(form, QStringLiteral("frmScheduleSun"))), sunday);
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && !form->IsEditing() && TAsyncThread::RunningCount() == 0; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> puts =
+            FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/tshiftdto/.*"));
+        QCOMPARE(puts.size(), button == QLatin1String("btCancel") ? 0 : 1);
+        if (puts.isEmpty())
+            return;
+        const QJsonObject shift = puts.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
+        QCOMPARE(shift[QStringLiteral("SchedulesSat")].toArray().size(), saturday);
+        QCOMPARE(shift[QStringLiteral("SchedulesSun")].toArray().size(), sunday);
+        // Sunday took Monday's times.
+        const auto times = [&](const char* ADay) {
+            QStringList result;
+            for (const QJsonValue& interval : shift[QLatin1String(ADay)].toArray())
+                result << interval.toObject()[QStringLiteral("StartTime")].toString() + QLatin1Char('-')
+                              + interval.toObject()[QStringLiteral("FinishTime")].toString();
+            result.sort();
+            return result;
+        };
+        QCOMPARE(times("SchedulesSun"), times("SchedulesMon"));
+    }
+
+    // The import-scheme editor, from the order window's "Importar" menu: the execution script typed with a
+    // fault, "Validar" names the fault and "Salvar" stores nothing; typed sound, "Validar" says so and
+    // "Salvar" stores the window's scheme (a new one: POST) and closes the editor.
+    void importSchemeEditorWorkedByInput()
+    {
+        TBaseDataForm* form = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        FServer->ClearRequests();
+        QString faulty;
+        QString refusedSave;
+        int postsAfterFault = -1;
+        QString sound;
+        bool saved = false;
+        const bool ran = TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), QStringLiteral("btImport")),
+                                                QString::fromUtf8("Esquema de importação"));
+            },
+            [&](QWidget* ADialog) {
+                QApplication::setActiveWindow(ADialog);
+                auto* base = qobject_cast<TBaseForm*>(ADialog);
+                if (!base || !Settle([&] { return !base->IsLocked() && TAsyncThread::RunningCount() == 0; }))
+                    return;
+                const auto typeScript = [&](const QString& AScript) {
+                    return TUiDriver::ClickTab(ADialog, QString::fromUtf8("Script de execução"))
+                           && TUiDriver::Click(ADialog, QStringLiteral("edExecutionScript"))
+                           && TUiDriver::Press(Qt::Key_A, Qt::ControlModifier) && TUiDriver::Type(AScript);
+                };
+                if (!typeScript(QStringLiteral("begin Log('linha' end."))
+                    || !TUiDriver::Click(ADialog, QStringLiteral("Validar")))
+                    return;
+                faulty = TUiDriver::Text(ADialog, QStringLiteral("mmOutput"));
+                TUiTestEnvironment::ClearHandledExceptions();
+                if (!TUiDriver::Click(ADialog, QStringLiteral("btSave")))
+                    return;
+                refusedSave = TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n'));
+                TUiTestEnvironment::ClearHandledExceptions();
+                postsAfterFault = int(FServer->Requests(QStringLiteral("POST"), QStringLiteral(".*")).size());
+                if (!typeScript(QStringLiteral("begin Log('linha'); end."))
+                    || !TUiDriver::Click(ADialog, QStringLiteral("Validar")))
+                    return;
+                sound = TUiDriver::Text(ADialog, QStringLiteral("mmOutput"));
+                if (!TUiDriver::Click(ADialog, QStringLiteral("btSave")))
+                    return;
+                saved = Settle([&] { return base->ModalResult() == mrOk; });
+            });
+        QVERIFY(ran);
+        QVERIFY2(faulty.startsWith(QStringLiteral("Error compiling \"Execution script\": ")), qPrintable(faulty));
+        QVERIFY2(refusedSave.contains(QStringLiteral("Foram encontrados erros nos scripts")), qPrintable(refusedSave));
+        QCOMPARE(postsAfterFault, 0);
+        QCOMPARE(sound, QStringLiteral("Compilation OK!"));
+        QVERIFY(saved);
+        const QList<TReceivedRequest> posts =
+            FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dataimports/.*"));
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject scheme = posts.first().JsonBody();
+        // The scripts travel as Base64 of their UTF-8 text (with its byte-order mark).
+        QCOMPARE(
+            QString::fromUtf8(QByteArray::fromBase64(scheme[QStringLiteral("ExecutionScript")].toString().toLatin1()))
+                .remove(QChar(0xFEFF))
+                .trimmed(),
+            QStringLiteral("begin Log('linha'); end."));
+        QCOMPARE(scheme[QStringLiteral("Identifier")].toString(), QStringLiteral("TProdOrdMainForm"));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+    }
+
+    // The order's operations menu (the operations list's navigator button): "Exportar operações..." asks a
+    // title for the new mask (OK with none does nothing) and posts the item's operations under the title
+    // typed; "Importar operações..." of the order being edited lists the masks, and the one clicked replaces
+    // the item's operations, which the order's save sends.
+    void operationMaskDialogsWorkedByInput()
+    {
+        TBaseDataForm* form = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"), 0,
+                                         QStringLiteral("102"));
+        QVERIFY(form);
+        QCOMPARE(form->odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(), 102);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        QWidget* operations = TUiDriver::Find(form, QStringLiteral("grdOperations"));
+        QVERIFY(operations);
+        const auto chooseOperationsEntry = [&](const QString& AEntry) {
+            if (!TUiDriver::ClickNavigator(operations, QString::fromUtf8("Importar, exportar e reabrir operações")))
+                return;
+            QMenu* menu = nullptr;
+            if (!Settle([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == AEntry && action->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                    return;
+                }
+            menu->close();
+        };
+        // Export, in browse state.
+        ReturnToMainWindow();
+        FServer->ClearRequests();
+        bool blankKeptOpen = false;
+        QVERIFY(TUiDriver::RunModal([&] { chooseOperationsEntry(QString::fromUtf8("Exportar operações...")); },
+                                    [&](QWidget* ADialog) {
+                                        QApplication::setActiveWindow(ADialog);
+                                        auto* base = qobject_cast<TBaseForm*>(ADialog);
+                                        if (!TUiDriver::Click(ADialog, QStringLiteral("btOk")))
+                                            return;
+                                        blankKeptOpen = base->ModalResult() != mrOk;
+                                        if (TUiDriver::Click(ADialog, QStringLiteral("edtTitle"))
+                                            && TUiDriver::Type(QStringLiteral("Eixos do cliente")))
+                                            (void)TUiDriver::Enter();
+                                    }));
+        QVERIFY(blankKeptOpen);
+        QVERIFY(Settle([&] { return !form->IsLocked() && TAsyncThread::RunningCount() == 0; }));
+        const QList<TReceivedRequest> exported =
+            FServer->Requests(QStringLiteral("POST"), QStringLiteral("/operationmasks/prodorditem/.*"));
+        QCOMPARE(exported.size(), 1);
+        QCOMPARE(QUrlQuery(QString::fromUtf8(exported.first().RawQuery))
+                     .queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded),
+                 QStringLiteral("Eixos do cliente"));
+        // Import, while the order is edited: the first mask listed (by title) clicked and OK.
+        QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
+        QVERIFY(Settle([&] { return form->IsEditing() && !form->IsLocked(); }));
+        ReturnToMainWindow();
+        QStringList masks;
+        QVERIFY(
+            TUiDriver::RunModal([&] { chooseOperationsEntry(QString::fromUtf8("Importar operações...")); },
+                                [&](QWidget* ADialog) {
+                                    QApplication::setActiveWindow(ADialog);
+                                    auto* base = qobject_cast<TBaseForm*>(ADialog);
+                                    QWidget* grid = TUiDriver::Find(ADialog, QStringLiteral("grdMasks"));
+                                    if (!Settle([&] { return !base->IsLocked() && TUiDriver::GridRowCount(grid) > 0; }))
+                                        return;
+                                    masks = TUiDriver::ColumnTexts(grid, QString::fromUtf8("Título da máscara"));
+                                    const int row = int(masks.indexOf(QStringLiteral("Eixos usinados")));
+                                    if (row >= 0 && TUiDriver::ClickRow(grid, row))
+                                        (void)TUiDriver::Click(ADialog, QStringLiteral("btOk"));
+                                }));
+        QVERIFY2(masks.contains(QStringLiteral("Eixos usinados")), qPrintable(masks.join(QLatin1Char(','))));
+        QVERIFY(Settle([&] { return !form->IsLocked() && TUiDriver::GridRowCount(operations) == 3; }));
+        FServer->ClearRequests();
+        QVERIFY(ClickTool(form, QStringLiteral("btSave")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && !form->IsEditing() && TAsyncThread::RunningCount() == 0; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> saved =
+            FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/tprodorddto/.*"));
+        QCOMPARE(saved.size(), 1);
+        const QJsonArray items =
+            saved.first().JsonBody()[QStringLiteral("ChangeObj")].toObject()[QStringLiteral("Items")].toArray();
+        // The item whose operations were replaced (the order's first, current when it opened).
+        QCOMPARE(items.size(), 2);
+        int replaced = -1;
+        for (const QJsonValue& item : items)
+            if (item.toObject()[QStringLiteral("Title")].toString() == QStringLiteral("Suporte lateral"))
+                replaced = int(item.toObject()[QStringLiteral("Operations")].toArray().size());
+        QCOMPARE(replaced, 3);
+    }
+
+    // The people of the demo: an employee's job resources worked in their card dialog ("Recursos" of the
+    // employee window). A double click toggles a card, "Limpar seleção" and "Selecionar tudo" act on the cards
+    // shown, and OK sends the ids selected; a refusal of the server shows the error and keeps the dialog open.
+    void employeeJobResourcesWorkedByInput_data()
+    {
+        QTest::addColumn<QStringList>("clicks"); // "card:n" double-clicked, or a button
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<bool>("refused");
+        // Carlos (the operator) works on the welder.
+        QTest::newRow("one card more") << QStringList{"btClearSelection", "card:0", "card:2"} << QList<int>{1, 3}
+                                       << false;
+        QTest::newRow("all shown") << QStringList{"btSelectAll"} << QList<int>{1, 2, 3, 4, 5} << false;
+        QTest::newRow("refused") << QStringList{"btSelectAll"} << QList<int>{1, 2, 3, 4, 5} << true;
+    }
+    void employeeJobResourcesWorkedByInput()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QList<int>, sent);
+        QFETCH(bool, refused);
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Colaboradores"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        FServer->ClearRequests();
+        if (refused)
+            FServer->ScriptNext(QStringLiteral("PUT"), QStringLiteral("/employees/jobresources/.*"),
+                                TScriptedAnswer::Error(500));
+        bool openAfterRefusal = false;
+        const bool ran = TUiDriver::RunModal(
+            [&] { (void)ClickTool(form, QStringLiteral("Recursos")); },
+            [&](QWidget* ADialog) {
+                QApplication::setActiveWindow(ADialog);
+                auto* base = qobject_cast<TBaseForm*>(ADialog);
+                auto* cards = TUiDriver::Find<QListView>(ADialog, QStringLiteral("grdCards"));
+                if (!base || !cards
+                    || !Settle([&] { return !base->IsLocked() && cards->model() && cards->model()->rowCount() == 5; }))
+                    return;
+                for (const QString& click : clicks) {
+                    if (click.startsWith(QLatin1String("card:"))) {
+                        const QModelIndex card = cards->model()->index(click.mid(5).toInt(), cards->modelColumn());
+                        cards->scrollTo(card);
+                        // A double click: a click, then the second press that the system reports as a double one.
+                        const QPoint at = cards->visualRect(card).center();
+                        QTest::mouseClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                        QTest::mouseDClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                    } else if (!TUiDriver::Click(ADialog, click)) {
+                        return;
+                    }
+                }
+                if (!TUiDriver::Click(ADialog, QStringLiteral("btOk"))
+                    || !Settle([&] { return !base->IsLocked() && TAsyncThread::RunningCount() == 0; }))
+                    return;
+                openAfterRefusal = base->ModalResult() != mrOk;
+                if (openAfterRefusal)
+                    (void)TUiDriver::Click(ADialog, QStringLiteral("btCancel"));
+            });
+        QVERIFY(ran);
+        QCOMPARE(openAfterRefusal, refused);
+        const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral(".*"));
+        QCOMPARE(puts.size(), 1);
+        QList<int> ids;
+        for (const QJsonValue& id : puts.first().JsonBody()[QStringLiteral("JobResourceIds")].toArray())
+            ids << id.toInt();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, sent);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().isEmpty(), !refused);
+        TUiTestEnvironment::ClearHandledExceptions();
+    }
+
+    // Production management through its filters and rows by input: the status chosen by keys in its drop-down
+    // and the customer typed, "Carregar dados"; the orders' rows shown are those the server answered for that
+    // filter, and the items' tab lists their items. A load the server refuses shows its error and leaves the
+    // window usable with the rows it showed.
+    void productionManagementFilteredByInput()
+    {
+        QVERIFY(TUiDriver::OpenFromMenu(Main(), QString::fromUtf8("Produção"),
+                                        QString::fromUtf8("Gerenciamento da produção")));
+        TBaseForm* window = nullptr;
+        QVERIFY(Settle([&] {
+            window = ActiveWindow<TBaseForm>();
+            return window && !window->IsLocked() && TAsyncThread::RunningCount() == 0;
+        }));
+        QWidget* orders = TUiDriver::Find(window, QStringLiteral("grdProdOrd"));
+        QVERIFY(orders);
+        // "Todos": Up from "Aprovado" twice ("Em cadastramento", then "Todos").
+        QVERIFY(TUiDriver::Click(window, QStringLiteral("cbxStatus")));
+        QApplication::setActiveWindow(Main());
+        if (auto* popup = QApplication::activePopupWidget())
+            popup->close();
+        QVERIFY(TUiDriver::Focused() == TUiDriver::Find(window, QStringLiteral("cbxStatus")));
+        QVERIFY(TUiDriver::Press(Qt::Key_Up));
+        QVERIFY(TUiDriver::Press(Qt::Key_Up));
+        QCOMPARE(TUiDriver::Text(window, QStringLiteral("cbxStatus")), QStringLiteral("Todos"));
+        QVERIFY(TUiDriver::Click(window, QStringLiteral("cbxPartnerName")));
+        QVERIFY(TUiDriver::Type(QString::fromUtf8("Auto Peças Horizonte S.A.")));
+        QVERIFY(TUiDriver::Tab());
+        FServer->ClearRequests();
+        QVERIFY(TUiDriver::Click(window, QStringLiteral("btLoadRecords")));
+        QVERIFY(Settle([&] { return !window->IsLocked() && TAsyncThread::RunningCount() == 0; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> sent =
+            FServer->Requests(QStringLiteral("GET"), QStringLiteral("/management/production.*"));
+        QCOMPARE(sent.size(), 1);
+        const QByteArray condition = QJsonDocument(TTestServerWire::DecodeParam(sent.first().QueryValue("condition")))
+                                         .toJson(QJsonDocument::Compact);
+        QVERIFY2(!condition.contains("Approved"), condition.constData());
+        QVERIFY2(condition.contains("PartnerName"), condition.constData());
+        const QStringList customers = TUiDriver::ColumnTexts(orders, QStringLiteral("PartnerName"));
+        QVERIFY(!customers.isEmpty());
+        QCOMPARE(customers.filter(QString::fromUtf8("Auto Peças Horizonte S.A.")).size(), customers.size());
+        QVERIFY(TUiDriver::ClickTab(window, QString::fromUtf8("Itens das ordens de produção")));
+        QWidget* items = TUiDriver::Find(window, QStringLiteral("grdProdOrdItem"));
+        QVERIFY(items);
+        const int itemRows = TUiDriver::GridRowCount(items);
+        QVERIFY(itemRows > 0);
+        // Refused: the error shows, the window is usable, the rows stay.
+        FServer->ScriptNext(QStringLiteral("GET"), QStringLiteral("/management/production.*"),
+                            TScriptedAnswer::Error(500));
+        QVERIFY(TUiDriver::Click(window, QStringLiteral("btLoadRecords")));
+        QVERIFY(Settle([&] { return !window->IsLocked() && TAsyncThread::RunningCount() == 0; }));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+        TUiTestEnvironment::ClearHandledExceptions();
+        QCOMPARE(TUiDriver::GridRowCount(items), itemRows);
+        QVERIFY(TUiDriver::ClickTab(window, QString::fromUtf8("Ordens de produção")));
+        QCOMPARE(TUiDriver::ColumnTexts(orders, QStringLiteral("PartnerName")), customers);
+        QVERIFY(TUiDriver::IsUsable(TUiDriver::Find(window, QStringLiteral("btLoadRecords"))));
+    }
+
+    // Live tracking by input: a card clicked is the current one ("Registro n de m"), Right and Left move from
+    // it, the find panel's words keep the cards that hold them all; a load the server refuses on opening
+    // shows its error and an empty wall.
+    void liveTrackingWorkedByInput()
+    {
+        QVERIFY(TUiDriver::OpenFromMenu(Main(), QStringLiteral("Follow up")));
+        TBaseForm* window = nullptr;
+        QVERIFY(Settle([&] {
+            window = ActiveWindow<TBaseForm>();
+            return window && !window->IsLocked() && TAsyncThread::RunningCount() == 0;
+        }));
+        auto* cards = TUiDriver::Find<QListView>(window, QStringLiteral("grdLiveTracking"));
+        QVERIFY(cards && cards->model());
+        const int count = cards->model()->rowCount();
+        QVERIFY(count >= 3);
+        const QModelIndex second = cards->model()->index(1, 0);
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, cards->visualRect(second).center());
+        const QString of = QStringLiteral(" de %1").arg(count);
+        QCOMPARE(TUiDriver::Text(window, QStringLiteral("InfoPanel")), QStringLiteral("Registro 2") + of);
+        QVERIFY(TUiDriver::Press(Qt::Key_Right));
+        QCOMPARE(TUiDriver::Text(window, QStringLiteral("InfoPanel")), QStringLiteral("Registro 3") + of);
+        QVERIFY(TUiDriver::Press(Qt::Key_Left));
+        QVERIFY(TUiDriver::Press(Qt::Key_Left));
+        QCOMPARE(TUiDriver::Text(window, QStringLiteral("InfoPanel")), QStringLiteral("Registro 1") + of);
+        QVERIFY(TUiDriver::Click(window, QStringLiteral("FindPanel")));
+        QVERIFY(TUiDriver::Type(QStringLiteral("torno cnc")));
+        QCOMPARE(cards->model()->rowCount(), 1);
+        QVERIFY(cards->model()->index(0, 0).data().toString().contains(QStringLiteral("Torno CNC 01")));
+        QVERIFY(TUiDriver::Press(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(TUiDriver::Press(Qt::Key_Delete));
+        QCOMPARE(cards->model()->rowCount(), count);
+        // Closed, to be opened again while the server refuses.
+        Main()->MdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Opened while the server refuses.
+        FServer->ScriptNext(QStringLiteral("GET"), QStringLiteral("/livetracking"), TScriptedAnswer::Error(503));
+        QVERIFY(TUiDriver::OpenFromMenu(Main(), QStringLiteral("Follow up")));
+        QVERIFY(Settle([&] {
+            window = ActiveWindow<TBaseForm>();
+            return window && !window->IsLocked() && TAsyncThread::RunningCount() == 0
+                   && !TUiTestEnvironment::HandledExceptions().isEmpty();
+        }));
+        TUiTestEnvironment::ClearHandledExceptions();
+        cards = TUiDriver::Find<QListView>(window, QStringLiteral("grdLiveTracking"));
+        QCOMPARE(cards->model()->rowCount(), 0);
+    }
+
+    // The order's import ("Importar", "Executar importação") of a workbook of many rows, and a click on the
+    // progress window's "Cancelar" that reaches it through the event loop while the rows go in (a timer of the
+    // test clicks once rows have arrived, as a user's click arrives): the import stops at the next row, says
+    // how many rows it brought in, and the order keeps exactly those.
+    void importCancelledByAClickWhileItRuns()
+    {
+        TBaseDataForm* form = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"), 0,
+                                         QStringLiteral("102"));
+        QVERIFY(form);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        {
+            TDataImportDto scheme;
+            scheme.FIdentifier = QStringLiteral("TProdOrdMainForm");
+            scheme.FExecutionScript = "begin\n"
+                                      "  odsProdOrdItem.Insert;\n"
+                                      "  odsProdOrdItem.SetFieldValue('Title', XLS.GetValueAsString('A'));\n"
+                                      "  odsProdOrdItem.SetFieldValue('Quantity', 1);\n"
+                                      "  odsProdOrdItem.Post;\n"
+                                      "end.";
+            TDataImportController::InsertDataImport(scheme);
+        }
+        QTemporaryDir dir;
+        const QString workbook = dir.filePath(QStringLiteral("itens.xlsx"));
+        constexpr int Rows = 4000;
+        QList<QStringList> rows;
+        for (int i = 1; i <= Rows; ++i)
+            rows << QStringList{QStringLiteral("Peça %1").arg(i)};
+        QVERIFY(WriteWorkbook(workbook, rows));
+        const TDataImportFileChooser previous =
+            SetDataImportFileChooser([&](TDataImportFileDialogKind AKind, const QString&) {
+                return AKind == TDataImportFileDialogKind::OpenSpreadsheet ? workbook : QString();
+            });
+        const auto restore = qScopeGuard([&] { SetDataImportFileChooser(previous); });
+        auto* items = form->findChild<TDataSet*>(QStringLiteral("odsProdOrdItem"));
+        QVERIFY(items);
+        const int before = items->RecordCount();
+        int clicks = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = FindTopLevel<TDialogsProgressForm>();
+            if (clicks > 0 || !progress || items->RecordCount() < before + 20 || !progress->CancelButton()->isVisible())
+                return;
+            ++clicks;
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        });
+        poll.start();
+        ReturnToMainWindow();
+        QVERIFY(TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), QStringLiteral("btImport")),
+                                          QString::fromUtf8("Executar importação")));
+        QVERIFY(Settle([&] { return !form->IsLocked() && FindTopLevel<TDialogsProgressForm>() == nullptr; }));
+        poll.stop();
+        QCOMPARE(clicks, 1);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QVERIFY(Dialogs().Count() >= 1);
+        const QString told = Dialogs().Last().Content;
+        QVERIFY2(told.startsWith(QString::fromUtf8("Importação cancelada: ")), qPrintable(told));
+        const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("(\\d+)")).match(told);
+        QVERIFY(count.hasMatch());
+        const int imported = count.captured(1).toInt();
+        QVERIFY2(imported >= 20 && imported < Rows, qPrintable(told));
+        QCOMPARE(items->RecordCount(), before + imported);
     }
 };
 
