@@ -104,11 +104,9 @@ QJsonObject Row(const QJsonObject& AResource, const TLiveSources& ASources, cons
                                {QStringLiteral("TotalTimeWithSetupFormatted"), TimeText(total + setup)}});
         if (kind != QLatin1String("Downtime")) {
             qint64 registered = 0;
-            for (const qsizetype at : ASources.TimesheetIndex->OfOperation(operationId)) {
-                const QJsonObject& timesheet = ASources.Timesheets.All().at(at);
-                if (TextOf(timesheet, QStringLiteral("Kind")) != QLatin1String("Downtime"))
-                    registered += SecondsOf(timesheet, ANow);
-            }
+            for (const qsizetype at : ASources.TimesheetIndex->OfOperation(operationId))
+                if (ASources.TimesheetIndex->KindAt(at) != TTimesheetIndex::TKind::Downtime)
+                    registered += ASources.TimesheetIndex->SecondsAt(ASources.Timesheets, at, ANow);
             row.insert(QStringLiteral("ExpectedTimeInSeconds"), total + setup);
             row.insert(QStringLiteral("ExpectedTimeFormatted"), TimeText(total + setup));
             row.insert(QStringLiteral("RegisteredTimeInSeconds"), registered);

@@ -470,15 +470,14 @@ QList<QJsonValue> ProductionRow(const QJsonObject& AOrder, const QJsonObject& AI
         expectedCost += HourCost(setup + totalQuantity * unitary, costPerHour);
         qint64 operationSetup = 0, operationProduction = 0, operationRegistered = 0;
         for (const qsizetype at : AIndex.OfOperation(operationId)) {
-            const QJsonObject& timesheet = ATimesheets.All().at(at);
-            const qint64 seconds = SecondsOf(timesheet, ANow);
-            const QString kind = TextOf(timesheet, QStringLiteral("Kind"));
-            if (kind == QLatin1String("Setup"))
+            const qint64 seconds = AIndex.SecondsAt(ATimesheets, at, ANow);
+            const TTimesheetIndex::TKind kind = AIndex.KindAt(at);
+            if (kind == TTimesheetIndex::TKind::Setup)
                 operationSetup += seconds;
-            else if (kind == QLatin1String("Production"))
+            else if (kind == TTimesheetIndex::TKind::Production)
                 operationProduction += seconds;
             operationRegistered += seconds;
-            const QString start = TextOf(timesheet, QStringLiteral("StartDateTime"));
+            const QString& start = AIndex.StartAt(at);
             if (firstTimesheet.isEmpty() || start < firstTimesheet)
                 firstTimesheet = start;
         }

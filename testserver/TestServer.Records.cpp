@@ -116,6 +116,17 @@ TTimesheetIndex::TTimesheetIndex(const TTestRecordSet& ATimesheets)
         const qint64 resourceId = IntOf(timesheet, QStringLiteral("JobResourceId"));
         FByOperation[operationId].append(i);
         FByJobResource[resourceId].append(i);
+        TFacts facts;
+        const QString kind = TextOf(timesheet, QStringLiteral("Kind"));
+        facts.Kind = kind == QLatin1String("Setup")        ? TKind::Setup
+                     : kind == QLatin1String("Production") ? TKind::Production
+                     : kind == QLatin1String("Downtime")   ? TKind::Downtime
+                                                           : TKind::Other;
+        facts.Open = IsOpen(timesheet);
+        if (!facts.Open)
+            facts.Seconds = SecondsOf(timesheet, {});
+        facts.Start = TextOf(timesheet, QStringLiteral("StartDateTime"));
+        FFacts.append(std::move(facts));
         if (IsOpen(timesheet)) {
             FOpen.append(i);
             if (!FFirstOpenByJobResource.contains(resourceId))
@@ -125,6 +136,12 @@ TTimesheetIndex::TTimesheetIndex(const TTestRecordSet& ATimesheets)
                 FFirstOpenByEmployee.insert(employeeId, i);
         }
     }
+}
+
+qint64 TTimesheetIndex::SecondsAt(const TTestRecordSet& ATimesheets, qsizetype APosition, const QDateTime& ANow) const
+{
+    const TFacts& facts = FFacts.at(APosition);
+    return facts.Open ? SecondsOf(ATimesheets.All().at(APosition), ANow) : facts.Seconds;
 }
 
 const QList<qsizetype>& TTimesheetIndex::OfOperation(qint64 AOperationId) const

@@ -101,12 +101,28 @@ public:
     }
     qsizetype FirstOpenOfEmployee(qint64 AEmployeeId) const { return FFirstOpenByEmployee.value(AEmployeeId, -1); }
 
+    enum class TKind { Other, Setup, Production, Downtime };
+    // The kind of the timesheet at a position and its start as stored.
+    TKind KindAt(qsizetype APosition) const { return FFacts.at(APosition).Kind; }
+    const QString& StartAt(qsizetype APosition) const { return FFacts.at(APosition).Start; }
+    // SecondsOf the timesheet at a position of ATimesheets (the set this index was built from): read once
+    // for a stopped timesheet, up to ANow for a running one.
+    qint64 SecondsAt(const TTestRecordSet& ATimesheets, qsizetype APosition, const QDateTime& ANow) const;
+
 private:
     QHash<qint64, QList<qsizetype>> FByOperation;
     QHash<qint64, QList<qsizetype>> FByJobResource;
     QHash<qint64, qsizetype> FFirstOpenByJobResource;
     QHash<qint64, qsizetype> FFirstOpenByEmployee;
     QList<qsizetype> FOpen;
+    struct TFacts
+    {
+        TKind Kind = TKind::Other;
+        bool Open = false;
+        qint64 Seconds = 0; // stopped ones
+        QString Start;
+    };
+    QList<TFacts> FFacts; // by position
 };
 
 } // namespace TTestRecords
