@@ -498,9 +498,16 @@ void TSystemMainMenu::Logout()
         bool& Flag;
         ~TEnd() { Flag = false; }
     } end{FLoggingOut};
+    // The window comes back as it was: maximized stays maximized (a plain show after the hide would not
+    // say so to the window manager), a normal window keeps its size.
+    const Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    const auto showAgain = [this, state] {
+        setWindowState(state);
+        show();
+    };
     hide();
     if (!CloseChildWindows()) {
-        show();
+        showAgain();
         return;
     }
     // Nothing is sent to the server: the token is forgotten here and the next login brings a new one.
@@ -515,7 +522,7 @@ void TSystemMainMenu::Logout()
     }
     FLoggingOut = false;
     if (result == mrOk && !TFrontendApplication::TerminateRequested())
-        show();
+        showAgain();
     else
         emit ApplicationEndRequested();
 }

@@ -35,6 +35,14 @@ public:
             {"QAbstractFileIconProvider", "Folder", "Pasta"},
             {"QAbstractFileIconProvider", "Drive", "Unidade"},
             {"QAbstractFileIconProvider", "Shortcut", "Atalho"},
+            // The script editor's context menu, which its catalogue leaves untranslated.
+            {"QsciScintilla", "&Undo", "&Desfazer"},
+            {"QsciScintilla", "&Redo", "&Refazer"},
+            {"QsciScintilla", "Cu&t", "Recor&tar"},
+            {"QsciScintilla", "&Copy", "&Copiar"},
+            {"QsciScintilla", "&Paste", "Co&lar"},
+            {"QsciScintilla", "Delete", "Excluir"},
+            {"QsciScintilla", "Select All", "Selecionar tudo"},
         };
         if (!AContext || !ASource)
             return {};
@@ -67,6 +75,8 @@ TSystemMainModule::~TSystemMainModule()
     if (QCoreApplication::instance()) {
         if (FLocalizerSupplement)
             QCoreApplication::removeTranslator(FLocalizerSupplement.get());
+        if (FScriptEditorLocalizer)
+            QCoreApplication::removeTranslator(FScriptEditorLocalizer.get());
         if (FLocalizer)
             QCoreApplication::removeTranslator(FLocalizer.get());
     }
@@ -86,6 +96,15 @@ void TSystemMainModule::LoadLocalization()
     QLocale::setDefault(locale);
     QCoreApplication::installTranslator(translator.get());
     FLocalizer = std::move(translator);
+    // The script editor's component library has a catalogue of its own, compiled in as the toolkit's is.
+    FScriptEditorLocaleData = TResourceUtils::ReadResource(TFrontendConsts::ScriptEditorLocaleResourceName());
+    auto scriptEditor = std::make_unique<QTranslator>();
+    if (!scriptEditor->load(reinterpret_cast<const uchar*>(FScriptEditorLocaleData.constData()),
+                            int(FScriptEditorLocaleData.size())))
+        throw Exception(
+            QStringLiteral("Invalid localization resource %1").arg(TFrontendConsts::ScriptEditorLocaleResourceName()));
+    QCoreApplication::installTranslator(scriptEditor.get());
+    FScriptEditorLocalizer = std::move(scriptEditor);
     auto supplement = std::make_unique<TToolkitTextsSupplement>();
     QCoreApplication::installTranslator(supplement.get());
     FLocalizerSupplement = std::move(supplement);

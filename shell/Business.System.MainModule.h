@@ -39,6 +39,8 @@ protected:
 private:
     QByteArray FLocaleData; // the translator reads from it as long as it is installed
     std::unique_ptr<QTranslator> FLocalizer;
+    QByteArray FScriptEditorLocaleData;
+    std::unique_ptr<QTranslator> FScriptEditorLocalizer;
     // The toolkit texts that the localisation lacks (contexts new in this toolkit version).
     std::unique_ptr<QTranslator> FLocalizerSupplement;
     QString FStyle;

@@ -14,6 +14,8 @@ public:
     static TDialogsConfig ConfigDialogs();
     static int LocalesCode() { return 1046; }
     static QString LocaleResourceName() { return QStringLiteral("locales_pt"); }
+    // The script editor's texts in Brazilian Portuguese.
+    static QString ScriptEditorLocaleResourceName() { return QStringLiteral("locales_script_editor_pt"); }
     // "Conectado em: %s" with the tenant of the REST client's configuration.
     static QString GetConnectionInfo();
     // "Versão: %s" with the version of the application information.

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -360,6 +361,14 @@ void TBaseForm::closeEvent(QCloseEvent* AEvent)
         return;
     }
     QWidget::closeEvent(AEvent);
+    // A window that goes when it is closed does nothing more from now on: its timers stop at once, not when
+    // its deferred deletion comes (a loop run meanwhile, such as the login window's after a logout, does
+    // not delete it).
+    if (AEvent->isAccepted() && testAttribute(Qt::WA_DeleteOnClose)) {
+        FClosed = true;
+        for (QTimer* timer : findChildren<QTimer*>())
+            timer->stop();
+    }
     if (FModalLoop) {
         if (FModalResult == mrNone)
             FModalResult = mrCancel;

@@ -59,6 +59,8 @@ public:
     // The construction sequence (once; a second call does nothing).
     void Construct();
     bool IsConstructed() const { return FConstructed; }
+    // Closed for good (a window that goes when it is closed): it starts nothing more.
+    bool IsClosed() const { return FClosed; }
 
     virtual QString ClassName() const { return QStringLiteral("TBaseForm"); }
 
@@ -151,6 +153,7 @@ private:
     QEventLoop* FModalLoop = nullptr;
     int FModalResult = mrNone;
     bool FConstructed = false;
+    bool FClosed = false;
     bool FShowValidationErrors = false;
 };
 

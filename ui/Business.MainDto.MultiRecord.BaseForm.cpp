@@ -60,6 +60,8 @@ TMainDtoMultiRecordBaseForm::TMainDtoMultiRecordBaseForm(QWidget* AOwner) : TBas
     FId->setReadOnly(true);
     FId->setFixedWidth(100);
     FId->setProperty("dataField", QStringLiteral("Id"));
+    // A new record's number is the server's to give: the one the row holds until then belongs to no record.
+    FId->setProperty("emptyUntilStored", true);
     auto* idLabel = new QLabel(QString::fromUtf8("Identificação"), idRow);
     idLabel->setBuddy(FId);
     idLayout->addRow(idLabel, FId);

@@ -3,6 +3,7 @@
 #include "Zo.Dialogs.Consts.h"
 #include "Zo.Widgets.ActivityIndicator.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,12 +59,25 @@ TDialogsWaitFrame::TDialogsWaitFrame(QWidget* AOwner, const QString& ATitle, con
     const int width = std::max(FrameWidth, grid->sizeHint().width() + 2 * frameWidth());
     setFixedSize(width, FrameHeight);
     if (AOwner) {
-        const QRect area = AOwner->rect();
-        move(area.width() / 2 - width / 2, area.height() / 2 - FrameHeight / 2);
+        AOwner->installEventFilter(this);
+        Centre();
     }
     FActivityIndicator->SetActive(true);
     show();
     raise();
+}
+
+void TDialogsWaitFrame::Centre()
+{
+    if (QWidget* owner = parentWidget())
+        move(owner->width() / 2 - width() / 2, owner->height() / 2 - height() / 2);
+}
+
+bool TDialogsWaitFrame::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    if (AObject == parentWidget() && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show))
+        Centre();
+    return QFrame::eventFilter(AObject, AEvent);
 }
 
 QString TDialogsWaitFrame::Title() const { return FTitleLabel->text(); }

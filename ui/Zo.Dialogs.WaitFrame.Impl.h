@@ -21,7 +21,13 @@ public:
     QString Content() const;
     TActivityIndicator* ActivityIndicator() const { return FActivityIndicator; }
 
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+
 private:
+    // In the middle of the owner as it is laid out now (the owner may be sized after the panel shows).
+    void Centre();
+
     TActivityIndicator* FActivityIndicator = nullptr;
     QLabel* FTitleLabel = nullptr;
     QLabel* FContentLabel = nullptr;

@@ -18,6 +18,23 @@
 
 using namespace Qt::StringLiterals;
 
+QString ReportObjectKindText(TReportObjectType AType)
+{
+    switch (AType) {
+    case TReportObjectType::Text:
+        return u"Texto"_s;
+    case TReportObjectType::Picture:
+        return u"Imagem"_s;
+    case TReportObjectType::Line:
+        return u"Linha"_s;
+    case TReportObjectType::Rectangle:
+        return QString::fromUtf8("Retângulo");
+    case TReportObjectType::CheckBox:
+        return QString::fromUtf8("Caixa de seleção");
+    }
+    return TReportObject::TypeName(AType);
+}
+
 TReportPropertyPanel::TReportPropertyPanel(TReportEngine& AEngine, QWidget* AParent)
     : QWidget(AParent), FEngine(AEngine)
 {
@@ -45,7 +62,9 @@ void TReportPropertyPanel::Show(TReportBand* ABand, TReportObject* AObject)
 // The kind, name and bounds of every object, then what its kind has.
 void TReportPropertyPanel::AddObjectRows(TReportObject* AObject)
 {
-    FForm->addRow(u"Objeto"_s, new QLabel(TReportObject::TypeName(AObject->Type)));
+    auto* kind = new QLabel(ReportObjectKindText(AObject->Type));
+    kind->setObjectName(u"lbObjectKind"_s);
+    FForm->addRow(u"Objeto"_s, kind);
     AddText(u"Nome"_s, AObject->Name, [AObject](const QString& V) { AObject->Name = V; });
     AddNumber(u"Esquerda"_s, AObject->Bounds.left(), 2000, [AObject](double V) { AObject->Bounds.moveLeft(V); });
     AddNumber(u"Topo"_s, AObject->Bounds.top(), 2000, [AObject](double V) { AObject->Bounds.moveTop(V); });

@@ -12,6 +12,10 @@ class QFormLayout;
 class QLineEdit;
 class TReportEngine;
 
+// How the designer names an object's kind to the user (its palette, its property sheet); the template keeps
+// the kind's own name (TReportObject::TypeName).
+QString ReportObjectKindText(TReportObjectType AType);
+
 // The designer's property sheet: the rows of the selected object (its kind, name and bounds, then what
 // its kind has) or of the selected band. Each edit changes the template model in place and says so.
 class TReportPropertyPanel : public QWidget

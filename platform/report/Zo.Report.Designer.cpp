@@ -77,13 +77,10 @@ TReportDesigner::TReportDesigner(TReportEngine& AEngine, QWidget* AParent) : QWi
     bar->addSeparator();
     FPalette = new QActionGroup(this);
     FPalette->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    const std::pair<TReportObjectType, QString> kinds[] = {{TReportObjectType::Text, u"Texto"_s},
-                                                           {TReportObjectType::Picture, u"Imagem"_s},
-                                                           {TReportObjectType::Line, u"Linha"_s},
-                                                           {TReportObjectType::Rectangle, u"Retângulo"_s},
-                                                           {TReportObjectType::CheckBox, u"Caixa de seleção"_s}};
-    for (const auto& [kind, text] : kinds) {
-        QAction* a = bar->addAction(text);
+    for (const TReportObjectType kind : {TReportObjectType::Text, TReportObjectType::Picture, TReportObjectType::Line,
+                                         TReportObjectType::Rectangle, TReportObjectType::CheckBox})
+    {
+        QAction* a = bar->addAction(ReportObjectKindText(kind));
         a->setCheckable(true);
         a->setData(static_cast<int>(kind));
         a->setObjectName(u"acPalette"_s + TReportObject::TypeName(kind));

@@ -382,6 +382,7 @@ void TProdOrdMainForm::BuildLayout()
     auto* number = new QLineEdit(content);
     number->setObjectName(QStringLiteral("edtId"));
     number->setProperty("dataField", QStringLiteral("Id"));
+    number->setProperty("emptyUntilStored", true);
     number->setReadOnly(true);
     number->setFixedWidth(90);
     AddLabelled(lineA, 0, Str("Nº da OP"), number);
@@ -647,10 +648,13 @@ void TProdOrdMainForm::InstallHandlers()
     };
     FItems->OnCalcFields = [this](TDataSet& ADataSet) {
         const int code = ADataSet.FieldByName(QStringLiteral("Code")).AsInteger();
+        // A new order has no number yet: its items' codes show the item's part only ("/001").
+        const QString qualified =
+            TProdOrdItemFunctions::GetQualifiedCode(odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(),
+                                                    ADataSet.FieldByName(QStringLiteral("Code")).AsInteger());
         ADataSet.FieldByName(QStringLiteral("QualifiedCode"))
-            .SetAsString(
-                TProdOrdItemFunctions::GetQualifiedCode(odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger(),
-                                                        ADataSet.FieldByName(QStringLiteral("Code")).AsInteger()));
+            .SetAsString(odsMaster()->UpdateStatus() == usInserted ? qualified.mid(qualified.indexOf(QLatin1Char('/')))
+                                                                   : qualified);
         const int orderQuantity = odsMaster()->FieldByName(QStringLiteral("Quantity")).AsInteger();
         const int itemQuantity = ADataSet.FieldByName(QStringLiteral("Quantity")).AsInteger();
         TField& totalQuantity = ADataSet.FieldByName(QStringLiteral("TotalQuantity"));

@@ -425,6 +425,8 @@ void TProductionLiveTrackingMainForm::SkinChanged(TSkinNameEnum ASkin)
 
 void TProductionLiveTrackingMainForm::LoadProductionLiveTracking()
 {
+    if (IsClosed())
+        return;
     using TList = TObjectList<TProductionLiveTrackingDto>;
     auto list = std::make_shared<std::unique_ptr<TList>>();
     TAsync::New()
@@ -466,8 +468,11 @@ void TProductionLiveTrackingMainForm::FillLiveTracking(const TObjectList<TProduc
             Form->SelectJobResource(Current);
             Form->FView->setUpdatesEnabled(true);
             Form->FLoadingLiveTracking = false;
-            Form->FTimerLoad->start();
-            Form->FTimerUpdate->start();
+            // A list that arrives after the window closed starts no timer again.
+            if (!Form->IsClosed()) {
+                Form->FTimerLoad->start();
+                Form->FTimerUpdate->start();
+            }
         }
     } restore{this, current};
     FModel->Clear();

@@ -538,6 +538,41 @@ private slots:
         items->Cancel();
     }
 
+    // Novo over an open order: the new order shows no number (nor do its items' codes) until the server
+    // gives it; the request keeps the number the row holds.
+    void aNewOrderShowsNoNumberUntilStored()
+    {
+        const QJsonObject seeded = SeedTwoItemOrder();
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QWidget* number = TUiDriver::Find(form, QStringLiteral("edtId"));
+        QVERIFY(number);
+        QCOMPARE(TUiDriver::Text(number), QString::number(seeded["Id"].toInt()));
+        QWidget* newButton = form->ToolbarPanel()->widgetForAction(form->acNew());
+        QVERIFY(TUiDriver::Click(newButton));
+        QCOMPARE(form->odsMaster()->State(), dsInsert);
+        QCOMPARE(TUiDriver::Text(number), QString());
+        TObjectDataSet* order = form->odsMaster();
+        order->FieldByName("Title").SetAsString(QStringLiteral("Eixo novo"));
+        order->FieldByName("PartnerName").SetAsString(QString::fromUtf8("Metalúrgica Cliente"));
+        TObjectDataSet* items = form->odsProdOrdItem();
+        items->Append();
+        items->FieldByName("Title").SetAsString(QStringLiteral("Eixo"));
+        items->Post();
+        TDataSetGrid* grid = form->ItemsFrame()->grdItems();
+        QCOMPARE(TUiDriver::CellText(grid, 0, QStringLiteral("QualifiedCode")), QStringLiteral("/001"));
+        QCOMPARE(TUiDriver::Text(number), QString());
+        const int held = order->FieldByName("Id").AsInteger();
+        Server().ClearRequests();
+        Save(form);
+        const QList<TReceivedRequest> posts = Server().Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().JsonBody()["ChangeObj"].toObject()["Id"].toInt(), held);
+        const int stored = FClient.Records(QStringLiteral("TProdOrdDto")).last()["Id"].toInt();
+        QVERIFY(stored > 0);
+        QCOMPARE(TUiDriver::Text(number), QString::number(stored));
+        QCOMPARE(TUiDriver::CellText(grid, 0, QStringLiteral("QualifiedCode")), QStringLiteral("%1/001").arg(stored));
+    }
+
     void aNewOrderWithTwoItemsIsSavedAsAChangeSetAndReadBackEqual()
     {
         TProdOrdMainForm* form = OpenEditor();

@@ -699,6 +699,27 @@ private slots:
         QCOMPARE(ChildClasses(main), (QStringList{"TDashboardMainForm", "TSystemReleaseForm"}));
     }
 
+    // The main window comes back from a logout as it was: maximized.
+    void logoutKeepsTheWindowMaximized()
+    {
+        FillCache(false);
+        TSystemMainMenu* main = ShowMainWindow(NewMainWindow());
+        main->showMaximized();
+        QVERIFY(WaitUntil([main] { return main->isMaximized(); }, WaitMs));
+        auto seen = std::make_shared<TStartupSeen>();
+        UseStartup(main, seen, mrOk, [this, main] {
+            // What a window manager may report of a hidden window: no longer maximized.
+            main->setWindowState(Qt::WindowNoState);
+            SignIn(*FServer, "acme", "ana");
+            FillCache(false);
+        });
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        main->ConfirmLogout();
+        QCOMPARE(seen->Shown, 1);
+        QVERIFY(main->isVisible());
+        QVERIFY(WaitUntil([main] { return main->isMaximized(); }, WaitMs));
+    }
+
     void logoutCancelledEndsTheProgram()
     {
         FillCache(false);
@@ -756,6 +777,12 @@ private slots:
             QVERIFY(module.IsLocalized());
             QCOMPARE(QLocale().name(), "pt_BR");
             QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+            // The script editor's texts: its own catalogue, and its context menu.
+            QCOMPARE(QCoreApplication::translate("QsciCommand", "Cancel"), "Cancelar");
+            for (const auto& [source, text] :
+                 {std::pair{"&Undo", "&Desfazer"}, std::pair{"Select All", "Selecionar tudo"},
+                  std::pair{"&Paste", "Co&lar"}})
+                QCOMPARE(QCoreApplication::translate("QsciScintilla", source), QString::fromUtf8(text));
             module.UpdateEditStyle();
             const QString rule =
                 TSystemMainModule::FocusedEditorStyle(TSkinColors::GetSpreadSheetSelectionColor(),

@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMdiArea>
@@ -529,8 +530,57 @@ private slots:
         QVERIFY(!window);
     }
 
+    // A window closed by the logout sends nothing more: Follow up open, the logout closes it, and while the
+    // login window stays open past the window's reload its timers are stopped (or it is gone): no request
+    // and no dialog.
+    void aLiveTrackingClosedByTheLogoutReloadsNoMore()
+    {
+        QVERIFY(TUiDriver::OpenFromMenu(Main(), QStringLiteral("Follow up")));
+        QWidget* form = nullptr;
+        QVERIFY(Settle([&] {
+            QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
+            form = sub ? sub->widget() : nullptr;
+            auto* base = qobject_cast<TBaseForm*>(form);
+            return base && !base->IsLocked() && TAsyncThread::RunningCount() == 0;
+        }));
+        QPointer<QTimer> reload = form->findChild<QTimer*>(QStringLiteral("TimerLoad"));
+        QVERIFY(reload && reload->isActive());
+        reload->setInterval(10); // what a minute is to the user, in the test's time
+        FServer->ClearRequests();
+        bool reloading = true;
+        int sent = -1;
+        Main()->SetStartupFormFactory([&] {
+            auto startup = std::unique_ptr<TBaseStartupForm>(TBaseForm::Create<TSystemStartupForm>());
+            QPointer<TBaseStartupForm> self(startup.get());
+            QTimer::singleShot(0, startup.get(), [&, self] {
+                // Inside the login window's own loop, where the deferred deletions of the loop that ran the
+                // logout do not run.
+                reloading = reload && reload->isActive();
+                QCoreApplication::processEvents();
+                (void)Settle([] { return TAsyncThread::RunningCount() == 0; });
+                sent = static_cast<int>(FServer->Requests().size());
+                if (self)
+                    self->SetModalResult(mrCancel);
+            });
+            return startup;
+        });
+        Dialogs().AnswerNext(QStringLiteral("&Sim"));
+        // The logout runs from the program's event loop, as the user's click runs it.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            Main()->ConfirmLogout();
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(!reloading);
+        QCOMPARE(sent, 0);
+        QCOMPARE(Dialogs().Count(), 1); // the logout's own question
+        QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
+    }
+
     // The record's identification only shows: Novo and Editar leave the focus elsewhere, a click and typed
-    // digits change nothing, and the number sent is the window's own.
+    // digits change nothing, and the number sent is the window's own. A new record shows none until the
+    // server gives it, then the server's.
     void identificationOnlyShows_data()
     {
         QTest::addColumn<bool>("newRecord");
@@ -552,6 +602,8 @@ private slots:
         QVERIFY(TUiDriver::Press(Qt::Key_End));
         QVERIFY(TUiDriver::Type(QStringLiteral("399")));
         QCOMPARE(TUiDriver::Text(id), shown);
+        QCOMPARE(shown.isEmpty(), newRecord);
+        const int held = form->odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger();
         if (newRecord) {
             QVERIFY(TUiDriver::Click(form, QStringLiteral("ctName")));
             QVERIFY(TUiDriver::Type(QStringLiteral("Usinagem Paulista")));
@@ -570,8 +622,16 @@ private slots:
             FServer->Requests(newRecord ? QStringLiteral("POST") : QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
         QCOMPARE(sent.size(), 1);
         const QJsonObject record = sent.first().JsonBody()[QStringLiteral("ChangeObj")].toObject();
-        QCOMPARE(record[QStringLiteral("Id")].toInt(), shown.toInt());
+        // The request keeps the number the row held (a new row's stand-in, or the record's own).
+        QCOMPARE(record[QStringLiteral("Id")].toInt(), held);
         QVERIFY(record[QStringLiteral("Id")].toInt() != 399);
+        // Then the window shows the number the record is stored under.
+        int stored = held;
+        for (const QJsonObject& partner : FServer->Records(QStringLiteral("demo"), QStringLiteral("TPartnerDto")))
+            if (newRecord && partner[QStringLiteral("Name")].toString() == QStringLiteral("Usinagem Paulista"))
+                stored = partner[QStringLiteral("Id")].toInt();
+        QVERIFY(stored > 0);
+        QVERIFY(Settle([&] { return TUiDriver::Text(id) == QString::number(stored); }));
     }
 
     // A city chosen by typing part of its name fills its state and country; the editor that Tab opens on the

@@ -86,6 +86,7 @@ private slots:
     void progressSetterValues();
     void progressWindowCannotBeClosedByUser();
     void waitOverlay();
+    void waitOverlayStaysInTheMiddleOfItsOwnerAsItIsLaidOut();
     void waitOverlayShowsALongTitleWhole_data();
     void waitOverlayShowsALongTitleWhole();
     void waitMissingBackgroundRaises();
@@ -267,6 +268,21 @@ void TBusyTest::waitOverlayShowsALongTitleWhole()
         QCOMPARE(panel->width(), width);
     QCOMPARE(panel->height(), 86);
     QCOMPARE(panel->pos(), QPoint(form->width() / 2 - panel->width() / 2, form->height() / 2 - 43));
+    wait->Close();
+}
+
+// An owner sized after the panel shows (a dashboard block laid out by its window) keeps it in its middle.
+void TBusyTest::waitOverlayStaysInTheMiddleOfItsOwnerAsItIsLaidOut()
+{
+    auto* form = OpenWindow<THostForm>();
+    form->resize(320, 200);
+    std::shared_ptr<IDialogsWait> wait = TDialogs::NewWait(form);
+    wait->Show();
+    TDialogsWaitFrame* panel = form->findChild<TDialogsWaitFrame*>();
+    QVERIFY(panel);
+    form->resize(900, 600);
+    QVERIFY(WaitUntil([&] { return form->width() == 900; }));
+    QCOMPARE(panel->pos(), QPoint(form->width() / 2 - panel->width() / 2, form->height() / 2 - panel->height() / 2));
     wait->Close();
 }
 

@@ -316,14 +316,14 @@ void TWindowsTest::destroyWhileOverlayShown()
     form->LockWaitForm(QStringLiteral("T"), QStringLiteral("C"));
     QPointer<TDialogsWaitFrame> panel = form->findChild<TDialogsWaitFrame*>();
     QVERIFY(panel);
-    // The panel is centred in the window once.
+    // The panel is centred in the window, and stays so as the window is laid out again.
     QCOMPARE(panel->x(), 400 / 2 - 300 / 2);
     QCOMPARE(panel->y(), 300 / 2 - 86 / 2);
     auto* veil = form->findChild<TDialogsWaitVeil*>();
     QCOMPARE(veil->geometry(), form->rect().adjusted(-5, -5, 5, 5));
     form->resize(500, 350);
     QCOMPARE(veil->geometry(), form->rect().adjusted(-5, -5, 5, 5));
-    QCOMPARE(panel->x(), 50);
+    QCOMPARE(panel->pos(), QPoint(500 / 2 - 300 / 2, 350 / 2 - 86 / 2));
     delete form;
     QVERIFY(!panel);
 }

@@ -225,7 +225,11 @@ protected:
         // The width counts code points; the editor's own limit counts UTF-16 units, so it only bounds.
         const int width = TextWidth(AField);
         FEdit->setMaxLength(width > 0 ? 2 * width : 32767);
-        FEdit->setText(AField ? TField::CutToWidth(AField->Text(), width) : QString());
+        // A number that the store gives (a record's identification) is not shown before the row is stored:
+        // the number the row holds meanwhile is a stand-in.
+        const bool unstored = FEdit->property("emptyUntilStored").toBool() && DataSet() && DataSet()->Active()
+                              && DataSet()->UpdateStatus() == usInserted;
+        FEdit->setText(AField && !unstored ? TField::CutToWidth(AField->Text(), width) : QString());
     }
     // Typing and pasting stop at the width: what went past it is taken back from what was just entered.
     void LimitToWidth()

@@ -82,6 +82,8 @@ private:
     std::function<std::optional<QString>(const TField&)> FValidator;
 };
 
+// A line editor with the dynamic property "emptyUntilStored" shows nothing while the dataset's row is a
+// new one not yet stored (its update status is inserted); the field keeps its value.
 // Makes the link for a widget by its kind: QLineEdit, QSpinBox, QDoubleSpinBox, QCheckBox, QComboBox (item
 // data holds the values; without data the item index is the value; an editable combo writes its text),
 // TDateEdit/TTimeEdit (typed; emptied to null; a refused text fails the commit and the validation),

@@ -192,6 +192,13 @@ TDateEdit::TDateEdit(QWidget* AParent) : TTemporalEdit(AParent)
     connect(this, &TTemporalEdit::ValueChanged, this, [this] { emit dateChanged(date()); });
 }
 
+void TDateEdit::changeEvent(QEvent* AEvent)
+{
+    TTemporalEdit::changeEvent(AEvent);
+    if (FCalendarAction && (AEvent->type() == QEvent::PaletteChange || AEvent->type() == QEvent::StyleChange))
+        FCalendarAction->setIcon(CalendarIcon(palette()));
+}
+
 std::optional<QDate> TDateEdit::ParseDate(const QString& AText)
 {
     static const QRegularExpression separators(QStringLiteral("\\s*[/.\\-]\\s*"));

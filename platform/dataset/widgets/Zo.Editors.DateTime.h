@@ -102,6 +102,8 @@ protected:
     QString InvalidText() const override;
     QString RequiredText() const override;
     void keyPressEvent(QKeyEvent* AEvent) override;
+    // The calendar button is drawn in the text colour again when the palette or the style changes (a skin).
+    void changeEvent(QEvent* AEvent) override;
 
 private:
     QAction* FCalendarAction = nullptr;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -170,6 +171,24 @@ private slots:
         QVERIFY(w.HasMark(w.Date));
         QCOMPARE(w.Data.FieldByName(QStringLiteral("Day")).AsDateTime().DatePart(), QDate(2026, 12, 30));
         QVERIFY(!w.DateLink->Validate(false));
+    }
+
+    // The calendar button is drawn in the editor's text colour, again after the palette changes (a skin):
+    // light text on a dark skin leaves no dark button on a dark field.
+    void calendarButtonFollowsThePalette()
+    {
+        TEditorsWindow w;
+        const auto inkOf = [&w] {
+            auto* action = w.Date->findChild<QAction*>(QStringLiteral("CalendarAction"));
+            const QImage image = action ? action->icon().pixmap(16, 16).toImage() : QImage();
+            return image.isNull() ? QColor() : image.pixelColor(2, 4);
+        };
+        for (const QColor& text : {QColor(Qt::white), QColor(0x20, 0x20, 0x20)}) {
+            QPalette palette = w.Date->palette();
+            palette.setColor(QPalette::Text, text);
+            w.Date->setPalette(palette);
+            QCOMPARE(inkOf().rgb(), text.rgb());
+        }
     }
 
     // The calendar of an empty date opens at the current month; arrows move, Enter picks, Esc closes.

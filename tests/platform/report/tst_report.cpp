@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QAction>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -661,6 +662,14 @@ private slots:
             QCoreApplication::processEvents();
         auto* scroll = designer->findChild<QScrollArea*>(QStringLiteral("sbProperties"));
         QVERIFY(scroll);
+        if (kind >= 0) {
+            // The sheet names the object's kind as the palette does.
+            const auto type = static_cast<TReportObjectType>(kind);
+            auto* palette = designer->findChild<QAction*>(QStringLiteral("acPalette") + TReportObject::TypeName(type));
+            auto* shown = scroll->widget()->findChild<QLabel*>(QStringLiteral("lbObjectKind"));
+            QVERIFY(palette && shown);
+            QCOMPARE(shown->text(), palette->text());
+        }
         auto* form = scroll->widget()->findChild<QFormLayout*>();
         QVERIFY(form && form->rowCount() > 3);
         QStringList cut;
