@@ -972,7 +972,7 @@ private slots:
         QTest::newRow("partner with two addresses")
             << "Cadastros" << QString::fromUtf8("Parceiros de negócio")
             << QStringList{"Usinagem Paulista{Tab}11222333000181{Tab}",
-                           "{grid:grdAddress}{Insert}01310100{Tab}Rua Um{Tab}10{Tab}",
+                           "{grid:grdAddress}01310100{Tab}Rua Um{Tab}10{Tab}",
                            "{Tab}{Tab}{Tab}{Tab}{Tab}",
                            "04567000{Tab}Rua Dois{Tab}20{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}",
                            "09999000{Tab}Rua Tres{Tab}30{Tab}{Up}{CtrlDel}",
