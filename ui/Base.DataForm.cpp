@@ -390,3 +390,8 @@ void TBaseDataForm::FocusFirstEditor()
     if (QWidget* editor = FirstEditorIn(MainLayoutControl()))
         editor->setFocus(Qt::TabFocusReason);
 }
+
+QWidget* TBaseDataForm::FocusAfterUnlock() const
+{
+    return IsEditing() ? FirstEditorIn(MainLayoutControl()) : FirstControlIn(MainLayoutControl());
+}

@@ -89,6 +89,10 @@ protected:
     // Where an edit starts (Novo, Editar, a window that opens editing): the focus in the first editor of the
     // window's content that Tab reaches and that takes text.
     void FocusFirstEditor();
+    // A record window unlocked with no control of it focused (one that loaded its record, one whose focused
+    // control is hidden) takes the keys in its first control, so that its record keys (F3) reach it: the
+    // first editor while it edits.
+    QWidget* FocusAfterUnlock() const override;
 
     // Disconnects the window's datasets from it and clears their handlers and their fields' (done when the
     // window is destroyed; a descendant whose own destructor lets widgets feed them calls it first).

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -72,8 +73,9 @@ private:
 // The grid's view: in a grid that edits, Tab and Shift+Tab (and Enter, through the grid) go from one cell the
 // user can change to the next, over read-only and calculated ones (text typed in a read-only cell would be
 // lost without a word), from a row's last one on to the next row's first, and from the last row to the
-// new-item row; never round from the last row to the first (nor back), where what is typed next would go
-// over another row's value: past the ends the focus leaves the grid. Typing into the new-item row (or F2, or
+// new-item row; in a list they go over every shown cell. Never round from the last row to the first (nor
+// back), where what is typed next would go over another row's value, and a list would hold the focus for
+// good: past the ends the focus leaves the grid. Typing into the new-item row (or F2, or
 // a double click) starts a row of the dataset first, and the editor opens on that row.
 class TDataSetGridView : public QTableView
 {
@@ -134,6 +136,25 @@ protected:
         return row.isValid() && QTableView::edit(row, ATrigger, AEvent);
     }
 
+    // Arriving by a key on a cell the user cannot change (the row's number, a sum), a grid that edits goes on to
+    // the first cell of that row that can change: what the user types next would be lost there.
+    void focusInEvent(QFocusEvent* AEvent) override
+    {
+        QTableView::focusInEvent(AEvent);
+        const QModelIndex current = currentIndex();
+        if (AEvent->reason() == Qt::MouseFocusReason || editTriggers() == NoEditTriggers || !current.isValid()
+            || Changeable(current))
+            return;
+        const QHeaderView* header = horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual)
+            if (const QModelIndex cell = model()->index(current.row(), header->logicalIndex(visual));
+                !isColumnHidden(cell.column()) && Changeable(cell))
+            {
+                selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+                return;
+            }
+    }
+
     QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
     {
         // The dataset puts the current index on its row's first cell, which may be a hidden column (an
@@ -148,16 +169,18 @@ protected:
         if (AAction == MoveHome || AAction == MoveEnd)
             if (const QModelIndex end = EndRow(AAction == MoveHome, AModifiers); end.isValid())
                 return end;
-        if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers)
+        if (AAction != MoveNext && AAction != MovePrevious)
             return QTableView::moveCursor(AAction, AModifiers);
         const QModelIndex current = currentIndex();
         if (!current.isValid())
             return QTableView::moveCursor(AAction, AModifiers);
-        // Whether a cell can change depends on its column only: a row and a half of steps finds one or none.
+        // A list goes over every shown cell. Whether a cell can change depends on its column only: a row and a
+        // half of steps finds one or none.
+        const bool list = editTriggers() == NoEditTriggers;
         QModelIndex index = current;
         for (int steps = 2 * model()->columnCount() + 1; steps > 0; --steps) {
             index = Step(index, AAction == MoveNext);
-            if (!index.isValid() || Changeable(index))
+            if (!index.isValid() || list || Changeable(index))
                 return index;
         }
         return {};
@@ -849,7 +872,12 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
         connect(FHeader, &QWidget::customContextMenuRequested, this, &TDataSetGrid::ShowColumnsMenu);
     }
     FView->installEventFilter(this);
+    FView->viewport()->installEventFilter(this);
     FFindPanel->installEventFilter(this);
+    connect(FHeader, &QHeaderView::sectionResized, this, [this](int ASection) {
+        if (ASection != ColumnOf(FStretchField))
+            FitStretchColumn();
+    });
     layout->addWidget(FView, 1);
 
     // After a reset the column state (hidden columns, sizing modes, delegates, bands, sort) is applied
@@ -1299,7 +1327,7 @@ void TDataSetGrid::ApplyColumnState()
     if (!FStretchField.isEmpty())
         if (const int column = ColumnOf(FStretchField); column >= 0 && column < columns) {
             FHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
-            FHeader->setSectionResizeMode(column, QHeaderView::Stretch);
+            FHeader->setSectionResizeMode(column, QHeaderView::Fixed);
         }
     for (const QString& field : std::as_const(FHidden))
         if (const int column = ColumnOf(field); column >= 0)
@@ -1324,12 +1352,34 @@ void TDataSetGrid::ApplyColumnState()
         }
         FitBandsToCaptions();
     }
+    FitStretchColumn();
     if (!FSortField.isEmpty())
         if (const int column = ColumnOf(FSortField); column >= 0)
             FProxy->sort(column, FSortOrder);
     if (FProxy->IsColumnHidden)
         FProxy->SearchedColumnsChanged();
     UpdateFooter();
+}
+
+// The stretched column fills what the other shown columns leave of the rows' width, but never gets narrower
+// than a text of StretchLeastChars characters (nor its caption), whatever the record holds: a new record's
+// column, still empty, is as wide as an opened one's, and the rows scroll sideways when they lack the room.
+// (The header's own stretching keeps a column at whatever width it last had once the others fill the rows,
+// a few pixels after a narrower window.)
+void TDataSetGrid::FitStretchColumn()
+{
+    const int column = FStretchField.isEmpty() ? -1 : ColumnOf(FStretchField);
+    if (column < 0 || column >= FHeader->count() || FHeader->isSectionHidden(column))
+        return;
+    int others = 0;
+    for (int section = 0; section < FHeader->count(); ++section)
+        if (section != column && !FHeader->isSectionHidden(section))
+            others += FHeader->sectionSize(section);
+    const int least =
+        std::max(FView->fontMetrics().averageCharWidth() * StretchLeastChars, FHeader->sectionSizeHint(column));
+    const int width = std::max(least, FView->viewport()->width() - others);
+    if (FHeader->sectionSize(column) != width)
+        FHeader->resizeSection(column, width);
 }
 
 // Columns fitted to their contents can leave a band narrower than its caption (an empty grid, short
@@ -1591,6 +1641,8 @@ void TDataSetGrid::CancelRow()
 
 bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == FView->viewport() && AEvent->type() == QEvent::Resize)
+        FitStretchColumn();
     // Down and Up in the find panel move the current row among the rows it lets through.
     if (AWatched == FFindPanel && AEvent->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(AEvent);

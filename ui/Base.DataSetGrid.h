@@ -211,8 +211,10 @@ public:
     void SetColumnWidth(const QString& AFieldName, int AWidth);
     // Rows ordered by a column (hidden or not), by its values.
     void SortByField(const QString& AFieldName, Qt::SortOrder AOrder = Qt::AscendingOrder);
-    // The column that takes the room left; the others fit their contents.
+    // The column that takes the room left, at least a text of StretchLeastChars characters wide (the rows then
+    // scroll sideways); the others fit their contents.
     void SetStretchField(const QString& AFieldName);
+    static constexpr int StretchLeastChars = 20;
     // A band over the columns of the named fields, drawn in the header.
     void AddBand(const QString& ACaption, const QStringList& AFieldNames);
     // A sum under a column, in the footer: of the column's own values, or of another field of the rows
@@ -308,6 +310,7 @@ private:
     void ApplyColumnState();
     bool IsColumnHiddenAt(int AColumn) const;
     void FitBandsToCaptions();
+    void FitStretchColumn();
     void ShowColumnsMenu(const QPoint& APosition);
     void MoveToShownRow(int AShownRow);
     int ShownPosition() const;

@@ -46,7 +46,8 @@ void TBaseLayoutForm::UnlockForm()
     TBaseForm::UnlockForm();
     FMainLayoutControl->setEnabled(true);
     const QPointer<QWidget> before = std::exchange(FFocusBeforeLock, nullptr);
-    if (const QWidget* focused = focusWidget(); focused && focused->isEnabled())
+    // A control that was hidden meanwhile (a row of the window given up) cannot take the keys.
+    if (const QWidget* focused = focusWidget(); focused && focused->isEnabled() && focused->isVisible())
         return;
     if (before && before->isVisible() && before->isEnabled())
         before->setFocus(Qt::OtherFocusReason);
@@ -54,12 +55,17 @@ void TBaseLayoutForm::UnlockForm()
         first->setFocus(Qt::TabFocusReason);
 }
 
-QWidget* TBaseLayoutForm::FirstEditorIn(QWidget* ARoot) const
+QWidget* TBaseLayoutForm::FirstEditorIn(QWidget* ARoot) const { return FirstTabStopIn(ARoot, true); }
+
+QWidget* TBaseLayoutForm::FirstControlIn(QWidget* ARoot) const { return FirstTabStopIn(ARoot, false); }
+
+QWidget* TBaseLayoutForm::FirstTabStopIn(QWidget* ARoot, bool AEditorsOnly) const
 {
     QWidget* widget = ARoot;
     while ((widget = widget->nextInFocusChain()) != ARoot) {
         if (!ARoot->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
-            || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() || widget->property("readOnly").toBool())
+            || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()
+            || (AEditorsOnly && widget->property("readOnly").toBool()))
             continue;
         return widget;
     }

@@ -27,11 +27,15 @@ protected:
     void ConstructSteps() override;
     // The first editor under ARoot, in Tab order, that can be typed in (none when there is none).
     QWidget* FirstEditorIn(QWidget* ARoot) const;
+    // The first control under ARoot that Tab stops at, read-only ones included.
+    QWidget* FirstControlIn(QWidget* ARoot) const;
     // What takes the focus when the window is unlocked and no control of it has the focus (its editors or
     // its list were off or hidden while it loaded): none by default.
     virtual QWidget* FocusAfterUnlock() const { return nullptr; }
 
 private:
+    QWidget* FirstTabStopIn(QWidget* ARoot, bool AEditorsOnly) const;
+
     QWidget* FMainLayoutControl = nullptr;
     QVBoxLayout* FRootGroup = nullptr;
     QPointer<QWidget> FFocusBeforeLock;

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QHash>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -31,6 +33,53 @@ std::pair<QString, QString> SplitPair(const QString& APair)
     const qsizetype at = APair.indexOf(QLatin1Char('='));
     return {APair.left(at), APair.mid(at + 1)};
 }
+
+// While it lives, keeps what Qt's item views warn of a cell editor that is not theirs (an editor committed
+// or closed after the view gave it up: "commitData called with an editor that does not belong to this view",
+// closeEditor's alike), and an editor that failed to open; every message still goes on to the handler before.
+class TCellEditorWarnings
+{
+public:
+    TCellEditorWarnings() : FPrevious(qInstallMessageHandler(&Handle)) { Current() = this; }
+    ~TCellEditorWarnings()
+    {
+        qInstallMessageHandler(FPrevious);
+        Current() = nullptr;
+    }
+    TCellEditorWarnings(const TCellEditorWarnings&) = delete;
+    TCellEditorWarnings& operator=(const TCellEditorWarnings&) = delete;
+
+    QString Text() const
+    {
+        const QMutexLocker lock(&FLock);
+        return FMessages.join(QLatin1Char('\n'));
+    }
+
+private:
+    static TCellEditorWarnings*& Current()
+    {
+        static TCellEditorWarnings* current = nullptr;
+        return current;
+    }
+    static void Handle(QtMsgType AType, const QMessageLogContext& AContext, const QString& AMessage)
+    {
+        TCellEditorWarnings* self = Current();
+        if (!self)
+            return;
+        if (AMessage.contains(QLatin1String("does not belong to this view"))
+            || AMessage.contains(QLatin1String("editing failed")))
+        {
+            const QMutexLocker lock(&self->FLock);
+            self->FMessages << AMessage;
+        }
+        if (self->FPrevious)
+            self->FPrevious(AType, AContext, AMessage);
+    }
+
+    QtMessageHandler FPrevious;
+    mutable QMutex FLock;
+    QStringList FMessages;
+};
 
 } // namespace
 
@@ -804,9 +853,8 @@ private slots:
         QVERIFY(form);
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
         ReturnToMainWindow();
-        // The window opened takes the keys from its frame on (Tab into its controls).
-        for (int tabs = 0; tabs < 3 && !form->isAncestorOf(TUiDriver::Focused()); ++tabs)
-            QVERIFY(TUiDriver::Tab());
+        // The window opened takes the keys in one of its controls: F3 reaches it at once.
+        QVERIFY(Settle([&] { return form->isAncestorOf(TUiDriver::Focused()); }));
         QVERIFY(TUiDriver::Press(Qt::Key_F3));
         QVERIFY(Settle([&] { return form->IsEditing(); }));
         auto* gridWidget = TUiDriver::Find<TDataSetGrid>(form, grid);
@@ -851,6 +899,47 @@ private slots:
         }
         if (!missing.isEmpty())
             QVERIFY2(SentAt(puts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
+    }
+
+    // An order's items typed into by keys on a wide screen: the title column of a new order (F2) and of a
+    // clone (F6) is as wide as in the order they came from, and shows the title typed whole.
+    void typedTitleShowsWhole_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("toNewRow"); // keys from the items grid's first cell to its new-item row
+        QTest::newRow("new order") << int(Qt::Key_F2) << "";
+        QTest::newRow("clone") << int(Qt::Key_F6) << "{Down}{Down}";
+    }
+    void typedTitleShowsWhole()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, toNewRow);
+        Main()->resize(1600, 1000);
+        TBaseDataForm* opened = OpenRecord(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"));
+        QVERIFY(opened);
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        ReturnToMainWindow();
+        const auto titleWidth = [](TBaseDataForm* AForm) {
+            auto* grid = TUiDriver::Find<TDataSetGrid>(AForm, QStringLiteral("grdItems"));
+            grid->View()->repaint(); // the header lays its sections out as it does on screen
+            return grid->View()->columnWidth(grid->ColumnOf(QStringLiteral("Title")));
+        };
+        const int openedWidth = titleWidth(opened);
+        QVERIFY(Settle([&] { return opened->isAncestorOf(TUiDriver::Focused()); }));
+        QVERIFY(TUiDriver::Press(static_cast<Qt::Key>(key)));
+        TBaseDataForm* form = nullptr;
+        QVERIFY(Settle([&] {
+            form = ActiveRecordWindow();
+            return form && form->IsEditing() && !form->IsLocked();
+        }));
+        QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+        const QString title = QStringLiteral("Chapa de base");
+        QCOMPARE(RunKeys(form, {"{grid:grdItems}" + toNewRow + title + "{Tab}"}), QString());
+        auto* grid = TUiDriver::Find<TDataSetGrid>(form, QStringLiteral("grdItems"));
+        QCOMPARE(TUiDriver::ColumnTexts(grid, QString::fromUtf8("Título")).last(), title);
+        QCOMPARE(titleWidth(form), openedWidth);
+        QVERIFY2(openedWidth > grid->View()->fontMetrics().horizontalAdvance(title),
+                 qPrintable(QString::number(openedWidth)));
     }
 
     // The navigation bar by keys: Tab reaches its groups (the bar collapsed or expanded), Down moves to an
@@ -961,7 +1050,8 @@ private slots:
     // A day's work by keys alone, from the main window: the navigation bar reached by Tab, its group and entry
     // opened by Enter (the arrows move to the entry in the group's popup), "Novo registro..." in the search
     // window by Tab and Enter, the record typed in Tab order with its rows (Insert for the first, the new-item
-    // row for the next ones, Ctrl+Delete deletes one), F10 saves. What the save sent.
+    // row for the next ones, Ctrl+Delete deletes one), F10 saves. What the save sent; no cell editor went astray
+    // on the way (Qt warns of one that the view no longer owns).
     void journeyByKeys_data()
     {
         QTest::addColumn<QString>("group");
@@ -995,6 +1085,43 @@ private slots:
                            "SchedulesTue/0/StartTime=07:00:00",
                            "SchedulesTue/0/FinishTime=11:00:00"}
             << "SchedulesMon/2";
+        // Each item's title, drawing and quantity typed into the items' new-item row, then its three operations
+        // into the operations' new-item row (the sequence, the job type by a part of its name, no resource, the
+        // times); an additional cost of the second item.
+        QTest::newRow("order with two items of three operations and a cost")
+            << QString::fromUtf8("Produção") << QString::fromUtf8("Ordens de produção")
+            << QStringList{"Suportes de eixo{Tab}Campinas{Down}{Tab}15/01/2027{Tab}5{Tab}",
+                           "{grid:grdItems}Chapa de base{Tab}DES-2099{Tab}4{Tab}",
+                           "{grid:grdOperations}10{Tab}Sold{Tab}{Tab}00:10:00{Tab}00:02:30{Tab}Ponteado{Tab}{Tab}",
+                           "20{Tab}Mont{Tab}{Tab}00:05:00{Tab}00:01:00{Tab}{Tab}{Tab}",
+                           "30{Tab}Pint{Tab}{Tab}00:15:00{Tab}00:03:00{Tab}Fundo{Tab}{Tab}",
+                           "{grid:grdItems}{Down}Suporte lateral{Tab}DES-2100{Tab}2{Tab}",
+                           "{grid:grdOperations}10{Tab}Mont{Tab}{Tab}00:01:00{Tab}00:00:30{Tab}{Tab}{Tab}",
+                           "20{Tab}Sold{Tab}{Tab}00:02:00{Tab}00:00:40{Tab}{Tab}{Tab}",
+                           "30{Tab}Pint{Tab}{Tab}00:03:00{Tab}00:00:50{Tab}{Tab}{Tab}",
+                           "{grid:grdCosts}Frete{Tab}150{Tab}",
+                           "{F10}"}
+            << QStringList{"Title=Suportes de eixo",
+                           "PartnerId=2",
+                           "DeliveryDate=2027-01-15T00:00:00.000Z",
+                           "Quantity=5",
+                           "Items/0/Title=Chapa de base",
+                           "Items/0/DrawingNumber=DES-2099",
+                           "Items/0/Quantity=4",
+                           "Items/0/Operations/0/Sequence=10",
+                           "Items/0/Operations/0/SetupTimeInSeconds=600",
+                           "Items/0/Operations/0/Commentary=Ponteado",
+                           "Items/0/Operations/1/Sequence=20",
+                           "Items/0/Operations/2/Sequence=30",
+                           "Items/0/Operations/2/UnitaryTimeInSeconds=180",
+                           "Items/1/Title=Suporte lateral",
+                           "Items/1/DrawingNumber=DES-2100",
+                           "Items/1/Quantity=2",
+                           "Items/1/Operations/0/SetupTimeInSeconds=60",
+                           "Items/1/Operations/2/Sequence=30",
+                           "Items/1/Costs/0/Description=Frete",
+                           "Items/1/Costs/0/TotalCost=150"}
+            << "Items/2";
     }
     void journeyByKeys()
     {
@@ -1027,10 +1154,12 @@ private slots:
         ReturnToMainWindow();
         QVERIFY(TUiDriver::Focused() && form->isAncestorOf(TUiDriver::Focused()));
         FServer->ClearRequests();
+        const TCellEditorWarnings warnings;
         QCOMPARE(RunKeys(form, keys), QString());
         QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
         QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
         QCOMPARE(Dialogs().Count(), 0);
+        QCOMPARE(warnings.Text(), QString());
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
         for (const QString& pair : sent) {
