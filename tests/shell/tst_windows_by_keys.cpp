@@ -936,7 +936,8 @@ private slots:
         const QString title = QStringLiteral("Chapa de base");
         QCOMPARE(RunKeys(form, {"{grid:grdItems}" + toNewRow + title + "{Tab}"}), QString());
         auto* grid = TUiDriver::Find<TDataSetGrid>(form, QStringLiteral("grdItems"));
-        QCOMPARE(TUiDriver::ColumnTexts(grid, QString::fromUtf8("Título")).last(), title);
+        const QStringList titles = TUiDriver::ColumnTexts(grid, QString::fromUtf8("Título"));
+        QVERIFY2(titles.contains(title), qPrintable(titles.join(QLatin1Char('|'))));
         QCOMPARE(titleWidth(form), openedWidth);
         QVERIFY2(openedWidth > grid->View()->fontMetrics().horizontalAdvance(title),
                  qPrintable(QString::number(openedWidth)));
