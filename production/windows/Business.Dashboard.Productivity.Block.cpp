@@ -289,7 +289,11 @@ void TDashboardProductivityBlock::RebuildPie()
         slice->setProperty("category", status);
         const TSliceColors colors = SliceColors(i);
         slice->setBrush(colors.Fill);
-        slice->setBorderColor(colors.Outline);
+        // A slice of nothing would draw its outline as a line from the centre to the rim.
+        if (percent > 0.0)
+            slice->setBorderColor(colors.Outline);
+        else
+            slice->setPen(Qt::NoPen);
         // A sliver has no room for its caption; its hint still tells it.
         slice->setLabelVisible(share >= 5.0);
         // A caption along the radius of a slice of more than half the pie runs over its edge (a whole pie
