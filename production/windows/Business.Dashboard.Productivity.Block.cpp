@@ -73,9 +73,14 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     auto* title = CreateTitleLabel(QStringLiteral("Produtividade por recurso"), 37);
     ContentLayout()->addWidget(title);
 
-    auto* filters = new QHBoxLayout();
-    filters->setContentsMargins(0, 0, 0, 0);
-    filters->setSpacing(6);
+    // The job resource with the refresh button above the period: in one row they would not fit the
+    // dashboard's column whole.
+    auto* resource = new QHBoxLayout();
+    resource->setContentsMargins(0, 0, 0, 0);
+    resource->setSpacing(6);
+    auto* period = new QHBoxLayout();
+    period->setContentsMargins(0, 0, 0, 0);
+    period->setSpacing(6);
     FJobResource = new QComboBox(Content());
     FJobResource->setObjectName(QStringLiteral("ctJobResource"));
     FJobResource->setMinimumContentsLength(10);
@@ -87,13 +92,16 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     FFinalDate = NewDateEdit(Content(), QStringLiteral("dtFinalDateTime"));
     to->setBuddy(FFinalDate);
     FRefresh = CreateRefreshButton();
-    filters->addWidget(FJobResource, 1);
-    filters->addWidget(from);
-    filters->addWidget(FInitialDate);
-    filters->addWidget(to);
-    filters->addWidget(FFinalDate);
-    filters->addWidget(FRefresh);
-    ContentLayout()->addLayout(filters);
+    resource->addWidget(FJobResource, 1);
+    resource->addWidget(FRefresh);
+    period->addWidget(from);
+    period->addWidget(FInitialDate);
+    period->addWidget(to);
+    period->addWidget(FFinalDate);
+    period->addStretch(1);
+    ContentLayout()->addLayout(resource);
+    ContentLayout()->addSpacing(6);
+    ContentLayout()->addLayout(period);
     ContentLayout()->addSpacing(8);
 
     FSeries = new QPieSeries();

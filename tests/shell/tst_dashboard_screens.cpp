@@ -131,8 +131,8 @@ class TDashboardScreensTest : public TMainWindowTestBase
     // shows where no scrolling reaches it (with AInView, outside what it shows without scrolling).
     static QString Hidden(const QWidget* AControl, const TDashboardMainForm* AForm, bool AInView)
     {
-        const QString name = QStringLiteral("%1 %2").arg(QLatin1String(AControl->metaObject()->className()),
-                                                        AControl->objectName());
+        const QString name =
+            QStringLiteral("%1 %2").arg(QLatin1String(AControl->metaObject()->className()), AControl->objectName());
         const auto* content = AForm->findChild<QWidget*>(QStringLiteral("pnContent"));
         if (!AControl->isVisibleTo(AForm))
             return name + QStringLiteral(" not shown");
