@@ -19,8 +19,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 // A panel of a preferred width or height (0: its layout's) that never asks for less than its blocks need:
@@ -159,7 +157,7 @@ QWidget* TDashboardMainForm::BuildRightColumn()
     FSharedTabs = new QTabWidget(FTimesheetOpenedProductive);
     FSharedTabs->setObjectName(QStringLiteral("tbTimesheetOpenedProductive"));
     FSharedTabs->setDocumentMode(true);
-    FSharedTabs->addTab(NewPanel(FSharedTabs, "pnTimesheetOpened"), QString::fromUtf8("Em andamento"));
+    FSharedTabs->addTab(NewPanel(FSharedTabs, "pnTimesheetOpened"), QStringLiteral("Em andamento"));
     FSharedTabs->addTab(NewPanel(FSharedTabs, "pnProductivity"), QStringLiteral("Produtividade"));
     shared->addWidget(FSharedTabs);
     return column;

@@ -29,8 +29,6 @@ public:
     QWidget* pnMachineLoad() const { return FMachineLoad; }
     QWidget* pnTimesheetOpenedProductive() const { return FTimesheetOpenedProductive; }
     QWidget* pnOpenedDowntime() const { return FOpenedDowntime; }
-    QScrollArea* sbContent() const { return FScroll; }
-    QTabWidget* tbTimesheetOpenedProductive() const { return FSharedTabs; }
 
     // The blocks, once shown.
     TDashboardMachineLoadBlock* MachineLoadBlock() const { return FMachineLoadBlock; }
