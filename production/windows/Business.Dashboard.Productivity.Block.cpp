@@ -120,6 +120,8 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     FChartView->setStyleSheet(QStringLiteral("QChartView, QChartView QWidget { background: transparent; }"));
     FChartView->setMinimumHeight(180);
     FEmptyData = CreateEmptyDataLabel(Content());
+    // As high as the pie: the block keeps its height whichever of the two shows.
+    FEmptyData->setMinimumHeight(FChartView->minimumHeight());
     ContentLayout()->addWidget(FChartView, 1);
     ContentLayout()->addWidget(FEmptyData, 1);
     ShowChart(false);
@@ -297,8 +299,8 @@ void TDashboardProductivityBlock::RebuildPie()
         slice->setProperty("category", status);
         const TSliceColors colors = SliceColors(i);
         slice->setBrush(colors.Fill);
-        // A slice of nothing would draw its outline as a line from the centre to the rim.
-        if (percent > 0.0)
+        // The outline of a slice of nothing, or of the whole pie, is a lone line from the centre to the rim.
+        if (share > 0.0 && share < 100.0)
             slice->setBorderColor(colors.Outline);
         else
             slice->setPen(Qt::NoPen);

@@ -8,6 +8,7 @@
 #include "Business.Dashboard.ProdOrdQuantifierInfo.Block.h"
 #include "Business.Dashboard.Productivity.Block.h"
 #include "TestSupport.UiTestMain.h"
+#include "Zo.Skin.Colors.h"
 #include "Zo.Skin.h"
 #include "Zo.Widgets.NavBar.h"
 #include "main_window_fixture.h"
@@ -26,6 +27,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -326,6 +329,39 @@ private slots:
         }
         QCOMPARE(shown, (QStringList{"1234567", "215", "130", "130"}));
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
+    }
+
+    // A pie of one status among empty ones is one whole disc: no line from its centre to its rim (the outline
+    // of a slice of nothing, or of the whole disc), nothing but its grey and its white caption inside.
+    void aPieOfOneStatusIsAWholeDisc()
+    {
+        FBarExpanded = false;
+        TDashboardMainForm* form = OpenDashboard(QSize(1366, 698), [this] {
+            FServer->ScriptNext("GET", "/timesheets/jobresources/.*/productivity",
+                                Reply(QJsonArray{Share("Downtime", 0.0, 0), Share("Production", 0.0, 0),
+                                                 Share("Idle", 100.0, 3600), Share("Setup", 0.0, 0)}));
+        });
+        QVERIFY(form);
+        QVERIFY(ShowProductivity(form));
+        QChartView* pie = form->ProductivityBlock()->cxGrid();
+        QVERIFY(form->ProductivityBlock()->IsChartShown());
+        const QImage picture = pie->grab().toImage();
+        const QRectF plot = pie->chart()->plotArea();
+        const QPointF centre = pie->mapFromScene(plot.center());
+        // The disc takes 70 % of the plot's smaller side; its rim's antialiasing is left out.
+        const double radius = 0.35 * std::min(plot.width(), plot.height()) - 3.0;
+        const int fill = TSkinMaterialColors::Gray600().lightness();
+        int strays = 0;
+        const qreal ratio = picture.devicePixelRatio();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (std::hypot(x / ratio - centre.x(), y / ratio - centre.y()) > radius)
+                    continue;
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.hslSaturation() > 40 || pixel.lightness() < fill - 12)
+                    ++strays;
+            }
+        QCOMPARE(strays, 0);
     }
 
     // The value axis over replies of every scale, on the smaller laptop screen: each label is its gridline's
