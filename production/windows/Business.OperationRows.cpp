@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
+const QString RowsLookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
 
-QString Str(const char* AText) { return QString::fromUtf8(AText); }
+QString RowsText(const char* AText) { return QString::fromUtf8(AText); }
 
 // The field shows the time text of the seconds in ASecondsField; a typed text becomes those seconds.
 void ShowSecondsAsTime(TField& AField, const QString& ASecondsField)
@@ -61,25 +61,26 @@ void TOperationRows::DeclareFields(const std::function<void()>& ABeforeCommentar
     // The mask's seconds are edited as time texts only.
     const auto seconds = [mask](TFieldDef ADef) { return mask ? HiddenFieldDef(std::move(ADef)) : ADef; };
     FRows->AddFieldDef(LabelledFieldDef("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
-    FRows->AddFieldDef(LabelledFieldDef("JobTypeId", ftInteger, 0, Str("Id do tipo de serviço")));
-    FRows->AddFieldDef(LabelledFieldDef("JobTypeName", ftString, 50, Str("Tipo de serviço")));
+    FRows->AddFieldDef(LabelledFieldDef("JobTypeId", ftInteger, 0, RowsText("Id do tipo de serviço")));
+    FRows->AddFieldDef(LabelledFieldDef("JobTypeName", ftString, 50, RowsText("Tipo de serviço")));
     FRows->AddFieldDef(
-        HiddenFieldDef(LabelledFieldDef("JobTypeInactive", ftBoolean, 0, Str("Tipo de serviço inativo"))));
+        HiddenFieldDef(LabelledFieldDef("JobTypeInactive", ftBoolean, 0, RowsText("Tipo de serviço inativo"))));
     FRows->AddFieldDef(LabelledFieldDef("JobResourceId", ftInteger, 0,
-                                        mask ? QStringLiteral("Id do recurso") : Str("Id do recurso específico")));
+                                        mask ? QStringLiteral("Id do recurso") : RowsText("Id do recurso específico")));
     FRows->AddFieldDef(LabelledFieldDef("JobResourceName", ftString, 50,
-                                        mask ? QStringLiteral("Recurso de trabalho") : Str("Recurso específico")));
-    FRows->AddFieldDef(
-        HiddenFieldDef(LabelledFieldDef("JobResourceInactive", ftBoolean, 0,
-                                        mask ? QStringLiteral("Recurso inativo") : Str("Recurso específico inativo"))));
+                                        mask ? QStringLiteral("Recurso de trabalho") : RowsText("Recurso específico")));
+    FRows->AddFieldDef(HiddenFieldDef(
+        LabelledFieldDef("JobResourceInactive", ftBoolean, 0,
+                         mask ? QStringLiteral("Recurso inativo") : RowsText("Recurso específico inativo"))));
     FRows->AddFieldDef(
         seconds(LabelledFieldDef("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)"))));
     FRows->AddFieldDef(LabelledFieldDef("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
-    FRows->AddFieldDef(seconds(LabelledFieldDef("UnitaryTimeInSeconds", ftInteger, 0, Str("Tempo unitário (secs.)"))));
-    FRows->AddFieldDef(LabelledFieldDef("UnitaryTimeFormatted", ftString, 20, Str("Tempo unitário")));
+    FRows->AddFieldDef(
+        seconds(LabelledFieldDef("UnitaryTimeInSeconds", ftInteger, 0, RowsText("Tempo unitário (secs.)"))));
+    FRows->AddFieldDef(LabelledFieldDef("UnitaryTimeFormatted", ftString, 20, RowsText("Tempo unitário")));
     if (ABeforeCommentary)
         ABeforeCommentary();
-    FRows->AddFieldDef(LabelledFieldDef("Commentary", ftString, 500, Str("Observações")));
+    FRows->AddFieldDef(LabelledFieldDef("Commentary", ftString, 500, RowsText("Observações")));
     DeclareLookups();
 }
 
@@ -87,12 +88,12 @@ void TOperationRows::DeclareLookups()
 {
     const bool flags = FKind == TKind::MaskItems;
     TLookupInfoCollection& lookups = TLookupController::Install(*FRows);
-    TLookupInfoItem& jobType = lookups.Add(QStringLiteral("TJobTypeDto"), LookupChooser)
+    TLookupInfoItem& jobType = lookups.Add(QStringLiteral("TJobTypeDto"), RowsLookupChooser)
                                    .AddKey(QStringLiteral("JobTypeId"), QStringLiteral("Id"))
                                    .AddResult(QStringLiteral("JobTypeName"), QStringLiteral("Name"));
     if (flags)
         jobType.AddResult(QStringLiteral("JobTypeInactive"), QStringLiteral("Inactive"));
-    TLookupInfoItem& resource = lookups.Add(QStringLiteral("TJobResourceDto"), LookupChooser)
+    TLookupInfoItem& resource = lookups.Add(QStringLiteral("TJobResourceDto"), RowsLookupChooser)
                                     .AddKey(QStringLiteral("JobResourceId"), QStringLiteral("Id"))
                                     .AddResult(QStringLiteral("JobResourceName"), QStringLiteral("Name"));
     if (flags)
