@@ -992,6 +992,45 @@ void TProdOrdMainForm::CheckLoadedTotals() const
                                .arg(list, OutOfRangeText()));
 }
 
+QStringList TProdOrdMainForm::StoredListValuesOutOfRange() const
+{
+    QStringList where;
+    if (!odsMaster()->Active() || (odsMaster()->IsEmpty() && !odsMaster()->IsEditing()))
+        return where;
+    const int id = odsMaster()->FieldByName(QStringLiteral("Id")).AsInteger();
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int code = AItem.AsInteger(QStringLiteral("Code"));
+        // A stored 0 is read back as null.
+        const int quantity = AItem.AsInteger(QStringLiteral("Quantity"));
+        if (quantity < 1)
+            where.append(
+                Str("item %1: quantidade %2").arg(TProdOrdItemFunctions::GetQualifiedCode(id, code)).arg(quantity));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+            const QString operation = TProdOrdItemOperationFunctions::GetQualifiedCode(
+                id, code, AOperation.AsInteger(QStringLiteral("Sequence")));
+            for (const auto& [field, caption] : {std::pair{"SetupTimeInSeconds", "tempo de setup"},
+                                                 std::pair{"UnitaryTimeInSeconds", "tempo unitário"}})
+            {
+                const int seconds = AOperation.AsInteger(QLatin1String(field));
+                if (seconds < 0)
+                    where.append(Str("operação %1: %2 %3").arg(operation, Str(caption), SecondsToTimeText(seconds)));
+            }
+        });
+    });
+    return where;
+}
+
+void TProdOrdMainForm::acSaveExecute()
+{
+    if (IsEditing())
+        if (const QStringList where = StoredListValuesOutOfRange(); !where.isEmpty())
+            throw EDialogException(
+                Str("A ordem tem valores que os campos não aceitam: uma quantidade é de pelo menos 1 "
+                    "e um tempo não é negativo. Corrija-os antes de salvar:\n%1")
+                    .arg(where.join(QLatin1Char('\n'))));
+    TMainDtoMultiRecordBaseForm::acSaveExecute();
+}
+
 void TProdOrdMainForm::OperationJobTypeChanged(TField& AField)
 {
     if (odsMaster()->IsSettingObject() || FOperations->IsSettingObject() || !FOperations->IsEditing())
