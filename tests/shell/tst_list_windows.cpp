@@ -1,12 +1,14 @@
 // The lists of the search windows as a user orders them from the navigation bar: a header click sorts by the
 // column's values, ascending, then descending, and Enter opens the row shown as current; the find box
 // matches the texts the columns show.
+#include "Base.DataSetGrid.h"
 #include "TestSupport.UiTestMain.h"
 #include "main_window_fixture.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTableView>
 
 class TListWindowsTest : public TMainWindowTestBase
@@ -148,7 +150,8 @@ private slots:
                     return;
                 listed = TUiDriver::GridRowCount(grid);
                 status = TUiDriver::CellText(grid, 0, QStringLiteral("Status da ordem"));
-                if (TUiDriver::Type(typed))
+                auto* dataSetGrid = ASearch->findChild<TDataSetGrid*>();
+                if (dataSetGrid && TUiDriver::Click(dataSetGrid->FindPanel()) && TUiDriver::Type(typed))
                     found = TUiDriver::GridRowCount(grid);
                 (void)TUiDriver::Click(ASearch, QStringLiteral("btCancel"));
             });
