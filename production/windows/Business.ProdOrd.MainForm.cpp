@@ -470,6 +470,15 @@ TObjectDataSet* TProdOrdMainForm::odsProdOrdItemOperation() const { return FData
 
 TObjectDataSet* TProdOrdMainForm::odsProdOrdItemCost() const { return FData->Costs(); }
 
+QStringList TProdOrdMainForm::StoredListValuesOutOfRange() const { return FData->StoredValuesOutOfRange(); }
+
+void TProdOrdMainForm::acSaveExecute()
+{
+    if (IsEditing())
+        FData->RefuseStoredValuesOutOfRange();
+    TMainDtoMultiRecordBaseForm::acSaveExecute();
+}
+
 TDataSet* TProdOrdMainForm::cdsJobTypes() const { return FData->JobTypes(); }
 
 TDataSet* TProdOrdMainForm::cdsJobResources() const { return FData->JobResources(); }
@@ -518,7 +527,8 @@ void TProdOrdMainForm::UpdateActionsState(TDataSetState AState)
     FOperationsFrame->UpdateMenuState();
     const bool hasOrder = odsMaster()->Active() && !odsMaster()->IsEmpty();
     FPrintAll->setEnabled(hasOrder && AState == dsBrowse);
-    FPrintSelected->setEnabled(hasOrder && AState == dsBrowse && !FData->Items()->IsEmpty());
+    FPrintSelected->setEnabled(hasOrder && AState == dsBrowse && FData->Items()->Active()
+                               && !FData->Items()->IsEmpty());
 }
 
 void TProdOrdMainForm::RefreshStatusPicture()
