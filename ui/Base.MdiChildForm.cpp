@@ -1,7 +1,10 @@
 #include "Base.MdiChildForm.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -13,7 +16,22 @@ QPointer<QMdiArea>& Area()
 
 } // namespace
 
-TBaseMdiChildForm::TBaseMdiChildForm(QWidget* AOwner) : TBaseLayoutForm(AOwner) { setAttribute(Qt::WA_DeleteOnClose); }
+TBaseMdiChildForm::TBaseMdiChildForm(QWidget* AOwner) : TBaseLayoutForm(AOwner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A tab smaller than its content scrolls it (a laptop's screen with the navigation bar open), and the
+    // control that takes the focus is brought into view.
+    FScroll = new QScrollArea(this);
+    FScroll->setObjectName(QStringLiteral("MainLayoutScroll"));
+    FScroll->setFrameShape(QFrame::NoFrame);
+    FScroll->setWidgetResizable(true);
+    delete RootLayout()->replaceWidget(MainLayoutControl(), FScroll);
+    FScroll->setWidget(MainLayoutControl());
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+        if (ANow && FScroll && MainLayoutControl()->isAncestorOf(ANow))
+            FScroll->ensureWidgetVisible(ANow, 8, 8);
+    });
+}
 
 void TBaseMdiChildForm::SetMdiArea(QMdiArea* AArea) { Area() = AArea; }
 

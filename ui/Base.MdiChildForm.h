@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QMdiArea;
+class QScrollArea;
 #include <QMdiSubWindow>
 
 // A child window of the main window's tabbed MDI area, shown maximized; a closed child window is
@@ -25,6 +26,8 @@ public:
     static QWidget* MainWindow();
 
     QMdiSubWindow* SubWindow() const { return FSubWindow; }
+    // The scroll area that holds the layout area (MainLayoutControl).
+    QScrollArea* MainLayoutScroll() const { return FScroll; }
     // Closes the window as its tab's close button does: the tab goes with it, through the same question
     // about unsaved changes (CanCloseForm); without a tab the window itself closes.
     void CloseWindow();
@@ -35,4 +38,5 @@ protected:
 
 private:
     QPointer<QMdiSubWindow> FSubWindow;
+    QScrollArea* FScroll = nullptr;
 };
