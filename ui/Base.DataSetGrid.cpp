@@ -443,6 +443,39 @@ struct TDataSetGridProxy::TSortKeys
     std::vector<double> Numbers;
     int Rows = 0;
     QCollator Collator;
+    // Each row's place in the order (equal values share one), taken from the values when first needed after
+    // a change, so that ordering the rows compares whole numbers.
+    std::vector<int> Ranks;
+    bool RanksValid = false;
+
+    bool Less(int A, int B) const
+    {
+        if (Text)
+            return Keys[std::size_t(A)].compare(Keys[std::size_t(B)]) < 0;
+        const double a = Numbers[std::size_t(A)];
+        const double b = Numbers[std::size_t(B)];
+        if (std::isnan(a))
+            return !std::isnan(b);
+        return !std::isnan(b) && a < b;
+    }
+
+    void EnsureRanks()
+    {
+        if (RanksValid)
+            return;
+        std::vector<int> order(static_cast<std::size_t>(Rows));
+        for (int row = 0; row < Rows; ++row)
+            order[std::size_t(row)] = row;
+        std::sort(order.begin(), order.end(), [this](int A, int B) { return Less(A, B); });
+        Ranks.assign(std::size_t(Rows), 0);
+        int rank = 0;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            if (at > 0 && Less(order[at - 1], order[at]))
+                ++rank;
+            Ranks[std::size_t(order[at])] = rank;
+        }
+        RanksValid = true;
+    }
 };
 
 namespace {
@@ -636,6 +669,7 @@ void TDataSetGridProxy::FillSortKeys(int AFirst, int ALast, bool AInsert) const
     }
     if (AInsert)
         sort.Rows += int(count);
+    sort.RanksValid = false;
 }
 
 void TDataSetGridProxy::EnsureSortKeys(int AColumn) const
@@ -643,7 +677,7 @@ void TDataSetGridProxy::EnsureSortKeys(int AColumn) const
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
     if (FSort && FSort->Column == AColumn && FSort->Rows == rows)
         return;
-    FSort = std::make_unique<TSortKeys>(TSortKeys{AColumn, false, {}, {}, 0, GridCollator()});
+    FSort = std::make_unique<TSortKeys>(TSortKeys{AColumn, false, {}, {}, 0, GridCollator(), {}, false});
     if (const auto* model = qobject_cast<const TDataSetTableModel*>(sourceModel()))
         if (const TField* field = model->ColumnField(AColumn))
             FSort->Text = GridIsTextField(field);
@@ -678,6 +712,9 @@ void TDataSetGridProxy::SourceRowsRemoved(int AFirst, int ALast)
             FSort->Keys.erase(FSort->Keys.begin() + AFirst, FSort->Keys.begin() + ALast + 1);
         else
             FSort->Numbers.erase(FSort->Numbers.begin() + AFirst, FSort->Numbers.begin() + ALast + 1);
+        // The places of the rows left keep their order.
+        if (FSort->RanksValid)
+            FSort->Ranks.erase(FSort->Ranks.begin() + AFirst, FSort->Ranks.begin() + ALast + 1);
         FSort->Rows -= ALast - AFirst + 1;
     } else
         FSort.reset();
@@ -723,20 +760,15 @@ bool TDataSetGridProxy::filterAcceptsRow(int ASourceRow, const QModelIndex& ASou
 
 bool TDataSetGridProxy::lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const
 {
-    if (ALeft.parent().isValid() || ALeft.column() != ARight.column())
+    if (ALeft.column() != ARight.column() || ALeft.model() != sourceModel())
         return QSortFilterProxyModel::lessThan(ALeft, ARight);
     EnsureSortKeys(ALeft.column());
     const int left = ALeft.row();
     const int right = ARight.row();
     if (left < 0 || right < 0 || left >= FSort->Rows || right >= FSort->Rows)
         return false;
-    if (FSort->Text)
-        return FSort->Keys[std::size_t(left)].compare(FSort->Keys[std::size_t(right)]) < 0;
-    const double a = FSort->Numbers[std::size_t(left)];
-    const double b = FSort->Numbers[std::size_t(right)];
-    if (std::isnan(a))
-        return !std::isnan(b);
-    return !std::isnan(b) && a < b;
+    FSort->EnsureRanks();
+    return FSort->Ranks[std::size_t(left)] < FSort->Ranks[std::size_t(right)];
 }
 
 // ---- Options
@@ -800,6 +832,16 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     if (FOptions.Sortable) {
         FHeader->setSortIndicator(-1, Qt::AscendingOrder);
         FView->setSortingEnabled(true);
+        // The view sorts first (it connected before); then the current row, the one Enter opens, is
+        // brought into sight wherever the new order put it.
+        // A hidden column's cell is never scrolled to: the row is then sought in the column at the left edge.
+        connect(FHeader, &QHeaderView::sortIndicatorChanged, this, [this] {
+            QModelIndex current = FView->currentIndex();
+            if (current.isValid() && FView->isColumnHidden(current.column()))
+                current = current.siblingAtColumn(FHeader->logicalIndexAt(0));
+            if (current.isValid())
+                FView->scrollTo(current);
+        });
     }
     if (FOptions.ColumnMenu) {
         FHeader->setSectionsMovable(true);

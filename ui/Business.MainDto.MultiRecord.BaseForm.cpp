@@ -255,11 +255,30 @@ std::unique_ptr<TChangeDto> TMainDtoMultiRecordBaseForm::BuildChanges()
     return change;
 }
 
+namespace {
+// A change-log entry's class and slug as entries compare: trimmed and without regard to case.
+QString ChangeLogKey(const QString& AClass, const QString& ASlug)
+{
+    return TrimText(AClass).toCaseFolded() + QLatin1Char(u'\n') + TrimText(ASlug).toCaseFolded();
+}
+} // namespace
+
 void TMainDtoMultiRecordBaseForm::CollectChanges(TObjectDataSet& ADataSet, TObjectList<TChangeLogDto>& ALogs)
+{
+    // The entries already listed, by class and slug as they compare (trimmed, without regard to case):
+    // each row is looked up once, so that the change set is built in time linear in the rows changed.
+    QSet<QString> listed;
+    for (qsizetype i = 0; i < ALogs.Count(); ++i)
+        listed.insert(ChangeLogKey(ALogs.Items(i)->DtoClass(), ALogs.Items(i)->DtoSlug()));
+    CollectChanges(ADataSet, ALogs, listed);
+}
+
+void TMainDtoMultiRecordBaseForm::CollectChanges(TObjectDataSet& ADataSet, TObjectList<TChangeLogDto>& ALogs,
+                                                 QSet<QString>& AListed)
 {
     for (TDataSet* nested : ADataSet.NestedDataSets())
         if (auto* objectDataSet = qobject_cast<TObjectDataSet*>(nested))
-            CollectChanges(*objectDataSet, ALogs);
+            CollectChanges(*objectDataSet, ALogs, AListed);
     if (ADataSet.ChangeCount() == 0)
         return;
     const QString className = ADataSet.ObjectClass();
@@ -272,11 +291,10 @@ void TMainDtoMultiRecordBaseForm::CollectChanges(TObjectDataSet& ADataSet, TObje
                 if (ARow.UpdateStatus() != AStatus)
                     return;
                 const QString slug = ARow.AsString(QStringLiteral("Slug"));
-                for (qsizetype i = 0; i < ALogs.Count(); ++i) {
-                    const TChangeLogDto* log = ALogs.Items(i);
-                    if (SameTextTrim(log->DtoClass(), className) && SameTextTrim(log->DtoSlug(), slug))
-                        return;
-                }
+                const qsizetype listed = AListed.size();
+                AListed.insert(ChangeLogKey(className, slug));
+                if (AListed.size() == listed)
+                    return; // listed already
                 ALogs.Add(std::make_unique<TChangeLogDto>(slug, className, AChange));
             },
             AStatus == usDeleted);

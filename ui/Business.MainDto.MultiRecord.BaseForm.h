@@ -3,6 +3,8 @@
 #include "Base.DataForm.h"
 #include "Zo.Model.Change.Dto.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 
@@ -124,6 +126,8 @@ private:
     void RunRefresh(const QString& ASlug, TProc AOnTerminateRefresh);
     void RunSelect(std::function<std::unique_ptr<TJsonObject>()> ASelect, TProc AAfter);
     void CollectChanges(TObjectDataSet& ADataSet, TObjectList<TChangeLogDto>& ALogs);
+    // The same, with the entries listed so far by their key (class and slug as they compare).
+    void CollectChanges(TObjectDataSet& ADataSet, TObjectList<TChangeLogDto>& ALogs, QSet<QString>& AListed);
     void ReenterEditAfterFailure();
 
     // Records the imports added or changed in the datasets since the record was last loaded: Cancelar asks

@@ -3,12 +3,15 @@
 // time to save it (a changed title: the change set sent and the order read again, until the window is
 // free), each as a ratio to the same work through the controllers alone, measured in the same run: the
 // order read by its slug, and the same change set sent followed by the same read (target <= 3x).
+// Then an order saved with many freshly inserted items (50,000 by default, as an import leaves them): the
+// editor's save against the controller's update of the same record with the same new items, followed by
+// the same read (target <= 2x); the change set is collected in time linear in the rows changed.
 // Then the customer drop-down with many customers (5,000 by default): a new editor made until its
 // drop-down holds them all, against the same list read through the controller alone; a fill per
 // customer makes this ratio grow with the number of customers, a fill per answer keeps it flat.
 //
-//     bench_order [runs] [items] [operations] [customers]     (defaults 7, 50, 20, 5000; the best run of
-//     each side counts)
+//     bench_order [runs] [items] [operations] [customers] [inserted]     (defaults 7, 50, 20, 5000, 50000;
+//     the best run of each side counts; the inserted items are saved once on each side)
 //
 // With VW_BENCH_PHASES set, each open also prints its timeline: the window's paints (the one under the wait
 // overlay while the order is read, the one after the load), the reply's arrival and the background task's
@@ -19,6 +22,7 @@
 #include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Dto.h"
 #include "Business.ProdOrd.MainForm.h"
+#include "Business.ProdOrdItem.Dto.h"
 #include "Controller.MainDto.h"
 #include "Controller.ProdOrd.h"
 #include "MasterData.Model.Registration.h"
@@ -28,6 +32,7 @@
 #include "Ui.Registration.h"
 #include "VwResources.h"
 #include "Zo.Framework.Registration.h"
+#include "Zo.DataSet.Utils.h"
 #include "Zo.Http.Request.h"
 #include "Zo.Model.Change.Dto.h"
 #include "Zo.RestClient.Container.Singleton.h"
@@ -38,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QJsonArray>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -166,6 +172,7 @@ int main(int argc, char* argv[])
     const int itemCount = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 50;
     const int operationCount = argc > 3 ? std::max(1, QString::fromLatin1(argv[3]).toInt()) : 20;
     const int customerCount = argc > 4 ? std::max(1, QString::fromLatin1(argv[4]).toInt()) : 5000;
+    const int insertedCount = argc > 5 ? std::max(1, QString::fromLatin1(argv[5]).toInt()) : 50000;
 
     RegisterFrameworkClasses();
     RegisterMasterDataModelClasses();
@@ -274,6 +281,70 @@ int main(int argc, char* argv[])
                 static_cast<double>(bestOpen) / static_cast<double>(bestRead));
     std::printf("  save: editor %.2f ms, controller's update and read %.2f ms, ratio: %.2f\n", bestSave / 1e6,
                 bestWrite / 1e6, static_cast<double>(bestSave) / static_cast<double>(bestWrite));
+
+    {
+        // The controller alone: a stored order of the same shape, with the new items in the record and one
+        // inserted entry each in the change log, sent and read again.
+        const QString other = server
+                                  .Seed(tenant, QStringLiteral("TProdOrdDto"),
+                                        MakeOrder(itemCount, operationCount, jobTypes))[QStringLiteral("Slug")]
+                                  .toString();
+        std::unique_ptr<TProdOrdDto> order = TProdOrdController::SelectBySlug(other);
+        TChangeDto change;
+        change.ChangeLogs()->Add(
+            std::make_unique<TChangeLogDto>(other, QStringLiteral("TProdOrdDto"), TChangeEnum::Updated));
+        for (int i = 1; i <= insertedCount; ++i) {
+            auto item = std::make_unique<TProdOrdItemDto>();
+            item->SetSlug(QUuid::createUuid().toString(QUuid::Id128));
+            item->FCode = itemCount + i;
+            item->FTitle = QStringLiteral("Item importado %1").arg(i);
+            item->FQuantity = 1 + i % 3;
+            change.ChangeLogs()->Add(std::make_unique<TChangeLogDto>(item->Slug(), QStringLiteral("TProdOrdItemDto"),
+                                                                     TChangeEnum::Inserted));
+            order->Items()->Add(std::move(item));
+        }
+        change.SetChangeObj(std::move(order));
+        QElapsedTimer timer;
+        timer.start();
+        TMainDtoController::Update(&TProdOrdDto::staticMetaObject, change, other);
+        const std::unique_ptr<TProdOrdDto> reread = TProdOrdController::SelectBySlug(other);
+        const qint64 controller = timer.nsecsElapsed();
+        if (!reread || reread->Items()->Count() != itemCount + insertedCount) {
+            std::fprintf(stderr, "unexpected reply after the inserts\n");
+            return 1;
+        }
+
+        // The editor: the same new items appended to its order's items, then saved.
+        bool done = false;
+        form->OpenForFindBySlug(slug, [&] { done = true; });
+        WaitFree(form, done);
+        form->acEditExecute();
+        TObjectDataSet* items = form->odsProdOrdItem();
+        {
+            const TDataSetControlsOff off(items);
+            for (int i = 1; i <= insertedCount; ++i) {
+                items->Append();
+                items->FieldByName(QStringLiteral("Title")).SetAsString(QStringLiteral("Item importado %1").arg(i));
+                items->FieldByName(QStringLiteral("Quantity")).SetAsInteger(1 + i % 3);
+                items->Post();
+            }
+        }
+        timer.restart();
+        form->acSaveExecute();
+        WaitUntil([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; });
+        form->repaint();
+        const qint64 editor = timer.nsecsElapsed();
+        int saved = 0;
+        form->odsProdOrdItem()->ForEachRowAllMasters([&](const TRowView&) { ++saved; }, false);
+        if (saved != itemCount + insertedCount || TBenchEnvironment::Failures() > 0) {
+            std::fprintf(stderr, "unexpected order after the inserts: %d items\n", saved);
+            return 1;
+        }
+        std::printf("order editor, %d items freshly inserted into an order of %d (target <= 2x)\n", insertedCount,
+                    itemCount);
+        std::printf("  save: editor %.2f ms, controller's update and read %.2f ms, ratio: %.2f\n", editor / 1e6,
+                    controller / 1e6, static_cast<double>(editor) / static_cast<double>(controller));
+    }
     delete form;
 
     for (int i = 1; i <= customerCount; ++i)

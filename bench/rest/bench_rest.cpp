@@ -1,10 +1,16 @@
 // Prints the time of 1,000 GETs of a small record through TMainDtoController (request defaults, hooks,
 // JSON into a record) against the same GETs through a bare libcurl easy handle with the same options
-// (no parsing), and their ratio (target <= 1.2x). Both run against one small loopback server in this
-// process that answers the record's route with TCP_NODELAY set, so that the figures show the client's
-// cost rather than the server's (an answer written in two segments without it waits for the delayed
-// acknowledgement, some 40 ms, and hides everything else).
+// (no parsing), and their ratio (target <= 1.2x). Then 200 GETs made as the windows make them, each in a
+// background task of its own (a worker thread), one at a time and four at a time: the connections the
+// server accepted for them (at most the requests in flight at once) and their time against a bare libcurl
+// loop on one handle (target <= 1.1x), both the requests' own time inside the workers and the whole time
+// with the tasks' threads. Both run against one small loopback server in this process that answers the
+// record's route with TCP_NODELAY set, so that the figures show the client's cost rather than the server's
+// (an answer written in two segments without it waits for the delayed acknowledgement, some 40 ms, and
+// hides everything else); it keeps a connection for a client's series of requests, as a production server
+// does.
 #include "Controller.MainDto.h"
+#include "Zo.Async.h"
 #include "Zo.Exception.h"
 #include "Zo.Framework.Registration.h"
 #include "Zo.Model.h"
@@ -20,6 +26,9 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <limits>
 #include <cstdio>
 #include <thread>
@@ -41,8 +50,23 @@ public:
 };
 
 namespace {
-int Requests = 1000; // the command line may ask for fewer: bench_rest [requests] [runs]
+int Requests = 1000; // the command line may ask for fewer: bench_rest [requests] [runs] [task requests]
 int Runs = 5;
+int TaskRequests = 200;
+
+// The client ports the server saw: one per connection it accepted.
+std::mutex GPortsLock;
+std::set<int> GPorts;
+void ClearPorts()
+{
+    std::lock_guard lock(GPortsLock);
+    GPorts.clear();
+}
+int Connections()
+{
+    std::lock_guard lock(GPortsLock);
+    return int(GPorts.size());
+}
 
 size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
@@ -52,7 +76,7 @@ size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
 size_t Skip(char*, size_t ASize, size_t ACount, void*) { return ASize * ACount; }
 
 // The bare baseline: one easy handle, the same URL, headers and options as the request layer.
-qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes)
+qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes, int ACount = Requests)
 {
     CURL* handle = curl_easy_init();
     curl_slist* headers = nullptr;
@@ -66,7 +90,7 @@ qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes
     QByteArray body;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Requests; ++i) {
+    for (int i = 0; i < ACount; ++i) {
         body.clear();
         curl_easy_reset(handle);
         curl_easy_setopt(handle, CURLOPT_URL, AUrl.constData());
@@ -93,6 +117,32 @@ qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes
     return elapsed;
 }
 
+// ACount GETs, each in a background task, AAtOnce tasks at a time; the requests' own time inside the workers
+// adds up in AInside.
+qint64 ThroughTasks(int ACount, int AAtOnce, std::atomic<int>& ACode, qint64& AInside)
+{
+    std::atomic<qint64> inside{0};
+    int ended = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int started = 0; started < ACount; started += AAtOnce) {
+        for (int task = 0; task < AAtOnce && started + task < ACount; ++task)
+            TAsync::New()
+                ->SetOnExecute([&ACode, &inside] {
+                    QElapsedTimer request;
+                    request.start();
+                    ACode += TMainDtoController::SelectFirst<TBenchPartnerDto>()->FCode;
+                    inside += request.nsecsElapsed();
+                })
+                ->SetOnTerminate([&ended](bool) { ++ended; })
+                ->Execute();
+        while (ended < std::min(ACount, started + AAtOnce))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    AInside = inside.load();
+    return timer.nsecsElapsed();
+}
+
 qint64 ThroughController(int& ACode)
 {
     QElapsedTimer timer;
@@ -110,9 +160,13 @@ int main(int argc, char* argv[])
         Requests = std::max(1, QByteArray(argv[1]).toInt());
     if (argc > 2)
         Runs = std::max(1, QByteArray(argv[2]).toInt());
+    if (argc > 3)
+        TaskRequests = std::max(1, QByteArray(argv[3]).toInt());
     THttpRequest::GlobalInit();
     RegisterFrameworkClasses();
     TModel::RegisterDto<TBenchPartnerDto>();
+    bool taskFailed = false;
+    TAsyncBuilder::Build([&taskFailed](const std::exception_ptr&) { taskFailed = true; });
 
     // The record as the server stores it, and its one route.
     const std::string token = "bench-token";
@@ -121,7 +175,12 @@ int main(int argc, char* argv[])
         R"("Name":"Metal\u00fargica Exemplo Ltda","Document":"00.000.000/0001-91","Code":1042,"Credit":15000.5})";
     httplib::Server server;
     server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100000);
     server.Get("/dtos/tbenchpartnerdto/first", [&](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        {
+            std::lock_guard lock(GPortsLock);
+            GPorts.insert(ARequest.remote_port);
+        }
         if (ARequest.get_header_value("Authorization") != "Bearer " + token) {
             AResponse.status = 401;
             return;
@@ -167,10 +226,43 @@ int main(int argc, char* argv[])
     std::printf("  TMainDtoController       : %8.1f ms  (%6.1f us/request)\n", ours / 1e6, ours / 1e3 / Requests);
     std::printf("  ratio controller / bare  : %.2fx (target <= 1.20x)\n", double(ours) / double(bare));
 
+    // As the windows make them: a worker task each, one at a time, then four at a time.
+    std::atomic<int> taskCode{0};
+    qint64 inside = 0;
+    ThroughTasks(TaskRequests, 1, taskCode, inside); // warm
+    qint64 bareTasks = std::numeric_limits<qint64>::max();
+    qint64 oneAtATime = std::numeric_limits<qint64>::max();
+    qint64 oneInside = std::numeric_limits<qint64>::max();
+    qint64 fourAtATime = std::numeric_limits<qint64>::max();
+    qint64 fourInside = std::numeric_limits<qint64>::max();
+    int oneConnections = 0;
+    int fourConnections = 0;
+    for (int run = 0; run < Runs; ++run) {
+        bareTasks = std::min(bareTasks, BareCurl(url, QByteArray::fromStdString(token), bytes, TaskRequests));
+        ClearPorts();
+        oneAtATime = std::min(oneAtATime, ThroughTasks(TaskRequests, 1, taskCode, inside));
+        oneInside = std::min(oneInside, inside);
+        oneConnections = std::max(oneConnections, Connections());
+        ClearPorts();
+        fourAtATime = std::min(fourAtATime, ThroughTasks(TaskRequests, 4, taskCode, inside));
+        fourInside = std::min(fourInside, inside);
+        fourConnections = std::max(fourConnections, Connections());
+    }
+    std::printf("rest: %d GETs, each from a background task (a worker thread of its own), best of %d runs\n",
+                TaskRequests, Runs);
+    std::printf("  bare libcurl loop, one handle : %8.1f ms\n", bareTasks / 1e6);
+    std::printf("  one at a time: %d connection(s) accepted (at most 1); requests %8.1f ms, with the tasks %8.1f ms\n",
+                oneConnections, oneInside / 1e6, oneAtATime / 1e6);
+    std::printf("  four at a time: %d connection(s) accepted (at most 4); requests %8.1f ms (summed over the workers), "
+                "with the tasks %8.1f ms\n",
+                fourConnections, fourInside / 1e6, fourAtATime / 1e6);
+    std::printf("  ratio requests in tasks / bare : %.2fx (target <= 1.10x)\n", double(oneInside) / double(bareTasks));
+    std::printf("  ratio whole tasks / bare       : %.2fx\n", double(oneAtATime) / double(bareTasks));
+
     TRestClientContainerSingleton::ReleaseInstance();
     server.stop();
     listener.join();
     THttpRequest::GlobalCleanup();
-    return code > 0 ? 0 : 1;
+    return code > 0 && taskCode.load() > 0 && !taskFailed && oneConnections <= 1 && fourConnections <= 4 ? 0 : 1;
 }
 #include "bench_rest.moc"

@@ -15,8 +15,9 @@ bool TDataImportScheme::ReadFile(const QByteArray& AContent, TDataImportDto& ASc
 {
     if (ADetails)
         ADetails->clear();
-    const QJsonDocument document =
-        QJsonDocument::fromJson(AContent.startsWith("\xEF\xBB\xBF") ? AContent.mid(3) : AContent);
+    // The byte-order mark that some editors write in front of UTF-8 text is no part of the record.
+    const QByteArray json = AContent.startsWith("\xEF\xBB\xBF") ? AContent.mid(3) : AContent;
+    const QJsonDocument document = QJsonDocument::fromJson(json);
     const QJsonObject object = document.object();
     bool hasScript = false;
     for (const QLatin1String key :
@@ -31,7 +32,7 @@ bool TDataImportScheme::ReadFile(const QByteArray& AContent, TDataImportDto& ASc
     if (!document.isObject() || !hasScript)
         return false;
     try {
-        TJsonUtils::LoadObjectFromUtf8(AScheme, AContent);
+        TJsonUtils::LoadObjectFromUtf8(AScheme, json);
     } catch (const EJsonException& e) {
         if (ADetails)
             *ADetails = e.Message();

@@ -152,9 +152,16 @@ bool TScripter::Prepare()
     FEngine.AddFunction(QStringLiteral("procedure Log(const AMsg: string)"), [this](TScriptCall& C) {
         if (FBeforeLog)
             FBeforeLog();
-        if (FLog)
-            FLog->append(ScriptOps::FormatDateTime(QStringLiteral("[hh:nn:ss.zzz] "), TClock::Now().Value())
-                         + C[0].AsString());
+        if (!FLog)
+            return TScriptVariant(0);
+        const QString line =
+            ScriptOps::FormatDateTime(QStringLiteral("[hh:nn:ss.zzz] "), TClock::Now().Value()) + C[0].AsString();
+        if (FLogCharacters + line.size() > FMaxLogCharacters)
+            throw EScriptError(EScriptError::TKind::Aborted,
+                               QString::fromUtf8("O log passaria de %1 caracteres, o limite do que um log guarda.")
+                                   .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(FMaxLogCharacters)));
+        FLogCharacters += line.size();
+        FLog->append(line);
         return TScriptVariant(0);
     });
     FEngine.AddFunction(QStringLiteral("procedure ClearLog"), [this](TScriptCall&) {
@@ -162,6 +169,7 @@ bool TScripter::Prepare()
             FBeforeLog();
         if (FLog)
             FLog->clear();
+        FLogCharacters = 0;
         return TScriptVariant(0);
     });
     FEngine.AddFunction(QStringLiteral("function GetVar(const AVarName: string): Variant"), [this](TScriptCall& C) {
@@ -229,6 +237,10 @@ void TScripter::Run(QStringList* ALog)
         ~TLogScope() { Log = nullptr; }
     } scope{FLog};
     FLog = ALog;
+    if (ALog != FLogTarget) {
+        FLogTarget = ALog;
+        FLogCharacters = 0;
+    }
     try {
         FEngine.Execute();
     } catch (const EScriptError& e) {

@@ -41,6 +41,12 @@ public:
     // cannot catch, naming the limit.
     static constexpr qint64 DefaultMaxStoredCharacters = qint64(32) * 1024 * 1024;
     void SetMaxStoredCharacters(qint64 AValue) { FMaxStoredCharacters = AValue; }
+    // What the lines written with Log may hold together in one log, in characters (from its start or its
+    // last ClearLog); past it the script ends with an error it cannot catch, naming the limit.
+    static constexpr qint64 DefaultMaxLogCharacters = qint64(4) * 1024 * 1024;
+    void SetMaxLogCharacters(qint64 AValue) { FMaxLogCharacters = AValue; }
+    // The log was emptied by its owner (a ClearLog of its own): the count of its characters starts again.
+    void LogCleared() { FLogCharacters = 0; }
     void Cancel() { FEngine.Cancel(); }
     // Called before the script's Log or ClearLog touches the log (an import first waits there for the
     // dataset calls it queued, so that nothing is logged past a failed one).
@@ -74,6 +80,9 @@ private:
     QHash<QString, TScriptVariant> FVariables;
     qint64 FStoredCharacters = 0; // of FVariables
     qint64 FMaxStoredCharacters = DefaultMaxStoredCharacters;
+    const QStringList* FLogTarget = nullptr; // the log whose characters FLogCharacters counts
+    qint64 FLogCharacters = 0;
+    qint64 FMaxLogCharacters = DefaultMaxLogCharacters;
     QMap<QString, TScripterCallMethod> FMethods;
     bool FDirty = true;
     QString FPreparedSource;

@@ -74,6 +74,14 @@ void KeepFreedMemoryForReuse()
 #endif
 }
 
+void CollectNested(const TDataSet& ADataSet, std::vector<TDataSet*>& AList)
+{
+    for (TDataSet* nested : NestedDataSetList(ADataSet)) {
+        CollectNested(*nested, AList);
+        AList.push_back(nested);
+    }
+}
+
 bool IsBlank(const QStringList& ALines) { return ALines.join(QLatin1Char('\n')).trimmed().isEmpty(); }
 
 // The log of a run: written on the worker, handed to the caller's list on the UI thread.
@@ -362,7 +370,11 @@ public:
         const std::shared_ptr<TScripter> scripter = CreateScripter();
         KeepFreedMemoryForReuse();
 
-        std::vector<TDataSet*> dataSets = NestedDataSetList(*FTarget);
+        // The target's nested datasets at every level, depth first, then the target: all of them without
+        // their controls while the rows go in (a row inserted under a nested master would otherwise have
+        // the lists below it told, and their grids laid out, once per row).
+        std::vector<TDataSet*> dataSets;
+        CollectNested(*FTarget, dataSets);
         dataSets.push_back(FTarget);
         const TDataSetControlsOff controlsOff(dataSets);
         struct TRestore
@@ -379,9 +391,10 @@ public:
 
         auto log = std::make_shared<TRunLog>(ALogs, FOnLogChanged);
         scripter->SetBeforeLog(WaitForQueuedCalls);
-        scripter->AddMethod(QStringLiteral("procedure ClearLog"), [log](TScriptCall&) {
+        scripter->AddMethod(QStringLiteral("procedure ClearLog"), [log, self = scripter.get()](TScriptCall&) {
             WaitForQueuedCalls();
             log->Clear();
+            self->LogCleared();
             return TScriptVariant(0);
         });
         auto marks = std::make_shared<TImportMarks>(dataSets);

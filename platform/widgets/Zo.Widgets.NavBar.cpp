@@ -231,10 +231,15 @@ void TNavBar::GroupClicked(int AGroup)
             continue;
         QAction* entry = FPopup->addAction(item->icon(), item->text());
         entry->setEnabled(item->isEnabled());
-        connect(entry, &QAction::triggered, item.data(), [item] {
-            if (item && item->isEnabled())
-                item->trigger();
-        });
+        // Queued: the entry's window may run a loop of its own (a modal search) that closes and frees this
+        // menu, and the menu is still inside its key or mouse handler when the entry fires.
+        connect(
+            entry, &QAction::triggered, item.data(),
+            [item] {
+                if (item && item->isEnabled())
+                    item->trigger();
+            },
+            Qt::QueuedConnection);
     }
     // Opened from the keyboard, the first entry is the one Enter opens (arrows move among them).
     const bool byKeys = group.Header->hasFocus();

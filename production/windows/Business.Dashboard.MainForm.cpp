@@ -88,9 +88,11 @@ void TDashboardMainForm::FormShow()
     FTimesheetOpenedBlock = TBaseFrame::Create<TDashboardTimesheetOpenedBlock>(
         FSplitter->widget(0), QString::fromUtf8("Operações em andamento"),
         []() -> std::unique_ptr<TObjectListBase> { return TTimesheetController::ListCurrentOpenedProductive(); },
-        [](QWidget* AOwner, const TTimesheetOpenedDto& AInfo) {
+        [](TDashboardTimesheetOpenedCard& ACard, const TTimesheetOpenedDto& AInfo) {
             if (const auto* productive = dynamic_cast<const TTimesheetOpenedProductiveDto*>(&AInfo))
-                TBaseFrame::Create<TDashboardTimesheetOpenedProductiveInfoBlock>(AOwner, *productive);
+                TDashboardTimesheetOpenedProductiveInfoBlock::Fill(ACard, *productive);
+            else
+                TDashboardTimesheetOpenedInfoBlock::Fill(ACard, AInfo);
         });
     FProductivityBlock = TBaseFrame::Create<TDashboardProductivityBlock>(FSplitter->widget(1));
     FGreatestDowntimeBlock = TBaseFrame::Create<TDashboardGreatestDowntimeBlock>(FOpenedDowntime);

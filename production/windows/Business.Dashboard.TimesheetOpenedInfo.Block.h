@@ -1,62 +1,40 @@
 #pragma once
 
-#include "Base.Frame.h"
+#include <QByteArray>
+#include <QString>
 
-#include <QLabel>
-
-class QGridLayout;
 class TTimesheetOpenedDto;
 
-// A label that shows its whole text when it fits and ends it with an ellipsis when it does not.
-class TDashboardElidedLabel : public QLabel
+// What the card of one running timesheet shows, prepared once when the list loads; the open-operations
+// block paints it. The employee's picture is kept as stored (one copy per distinct picture for the whole
+// list), and the times as seconds, formatted when the card is painted.
+struct TDashboardTimesheetOpenedCard
 {
-    Q_OBJECT
-
-public:
-    explicit TDashboardElidedLabel(QWidget* AParent = nullptr);
-    void SetFullText(const QString& AText);
-    QString FullText() const { return FFullText; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* AEvent) override;
-
-private:
-    void Elide();
-    QString FFullText;
+    QString ProdOrd;              // the item's qualified code, " - " and the order's title
+    QString ProdOrdItemOperation; // "<item>, Operação: <sequence>"
+    QString JobResource;          // "<job resource>, <employee's shortened name>"
+    QByteArray Avatar;            // the employee's picture; empty or not a picture: the empty-employee one
+    // A running setup or production: the fourth row, the expected time with setup and the time so far.
+    bool HasTimes = false;
+    int ExpectedTimeInSeconds = 0;
+    int RegisteredTimeInSeconds = 0;
 };
 
 // The card of one running timesheet: the employee's picture (round under the skin's mask, or the
 // empty-employee picture without a mask), then the order item, the item and its operation, and the job
-// resource with the employee's shortened name.
-class TDashboardTimesheetOpenedInfoBlock : public TBaseFrame
+// resource with the employee's shortened name (dimmed).
+class TDashboardTimesheetOpenedInfoBlock
 {
-    Q_OBJECT
-
 public:
-    TDashboardTimesheetOpenedInfoBlock(QWidget* AOwner, const TTimesheetOpenedDto& AInfo);
-    QString ClassName() const override { return QStringLiteral("TDashboardTimesheetOpenedInfoBlock"); }
+    TDashboardTimesheetOpenedInfoBlock() = delete;
 
-    void SkinChanged(TSkinNameEnum ASkin) override;
+    // The picture's side and the width of its column; the texts start 16 px after the column.
+    static constexpr int AvatarSize = 50;
+    static constexpr int AvatarColumnWidth = 54;
+    static constexpr int TextIndent = AvatarColumnWidth + 16;
+    // The height of a card without the row of times.
+    static constexpr int CardHeight = 62;
 
-    QLabel* imAvatar() const { return FAvatar; }
-    QLabel* imAvatarMask() const { return FAvatarMask; }
-    TDashboardElidedLabel* lbProdOrd() const { return FProdOrd; }
-    TDashboardElidedLabel* lbProdOrdItemOperation() const { return FProdOrdItemOperation; }
-    TDashboardElidedLabel* lbJobResource() const { return FJobResource; }
-    // Whether the employee's own picture is shown (under the mask).
-    bool HasAvatar() const { return FHasAvatar; }
-
-protected:
-    // The column of texts, for descendants that add rows below the three labels.
-    QVBoxLayout* TextLayout() const { return FTextLayout; }
-
-private:
-    QLabel* FAvatar = nullptr;
-    QLabel* FAvatarMask = nullptr;
-    TDashboardElidedLabel* FProdOrd = nullptr;
-    TDashboardElidedLabel* FProdOrdItemOperation = nullptr;
-    TDashboardElidedLabel* FJobResource = nullptr;
-    QVBoxLayout* FTextLayout = nullptr;
-    bool FHasAvatar = false;
+    // The three lines and the picture of a running timesheet's card.
+    static void Fill(TDashboardTimesheetOpenedCard& ACard, const TTimesheetOpenedDto& AInfo);
 };

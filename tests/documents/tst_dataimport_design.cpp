@@ -404,6 +404,42 @@ private slots:
             QCOMPARE(frame.bottomRight(), area.bottomRight());
     }
 
+    // A scheme file as another program may write it, with or without a UTF-8 byte-order mark in front:
+    // its scripts replace the editors' texts.
+    void importReadsTheSchemeOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("plain JSON") << QByteArray();
+        QTest::newRow("after a byte-order mark") << QByteArray("\xef\xbb\xbf");
+    }
+    void importReadsTheSchemeOfAFile()
+    {
+        QFETCH(QByteArray, mark);
+        const QByteArray preparation("begin\r\n  AddVar('t', 'a\xe7\xe3o');\r\nend.\r\n");
+        const QByteArray execution("\xef\xbb\xbf"
+                                   "begin Log('\xc3\xa7'); end.\r\n");
+        const QJsonObject record{{"Identifier", "TOutraJanela"},
+                                 {"PreparationScript", QString::fromLatin1(preparation.toBase64())},
+                                 {"ExecutionScript", QString::fromLatin1(execution.toBase64())},
+                                 {"CompletionScript", QString()}};
+        const QString fileName = FDir.filePath(QStringLiteral("recebido.src"));
+        {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(mark + QJsonDocument(record).toJson());
+        }
+        Open();
+        TFileAnswers answers({fileName});
+        FDialog->acImport()->trigger();
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        QCOMPARE(Frame()->Editor(1)->text(), QString::fromUtf8("begin Log('\xc3\xa7'); end."));
+        QByteArray p, e, c;
+        Frame()->GetScripts(p, e, c);
+        QCOMPARE(p, preparation);
+        QCOMPARE(e, execution);
+        QCOMPARE(c, QByteArray());
+    }
+
     // A file that is not a scheme is named as such, and the editors keep what they held.
     void importOfAFileThatIsNotASchemeSaysSo_data()
     {

@@ -606,6 +606,90 @@ private slots:
         }
     }
 
+    // A script that logs big texts: its log holds no more than the limit of a log, and the import stops
+    // there with the limit's message; a script that empties its log as it goes is not stopped.
+    void theLogOfARunIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("afterEachLine");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("60 lines of a million characters") << QByteArray() << true;
+        QTest::newRow("each line cleared after it") << QByteArray("ClearLog;") << false;
+    }
+
+    void theLogOfARunIsBounded()
+    {
+        QFETCH(QByteArray, afterEachLine);
+        QFETCH(bool, stopped);
+        TImportDataSets ds;
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(Lines("var s: string; i: integer;\n"
+                              "begin\n"
+                              "  s := 'x';\n"
+                              "  for i := 1 to 20 do s := s + s;\n"
+                              "  for i := 1 to 60 do begin Log(s); "
+                              + afterEachLine
+                              + " end;\n"
+                                "end."),
+                        QStringList(), Lines("begin Log('completed'); end."));
+        QStringList log;
+        engine->Run(FWorkbook, &log);
+
+        qint64 characters = 0;
+        for (const QString& line : log)
+            characters += line.size();
+        QVERIFY2(characters <= 4 * 1024 * 1024 + 1000, qPrintable(QString::number(characters)));
+        const QStringList handled = TUiTestEnvironment::HandledExceptions();
+        if (stopped) {
+            QCOMPARE(handled.size(), 1);
+            QVERIFY2(handled[0].contains(QString::fromUtf8("Erro no script de preparação."))
+                         && handled[0].contains(QString::fromUtf8(
+                             "O log passaria de 4.194.304 caracteres, o limite do que um log guarda.")),
+                     qPrintable(handled[0].left(400)));
+            QVERIFY(!Logged(log).contains(QStringLiteral("completed")));
+        } else {
+            QCOMPARE(handled, QStringList());
+            QVERIFY(Logged(log).contains(QStringLiteral("completed")));
+        }
+    }
+
+    // Rows imported under a nested master do not tell the lists below it row by row: every nested dataset,
+    // at every level, has its controls off for the import and is told once at its end.
+    void listsBelowTheImportedRowsAreToldOnce()
+    {
+        TImportDataSets ds;
+        TObjectDataSet marks;
+        marks.setObjectName(QStringLiteral("odsMarks"));
+        marks.SetObjectClass(QStringLiteral("TImportLineFixtureDto"));
+        marks.SetMasterField(QStringLiteral("BatchId"));
+        ds.Lines.Close();
+        ds.Lines.AddFieldDef(QStringLiteral("Marks"), ftDataSet);
+        ds.Lines.CreateDataSet();
+        TImportDataSets::AddMainFields(marks);
+        marks.AddFieldDef(QStringLiteral("BatchId"), ftInteger);
+        marks.AddFieldDef(QStringLiteral("Code"), ftString, 20);
+        marks.SetDataSetField(&ds.Lines.FieldByName(QStringLiteral("Marks")));
+        marks.CreateDataSet();
+        ds.Master.Insert();
+        ds.Master.Post();
+        int told = 0;
+        connect(&marks, &TDataSet::DataSetChanged, this, [&] { ++told; });
+        auto engine = TDataImportEngine::New();
+        engine->SetTargetDataSet(&ds.Master)
+            .SetScripts(QStringList(),
+                        Lines("begin\n"
+                              "  odsLines.Insert;\n"
+                              "  odsLines.SetFieldValue('Code', XLS.GetValueAsString('B'));\n"
+                              "  odsLines.Post;\n"
+                              "end."),
+                        QStringList());
+        QCOMPARE(engine->Run(FWorkbook), 25);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(ds.Lines.RecordCount(), 25);
+        QVERIFY2(told <= 2, qPrintable(QString::number(told)));
+        QVERIFY(!marks.ControlsDisabled());
+    }
+
     // What the scripts of one import may make is bounded: the rows they insert and what they store with
     // AddVar. Past a bound the import stops at once with one message naming the limit, which the script's
     // own try/except does not swallow, and the completion script does not run.

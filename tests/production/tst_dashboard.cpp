@@ -21,6 +21,7 @@
 #include "TestSupport.WindowTest.h"
 #include "Zo.Dialogs.Exceptions.h"
 #include "Zo.Editors.DateTime.h"
+#include "Zo.Functions.h"
 #include "Zo.Json.Utils.h"
 #include "Zo.ResourceUtils.h"
 #include "Zo.Skin.Colors.h"
@@ -33,6 +34,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLocale>
@@ -185,6 +187,53 @@ class TestDashboard : public TWindowTestBase
             for (int x = 0; x < picture.width(); ++x)
                 step = std::max(step, std::abs(picture.pixelColor(x, y).lightness() - QColor(panel).lightness()));
         return step >= 120 ? QString() : QStringLiteral("the hint's text differs by %1 from its panel").arg(step);
+    }
+
+    // The open-operations block as the dashboard makes it, once its first load ended.
+    TDashboardTimesheetOpenedBlock* OperationsBlock(const QString& ATitle)
+    {
+        return Block<TDashboardTimesheetOpenedBlock>(
+            ATitle,
+            []() -> std::unique_ptr<TObjectListBase> { return TTimesheetController::ListCurrentOpenedProductive(); },
+            [](TDashboardTimesheetOpenedCard& ACard, const TTimesheetOpenedDto& AInfo) {
+                TDashboardTimesheetOpenedProductiveInfoBlock::Fill(
+                    ACard, dynamic_cast<const TTimesheetOpenedProductiveDto&>(AInfo));
+            });
+    }
+
+    // The texts of a card as the view paints it, in painting order.
+    static std::vector<TDashboardTimesheetOpenedCardDelegate::TPiece>
+    Pieces(const TDashboardTimesheetOpenedBlock* ABlock, int ARow)
+    {
+        const QModelIndex index = ABlock->Cards()->index(ARow);
+        return TDashboardTimesheetOpenedCardDelegate::Pieces(ABlock->Cards()->Card(ARow),
+                                                             ABlock->View()->visualRect(index), ABlock->View()->font());
+    }
+    static QStringList Texts(const TDashboardTimesheetOpenedBlock* ABlock, int ARow)
+    {
+        QStringList texts;
+        for (const auto& piece : Pieces(ABlock, ARow))
+            texts << piece.Text;
+        return texts;
+    }
+    static TDashboardTimesheetOpenedCardDelegate::TPiece RegisteredPiece(const TDashboardTimesheetOpenedBlock* ABlock,
+                                                                         int ARow)
+    {
+        return Pieces(ABlock, ARow).back();
+    }
+    // Whether some pixel inside ARect of the picture is (nearly) AColour: text drawn in it is there.
+    static bool HasColour(const QImage& APicture, const QRect& ARect, const QColor& AColour)
+    {
+        const qreal ratio = APicture.devicePixelRatio();
+        for (int y = int(ARect.top() * ratio); y <= int(ARect.bottom() * ratio) && y < APicture.height(); ++y)
+            for (int x = int(ARect.left() * ratio); x <= int(ARect.right() * ratio) && x < APicture.width(); ++x) {
+                const QColor pixel = APicture.pixelColor(std::max(x, 0), std::max(y, 0));
+                if (std::abs(pixel.red() - AColour.red()) + std::abs(pixel.green() - AColour.green())
+                        + std::abs(pixel.blue() - AColour.blue())
+                    < 30)
+                    return true;
+            }
+        return false;
     }
 
     // A productivity block once its job resources and the first one's productivity have loaded.
@@ -410,7 +459,7 @@ private slots:
     }
 
     // The cards of running operations, one per record in list order, with and without the employee's
-    // picture; the block asks "/timesheets/openeds/productives".
+    // picture; the block asks "/timesheets/openeds/productives" and paints the cards it shows.
     void operationCards()
     {
         const QByteArray avatar = TResourceUtils::ReadResource(QStringLiteral("IM_EMPTY_USER_88"));
@@ -418,41 +467,68 @@ private slots:
             "GET", "/timesheets/openeds/productives",
             Reply(QJsonArray{Opened("Carlos", "Carlão", 1010, 1010), Opened("Juliana", "", 1000, 1020, avatar),
                              Opened("Pedro", "", 100, 20, "not a picture")}));
-        auto* block = Block<TDashboardTimesheetOpenedBlock>(
-            QString::fromUtf8("Operações em andamento"),
-            []() -> std::unique_ptr<TObjectListBase> { return TTimesheetController::ListCurrentOpenedProductive(); },
-            [](QWidget* AOwner, const TTimesheetOpenedDto& AInfo) {
-                TBaseFrame::Create<TDashboardTimesheetOpenedProductiveInfoBlock>(
-                    AOwner, dynamic_cast<const TTimesheetOpenedProductiveDto&>(AInfo));
-            });
+        auto* block = OperationsBlock(QString::fromUtf8("Operações em andamento"));
         QCOMPARE(Server().Requests("GET", "/timesheets/openeds/productives").size(), 1);
         QCOMPARE(block->Title(), QString::fromUtf8("Operações em andamento"));
-        const QList<QWidget*> panels = block->ItemPanels();
-        QCOMPARE(panels.size(), 3);
+        const TDashboardTimesheetOpenedModel* cards = block->Cards();
+        QCOMPARE(cards->rowCount(), 3);
         QCOMPARE(block->EmptyDataLabel(), nullptr);
-        const auto card = [&](int AIndex) {
-            return panels[AIndex]->findChild<TDashboardTimesheetOpenedProductiveInfoBlock*>();
-        };
-        QVERIFY(card(0));
-        QCOMPARE(card(0)->lbProdOrd()->FullText(), QString::fromUtf8("12/001 - Eixos de transmissão"));
-        QCOMPARE(card(0)->lbProdOrdItemOperation()->FullText(), QString::fromUtf8("Eixo, Operação: 10"));
-        QCOMPARE(card(0)->lbJobResource()->FullText(), QString::fromUtf8("Torno CNC 01, Carlos (Carlão)"));
-        QCOMPARE(card(0)->lbExpectedTime()->text(), QStringLiteral("00:16:50"));
-        QCOMPARE(card(0)->lbRegisteredTime()->text(), QStringLiteral("00:16:50"));
-        QCOMPARE(card(0)->RegisteredTimeTextColor(), TSkinMaterialColors::Yellow800());
-        QCOMPARE(card(1)->RegisteredTimeTextColor(), TSkinMaterialColors::Red800());
-        QCOMPARE(card(2)->RegisteredTimeTextColor(), TSkinMaterialColors::Green800());
-        QCOMPARE(panels[0]->height(), 81);
+        QCOMPARE(Texts(block, 0), (QStringList{QString::fromUtf8("12/001 - Eixos de transmissão"),
+                                               QString::fromUtf8("Eixo, Operação: 10"),
+                                               QString::fromUtf8("Torno CNC 01, Carlos (Carlão)"),
+                                               "Previsto:", "00:16:50", "Realizado:", "00:16:50"}));
+        QCOMPARE(RegisteredPiece(block, 0).Color, TSkinMaterialColors::Yellow800());
+        QCOMPARE(RegisteredPiece(block, 1).Color, TSkinMaterialColors::Red800());
+        QCOMPARE(RegisteredPiece(block, 2).Color, TSkinMaterialColors::Green800());
+        QVERIFY(RegisteredPiece(block, 0).Font.bold());
+        QCOMPARE(block->View()->visualRect(cards->index(0)).height(), 81);
+        // Each card shows its registered time in its colour (once the view has laid its cards out).
+        QVERIFY(Settle([&] {
+            const QImage shot = block->View()->viewport()->grab().toImage();
+            for (int row = 0; row < 3; ++row) {
+                const TDashboardTimesheetOpenedCardDelegate::TPiece piece = RegisteredPiece(block, row);
+                if (!HasColour(shot, piece.Rect, piece.Color))
+                    return false;
+            }
+            return true;
+        }));
         // No picture, or bytes that are no picture: the empty-employee picture, without the round mask.
-        QVERIFY(!card(0)->HasAvatar());
-        QCOMPARE(card(0)->imAvatar()->property("resourceName").toString(), QStringLiteral("IM_EMPTY_EMPLOYEE_88"));
-        QVERIFY(card(0)->imAvatarMask()->isHidden());
-        QVERIFY(card(1)->HasAvatar());
-        QVERIFY(!card(1)->imAvatarMask()->isHidden());
-        QCOMPARE(card(1)->imAvatarMask()->property("resourceName").toString(),
+        const TDashboardTimesheetOpenedCardDelegate* delegate = block->CardDelegate();
+        QVERIFY(delegate->Avatar(cards->Card(0).Avatar).isNull());
+        QVERIFY(!delegate->Avatar(cards->Card(1).Avatar).isNull());
+        QVERIFY(delegate->Avatar(cards->Card(2).Avatar).isNull());
+        QCOMPARE(TDashboardTimesheetOpenedCardDelegate::EmptyAvatarResourceName(),
+                 QStringLiteral("IM_EMPTY_EMPLOYEE_88"));
+        QCOMPARE(TDashboardTimesheetOpenedCardDelegate::AvatarMaskResourceName(),
                  QStringLiteral("IM_CIRCLE_MASK_WHITE_50"));
-        QVERIFY(!card(2)->HasAvatar());
-        QVERIFY(card(2)->imAvatarMask()->isHidden());
+    }
+
+    // Thousands of running operations: every one is a card, the first ones are painted at once, and the
+    // list scrolls to its last card.
+    void aLongListOfOperations()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append(Opened("Carlos", "", 1000, i % 1100));
+        Server().ScriptNext("GET", "/timesheets/openeds/productives", Reply(rows));
+        auto* block = OperationsBlock(QStringLiteral("Operações"));
+        QCOMPARE(block->Cards()->rowCount(), 5000);
+        QListView* view = block->View();
+        // The view lays its cards out once, from the event loop, and paints the first ones.
+        QVERIFY(Settle([&] {
+            const TDashboardTimesheetOpenedCardDelegate::TPiece first = Pieces(block, 0).front();
+            return first.Text == QString::fromUtf8("12/001 - Eixos de transmissão")
+                   && HasColour(view->viewport()->grab().toImage(), first.Rect, first.Color);
+        }));
+        // The keys take the list to its end and back.
+        const QModelIndex last = block->Cards()->index(4999);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(block->Cards()->index(0)).center());
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(Settle([&] { return view->viewport()->rect().contains(view->visualRect(last)); }));
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(Settle([&] { return view->viewport()->rect().contains(view->visualRect(block->Cards()->index(0))); }));
     }
 
     // An empty reply shows "<Sem dados para exibir>"; a failed load leaves the list empty (the old cards
@@ -460,26 +536,22 @@ private slots:
     void operationCardsEmptyAndFailed()
     {
         Server().ScriptNext("GET", "/timesheets/openeds/productives", Reply(QJsonArray{}));
-        auto* block = Block<TDashboardTimesheetOpenedBlock>(
-            QStringLiteral("Operações"),
-            []() -> std::unique_ptr<TObjectListBase> { return TTimesheetController::ListCurrentOpenedProductive(); },
-            [](QWidget* AOwner, const TTimesheetOpenedDto& AInfo) {
-                TBaseFrame::Create<TDashboardTimesheetOpenedProductiveInfoBlock>(
-                    AOwner, dynamic_cast<const TTimesheetOpenedProductiveDto&>(AInfo));
-            });
+        auto* block = OperationsBlock(QStringLiteral("Operações"));
         QVERIFY(block->EmptyDataLabel());
         QCOMPARE(block->EmptyDataLabel()->text(), QStringLiteral("<Sem dados para exibir>"));
         QVERIFY(!block->EmptyDataLabel()->isEnabled());
         QCOMPARE(block->EmptyDataLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(block->EmptyDataLabel()->isVisible());
 
-        block->btnRefresh()->click(); // the demo's running production
-        QVERIFY(Settle([&] { return Settled(block) && block->ItemPanels().size() == 1; }));
+        QTest::mouseClick(block->btnRefresh(), Qt::LeftButton); // the demo's running production
+        QVERIFY(Settle([&] { return Settled(block) && block->Cards()->rowCount() == 1; }));
         QCOMPARE(block->EmptyDataLabel(), nullptr);
+        QVERIFY(block->View()->isVisible());
 
         Server().ScriptNext("GET", "/timesheets/openeds/productives", TScriptedAnswer::Error(500));
-        block->btnRefresh()->click();
+        QTest::mouseClick(block->btnRefresh(), Qt::LeftButton);
         QVERIFY(Settle([&] { return Settled(block) && !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
-        QCOMPARE(block->ItemPanels().size(), 0);
+        QCOMPARE(block->Cards()->rowCount(), 0);
         QCOMPARE(block->EmptyDataLabel(), nullptr);
     }
 
@@ -797,13 +869,12 @@ private slots:
             (void)Settle([&] { return shownFigures() == figures; });
             QCOMPARE(shownFigures(), figures);
             QCOMPARE(ShownText(block->AvailableTimeInfo()->ctTimeTitle()), QString::fromUtf8("Horas disponíveis"));
-            const auto* card = form->TimesheetOpenedBlock()
-                                   ->ItemPanels()
-                                   .value(0)
-                                   ->findChild<TDashboardTimesheetOpenedProductiveInfoBlock*>();
-            QVERIFY(card);
-            for (const QLabel* time : {card->lbExpectedTime(), card->lbRegisteredTime()})
-                QCOMPARE(ShownText(time), time->text());
+            // The card's times are painted whole.
+            const std::vector<TDashboardTimesheetOpenedCardDelegate::TPiece> pieces =
+                Pieces(form->TimesheetOpenedBlock(), 0);
+            QCOMPARE(pieces.size(), std::size_t(7));
+            QCOMPARE(pieces[4].Text, SecondsToTimeText(available / 100));
+            QCOMPARE(pieces[6].Text, SecondsToTimeText(available / 50));
             form->close();
         }
     }
@@ -831,7 +902,7 @@ private slots:
                                      "/timesheets/downtimes/greatests", "/dtos/tjobresourcedto"})
                 QCOMPARE(Server().Requests("GET", QLatin1String(path)).size(), 1);
             QCOMPARE(form->ProdOrdQuantifierBlock()->Tiles().size(), 4);
-            QCOMPARE(form->TimesheetOpenedBlock()->ItemPanels().size(), 1);
+            QCOMPARE(form->TimesheetOpenedBlock()->Cards()->rowCount(), 1);
             QCOMPARE(form->GreatestDowntimeBlock()->Bars().size(), 3);
             QVERIFY(TUiTestEnvironment::HandledExceptions().isEmpty());
             QTest::qWait(100);

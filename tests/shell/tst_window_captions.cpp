@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -387,9 +388,12 @@ private slots:
         QVERIFY(TUiDriver::OpenFromMenu(main, QStringLiteral("Dashboard"), QString()));
         QMdiSubWindow* sub = nullptr;
         QVERIFY(Settle([&] { return (sub = main->MdiArea()->activeSubWindow()) != nullptr; }));
-        QWidget* card = nullptr;
-        QVERIFY(
-            Settle([&] { return (card = sub->widget()->findChild<QWidget*>(QStringLiteral("pnItem0"))) != nullptr; }));
+        QListView* list = nullptr;
+        QVERIFY(Settle([&] {
+            QWidget* operations = sub->widget()->findChild<QWidget*>(QStringLiteral("DashboardTimesheetOpenedBlock"));
+            list = operations ? operations->findChild<QListView*>() : nullptr;
+            return list && list->model() && list->model()->rowCount() > 0;
+        }));
         Settled();
         QStringList cut;
         const QList<QWidget*> blocks = sub->widget()->findChildren<QWidget*>();
@@ -399,13 +403,11 @@ private slots:
                            .arg(block->objectName())
                            .arg(ShownPart(block).height())
                            .arg(block->height());
-        auto* scroll = qobject_cast<QAbstractScrollArea*>(card->parentWidget()->parentWidget()->parentWidget());
-        QVERIFY(scroll);
-        const QRect inViewport(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
-        if (!scroll->viewport()->rect().contains(inViewport))
+        const QRect card = list->visualRect(list->model()->index(0, 0));
+        if (!list->viewport()->rect().contains(card))
             cut << QStringLiteral("the first card: %1 px high in a list %2 px high")
-                       .arg(card->height())
-                       .arg(scroll->viewport()->height());
+                       .arg(card.height())
+                       .arg(list->viewport()->height());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
     }
 

@@ -906,12 +906,18 @@ private slots:
                 QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
                 return sub && sub->widget() && QLatin1String(sub->widget()->metaObject()->className()) == opened;
             }));
+            // Tab leaves the window it opened for the bar again: "Sobre" opens one more.
+            QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
+            QVERIFY(Main()->MdiArea()->activeSubWindow()->isAncestorOf(TUiDriver::Focused()));
+            const qsizetype windows = Main()->MdiArea()->subWindowList().size();
+            QVERIFY(TUiDriver::OpenFromMenuByKeys(Main(), QStringLiteral("Sobre")));
+            QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().size() == windows + 1; }));
         }
     }
 
     // Keys typed into a window: plain text, and the named keys "{Tab}", "{Enter}", "{Esc}", "{Down}", "{Up}",
     // "{Insert}", "{CtrlDel}" (Ctrl+Delete), "{F10}"; "{grid:name}" is Tab pressed until the grid of that
-    // object name has the focus (at most 40 times). False, with what failed, when a key could not be sent.
+    // object name has the focus (at most 80 times). False, with what failed, when a key could not be sent.
     static QString RunKeys(QWidget* AWindow, const QStringList& ASteps)
     {
         static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
@@ -933,7 +939,7 @@ private slots:
                 from = key.capturedEnd();
                 if (key.captured(1) == QLatin1String("grid")) {
                     QWidget* view = TUiDriver::GridView(TUiDriver::Find(AWindow, key.captured(2)));
-                    for (int tabs = 0; view && tabs < 40 && TUiDriver::Focused() != view; ++tabs)
+                    for (int tabs = 0; view && tabs < 80 && TUiDriver::Focused() != view; ++tabs)
                         if (!TUiDriver::Tab())
                             return QStringLiteral("Tab");
                     if (!view || TUiDriver::Focused() != view)
@@ -966,7 +972,7 @@ private slots:
         QTest::newRow("partner with two addresses")
             << "Cadastros" << QString::fromUtf8("Parceiros de negócio")
             << QStringList{"Usinagem Paulista{Tab}11222333000181{Tab}",
-                           "{grid:grdAddress}{Insert}01310100{Tab}Rua Um{Tab}10{Tab}",
+                           "{grid:grdAddress}01310100{Tab}Rua Um{Tab}10{Tab}",
                            "{Tab}{Tab}{Tab}{Tab}{Tab}",
                            "04567000{Tab}Rua Dois{Tab}20{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}",
                            "09999000{Tab}Rua Tres{Tab}30{Tab}{Up}{CtrlDel}",
@@ -1007,7 +1013,7 @@ private slots:
                                         if (!Settle([&] { return TUiDriver::GridRowCount(grid) > 0; }))
                                             return;
                                         QWidget* button = TUiDriver::Find(ASearch, QStringLiteral("btNewRecord"));
-                                        for (int tabs = 0; tabs < 20 && TUiDriver::Focused() != button; ++tabs)
+                                        for (int tabs = 0; tabs < 40 && TUiDriver::Focused() != button; ++tabs)
                                             (void)TUiDriver::Tab();
                                         if (TUiDriver::Focused() == button)
                                             (void)TUiDriver::Enter();

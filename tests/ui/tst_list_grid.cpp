@@ -45,7 +45,7 @@ class TListGridTest : public TWindowTestBase
     static constexpr int Rows = 20000;
 
     // A window with a grid over Rows partners: the hidden Id (from 1), the name and the document.
-    TDataSetGrid* OpenGrid()
+    TDataSetGrid* OpenGrid(bool ASortable = false)
     {
         auto* form = OpenWindow<TListForm>();
         auto* rows = new TDataSet(form);
@@ -63,6 +63,7 @@ class TListGridTest : public TWindowTestBase
         rows->First();
         TDataSetGridOptions options;
         options.ReadOnly = true;
+        options.Sortable = ASortable;
         auto* grid = new TDataSetGrid(
             rows,
             TDataSetGrid::FieldColumns({QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Document")}),
@@ -258,6 +259,22 @@ private slots:
         std::reverse(descending.begin(), descending.end());
         QCOMPARE(TUiDriver::ColumnTexts(grid, QStringLiteral("Key")), descending);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // After a header click the current row, the one Enter opens, stays in sight where the order put it.
+    void headerClickKeepsTheCurrentRowInSight()
+    {
+        TDataSetGrid* grid = OpenGrid(true);
+        QTableView* view = grid->View();
+        const QString current = view->currentIndex().siblingAtColumn(1).data().toString();
+        QCOMPARE(current, RowName(0));
+        for (int click = 0; click < 2; ++click) {
+            QVERIFY(TUiDriver::ClickHeader(grid, QStringLiteral("Name")));
+            QCOMPARE(view->currentIndex().siblingAtColumn(1).data().toString(), current);
+            const QModelIndex name = view->currentIndex().siblingAtColumn(1);
+            QTRY_VERIFY_WITH_TIMEOUT(view->viewport()->rect().intersects(view->visualRect(name)), 20000);
+        }
+        QVERIFY(view->currentIndex().row() > Rows / 2);
     }
 
     // A grid whose rows keep their order leaves header clicks alone.
