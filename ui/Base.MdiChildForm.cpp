@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,13 +68,35 @@ TBaseMdiChildForm::TBaseMdiChildForm(QWidget* AOwner) : TBaseLayoutForm(AOwner)
     FScroll = new QScrollArea(this);
     FScroll->setObjectName(QStringLiteral("MainLayoutScroll"));
     FScroll->setFrameShape(QFrame::NoFrame);
+    // The area only scrolls: the focus goes to the controls in it.
+    FScroll->setFocusPolicy(Qt::NoFocus);
     FScroll->setWidgetResizable(true);
     delete RootLayout()->replaceWidget(MainLayoutControl(), FScroll);
     FScroll->setWidget(MainLayoutControl());
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
         if (ANow && FScroll && MainLayoutControl()->isAncestorOf(ANow))
-            FScroll->ensureWidgetVisible(ANow, 8, 8);
+            ScrollToShow(ANow);
     });
+}
+
+void TBaseMdiChildForm::ScrollToShow(QWidget* AControl)
+{
+    // The whole control, not only its text cursor (which is all QScrollArea::ensureWidgetVisible shows of an
+    // editor); a control larger than the area shows from its top-left corner.
+    const QRect shown(AControl->mapTo(MainLayoutControl(), QPoint(0, 0)), AControl->size());
+    ScrollToShow(FScroll->horizontalScrollBar(), shown.left(), shown.right(), FScroll->viewport()->width());
+    ScrollToShow(FScroll->verticalScrollBar(), shown.top(), shown.bottom(), FScroll->viewport()->height());
+}
+
+void TBaseMdiChildForm::ScrollToShow(QScrollBar* ABar, int AFirst, int ALast, int AShown)
+{
+    constexpr int Margin = 8;
+    const int first = AFirst - Margin;
+    const int last = ALast + Margin;
+    if (first < ABar->value() || last - first >= AShown)
+        ABar->setValue(first);
+    else if (last >= ABar->value() + AShown)
+        ABar->setValue(last - AShown + 1);
 }
 
 void TBaseMdiChildForm::SetMdiArea(QMdiArea* AArea) { Area() = AArea; }

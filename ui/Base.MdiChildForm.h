@@ -6,10 +6,12 @@
 
 class QMdiArea;
 class QScrollArea;
+class QScrollBar;
 #include <QMdiSubWindow>
 
 // A child window of the main window's tabbed MDI area, shown maximized; a closed child window is
-// destroyed. Without an MDI area (tests, tools) it is a top-level window.
+// destroyed. Without an MDI area (tests, tools) it is a top-level window. Its layout area scrolls when the
+// window is smaller than the layout, and a control that takes the focus is scrolled whole into view.
 class TBaseMdiChildForm : public TBaseLayoutForm
 {
     Q_OBJECT
@@ -37,6 +39,10 @@ protected:
     void AfterConstruction() override;
 
 private:
+    void ScrollToShow(QWidget* AControl);
+    // Along one scroll bar: the control's first and last pixel, the length the area shows.
+    static void ScrollToShow(QScrollBar* ABar, int AFirst, int ALast, int AShown);
+
     QPointer<QMdiSubWindow> FSubWindow;
     QScrollArea* FScroll = nullptr;
 };
