@@ -6,7 +6,6 @@
 
 class QMdiArea;
 class QScrollArea;
-class QScrollBar;
 #include <QMdiSubWindow>
 
 // A child window of the main window's tabbed MDI area, shown maximized; a closed child window is
@@ -39,10 +38,6 @@ protected:
     void AfterConstruction() override;
 
 private:
-    void ScrollToShow(QWidget* AControl);
-    // Along one scroll bar: the control's first and last pixel, the length the area shows.
-    static void ScrollToShow(QScrollBar* ABar, int AFirst, int ALast, int AShown);
-
     QPointer<QMdiSubWindow> FSubWindow;
     QScrollArea* FScroll = nullptr;
 };
