@@ -1,12 +1,15 @@
 // The tabbed windows of the menu on a laptop's screen (1024x768, the navigation bar open), each opened as a
 // user opens it (an entry's own window, or the first record of an entry's search window, in edit where it
-// offers Editar): every control is reached by Tab and shows whole when it has the focus.
+// offers Editar): every control is reached by Tab and shows whole when it has the focus, and every sum under
+// a grid keeps its text's height.
 #include "Base.MdiChildForm.h"
 #include "Business.System.MainMenu.Entries.h"
 #include "TestSupport.UiTestMain.h"
+#include "Zo.Widgets.GridFooter.h"
 #include "main_window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 
 namespace {
 
@@ -39,6 +42,20 @@ QAbstractItemView* GridOf(QWidget* AWidget)
 }
 
 QRect InWindow(const QWidget* AWidget) { return {AWidget->mapTo(AWidget->window(), QPoint(0, 0)), AWidget->size()}; }
+
+// The height of the control that its parents up to ARoot leave to be seen (whether it lies to the side of
+// them, as a column's sum scrolled out of its grid does, aside).
+int ShownHeight(const QWidget* AWidget, const QWidget* ARoot)
+{
+    const QRect control = InWindow(AWidget);
+    int top = control.top();
+    int bottom = control.bottom();
+    for (const QWidget* parent = AWidget->parentWidget(); parent && parent != ARoot; parent = parent->parentWidget()) {
+        top = std::max(top, InWindow(parent).top());
+        bottom = std::min(bottom, InWindow(parent).bottom());
+    }
+    return std::max(0, bottom - top + 1);
+}
 
 // What of the control its tab does not show, when the tab does not show it whole: empty when it does (a
 // control larger than the tab fills it in that direction).
@@ -157,14 +174,8 @@ class TSmallScreenTest : public TMainWindowTestBase
         AHidden << QStringLiteral("Tab does not leave %1").arg(Describe(TUiDriver::Focused()));
     }
 
-private slots:
-    void initTestCase() { InitCase(); }
-    void init() { InitTest(); }
-    void cleanup() { CleanupTest(); }
-
-    // Tab from the window's first control on: each control the focus lands on shows whole in the window, and
-    // every control of the content is landed on before the focus leaves the window.
-    void everyControlIsReachedAndShownWhole_data()
+    // One row for each entry of the menu.
+    static void MenuEntries()
     {
         QTest::addColumn<int>("entry");
         const QList<TSystemMainMenuEntry>& entries = TSystemMainMenuEntries::Entries();
@@ -173,6 +184,15 @@ private slots:
                           qPrintable(entries.at(i).Caption.isEmpty() ? entries.at(i).Group : entries.at(i).Caption))
                 << i;
     }
+
+private slots:
+    void initTestCase() { InitCase(); }
+    void init() { InitTest(); }
+    void cleanup() { CleanupTest(); }
+
+    // Tab from the window's first control on: each control the focus lands on shows whole in the window, and
+    // every control of the content is landed on before the focus leaves the window.
+    void everyControlIsReachedAndShownWhole_data() { MenuEntries(); }
     void everyControlIsReachedAndShownWhole()
     {
         QFETCH(int, entry);
@@ -198,6 +218,35 @@ private slots:
                 missed << Describe(widget);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
+    }
+
+    // Each sum under a grid of the window shows its text's whole height (within the window's content, which
+    // scrolls): the rows above it give way first.
+    void everyFooterKeepsItsTextsHeight_data() { MenuEntries(); }
+    void everyFooterKeepsItsTextsHeight()
+    {
+        QFETCH(int, entry);
+        QVERIFY(LaptopScreen());
+        TBaseMdiChildForm* form = OpenEntry(TSystemMainMenuEntries::Entries().at(entry));
+        QVERIFY(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStringList sums;
+        QStringList cut;
+        for (const TGridFooter* footer : form->findChildren<TGridFooter*>())
+            for (const QLabel* cell : footer->findChildren<QLabel*>()) {
+                if (!cell->isVisible() || cell->text().isEmpty())
+                    continue;
+                sums << cell->text();
+                if (const int shown = ShownHeight(cell, form->MainLayoutControl());
+                    shown < cell->fontMetrics().height())
+                    cut << QStringLiteral("%1 \"%2\": %3 of %4 px high shown")
+                               .arg(footer->parentWidget()->objectName(), cell->text())
+                               .arg(shown)
+                               .arg(cell->fontMetrics().height());
+            }
+        if (sums.isEmpty())
+            QSKIP("the window shows no sum under a grid");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 };
 
