@@ -1,7 +1,6 @@
 // The record windows worked as a user works them: opened from the main window's navigation bar and their
 // search windows, edited through clicks and keys, against the demo data of the in-process server.
 #include "TestSupport.UiTestMain.h"
-#include "Base.MdiChildForm.h"
 #include "Business.System.StartupForm.h"
 #include "main_window_fixture.h"
 
@@ -12,7 +11,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QAbstractItemView>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -146,109 +144,6 @@ private slots:
         QVERIFY2(inactive < 0 || inactive == visited.size() - 1, qPrintable(visited.join(QLatin1Char(' '))));
         if (!qobject_cast<QAbstractItemView*>(TUiDriver::Focused()))
             QCOMPARE(visited.last(), QStringLiteral("ctInactive"));
-    }
-
-    // On a laptop's screen (1024x768, the navigation bar open) every control of every window of the menu can
-    // be reached: Tab moves the focus through them, and each shows whole when it has the focus (the content
-    // scrolls; a grid, which takes Tab for its cells, is passed as a click past it would).
-    void everyControlShowsWholeOnALaptopScreen_data()
-    {
-        QTest::addColumn<QString>("group");
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("search");
-        const struct
-        {
-            const char* Group;
-            const char* Entry;
-            bool Search;
-        } windows[] = {{"Produção", "Ordens de produção", true},
-                       {"Produção", "Gerenciamento da produção", false},
-                       {"Produção", "Gerenciamento de apontamentos", false},
-                       {"Cadastros", "Parceiros de negócio", true},
-                       {"Cadastros", "Colaboradores", true},
-                       {"Cadastros", "Tipos de serviço", true},
-                       {"Cadastros", "Custo hora", true},
-                       {"Cadastros", "Turnos de produção", true},
-                       {"Cadastros", "Recursos de trabalho", true},
-                       {"Cadastros", "Motivos de parada", true},
-                       {"Cadastros", "Máscara de operações", true},
-                       {"Empresa", "", false}};
-        for (const auto& window : windows)
-            QTest::addRow("%s", *window.Entry ? window.Entry : window.Group)
-                << QString::fromUtf8(window.Group) << QString::fromUtf8(window.Entry) << window.Search;
-    }
-    void everyControlShowsWholeOnALaptopScreen()
-    {
-        QFETCH(QString, group);
-        QFETCH(QString, entry);
-        QFETCH(bool, search);
-        Main()->resize(1024, 768);
-        QVERIFY(Settle([&] { return Main()->width() == 1024; }));
-        QWidget* window = nullptr;
-        if (search) {
-            TBaseDataForm* form = OpenRecord(group, entry);
-            QVERIFY(form);
-            if (OffersTool(form, QStringLiteral("btEdit")))
-                QVERIFY(ClickTool(form, QStringLiteral("btEdit")));
-            window = form;
-        } else {
-            QVERIFY(TUiDriver::OpenFromMenu(Main(), group, entry));
-            QVERIFY(Settle([&] {
-                QMdiSubWindow* sub = Main()->MdiArea()->activeSubWindow();
-                auto* form = sub ? qobject_cast<TBaseForm*>(sub->widget()) : nullptr;
-                window = form;
-                return form && !form->IsLocked() && TAsyncThread::RunningCount() == 0;
-            }));
-        }
-        auto* child = qobject_cast<TBaseMdiChildForm*>(window);
-        QVERIFY(child && child->MainLayoutScroll());
-        QWidget* viewport = child->MainLayoutScroll()->viewport();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (!TUiDriver::Focused() || !child->MainLayoutControl()->isAncestorOf(TUiDriver::Focused())) {
-            QWidget* first = child->MainLayoutControl()->nextInFocusChain();
-            while (first != child->MainLayoutControl()
-                   && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
-                first = first->nextInFocusChain();
-            QVERIFY(TUiDriver::Click(first));
-        }
-        QWidget* start = TUiDriver::Focused();
-        QStringList seen;
-        for (int step = 0; step < 80; ++step) {
-            QWidget* focused = TUiDriver::Focused();
-            if (!focused || !child->MainLayoutControl()->isAncestorOf(focused))
-                break;
-            if (step > 0 && focused == start)
-                break;
-            const bool inGrid = qobject_cast<QAbstractItemView*>(
-                focused->parentWidget() ? focused->parentWidget()->parentWidget() : nullptr);
-            if (!inGrid && focused->width() <= viewport->width() && focused->height() <= viewport->height()) {
-                QCoreApplication::processEvents();
-                const QRect shown(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
-                QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
-                                                                          .arg(focused->objectName())
-                                                                          .arg(shown.x())
-                                                                          .arg(shown.y())
-                                                                          .arg(shown.width())
-                                                                          .arg(shown.height())
-                                                                          .arg(viewport->width())
-                                                                          .arg(viewport->height())));
-            }
-            seen.append(focused->objectName());
-            if (qobject_cast<QAbstractItemView*>(focused)) {
-                // A grid keeps Tab for its cells: the user clicks the control after it.
-                QWidget* next = focused->nextInFocusChain();
-                while (next != focused
-                       && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)
-                            && !focused->isAncestorOf(next)))
-                    next = next->nextInFocusChain();
-                next->setFocus(Qt::TabFocusReason);
-                if (next == start)
-                    break;
-                continue;
-            }
-            QVERIFY(TUiDriver::Tab());
-        }
-        QVERIFY2(seen.size() > 1, qPrintable(seen.join(QLatin1Char(' '))));
     }
 
     // A whole round of a user on a nested grid: Editar; Inserir and its take-backs (Cancelar and Excluir, or

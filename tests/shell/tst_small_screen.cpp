@@ -197,8 +197,6 @@ private slots:
     {
         QFETCH(int, entry);
         const TSystemMainMenuEntry& menuEntry = TSystemMainMenuEntries::Entries().at(entry);
-        if (menuEntry.ClassName == QLatin1String("TDashboardMainForm"))
-            QSKIP("the dashboard's blocks are not fitted to a laptop's screen yet");
         QVERIFY(LaptopScreen());
         TBaseMdiChildForm* form = OpenEntry(menuEntry);
         QVERIFY(form);
