@@ -69,13 +69,23 @@ protected:
     {
         QToolBar* toolbar = AForm->ToolbarPanel();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        auto* button = toolbar->findChild<QToolButton*>(AName);
+        QToolButton* button = ToolButton(toolbar, AName);
         QAction* action = button ? button->defaultAction() : nullptr;
         if (button && !button->isVisible() && action && action->isVisible())
             return ChooseBehindExtension(toolbar, action, AEntry);
         if (!AEntry.isEmpty())
             return TUiDriver::ChooseFromMenu(TUiDriver::Find(toolbar, AName), AEntry);
         return TUiDriver::Click(TUiDriver::Find(toolbar, AName));
+    }
+    // The toolbar's button of that object name, else the one whose action has that caption, shown or not.
+    static QToolButton* ToolButton(QToolBar* AToolbar, const QString& ANameOrCaption)
+    {
+        if (auto* button = AToolbar->findChild<QToolButton*>(ANameOrCaption))
+            return button;
+        for (QToolButton* button : AToolbar->findChildren<QToolButton*>())
+            if (button->defaultAction() && button->defaultAction()->text().remove(QLatin1Char('&')) == ANameOrCaption)
+                return button;
+        return nullptr;
     }
     // Opens the toolbar's extension arrow and, from inside its menu's run, chooses the action there (for
     // an action with a menu, its entry AEntry from the menu that the action opens).
@@ -117,7 +127,7 @@ protected:
     // Whether the record toolbar offers the action of that button (shown, or behind the extension arrow).
     static bool OffersTool(TBaseDataForm* AForm, const QString& AName)
     {
-        auto* button = AForm->ToolbarPanel()->findChild<QToolButton*>(AName);
+        QToolButton* button = ToolButton(AForm->ToolbarPanel(), AName);
         return button && button->defaultAction() && button->defaultAction()->isVisible()
                && button->defaultAction()->isEnabled();
     }
