@@ -13,12 +13,10 @@
 #include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStyle>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -78,31 +76,17 @@ class TWindowsByKeysTest : public TMainWindowTestBase
         return at;
     }
 
-    // Opens a window as a user does: "group" or "group/entry" of the navigation bar, or "user/link" for a link
-    // of the current-user popup (its button clicked, then the link).
-    bool OpenByClicks(const QString& AWhere)
+    // Each "path=value" at its path of a record sent (see SentAt), and nothing at AMissing unless it is empty.
+    static void VerifySent(const QJsonObject& ABody, const QStringList& ASent, const QString& AMissing = {})
     {
-        const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
-        const QString group = slash < 0 ? AWhere : AWhere.left(slash);
-        const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
-        if (group != QLatin1String("user"))
-            return TUiDriver::OpenFromMenu(Main(), group, entry);
-        if (!TUiDriver::Click(Main(), QStringLiteral("btCurrentUser")))
-            return false;
-        auto* popup = TUiDriver::Find(Main(), QStringLiteral("CurrentUserPopup"));
-        if (!popup || !Settle([&] { return popup->isVisible(); }))
-            return false;
-        auto* link = TUiDriver::Find<QLabel>(popup, entry);
-        if (!link)
-            return false;
-        // The link's text, where the label draws it.
-        const QRect text = QStyle::alignedRect(link->layoutDirection(), link->alignment(),
-                                               QSize(link->fontMetrics().horizontalAdvance(link->text().remove(
-                                                         QRegularExpression(QStringLiteral("<[^>]*>")))),
-                                                     link->fontMetrics().height()),
-                                               link->contentsRect());
-        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
-        return true;
+        for (const QString& pair : ASent) {
+            const auto [path, value] = SplitPair(pair);
+            const QJsonValue at = SentAt(ABody, path);
+            QVERIFY2(!at.isUndefined(), qPrintable(path));
+            QCOMPARE(at.toVariant().toString(), value);
+        }
+        if (!AMissing.isEmpty())
+            QVERIFY2(SentAt(ABody, AMissing).isUndefined(), qPrintable(AMissing));
     }
 
     // Finds a record in a search window by keys: a text typed in its find panel, or each filter ("editor=keys")
@@ -279,12 +263,9 @@ private slots:
         QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [path, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(posts.first().JsonBody(), path);
-            QVERIFY2(!at.isUndefined(), qPrintable(path));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
+        VerifySent(posts.first().JsonBody(), sent);
+        if (QTest::currentTestFailed())
+            return;
         if (find.isEmpty())
             return;
 
@@ -319,7 +300,7 @@ private slots:
     // from the one that has the focus, F10 to save, "Fechar", and the window opened again.
     void singleRecordTypedInTabOrder_data()
     {
-        QTest::addColumn<QString>("open");      // see OpenByClicks
+        QTest::addColumn<QString>("open");      // see TUiDriver::OpenByClicks
         QTest::addColumn<QStringList>("typed"); // the keys typed at each stop of Tab, the focus first
         QTest::addColumn<QString>("route");     // what the save asks: method and path
         QTest::addColumn<QStringList>("sent");  // "key=value" in the record sent
@@ -356,7 +337,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, shown);
-        QVERIFY(OpenByClicks(open));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), open));
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
@@ -377,18 +358,15 @@ private slots:
         const auto [method, path] = SplitPair(QString(route).replace(QLatin1Char(' '), QLatin1Char('=')));
         const QList<TReceivedRequest> saves = FServer->Requests(method, path);
         QCOMPARE(saves.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [key, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(saves.first().JsonBody(), key);
-            QVERIFY2(!at.isUndefined(), qPrintable(key));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
+        VerifySent(saves.first().JsonBody(), sent);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(Settle([&] { return OffersTool(form, QStringLiteral("btExit")); }));
         QVERIFY(ClickTool(form, QStringLiteral("btExit")));
         QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
         QCOMPARE(Dialogs().Count(), 0);
-        QVERIFY(OpenByClicks(open));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), open));
         TBaseDataForm* again = LoadedRecordWindow();
         QVERIFY(again);
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
@@ -403,7 +381,7 @@ private slots:
     // asked and what it shows.
     void figuresFilteredByKeys_data()
     {
-        QTest::addColumn<QString>("open");       // see OpenByClicks
+        QTest::addColumn<QString>("open");       // see TUiDriver::OpenByClicks
         QTest::addColumn<QStringList>("typed");  // "parent/editor=keys"
         QTest::addColumn<QString>("load");       // "parent/button"; empty: what is typed filters what is shown
         QTest::addColumn<QString>("route");      // the path the load asks
@@ -444,7 +422,7 @@ private slots:
         };
         QVERIFY(Main()); // the main window made (and the dashboard it opens closed) before the requests are cleared
         FServer->ClearRequests();
-        QVERIFY(OpenByClicks(open));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), open));
         TBaseForm* window = nullptr;
         QVERIFY(Settle([&] {
             window = ActiveWindow<TBaseForm>();
@@ -843,14 +821,7 @@ private slots:
         QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
         const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
         QCOMPARE(puts.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [path, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(puts.first().JsonBody(), path);
-            QVERIFY2(!at.isUndefined(), qPrintable(path));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
-        if (!missing.isEmpty())
-            QVERIFY2(SentAt(puts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
+        VerifySent(puts.first().JsonBody(), sent, missing);
     }
 
     // The navigation bar by keys: Tab reaches its groups (the bar collapsed or expanded), Down moves to an
@@ -1033,14 +1004,7 @@ private slots:
         QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [path, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(posts.first().JsonBody(), path);
-            QVERIFY2(!at.isUndefined(), qPrintable(path));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
-        if (!missing.isEmpty())
-            QVERIFY2(SentAt(posts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
+        VerifySent(posts.first().JsonBody(), sent, missing);
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -436,6 +438,33 @@ bool TUiDriver::OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const 
     qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the group" << AGroup;
     popup->close();
     return false;
+}
+
+bool TUiDriver::OpenByClicks(QWidget* AMainWindow, const QString& AWhere)
+{
+    const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
+    const QString group = slash < 0 ? AWhere : AWhere.left(slash);
+    const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
+    if (group != QLatin1String("user"))
+        return OpenFromMenu(AMainWindow, group, entry);
+    if (!Click(AMainWindow, QStringLiteral("btCurrentUser")))
+        return false;
+    QWidget* popup = Find(AMainWindow, QStringLiteral("CurrentUserPopup"));
+    if (!popup || !QTest::qWaitFor([popup] { return popup->isVisible(); }, DeadlineMs)) {
+        DriverGaveUp("the current-user pop-up did not show", DeadlineMs);
+        return false;
+    }
+    auto* link = Find<QLabel>(popup, entry);
+    if (!link)
+        return false;
+    // The link's text, where the label draws it.
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const QRect text = QStyle::alignedRect(
+        link->layoutDirection(), link->alignment(),
+        QSize(link->fontMetrics().horizontalAdvance(link->text().remove(tags)), link->fontMetrics().height()),
+        link->contentsRect());
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
+    return true;
 }
 
 // ---- Grids

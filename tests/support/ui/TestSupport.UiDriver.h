@@ -89,6 +89,9 @@ public:
     // (from the pop-up of a collapsed bar, or the entry's button of an expanded one). An empty entry clicks
     // a group that opens its window itself.
     [[nodiscard]] static bool OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const QString& AEntry = {});
+    // The same from one path: "group" or "group/entry" of the navigation bar, or "user/link" for a link of
+    // the current-user pop-up (its button clicked, then the link where the label draws its text).
+    [[nodiscard]] static bool OpenByClicks(QWidget* AMainWindow, const QString& AWhere);
 
     // The same by keys alone: Tab until the group's header has the focus, then Enter (an empty entry: the
     // group opens its window); for an entry, Down to it among the group's entries (in the pop-up of a
