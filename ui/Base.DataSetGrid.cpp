@@ -1,25 +1,22 @@
 #include "Base.DataSetGrid.h"
 
 #include "Base.BandedHeader.h"
-#include "Zo.DateTime.h"
+#include "Base.DataSetGrid.NewItemRow.h"
+#include "Base.DataSetGrid.View.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Widgets.ActionList.h"
 #include "Zo.Widgets.GridFooter.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
-#include <QCollator>
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
-#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableView>
@@ -28,203 +25,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
-// Holds back the deletion that an editor is given while its value is committed, until the commit is over:
-// the model may wait for a lookup there in an event loop of its own, where a deletion the editor was given
-// (the rows reset meanwhile) would run while the view still uses the editor.
-class TEditorDeletionGuard : public QObject
-{
-public:
-    explicit TEditorDeletionGuard(QWidget* AEditor) : FEditor(AEditor)
-    {
-        if (AEditor)
-            AEditor->installEventFilter(this);
-    }
-    ~TEditorDeletionGuard() override
-    {
-        if (!FEditor)
-            return;
-        FEditor->removeEventFilter(this);
-        if (FHeld)
-            FEditor->deleteLater();
-    }
-    TEditorDeletionGuard(const TEditorDeletionGuard&) = delete;
-    TEditorDeletionGuard& operator=(const TEditorDeletionGuard&) = delete;
-
-protected:
-    bool eventFilter(QObject*, QEvent* AEvent) override
-    {
-        if (AEvent->type() != QEvent::DeferredDelete)
-            return false;
-        FHeld = true;
-        return true;
-    }
-
-private:
-    QPointer<QWidget> FEditor;
-    bool FHeld = false;
-};
-
-// The grid's view: in a grid that edits, Tab and Shift+Tab (and Enter, through the grid) go from one cell the
-// user can change to the next, over read-only and calculated ones (text typed in a read-only cell would be
-// lost without a word), from a row's last one on to the next row's first, and from the last row to the
-// new-item row; never round from the last row to the first (nor back), where what is typed next would go
-// over another row's value: past the ends the focus leaves the grid. Typing into the new-item row (or F2, or
-// a double click) starts a row of the dataset first, and the editor opens on that row.
-class TDataSetGridView : public QTableView
-{
-public:
-    using QTableView::QTableView;
-
-    std::function<bool(const QModelIndex&)> IsNewItemRow;
-    // Starts a row of the dataset from the new-item row: the cell of that row in the column, or none.
-    std::function<QModelIndex(int AColumn)> StartNewRow;
-
-    // The cell Enter goes to: the one Tab goes to, but never back round to the first row from the last cell.
-    QModelIndex EnterTarget()
-    {
-        const QModelIndex current = currentIndex();
-        const QModelIndex next = current.isValid() ? moveCursor(MoveNext, Qt::NoModifier) : QModelIndex();
-        if (!next.isValid())
-            return {};
-        const QHeaderView* header = horizontalHeader();
-        const bool ahead = next.row() > current.row()
-                           || (next.row() == current.row()
-                               && header->visualIndex(next.column()) > header->visualIndex(current.column()));
-        return ahead ? next : QModelIndex();
-    }
-
-protected:
-    void commitData(QWidget* AEditor) override
-    {
-        const TEditorDeletionGuard guard(AEditor);
-        QTableView::commitData(AEditor);
-    }
-
-    // Tab or Enter in a cell editor whose next cell is the new-item row closes the editor there and opens
-    // none on the new-item row: it starts no row until the user types into it.
-    void closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndEditHint AHint) override
-    {
-        if (IsNewItemRow
-            && (AHint == QAbstractItemDelegate::EditNextItem || AHint == QAbstractItemDelegate::EditPreviousItem))
-            if (const QModelIndex target =
-                    moveCursor(AHint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
-                IsNewItemRow(target))
-            {
-                QTableView::closeEditor(AEditor, QAbstractItemDelegate::NoHint);
-                setCurrentIndex(target);
-                return;
-            }
-        QTableView::closeEditor(AEditor, AHint);
-    }
-
-    bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override
-    {
-        if (!IsNewItemRow || !IsNewItemRow(AIndex))
-            return QTableView::edit(AIndex, ATrigger, AEvent);
-        // Arriving at the new-item row (Tab, a click) starts nothing; what the user types there does.
-        if (ATrigger == AllEditTriggers || !(editTriggers() & ATrigger) || !(AIndex.flags() & Qt::ItemIsEditable)
-            || !StartNewRow)
-            return false;
-        const QModelIndex row = StartNewRow(AIndex.column());
-        return row.isValid() && QTableView::edit(row, ATrigger, AEvent);
-    }
-
-    QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override
-    {
-        // The dataset puts the current index on its row's first cell, which may be a hidden column (an
-        // Id): from there the plain view moves nowhere. The keys move from the row's first shown cell.
-        if (const QModelIndex current = currentIndex(); current.isValid() && isColumnHidden(current.column()))
-            for (int visual = 0; visual < horizontalHeader()->count(); ++visual)
-                if (const int column = horizontalHeader()->logicalIndex(visual); !isColumnHidden(column)) {
-                    selectionModel()->setCurrentIndex(model()->index(current.row(), column),
-                                                      QItemSelectionModel::NoUpdate);
-                    break;
-                }
-        if (AAction == MoveHome || AAction == MoveEnd)
-            if (const QModelIndex end = EndRow(AAction == MoveHome, AModifiers); end.isValid())
-                return end;
-        if ((AAction != MoveNext && AAction != MovePrevious) || editTriggers() == NoEditTriggers)
-            return QTableView::moveCursor(AAction, AModifiers);
-        const QModelIndex current = currentIndex();
-        if (!current.isValid())
-            return QTableView::moveCursor(AAction, AModifiers);
-        // Whether a cell can change depends on its column only: a row and a half of steps finds one or none.
-        QModelIndex index = current;
-        for (int steps = 2 * model()->columnCount() + 1; steps > 0; --steps) {
-            index = Step(index, AAction == MoveNext);
-            if (!index.isValid() || Changeable(index))
-                return index;
-        }
-        return {};
-    }
-
-private:
-    // Ctrl+Home and Ctrl+End (in a list, Home and End) go to the first and the last row, in a grid that edits
-    // to its first and last shown cell; the last row is the last of the dataset's rows, not the new-item row.
-    QModelIndex EndRow(bool AFirst, Qt::KeyboardModifiers AModifiers) const
-    {
-        const bool list = editTriggers() == NoEditTriggers;
-        if (!list && !(AModifiers & Qt::ControlModifier))
-            return {};
-        int row = -1;
-        for (int r = 0; r < model()->rowCount(); ++r) {
-            const int at = AFirst ? r : model()->rowCount() - 1 - r;
-            if (!isRowHidden(at) && !(IsNewItemRow && IsNewItemRow(model()->index(at, 0)))) {
-                row = at;
-                break;
-            }
-        }
-        if (row < 0)
-            return {};
-        const QHeaderView* header = horizontalHeader();
-        int column = currentIndex().isValid() ? currentIndex().column() : -1;
-        if (!list || column < 0 || isColumnHidden(column)) {
-            column = -1;
-            for (int v = 0; v < header->count() && column < 0; ++v)
-                if (const int at = header->logicalIndex(AFirst || list ? v : header->count() - 1 - v);
-                    !isColumnHidden(at))
-                    column = at;
-        }
-        return column < 0 ? QModelIndex() : model()->index(row, column);
-    }
-
-    static bool Changeable(const QModelIndex& AIndex)
-    {
-        return AIndex.isValid() && (AIndex.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
-    }
-
-    // The shown cell after (or before) AFrom in the order the user sees the columns, on to the next (or
-    // previous) shown row; none past the first or the last row.
-    QModelIndex Step(const QModelIndex& AFrom, bool AForward) const
-    {
-        const QHeaderView* header = horizontalHeader();
-        const int rows = model()->rowCount();
-        const int columns = model()->columnCount();
-        int row = AFrom.row();
-        int visual = header->visualIndex(AFrom.column());
-        for (int steps = rows * columns; steps > 0; --steps) {
-            visual += AForward ? 1 : -1;
-            if (visual >= columns) {
-                visual = 0;
-                ++row;
-            } else if (visual < 0) {
-                visual = columns - 1;
-                --row;
-            }
-            if (row < 0 || row >= rows)
-                return {};
-            const int column = header->logicalIndex(visual);
-            if (!isColumnHidden(column) && !isRowHidden(row))
-                return model()->index(row, column);
-        }
-        return {};
-    }
-};
 void HandleGridError() { TDialogs::HandleException(std::current_exception()); }
 
 bool IsWholeNumberField(const TField* AField)
@@ -241,544 +44,6 @@ bool IsWholeNumberField(const TField* AField)
     }
 }
 } // namespace
-
-// ---- New-item row
-
-// The rows the view shows: those of the find panel's proxy and, in a grid that inserts, the new-item row after
-// them, which is no row of the dataset until the user types into it. A row appended at the end of the rows
-// is reported as the new-item row becoming that row (and a new-item row added after it), so that the cell the
-// user is on, and its editor, stay on the row the typing goes into.
-class TDataSetNewItemRowProxy : public QAbstractProxyModel
-{
-public:
-    explicit TDataSetNewItemRowProxy(QObject* AParent) : QAbstractProxyModel(AParent) {}
-
-    // What the cells of a column allow, for the new-item row (a column's cells allow the same).
-    std::function<Qt::ItemFlags(int AColumn)> ColumnFlags;
-
-    void setSourceModel(QAbstractItemModel* ASource) override
-    {
-        beginResetModel();
-        QAbstractProxyModel::setSourceModel(ASource);
-        connect(ASource, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(ASource, &QAbstractItemModel::modelReset, this, [this] {
-            FSourceRows = sourceModel()->rowCount();
-            endResetModel();
-        });
-        connect(ASource, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this](const QModelIndex&, int AFirst, int ALast) {
-                    FBecomes = FShown && AFirst == FSourceRows;
-                    beginInsertRows({}, AFirst + (FBecomes ? 1 : 0), ALast + (FBecomes ? 1 : 0));
-                });
-        connect(ASource, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int AFirst, int ALast) {
-            FSourceRows = sourceModel()->rowCount();
-            endInsertRows();
-            if (FBecomes && columnCount() > 0)
-                emit dataChanged(index(AFirst, 0), index(ALast, columnCount() - 1));
-            FBecomes = false;
-        });
-        connect(ASource, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                [this](const QModelIndex&, int AFirst, int ALast) { beginRemoveRows({}, AFirst, ALast); });
-        connect(ASource, &QAbstractItemModel::rowsRemoved, this, [this] {
-            FSourceRows = sourceModel()->rowCount();
-            endRemoveRows();
-        });
-        connect(ASource, &QAbstractItemModel::columnsAboutToBeInserted, this,
-                [this](const QModelIndex&, int AFirst, int ALast) { beginInsertColumns({}, AFirst, ALast); });
-        connect(ASource, &QAbstractItemModel::columnsInserted, this, [this] { endInsertColumns(); });
-        connect(ASource, &QAbstractItemModel::columnsAboutToBeRemoved, this,
-                [this](const QModelIndex&, int AFirst, int ALast) { beginRemoveColumns({}, AFirst, ALast); });
-        connect(ASource, &QAbstractItemModel::columnsRemoved, this, [this] { endRemoveColumns(); });
-        connect(ASource, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& ATopLeft, const QModelIndex& ABottomRight, const QList<int>& ARoles) {
-                    emit dataChanged(mapFromSource(ATopLeft), mapFromSource(ABottomRight), ARoles);
-                });
-        connect(ASource, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
-        connect(ASource, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { LayoutAboutToBeChanged(); });
-        connect(ASource, &QAbstractItemModel::layoutChanged, this, [this] { LayoutChanged(); });
-        FSourceRows = ASource->rowCount();
-        endResetModel();
-    }
-
-    void SetShown(bool AShown)
-    {
-        if (AShown == FShown || !sourceModel())
-            return;
-        const int row = FSourceRows;
-        if (AShown) {
-            beginInsertRows({}, row, row);
-            FShown = true;
-            endInsertRows();
-        } else {
-            beginRemoveRows({}, row, row);
-            FShown = false;
-            endRemoveRows();
-        }
-    }
-    bool IsShown() const { return FShown; }
-    bool IsNewItemRow(const QModelIndex& AIndex) const
-    {
-        return FShown && AIndex.isValid() && AIndex.model() == this && AIndex.row() == FSourceRows;
-    }
-    QModelIndex NewItemRowCell(int AColumn) const { return FShown ? index(FSourceRows, AColumn) : QModelIndex(); }
-
-    QModelIndex index(int ARow, int AColumn, const QModelIndex& AParent = {}) const override
-    {
-        if (AParent.isValid() || ARow < 0 || AColumn < 0 || ARow >= rowCount() || AColumn >= columnCount())
-            return {};
-        return createIndex(ARow, AColumn);
-    }
-    QModelIndex parent(const QModelIndex&) const override { return {}; }
-    int rowCount(const QModelIndex& AParent = {}) const override
-    {
-        return AParent.isValid() ? 0 : FSourceRows + (FShown ? 1 : 0);
-    }
-    int columnCount(const QModelIndex& AParent = {}) const override
-    {
-        return AParent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
-    }
-    QModelIndex mapToSource(const QModelIndex& AIndex) const override
-    {
-        if (!AIndex.isValid() || !sourceModel() || AIndex.row() >= FSourceRows)
-            return {};
-        return sourceModel()->index(AIndex.row(), AIndex.column());
-    }
-    QModelIndex mapFromSource(const QModelIndex& ASource) const override
-    {
-        return ASource.isValid() ? createIndex(ASource.row(), ASource.column()) : QModelIndex();
-    }
-    QVariant data(const QModelIndex& AIndex, int ARole) const override
-    {
-        if (IsNewItemRow(AIndex))
-            return ARole == TDataSetGrid::NewItemRowRole ? QVariant(true) : QVariant();
-        return QAbstractProxyModel::data(AIndex, ARole);
-    }
-    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override
-    {
-        if (const QModelIndex source = mapToSource(AIndex); source.isValid()) {
-            sourceModel()->multiData(source, ARoleDataSpan);
-            return;
-        }
-        QAbstractProxyModel::multiData(AIndex, ARoleDataSpan);
-    }
-    // The new-item row takes no value itself: typing into it starts a row of the dataset first (the view).
-    bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) override
-    {
-        return !IsNewItemRow(AIndex) && QAbstractProxyModel::setData(AIndex, AValue, ARole);
-    }
-    Qt::ItemFlags flags(const QModelIndex& AIndex) const override
-    {
-        if (IsNewItemRow(AIndex))
-            return ColumnFlags ? ColumnFlags(AIndex.column()) : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-        return QAbstractProxyModel::flags(AIndex);
-    }
-    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
-    {
-        if (!sourceModel())
-            return {};
-        if (AOrientation == Qt::Vertical && ASection >= FSourceRows)
-            return {};
-        return sourceModel()->headerData(ASection, AOrientation, ARole);
-    }
-    void sort(int AColumn, Qt::SortOrder AOrder) override
-    {
-        if (sourceModel())
-            sourceModel()->sort(AColumn, AOrder);
-    }
-    QModelIndex sibling(int ARow, int AColumn, const QModelIndex&) const override { return index(ARow, AColumn); }
-    bool hasChildren(const QModelIndex& AParent) const override { return !AParent.isValid(); }
-
-private:
-    // A reordering of the rows (a sort) moves the view's cells with their rows; the new-item row stays last.
-    void LayoutAboutToBeChanged()
-    {
-        emit layoutAboutToBeChanged();
-        FLayoutIndexes = persistentIndexList();
-        FLayoutSources.clear();
-        for (const QModelIndex& index : std::as_const(FLayoutIndexes))
-            FLayoutSources.append(QPersistentModelIndex(mapToSource(index)));
-    }
-    void LayoutChanged()
-    {
-        FSourceRows = sourceModel()->rowCount();
-        QModelIndexList to;
-        for (qsizetype i = 0; i < FLayoutIndexes.size(); ++i) {
-            const QPersistentModelIndex& source = FLayoutSources.at(i);
-            if (source.isValid())
-                to.append(mapFromSource(source));
-            else
-                to.append(FShown && FLayoutIndexes.at(i).row() >= 0 ? NewItemRowCell(FLayoutIndexes.at(i).column())
-                                                                    : QModelIndex());
-        }
-        changePersistentIndexList(FLayoutIndexes, to);
-        FLayoutIndexes.clear();
-        FLayoutSources.clear();
-        emit layoutChanged();
-    }
-
-    int FSourceRows = 0;
-    bool FShown = false;
-    bool FBecomes = false;
-    QModelIndexList FLayoutIndexes;
-    QList<QPersistentModelIndex> FLayoutSources;
-};
-
-// ---- Proxy
-
-// The texts the find panel searches: per source row, the case-folded display text of each searched column.
-struct TDataSetGridProxy::TFindTexts
-{
-    std::vector<int> Columns;
-    std::vector<QString> Texts; // row by row, Columns.size() a row
-    int Rows = 0;
-};
-
-// The values of the sort column, one per source row: a collation key for texts, a number for the rest (NaN
-// for an empty value).
-struct TDataSetGridProxy::TSortKeys
-{
-    int Column = -1;
-    bool Text = false;
-    std::vector<QCollatorSortKey> Keys;
-    std::vector<double> Numbers;
-    int Rows = 0;
-    QCollator Collator;
-    // Each row's place in the order (equal values share one), taken from the values when first needed after
-    // a change, so that ordering the rows compares whole numbers.
-    std::vector<int> Ranks;
-    bool RanksValid = false;
-
-    bool Less(int A, int B) const
-    {
-        if (Text)
-            return Keys[std::size_t(A)].compare(Keys[std::size_t(B)]) < 0;
-        const double a = Numbers[std::size_t(A)];
-        const double b = Numbers[std::size_t(B)];
-        if (std::isnan(a))
-            return !std::isnan(b);
-        return !std::isnan(b) && a < b;
-    }
-
-    void EnsureRanks()
-    {
-        if (RanksValid)
-            return;
-        std::vector<int> order(static_cast<std::size_t>(Rows));
-        for (int row = 0; row < Rows; ++row)
-            order[std::size_t(row)] = row;
-        std::sort(order.begin(), order.end(), [this](int A, int B) { return Less(A, B); });
-        Ranks.assign(std::size_t(Rows), 0);
-        int rank = 0;
-        for (std::size_t at = 0; at < order.size(); ++at) {
-            if (at > 0 && Less(order[at - 1], order[at]))
-                ++rank;
-            Ranks[std::size_t(order[at])] = rank;
-        }
-        RanksValid = true;
-    }
-};
-
-namespace {
-
-bool GridIsTextField(const TField* AField)
-{
-    switch (AField->DataType()) {
-    case ftString:
-    case ftWideString:
-    case ftMemo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A cell's value as a number to order by: numbers as they are, dates and times as their day counts, a
-// Boolean as 0 or 1; NaN when empty.
-double GridSortNumber(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return std::numeric_limits<double>::quiet_NaN();
-    const int type = AValue.metaType().id();
-    if (type == qMetaTypeId<TDateTime>())
-        return AValue.value<TDateTime>().Value();
-    if (type == qMetaTypeId<TDate>())
-        return AValue.value<TDate>().Value();
-    if (type == qMetaTypeId<TTime>())
-        return AValue.value<TTime>().Value();
-    bool ok = false;
-    const double number = AValue.toDouble(&ok);
-    return ok ? number : std::numeric_limits<double>::quiet_NaN();
-}
-
-// Portuguese order without case; the digits within a text by their number ("OP 9" before "OP 10", item
-// "7.2" before "7.10").
-QCollator GridCollator()
-{
-    QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
-}
-} // namespace
-
-TDataSetGridProxy::TDataSetGridProxy(QObject* AParent) : QSortFilterProxyModel(AParent)
-{
-    setSortRole(TDataSetTableModel::ValueRole);
-}
-
-TDataSetGridProxy::~TDataSetGridProxy() = default;
-
-void TDataSetGridProxy::setSourceModel(QAbstractItemModel* ASourceModel)
-{
-    // Connected before the base connects its own handlers, so that what was prepared follows a change of the
-    // rows before the base filters and sorts the changed rows.
-    for (const QMetaObject::Connection& connection : std::as_const(FSourceConnections))
-        disconnect(connection);
-    FSourceConnections.clear();
-    DropPrepared();
-    if (ASourceModel) {
-        const auto drop = [this] { DropPrepared(); };
-        FSourceConnections << connect(ASourceModel, &QAbstractItemModel::modelReset, this, drop)
-                           << connect(ASourceModel, &QAbstractItemModel::layoutChanged, this, drop)
-                           << connect(ASourceModel, &QAbstractItemModel::rowsMoved, this, drop)
-                           << connect(ASourceModel, &QAbstractItemModel::columnsInserted, this, drop)
-                           << connect(ASourceModel, &QAbstractItemModel::columnsRemoved, this, drop)
-                           << connect(ASourceModel, &QAbstractItemModel::columnsMoved, this, drop)
-                           << connect(ASourceModel, &QAbstractItemModel::rowsInserted, this,
-                                      [this](const QModelIndex& AParent, int AFirst, int ALast) {
-                                          if (!AParent.isValid())
-                                              SourceRowsInserted(AFirst, ALast);
-                                      })
-                           << connect(ASourceModel, &QAbstractItemModel::rowsRemoved, this,
-                                      [this](const QModelIndex& AParent, int AFirst, int ALast) {
-                                          if (!AParent.isValid())
-                                              SourceRowsRemoved(AFirst, ALast);
-                                      })
-                           << connect(ASourceModel, &QAbstractItemModel::dataChanged, this,
-                                      [this](const QModelIndex& ATopLeft, const QModelIndex& ABottomRight) {
-                                          if (ATopLeft.isValid() && !ATopLeft.parent().isValid())
-                                              SourceDataChanged(ATopLeft.row(), ABottomRight.row());
-                                      });
-    }
-    QSortFilterProxyModel::setSourceModel(ASourceModel);
-}
-
-void TDataSetGridProxy::DropPrepared()
-{
-    FFind.reset();
-    FSort.reset();
-}
-
-void TDataSetGridProxy::SetFindText(const QString& AText)
-{
-    if (AText == FFindText)
-        return;
-    FFindText = AText;
-    const QString needle = AText.trimmed().toCaseFolded();
-    if (needle == FNeedle)
-        return;
-    FNeedle = needle;
-    // One pass over the rows and one change of the layout for the view (filtering the rows away range by
-    // range would tell the view, the footer and the navigator of every range).
-    invalidate();
-    emit FindTextApplied(AText);
-}
-
-std::vector<int> TDataSetGridProxy::SearchedColumns() const
-{
-    std::vector<int> columns;
-    const QAbstractItemModel* source = sourceModel();
-    if (!source)
-        return columns;
-    const auto* model = qobject_cast<const TDataSetTableModel*>(source);
-    for (int column = 0; column < source->columnCount(); ++column) {
-        if (IsColumnHidden && IsColumnHidden(column))
-            continue;
-        // Check boxes and pictures show no text.
-        if (model)
-            if (const TField* field = model->ColumnField(column);
-                field && (field->DataType() == ftBoolean || TField::IsBlobType(field->DataType())))
-                continue;
-        columns.push_back(column);
-    }
-    return columns;
-}
-
-void TDataSetGridProxy::SearchedColumnsChanged()
-{
-    if (FFind && FFind->Columns == SearchedColumns())
-        return;
-    FFind.reset();
-    if (!FNeedle.isEmpty())
-        invalidate();
-}
-
-void TDataSetGridProxy::FillFindTexts(int AFirst, int ALast, bool AInsert) const
-{
-    const QAbstractItemModel* source = sourceModel();
-    const std::size_t width = FFind->Columns.size();
-    std::vector<QString> texts;
-    texts.reserve(std::size_t(ALast - AFirst + 1) * width);
-    for (int row = AFirst; row <= ALast; ++row)
-        for (const int column : FFind->Columns)
-            texts.push_back(source->index(row, column).data(Qt::DisplayRole).toString().toCaseFolded());
-    const auto at = FFind->Texts.begin() + std::ptrdiff_t(std::size_t(AFirst) * width);
-    if (AInsert) {
-        FFind->Texts.insert(at, std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
-        FFind->Rows += ALast - AFirst + 1;
-    } else
-        std::move(texts.begin(), texts.end(), at);
-}
-
-void TDataSetGridProxy::EnsureFindTexts() const
-{
-    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
-    if (FFind && FFind->Rows == rows)
-        return;
-    FFind = std::make_unique<TFindTexts>();
-    FFind->Columns = SearchedColumns();
-    if (rows > 0)
-        FillFindTexts(0, rows - 1, true);
-}
-
-void TDataSetGridProxy::FillSortKeys(int AFirst, int ALast, bool AInsert) const
-{
-    const QAbstractItemModel* source = sourceModel();
-    TSortKeys& sort = *FSort;
-    const std::size_t count = std::size_t(ALast - AFirst + 1);
-    if (sort.Text) {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(count);
-        for (int row = AFirst; row <= ALast; ++row)
-            keys.push_back(sort.Collator.sortKey(source->index(row, sort.Column).data(Qt::DisplayRole).toString()));
-        const auto at = sort.Keys.begin() + AFirst;
-        if (AInsert)
-            sort.Keys.insert(at, keys.begin(), keys.end());
-        else
-            std::copy(keys.begin(), keys.end(), at);
-    } else {
-        std::vector<double> numbers;
-        numbers.reserve(count);
-        for (int row = AFirst; row <= ALast; ++row)
-            numbers.push_back(GridSortNumber(source->index(row, sort.Column).data(TDataSetTableModel::ValueRole)));
-        const auto at = sort.Numbers.begin() + AFirst;
-        if (AInsert)
-            sort.Numbers.insert(at, numbers.begin(), numbers.end());
-        else
-            std::copy(numbers.begin(), numbers.end(), at);
-    }
-    if (AInsert)
-        sort.Rows += int(count);
-    sort.RanksValid = false;
-}
-
-void TDataSetGridProxy::EnsureSortKeys(int AColumn) const
-{
-    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
-    if (FSort && FSort->Column == AColumn && FSort->Rows == rows)
-        return;
-    FSort = std::make_unique<TSortKeys>(TSortKeys{AColumn, false, {}, {}, 0, GridCollator(), {}, false});
-    if (const auto* model = qobject_cast<const TDataSetTableModel*>(sourceModel()))
-        if (const TField* field = model->ColumnField(AColumn))
-            FSort->Text = GridIsTextField(field);
-    if (rows > 0)
-        FillSortKeys(0, rows - 1, true);
-}
-
-void TDataSetGridProxy::SourceRowsInserted(int AFirst, int ALast)
-{
-    if (FFind && AFirst <= FFind->Rows)
-        FillFindTexts(AFirst, ALast, true);
-    else
-        FFind.reset();
-    if (FSort && AFirst <= FSort->Rows)
-        FillSortKeys(AFirst, ALast, true);
-    else
-        FSort.reset();
-}
-
-void TDataSetGridProxy::SourceRowsRemoved(int AFirst, int ALast)
-{
-    if (FFind && ALast < FFind->Rows) {
-        const std::size_t width = FFind->Columns.size();
-        const auto begin = FFind->Texts.begin();
-        FFind->Texts.erase(begin + std::ptrdiff_t(std::size_t(AFirst) * width),
-                           begin + std::ptrdiff_t(std::size_t(ALast + 1) * width));
-        FFind->Rows -= ALast - AFirst + 1;
-    } else
-        FFind.reset();
-    if (FSort && ALast < FSort->Rows) {
-        if (FSort->Text)
-            FSort->Keys.erase(FSort->Keys.begin() + AFirst, FSort->Keys.begin() + ALast + 1);
-        else
-            FSort->Numbers.erase(FSort->Numbers.begin() + AFirst, FSort->Numbers.begin() + ALast + 1);
-        // The places of the rows left keep their order.
-        if (FSort->RanksValid)
-            FSort->Ranks.erase(FSort->Ranks.begin() + AFirst, FSort->Ranks.begin() + ALast + 1);
-        FSort->Rows -= ALast - AFirst + 1;
-    } else
-        FSort.reset();
-}
-
-void TDataSetGridProxy::SourceDataChanged(int AFirst, int ALast)
-{
-    if (FFind && ALast < FFind->Rows)
-        FillFindTexts(AFirst, ALast, false);
-    else
-        FFind.reset();
-    if (FSort && ALast < FSort->Rows)
-        FillSortKeys(AFirst, ALast, false);
-    else
-        FSort.reset();
-}
-
-void TDataSetGridProxy::multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const
-{
-    // The roles of a cell go to the dataset model in one call, as the delegates ask for them (the default
-    // asks the source once per role).
-    if (QAbstractItemModel* source = sourceModel(); source && AIndex.isValid()) {
-        source->multiData(mapToSource(AIndex), ARoleDataSpan);
-        return;
-    }
-    QSortFilterProxyModel::multiData(AIndex, ARoleDataSpan);
-}
-
-bool TDataSetGridProxy::filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const
-{
-    if (FNeedle.isEmpty() || ASourceParent.isValid())
-        return true;
-    EnsureFindTexts();
-    const std::size_t width = FFind->Columns.size();
-    if (ASourceRow < 0 || ASourceRow >= FFind->Rows)
-        return false;
-    const QString* texts = FFind->Texts.data() + std::size_t(ASourceRow) * width;
-    for (std::size_t column = 0; column < width; ++column)
-        if (texts[column].contains(FNeedle))
-            return true;
-    return false;
-}
-
-bool TDataSetGridProxy::lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const
-{
-    if (ALeft.column() != ARight.column() || ALeft.model() != sourceModel())
-        return QSortFilterProxyModel::lessThan(ALeft, ARight);
-    EnsureSortKeys(ALeft.column());
-    const int left = ALeft.row();
-    const int right = ARight.row();
-    if (left < 0 || right < 0 || left >= FSort->Rows || right >= FSort->Rows)
-        return false;
-    FSort->EnsureRanks();
-    return FSort->Ranks[std::size_t(left)] < FSort->Ranks[std::size_t(right)];
-}
-
-// ---- Options
-
-QString TDataSetGridOptions::DefaultInfoText(bool AActive, int APosition, int ACount)
-{
-    return AActive ? QStringLiteral("Registro %1 de %2").arg(APosition).arg(ACount) : QString();
-}
-
-// ---- Grid
 
 TDataSetGrid::TDataSetGrid(TDataSet* ADataSet, const QList<TDataSetColumn>& AColumns, QWidget* AParent)
     : TDataSetGrid(ADataSet, AColumns, TDataSetGridOptions(), AParent)
@@ -798,10 +63,23 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-
     FFindPanel = NewFindPanel(this);
     layout->addWidget(FFindPanel);
+    BuildModels(AColumns);
+    BuildView();
+    layout->addWidget(FView, 1);
+    ConnectCursor();
+    BuildNavigator();
+    layout->addWidget(FNavigator);
+    ConnectFindPanel();
+    ConnectUpdates();
+    ApplyColumnState();
+    UpdateNavigator();
+}
 
+// The dataset model, the find panel's proxy over it and the new-item row over that, which the view shows.
+void TDataSetGrid::BuildModels(const QList<TDataSetColumn>& AColumns)
+{
     FModel = new TDataSetTableModel(FDataSet, this);
     FModel->SetColumns(AColumns);
     FModel->OnError = [](const std::exception&) { HandleGridError(); };
@@ -813,7 +91,10 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     FNewItemRow = new TDataSetNewItemRowProxy(this);
     FNewItemRow->ColumnFlags = [this](int AColumn) { return FModel->ColumnFlags(AColumn); };
     FNewItemRow->setSourceModel(FProxy);
+}
 
+void TDataSetGrid::BuildView()
+{
     auto* view = new TDataSetGridView(this);
     view->IsNewItemRow = [this](const QModelIndex& AIndex) { return FNewItemRow->IsNewItemRow(AIndex); };
     view->StartNewRow = [this](int AColumn) { return StartNewRow(AColumn); };
@@ -829,20 +110,8 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     FView->verticalHeader()->setDefaultSectionSize(22);
     FView->verticalHeader()->setVisible(FOptions.RowIndicator);
     FHeader->setStretchLastSection(!FOptions.FitColumnsToContents);
-    if (FOptions.Sortable) {
-        FHeader->setSortIndicator(-1, Qt::AscendingOrder);
-        FView->setSortingEnabled(true);
-        // The view sorts first (it connected before); then the current row, the one Enter opens, is
-        // brought into sight wherever the new order put it.
-        // A hidden column's cell is never scrolled to: the row is then sought in the column at the left edge.
-        connect(FHeader, &QHeaderView::sortIndicatorChanged, this, [this] {
-            QModelIndex current = FView->currentIndex();
-            if (current.isValid() && FView->isColumnHidden(current.column()))
-                current = current.siblingAtColumn(FHeader->logicalIndexAt(0));
-            if (current.isValid())
-                FView->scrollTo(current);
-        });
-    }
+    if (FOptions.Sortable)
+        EnableHeaderSorting();
     if (FOptions.ColumnMenu) {
         FHeader->setSectionsMovable(true);
         FHeader->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -850,8 +119,27 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     }
     FView->installEventFilter(this);
     FFindPanel->installEventFilter(this);
-    layout->addWidget(FView, 1);
+}
 
+void TDataSetGrid::EnableHeaderSorting()
+{
+    FHeader->setSortIndicator(-1, Qt::AscendingOrder);
+    FView->setSortingEnabled(true);
+    // The view sorts first (it connected before); then the current row, the one Enter opens, is
+    // brought into sight wherever the new order put it.
+    // A hidden column's cell is never scrolled to: the row is then sought in the column at the left edge.
+    connect(FHeader, &QHeaderView::sortIndicatorChanged, this, [this] {
+        QModelIndex current = FView->currentIndex();
+        if (current.isValid() && FView->isColumnHidden(current.column()))
+            current = current.siblingAtColumn(FHeader->logicalIndexAt(0));
+        if (current.isValid())
+            FView->scrollTo(current);
+    });
+}
+
+// The dataset's cursor and the view's current row follow each other.
+void TDataSetGrid::ConnectCursor()
+{
     // After a reset the column state (hidden columns, sizing modes, delegates, bands, sort) is applied
     // before the cursor row is selected: selecting it has the header lay out its sections, which measures
     // every row of the columns it sizes to their contents. Applied afterwards, it would have the header
@@ -861,7 +149,10 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     FSync->OnError = [](const std::exception&) { HandleGridError(); };
     connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& ACurrent) { NewItemRowReached(ACurrent); });
+}
 
+void TDataSetGrid::BuildNavigator()
+{
     FNavigator = new QWidget(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
     auto* navigator = new QHBoxLayout(FNavigator);
@@ -873,6 +164,18 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
         FInfo->setContentsMargins(0, 0, 6, 0);
         navigator->addWidget(FInfo);
     }
+    AddRecordButtons();
+    navigator->addWidget(NewMenuButton());
+    if (!FOptions.InfoFirst) {
+        FInfo->setContentsMargins(6, 0, 0, 0);
+        navigator->addWidget(FInfo);
+    }
+    FInfo->setVisible(FOptions.ShowInfo);
+    navigator->addStretch();
+}
+
+void TDataSetGrid::AddRecordButtons()
+{
     using O = TDataSetGridOptions;
     AddNavigatorButton(O::nbFirst, QStringLiteral("Primeiro"), QStringLiteral("acFirst"), QStyle::SP_MediaSkipBackward,
                        &TDataSetGrid::First);
@@ -892,7 +195,11 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
                        &TDataSetGrid::PostRow);
     AddNavigatorButton(O::nbCancel, QStringLiteral("Cancelar"), QStringLiteral("acCancel"),
                        QStyle::SP_DialogCancelButton, &TDataSetGrid::CancelRow);
+}
 
+// The navigator's button of the popup menu, hidden until the grid has a menu.
+QToolButton* TDataSetGrid::NewMenuButton()
+{
     auto* menuAction =
         new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ações"), this);
     menuAction->setObjectName(QStringLiteral("acMenu"));
@@ -908,15 +215,11 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     FMenuButton->setAutoRaise(true);
     FMenuButton->setFocusPolicy(Qt::NoFocus);
     FMenuButton->hide();
-    navigator->addWidget(FMenuButton);
-    if (!FOptions.InfoFirst) {
-        FInfo->setContentsMargins(6, 0, 0, 0);
-        navigator->addWidget(FInfo);
-    }
-    FInfo->setVisible(FOptions.ShowInfo);
-    navigator->addStretch();
-    layout->addWidget(FNavigator);
+    return FMenuButton;
+}
 
+void TDataSetGrid::ConnectFindPanel()
+{
     // Every key shows at once; the rows are filtered once the typing pauses.
     FFindTimer = new QTimer(this);
     FFindTimer->setSingleShot(true);
@@ -944,7 +247,11 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
             FFindPanel->hide();
     });
     SetFindPanel(FOptions.FindPanel);
+}
 
+// The navigator follows the dataset's state and the rows shown, the footer the values and the rows shown.
+void TDataSetGrid::ConnectUpdates()
+{
     if (FDataSet) {
         connect(FDataSet, &TDataSet::StateChanged, this, [this] { UpdateNavigator(); });
         connect(FDataSet, &TDataSet::CurrentChanged, this, [this] { UpdateNavigator(); });
@@ -964,8 +271,6 @@ void TDataSetGrid::Build(const QList<TDataSetColumn>& AColumns)
     connect(FProxy, &QAbstractItemModel::rowsInserted, this, shownRowsChanged);
     connect(FProxy, &QAbstractItemModel::rowsRemoved, this, shownRowsChanged);
     connect(FProxy, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooter(); });
-    ApplyColumnState();
-    UpdateNavigator();
 }
 
 QLineEdit* TDataSetGrid::NewFindPanel(QWidget* AParent)
@@ -1648,115 +953,4 @@ void TDataSetGrid::MoveToNextCell()
 {
     if (const QModelIndex next = static_cast<TDataSetGridView*>(FView)->EnterTarget(); next.isValid())
         FView->setCurrentIndex(next);
-}
-
-// ---- Navigator of a view of its own
-
-TDataSetViewNavigator::TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent)
-    : QWidget(AParent), FView(AView), FDataSet(ADataSet)
-{
-    setObjectName(QStringLiteral("Navigator"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    using O = TDataSetGridOptions;
-    AddButton(O::nbFirst, QStringLiteral("Primeiro"), QStringLiteral("acFirst"), QStyle::SP_MediaSkipBackward);
-    AddButton(O::nbPrior, QStringLiteral("Anterior"), QStringLiteral("acPrior"), QStyle::SP_ArrowUp);
-    AddButton(O::nbNext, QString::fromUtf8("Próximo"), QStringLiteral("acNext"), QStyle::SP_ArrowDown);
-    AddButton(O::nbLast, QString::fromUtf8("Último"), QStringLiteral("acLast"), QStyle::SP_MediaSkipForward);
-    FInfo = new QLabel(this);
-    FInfo->setObjectName(QStringLiteral("NavigatorInfo"));
-    FInfo->setContentsMargins(6, 0, 0, 0);
-    layout->addWidget(FInfo);
-    layout->addStretch();
-    if (QAbstractItemModel* model = AView->model()) {
-        connect(model, &QAbstractItemModel::modelReset, this, &TDataSetViewNavigator::UpdateNavigator);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &TDataSetViewNavigator::UpdateNavigator);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &TDataSetViewNavigator::UpdateNavigator);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &TDataSetViewNavigator::UpdateNavigator);
-    }
-    if (AView->selectionModel())
-        connect(AView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &TDataSetViewNavigator::UpdateNavigator);
-    if (ADataSet) {
-        connect(ADataSet, &TDataSet::CurrentChanged, this, &TDataSetViewNavigator::UpdateNavigator);
-        connect(ADataSet, &TDataSet::DataSetChanged, this, &TDataSetViewNavigator::UpdateNavigator);
-        connect(ADataSet, &TDataSet::StateChanged, this, &TDataSetViewNavigator::UpdateNavigator);
-    }
-    UpdateNavigator();
-}
-
-void TDataSetViewNavigator::AddButton(TDataSetGridOptions::TButton AButton, const QString& AText, const QString& AName,
-                                      int AIcon)
-{
-    auto* action = new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(AIcon)), AText, this);
-    action->setObjectName(AName);
-    action->setToolTip(AText);
-    connect(action, &QAction::triggered, this, [this, AButton] {
-        TDataSetGrid::RunWindowAction(this, [this, AButton] { MoveTo(AButton); });
-        UpdateNavigator();
-    });
-    auto* button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("bt") + AName.mid(2));
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    layout()->addWidget(button);
-    FActions.insert(AButton, action);
-}
-
-QAction* TDataSetViewNavigator::NavigatorAction(TDataSetGridOptions::TButton AButton) const
-{
-    return FActions.value(AButton);
-}
-
-int TDataSetViewNavigator::Position() const
-{
-    const QModelIndex current = FView ? FView->currentIndex() : QModelIndex();
-    return current.isValid() ? current.row() + 1 : 0;
-}
-
-void TDataSetViewNavigator::MoveTo(TDataSetGridOptions::TButton AButton)
-{
-    if (!FView || !FView->model() || !FDataSet || !FDataSet->Active() || FDataSet->IsEditing())
-        return;
-    const QAbstractItemModel* model = FView->model();
-    const int count = model->rowCount();
-    const int position = Position();
-    int row = -1;
-    switch (AButton) {
-    case TDataSetGridOptions::nbFirst:
-        row = 0;
-        break;
-    case TDataSetGridOptions::nbPrior:
-        row = position - 2;
-        break;
-    case TDataSetGridOptions::nbNext:
-        row = position;
-        break;
-    case TDataSetGridOptions::nbLast:
-        row = count - 1;
-        break;
-    default:
-        break;
-    }
-    if (row < 0 || row >= count)
-        return;
-    const QModelIndex target = model->index(row, FView->currentIndex().isValid() ? FView->currentIndex().column() : 0);
-    FView->setCurrentIndex(target);
-    FView->scrollTo(target);
-}
-
-void TDataSetViewNavigator::UpdateNavigator()
-{
-    const bool active = FView && FView->model() && FDataSet && FDataSet->Active();
-    const bool editing = active && FDataSet->IsEditing();
-    const int count = active ? FView->model()->rowCount() : 0;
-    const int position = active ? Position() : 0;
-    using O = TDataSetGridOptions;
-    FActions.value(O::nbFirst)->setEnabled(!editing && count > 0 && position != 1);
-    FActions.value(O::nbPrior)->setEnabled(!editing && position > 1);
-    FActions.value(O::nbNext)->setEnabled(!editing && position < count);
-    FActions.value(O::nbLast)->setEnabled(!editing && position < count);
-    FInfo->setText(FInfoText(active, position, count));
 }

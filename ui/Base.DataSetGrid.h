@@ -1,19 +1,15 @@
 #pragma once
 
+#include "Base.DataSetGrid.Options.h"
+#include "Base.DataSetGrid.Proxy.h"
 #include "Zo.DataSet.Model.h"
 
-#include <QAbstractItemView>
 #include <QHash>
-#include <QIcon>
 #include <QList>
-#include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 class QAbstractItemDelegate;
 class QAction;
@@ -25,127 +21,9 @@ class QTimer;
 class QToolButton;
 class TActionList;
 class TBandedHeader;
+class TDataSetGridView;
 class TDataSetNewItemRowProxy;
 class TGridFooter;
-
-// The find panel's filter and the order of a dataset grid. A row passes when the find text (trimmed, case
-// ignored, never read as a pattern) is in the display text of one of the searched columns: every column, or
-// only those the view shows (a hidden figure cannot then be found by typing it). The searched texts are
-// taken once, case-folded, when a find first needs them after the rows were loaded, and kept up to date row
-// by row as rows change, so that a find over many rows reads no cell. Rows are ordered by their values, taken
-// once per sort column likewise: texts (the text a cell shows) by the Portuguese collation without case,
-// numbers, dates and times as numbers, an empty value first. The roles of a cell reach the dataset model in
-// one call.
-class TDataSetGridProxy : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    explicit TDataSetGridProxy(QObject* AParent = nullptr);
-    ~TDataSetGridProxy() override;
-
-    // Whether a source column is hidden in the view; set, the hidden columns are not searched.
-    std::function<bool(int ASourceColumn)> IsColumnHidden;
-    void SetFindText(const QString& AText);
-    QString FindText() const { return FFindText; }
-    // The columns shown changed: the searched texts are taken again, and the rows filtered again when a find
-    // text is set.
-    void SearchedColumnsChanged();
-
-    void setSourceModel(QAbstractItemModel* ASourceModel) override;
-    void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override;
-
-signals:
-    // The rows shown were filtered by a new find text.
-    void FindTextApplied(const QString& AText);
-
-protected:
-    bool filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const override;
-    bool lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const override;
-
-private:
-    struct TFindTexts;
-    struct TSortKeys;
-
-    std::vector<int> SearchedColumns() const;
-    void EnsureFindTexts() const;
-    void EnsureSortKeys(int AColumn) const;
-    void FillFindTexts(int AFirst, int ALast, bool AInsert) const;
-    void FillSortKeys(int AFirst, int ALast, bool AInsert) const;
-    void SourceRowsInserted(int AFirst, int ALast);
-    void SourceRowsRemoved(int AFirst, int ALast);
-    void SourceDataChanged(int AFirst, int ALast);
-    void DropPrepared();
-
-    QString FFindText;
-    QString FNeedle; // the find text trimmed and case-folded
-    // Prepared when first needed (from the const filter and order calls).
-    mutable std::unique_ptr<TFindTexts> FFind;
-    mutable std::unique_ptr<TSortKeys> FSort;
-    QList<QMetaObject::Connection> FSourceConnections;
-};
-
-// What a grid shows and allows; a window chooses these and never assembles a view of its own.
-struct TDataSetGridOptions
-{
-    // The navigator's record buttons, by mask.
-    enum TButton {
-        nbFirst = 0x001,
-        nbPrior = 0x002,
-        nbNext = 0x004,
-        nbLast = 0x008,
-        nbInsert = 0x010,
-        nbDelete = 0x020,
-        nbEdit = 0x040,
-        nbPost = 0x080,
-        nbCancel = 0x100,
-        nbMoves = nbPrior | nbNext,
-        nbAllMoves = nbFirst | nbPrior | nbNext | nbLast,
-        nbEditing = nbInsert | nbDelete | nbEdit | nbPost | nbCancel,
-        nbDefault = nbMoves | nbEditing,
-        nbAll = nbAllMoves | nbEditing
-    };
-    enum class TFindPanel {
-        Shown,   // always there
-        Compact, // shown only while it holds text or has the focus (Ctrl+F shows it)
-        Hidden
-    };
-    enum class TFindScope { AllColumns, VisibleColumns };
-    // The navigator's information text from the position of the current row among the rows the view shows
-    // (0 when it shows none of them) and their count; by default "Registro X de Y" while the dataset is open.
-    using TInfoText = std::function<QString(bool AActive, int APosition, int ACount)>;
-
-    int Buttons = nbDefault;
-    // Captions (also the buttons' hints) and icons that replace the standard ones, by button.
-    QHash<int, QString> Captions;
-    QHash<int, QIcon> Icons;
-    bool ShowInfo = true;
-    // The information panel on the left of the buttons (else on their right).
-    bool InfoFirst = false;
-    TInfoText InfoText;
-    TFindPanel FindPanel = TFindPanel::Shown;
-    // Only what the user sees is found: a hidden column (an Id) is searched only when asked for.
-    TFindScope FindScope = TFindScope::VisibleColumns;
-    // A click on a column's header orders the rows by its values, ascending, then descending at the next
-    // click, with the indicator in the header. Grids whose rows keep a fixed order leave it off.
-    bool Sortable = false;
-    // No cell is edited and the editing buttons do not show.
-    bool ReadOnly = false;
-    QAbstractItemView::EditTriggers EditTriggers =
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
-    // In a grid that edits, Enter moves to the cell Tab moves to (the next one the user can change, on to the
-    // next row), and stays on the last one.
-    bool EnterMovesToNextCell = true;
-    // The row indicator (the vertical header) shows.
-    bool RowIndicator = false;
-    // Columns are fitted to their contents whenever the columns are applied (before the given widths).
-    bool FitColumnsToContents = false;
-    // The header's context menu shows and hides the columns that may be customised; columns can be moved.
-    bool ColumnMenu = false;
-    QString ViewObjectName = QStringLiteral("View");
-
-    static QString DefaultInfoText(bool AActive, int APosition, int ACount);
-};
 
 // The one grid over a dataset: a find panel, the table under a header that may carry bands over the
 // columns, an optional footer of summaries, and a navigator of record buttons (actions, so a window's
@@ -302,6 +180,15 @@ private:
     };
 
     void Build(const QList<TDataSetColumn>& AColumns);
+    void BuildModels(const QList<TDataSetColumn>& AColumns);
+    void BuildView();
+    void EnableHeaderSorting();
+    void ConnectCursor();
+    void BuildNavigator();
+    void AddRecordButtons();
+    QToolButton* NewMenuButton();
+    void ConnectFindPanel();
+    void ConnectUpdates();
     void AddNavigatorButton(TButton AButton, const QString& AText, const QString& AName, int AIcon,
                             void (TDataSetGrid::*AProc)());
     void InsertNavigatorWidget(QWidget* AWidget);
@@ -355,31 +242,4 @@ private:
     QList<TNavigatorEntry> FButtons;
     QList<QAction*> FCustomActions;
     TDataSetCursorSync* FSync = nullptr;
-};
-
-// The navigator of a view of its own over a dataset (a card list): first, prior, next and last beside the
-// information panel of the grids, by the same rule, counting the rows the view shows and the position of its
-// current row among them. The buttons move the view's current row and run as the window's actions run
-// (nothing while the window is busy).
-class TDataSetViewNavigator : public QWidget
-{
-    Q_OBJECT
-
-public:
-    TDataSetViewNavigator(QAbstractItemView* AView, TDataSet* ADataSet, QWidget* AParent = nullptr);
-
-    QLabel* NavigatorInfo() const { return FInfo; }
-    QAction* NavigatorAction(TDataSetGridOptions::TButton AButton) const;
-    void UpdateNavigator();
-
-private:
-    void AddButton(TDataSetGridOptions::TButton AButton, const QString& AText, const QString& AName, int AIcon);
-    void MoveTo(TDataSetGridOptions::TButton AButton);
-    int Position() const;
-
-    QPointer<QAbstractItemView> FView;
-    QPointer<TDataSet> FDataSet;
-    QLabel* FInfo = nullptr;
-    QHash<int, QAction*> FActions;
-    TDataSetGridOptions::TInfoText FInfoText = &TDataSetGridOptions::DefaultInfoText;
 };

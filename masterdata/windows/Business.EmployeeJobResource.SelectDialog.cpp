@@ -1,6 +1,7 @@
 #include "Business.EmployeeJobResource.SelectDialog.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.DataSetViewNavigator.h"
 
 #include "Base.MdiChildForm.h"
 
