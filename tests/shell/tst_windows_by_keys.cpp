@@ -952,6 +952,23 @@ private slots:
                            "Addresses/0/ZipCode=01310-100", "Addresses/0/Number=10",   "Addresses/1/Street=Rua Tres",
                            "Addresses/1/ZipCode=09999-000"}
             << "Addresses/2";
+        // The job types and the shifts chosen by typing a part of their names (a blank in it) into the drop-downs
+        // of the new-item rows; Space ticks the main type.
+        QTest::newRow("job resource with its job types and shifts")
+            << "Cadastros" << QStringLiteral("Recursos de trabalho")
+            << QStringList{"Torno 9{Tab}", "{grid:grdJobTypes}Usi{Tab} {Tab}Mont{Tab}{Tab}",
+                           "{grid:grdShifts}Turno A{Tab}Turno B{Tab}", "{F10}"}
+            << QStringList{"Name=Torno 9",
+                           "JobTypes/0/JobTypeId=1",
+                           "JobTypes/0/JobTypeName=Usinagem",
+                           "JobTypes/0/MainType=true",
+                           "JobTypes/1/JobTypeId=3",
+                           "JobTypes/1/JobTypeName=Montagem",
+                           "Shifts/0/ShiftId=1",
+                           QString::fromUtf8("Shifts/0/ShiftTitle=Turno A (manhã)"),
+                           "Shifts/1/ShiftId=2",
+                           "Shifts/1/ShiftTitle=Turno B (tarde)"}
+            << "Shifts/2";
         // Monday's intervals typed, Tab on past its new-item row to Tuesday's grid.
         QTest::newRow("shift with intervals on two days")
             << "Cadastros" << QString::fromUtf8("Turnos de produção")
