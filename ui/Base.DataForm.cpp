@@ -43,7 +43,8 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
     FPopPrint->setObjectName(QStringLiteral("popPrint"));
     FPrintButton = new QToolButton(this);
     FPrintButton->setObjectName(QStringLiteral("btPrint"));
-    FPrintButton->setText(QStringLiteral("Imprimir"));
+    // Alt+P and Alt+I open the two menus from the keyboard; the buttons never take the focus.
+    FPrintButton->setText(QStringLiteral("Im&primir"));
     FPrintButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     FPrintButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     FPrintButton->setPopupMode(QToolButton::InstantPopup);
@@ -64,7 +65,7 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
     FPopImport->addAction(FDesignImport);
     FImportButton = new QToolButton(this);
     FImportButton->setObjectName(QStringLiteral("btImport"));
-    FImportButton->setText(QStringLiteral("Importar"));
+    FImportButton->setText(QStringLiteral("&Importar"));
     FImportButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     FImportButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     FImportButton->setPopupMode(QToolButton::InstantPopup);

@@ -9,6 +9,7 @@
 #include "Zo.Report.Engine.h"
 #include "Zo.Report.Preview.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QHash>
@@ -118,6 +119,35 @@ class TWindowsByKeysTest : public TMainWindowTestBase
             return QStringLiteral("Tab from the filters went to ")
                    + (TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString());
         return TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+    }
+
+    // A record found by keys alone: its window opened from the navigation bar by keys, the text typed into
+    // the search window's find panel (where it opens), Enter on the one row found.
+    TBaseDataForm* OpenRecordByKeys(const QString& AGroup, const QString& AEntry, const QString& AFind)
+    {
+        FBarExpanded = false;
+        if (!Main())
+            return nullptr;
+        ReturnToMainWindow();
+        const bool opened = TUiDriver::RunModal(
+            [&] { (void)TUiDriver::OpenFromMenuByKeys(Main(), AGroup, AEntry); },
+            [&](QWidget* ASearch) {
+                QApplication::setActiveWindow(ASearch); // as a window manager does
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] {
+                        return TUiDriver::GridRowCount(grid) > 0 && !qobject_cast<TBaseForm*>(ASearch)->IsLocked()
+                               && TUiDriver::Focused() == TUiDriver::Find(ASearch, QStringLiteral("FindPanel"));
+                    }))
+                    return;
+                if (TUiDriver::Type(AFind)
+                    && TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo")) == QStringLiteral("Registro 1 de 1"))
+                    (void)TUiDriver::Enter();
+            });
+        TBaseDataForm* form = opened ? LoadedRecordWindow() : nullptr;
+        if (!form || !Settle([] { return TAsyncThread::RunningCount() == 0; }))
+            return nullptr;
+        ReturnToMainWindow();
+        return form;
     }
 
 private slots:
@@ -969,6 +999,17 @@ private slots:
                            "Shifts/1/ShiftId=2",
                            "Shifts/1/ShiftTitle=Turno B (tarde)"}
             << "Shifts/2";
+        // A new table starts with a row of cost 0 for every active job type: the costs typed in Tab order,
+        // the last row deleted by Ctrl+Delete from its cell's editor.
+        QTest::newRow("hour-cost table's rows")
+            << "Cadastros" << QStringLiteral("Custo hora")
+            << QStringList{"Tabela 2027{Tab}",
+                           "{grid:grdItems}{Tab}{Tab}150,5{Tab}{Tab}{Tab}120{Tab}{Tab}{Tab}85{Tab}{CtrlDel}", "{F10}"}
+            << QStringList{"Name=Tabela 2027",          "Items/0/JobTypeName=Usinagem",
+                           "Items/0/CostPerHour=150.5", "Items/1/JobTypeName=Soldagem",
+                           "Items/1/CostPerHour=120",   "Items/2/JobTypeName=Montagem",
+                           "Items/2/CostPerHour=85"}
+            << "Items/3";
         // Monday's intervals typed, Tab on past its new-item row to Tuesday's grid.
         QTest::newRow("shift with intervals on two days")
             << "Cadastros" << QString::fromUtf8("Turnos de produção")
@@ -1022,6 +1063,93 @@ private slots:
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
         VerifySent(posts.first().JsonBody(), sent, missing);
+    }
+
+    // A printed list by keys alone: the record window found by keys (see OpenRecordByKeys), Alt+P opens the
+    // print menu, Down to "Imprimir listagem" and Enter; the report dialog opens on its templates and Enter
+    // previews the first; Tab on to the preview's "PDF" and Space, the file's name typed into the file
+    // dialog and Enter; Esc closes the preview, then the dialog. What the list asked and what the PDF holds.
+    void reportToPdfByKeys_data()
+    {
+        QTest::addColumn<QString>("entry");       // of "Cadastros"
+        QTest::addColumn<QString>("find");        // typed into the search window's find panel
+        QTest::addColumn<QString>("route");       // the list the report printed
+        QTest::addColumn<QStringList>("printed"); // texts in the PDF
+        QTest::newRow("job resources") << "Recursos de trabalho"
+                                       << "Torno"
+                                       << "/dtos/tjobresourcedto"
+                                       << QStringList{"Listagem de recursos", "TCNC01", "Torno CNC 01", "Solda MIG 01"};
+        QTest::newRow("downtime reasons")
+            << "Motivos de parada" << QString::fromUtf8("inspeção") << "/dtos/tjobdowntimedto"
+            << QStringList{"Listagem de motivos de parada", "Falta de material",
+                           QString::fromUtf8("Aguardando inspeção")};
+    }
+    void reportToPdfByKeys()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, find);
+        QFETCH(QString, route);
+        QFETCH(QStringList, printed);
+        TBaseDataForm* form = OpenRecordByKeys(QStringLiteral("Cadastros"), entry, find);
+        QVERIFY(form);
+        FServer->ClearRequests();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("listagem.pdf"));
+        QString focused;
+        bool previewed = false;
+        bool exported = false;
+        const bool closed = TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::ChooseFromMenuByKeys(Qt::Key_P, Qt::AltModifier, QStringLiteral("Imprimir listagem"));
+            },
+            [&](QWidget* ADialog) {
+                QApplication::setActiveWindow(ADialog); // as a window manager does
+                if (!Settle([&] {
+                        return !qobject_cast<TBaseForm*>(ADialog)->IsLocked() && TUiDriver::Focused()
+                               && ADialog->isAncestorOf(TUiDriver::Focused());
+                    }))
+                    return;
+                focused = TUiDriver::Focused()->objectName();
+                previewed =
+                    TUiDriver::RunModal([] { (void)TUiDriver::Enter(); },
+                                        [&](QWidget* APreview) {
+                                            QApplication::setActiveWindow(APreview);
+                                            const auto onPdf = [] {
+                                                auto* button = qobject_cast<QAbstractButton*>(TUiDriver::Focused());
+                                                return button && button->text() == QLatin1String("PDF");
+                                            };
+                                            for (int tabs = 0; tabs < 20 && !onPdf(); ++tabs)
+                                                (void)TUiDriver::Tab();
+                                            if (onPdf())
+                                                exported =
+                                                    TUiDriver::RunModal([] { (void)TUiDriver::Press(Qt::Key_Space); },
+                                                                        [&](QWidget* AFileDialog) {
+                                                                            QApplication::setActiveWindow(AFileDialog);
+                                                                            if (TUiDriver::Type(pdf))
+                                                                                (void)TUiDriver::Enter();
+                                                                        });
+                                            QApplication::setActiveWindow(APreview); // given back by a window manager
+                                            (void)TUiDriver::Escape();
+                                        });
+                QApplication::setActiveWindow(ADialog);
+                (void)TUiDriver::Escape();
+            });
+        QVERIFY2(closed, "the keys left the report dialog open");
+        QCOMPARE(focused, QStringLiteral("lbTemplates"));
+        QVERIFY(previewed);
+        QVERIFY(exported);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> listed = FServer->Requests(QStringLiteral("GET"), route);
+        QCOMPARE(listed.size(), 1);
+        const QByteArray condition = QJsonDocument(TTestServerWire::DecodeParam(listed.first().QueryValue("condition")))
+                                         .toJson(QJsonDocument::Compact);
+        QVERIFY2(condition.contains("Inactive"), condition.constData());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString written = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& line : printed)
+            QVERIFY2(written.contains(line), qPrintable(line + QStringLiteral(" is not in\n") + written));
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,

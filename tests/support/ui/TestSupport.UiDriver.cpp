@@ -215,6 +215,47 @@ bool TUiDriver::DoubleClick(QWidget* AControl)
     return true;
 }
 
+namespace {
+
+// Runs AOpen (what pops a menu up) and, from inside the menu's own run, AChoose on the menu, which answers
+// whether it found the entry (the menu is closed when it did not).
+bool DriverChooseInMenu(const std::function<bool()>& AOpen, const std::function<bool(QMenu&)>& AChoose)
+{
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    const QDeadlineTimer deadline(TUiDriver::DeadlineMs);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (deadline.hasExpired()) {
+                watch.stop();
+                DriverGaveUp("no menu popped up", TUiDriver::DeadlineMs);
+            }
+            return;
+        }
+        watch.stop();
+        chosen = AChoose(*menu);
+        if (!chosen)
+            menu->close();
+    });
+    watch.start();
+    // What pops its menu up at once returns when the menu has closed; what pops it up later leaves the watch
+    // running.
+    if (!AOpen())
+        return false;
+    while (watch.isActive())
+        QTest::qWait(10);
+    return chosen;
+}
+
+bool DriverIsEntry(const QAction* AAction, const QString& ACaption)
+{
+    return AAction && AAction->isVisible() && AAction->isEnabled() && DriverCaption(AAction->text()) == ACaption;
+}
+
+} // namespace
+
 bool TUiDriver::ChooseFromMenu(QWidget* AButton, const QString& AEntry)
 {
     if (!IsUsable(AButton)) {
@@ -223,38 +264,35 @@ bool TUiDriver::ChooseFromMenu(QWidget* AButton, const QString& AEntry)
         return false;
     }
     const QString caption = DriverCaption(AEntry);
-    bool chosen = false;
-    QTimer watch;
-    watch.setInterval(10);
-    const QDeadlineTimer deadline(DeadlineMs);
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) {
-            if (deadline.hasExpired()) {
-                watch.stop();
-                DriverGaveUp("no menu popped up", DeadlineMs);
+    return DriverChooseInMenu(
+        [AButton] { return Click(AButton); },
+        [&](QMenu& AMenu) {
+            for (QAction* action : AMenu.actions()) {
+                if (DriverIsEntry(action, caption)) {
+                    QTest::mouseClick(&AMenu, Qt::LeftButton, Qt::NoModifier, AMenu.actionGeometry(action).center());
+                    return true;
+                }
             }
-            return;
-        }
-        watch.stop();
-        for (QAction* action : menu->actions()) {
-            if (action->isVisible() && action->isEnabled() && DriverCaption(action->text()) == caption) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                return;
-            }
-        }
-        qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the menu of" << AButton->objectName();
-        menu->close();
-    });
-    watch.start();
-    // A button that pops its menu up at once returns when the menu has closed; one that pops it up later
-    // leaves the watch running.
-    if (!Click(AButton))
-        return false;
-    while (watch.isActive())
-        QTest::qWait(10);
-    return chosen;
+            qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the menu of" << AButton->objectName();
+            return false;
+        });
+}
+
+bool TUiDriver::ChooseFromMenuByKeys(Qt::Key AKey, Qt::KeyboardModifiers AModifiers, const QString& AEntry)
+{
+    const QString caption = DriverCaption(AEntry);
+    return DriverChooseInMenu([&] { return Press(AKey, AModifiers); },
+                              [&](QMenu& AMenu) {
+                                  for (qsizetype downs = 0; downs <= AMenu.actions().size(); ++downs) {
+                                      if (DriverIsEntry(AMenu.activeAction(), caption)) {
+                                          QTest::keyClick(&AMenu, Qt::Key_Return);
+                                          return true;
+                                      }
+                                      QTest::keyClick(&AMenu, Qt::Key_Down);
+                                  }
+                                  qWarning().noquote() << "TUiDriver: Down did not reach the entry" << AEntry;
+                                  return false;
+                              });
 }
 
 bool TUiDriver::ClickTab(QWidget* ARoot, const QString& ATabText)

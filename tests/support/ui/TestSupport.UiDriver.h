@@ -57,6 +57,10 @@ public:
     // the shown and enabled entry with that text. False when the button cannot be clicked or the menu has
     // no such entry (the menu is then closed).
     [[nodiscard]] static bool ChooseFromMenu(QWidget* AButton, const QString& AEntry);
+    // The same by keys: the key (with modifiers) that pops the menu up, sent to the focused control, then from
+    // inside the menu's run Down to the entry and Enter.
+    [[nodiscard]] static bool ChooseFromMenuByKeys(Qt::Key AKey, Qt::KeyboardModifiers AModifiers,
+                                                   const QString& AEntry);
     // Clicks the tab with that text in a tab widget under ARoot.
     [[nodiscard]] static bool ClickTab(QWidget* ARoot, const QString& ATabText);
     // Types the text into whichever control has the focus, one key event per character (the focus may
