@@ -419,7 +419,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded ("~text": holds the text)
         const QString block = QStringLiteral("DashboardProductivityBlock");
         QTest::newRow("dashboard")
-            << "Dashboard"
+            << "Dashboard>Produtividade"
             << QStringList{block + "/dtInitialDateTime={All}01/03/2025", block + "/dtFinalDateTime={All}7/3/25"}
             << block + "/btnRefresh"
             << "/timesheets/jobresources/1/productivity"

@@ -480,6 +480,8 @@ bool TUiDriver::OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const 
 
 bool TUiDriver::OpenByClicks(QWidget* AMainWindow, const QString& AWhere)
 {
+    if (const qsizetype tab = AWhere.indexOf(QLatin1Char('>')); tab >= 0)
+        return OpenByClicks(AMainWindow, AWhere.left(tab)) && ClickTab(AMainWindow, AWhere.mid(tab + 1));
     const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
     const QString group = slash < 0 ? AWhere : AWhere.left(slash);
     const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);

@@ -94,7 +94,8 @@ public:
     // a group that opens its window itself.
     [[nodiscard]] static bool OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const QString& AEntry = {});
     // The same from one path: "group" or "group/entry" of the navigation bar, or "user/link" for a link of
-    // the current-user pop-up (its button clicked, then the link where the label draws its text).
+    // the current-user pop-up (its button clicked, then the link where the label draws its text); a ">tab"
+    // after it then clicks the window's tab of that text.
     [[nodiscard]] static bool OpenByClicks(QWidget* AMainWindow, const QString& AWhere);
 
     // The same by keys alone: Tab until the group's header has the focus, then Enter (an empty entry: the
