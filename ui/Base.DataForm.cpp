@@ -41,17 +41,12 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
 
     FPopPrint = new QMenu(this);
     FPopPrint->setObjectName(QStringLiteral("popPrint"));
-    FPrintButton = new QToolButton(this);
-    FPrintButton->setObjectName(QStringLiteral("btPrint"));
-    // Alt+P and Alt+I open the two menus from the keyboard; the buttons never take the focus.
-    FPrintButton->setText(QStringLiteral("Im&primir"));
-    FPrintButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    FPrintButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    FPrintButton->setPopupMode(QToolButton::InstantPopup);
-    FPrintButton->setMenu(FPopPrint);
-    FPrintButton->setFocusPolicy(Qt::NoFocus);
-    FPrintButton->setAutoRaise(true);
-    FPrintAction = AddToolbarWidget(FPrintButton);
+    FPrintAction = AddToolbarMenu(QStringLiteral("Imprimir"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                  FPopPrint, QStringLiteral("btPrint"));
+    FPrintButton = qobject_cast<QToolButton*>(ToolbarPanel()->widgetForAction(FPrintAction));
+    // Alt+P and Alt+I open the two menus from the keyboard (the buttons never take the focus): a toolbar
+    // button takes its text from the action's icon text, which drops the "&" unless it is set itself.
+    FPrintAction->setIconText(QStringLiteral("Im&primir"));
 
     FPopImport = new QMenu(this);
     FPopImport->setObjectName(QStringLiteral("popImport"));
@@ -63,16 +58,10 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
         QStringLiteral("acDesignImport"));
     FPopImport->addAction(FExecuteImport);
     FPopImport->addAction(FDesignImport);
-    FImportButton = new QToolButton(this);
-    FImportButton->setObjectName(QStringLiteral("btImport"));
-    FImportButton->setText(QStringLiteral("&Importar"));
-    FImportButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    FImportButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    FImportButton->setPopupMode(QToolButton::InstantPopup);
-    FImportButton->setMenu(FPopImport);
-    FImportButton->setFocusPolicy(Qt::NoFocus);
-    FImportButton->setAutoRaise(true);
-    FImportAction = AddToolbarWidget(FImportButton);
+    FImportAction = AddToolbarMenu(QStringLiteral("Importar"), style()->standardIcon(QStyle::SP_ArrowDown), FPopImport,
+                                   QStringLiteral("btImport"));
+    FImportButton = qobject_cast<QToolButton*>(ToolbarPanel()->widgetForAction(FImportAction));
+    FImportAction->setIconText(QStringLiteral("&Importar"));
 
     FSave = AddRecordAction(QStringLiteral("Gravar"), QStringLiteral("acSave"), Qt::Key_F10,
                             &TBaseDataForm::acSaveExecute, QStringLiteral("btSave"), QStyle::SP_DialogApplyButton);
@@ -211,11 +200,9 @@ void TBaseDataForm::UpdateActionsState(TDataSetState AState)
     apply(FSave, editing && FCanDoSave);
     apply(FCancel, editing && FCanDoCancel);
     const bool print = browse && FCanDoPrint && TDataFormServices::ReportDialog() != nullptr;
-    FPrintButton->setEnabled(print);
-    FPrintAction->setVisible(print);
+    apply(FPrintAction, print);
     const bool import = browse && FCanDoImport && TDataFormServices::DataImport() != nullptr;
-    FImportButton->setEnabled(import);
-    FImportAction->setVisible(import);
+    apply(FImportAction, import);
     FExecuteImport->setEnabled(import);
     FDesignImport->setEnabled(import);
     if (editing)
