@@ -1,7 +1,7 @@
 #include "Zo.Async.Thread.h"
 
 #include "Zo.Async.Container.Singleton.h"
-#include "Zo.Exception.h"
+#include "Zo.Functions.h"
 #include "Zo.Http.Request.h"
 
 #include <QCoreApplication>
@@ -32,17 +32,6 @@ void DeleteEndedThreads()
                 ended.insert(thread);
     }
     qDeleteAll(ended);
-}
-
-QString DescribeException(const std::exception_ptr& AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
 }
 
 // Runs one step on the UI thread; its exception is kept for the handler instead of escaping into the

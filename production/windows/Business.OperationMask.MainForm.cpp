@@ -1,6 +1,7 @@
 #include "Business.OperationMask.MainForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 #include "Business.JobResource.Utils.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
 #include "Business.JobType.Utils.h"
@@ -181,13 +182,7 @@ void TOperationMaskMainForm::BuildLayout()
 void TOperationMaskMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
-    if (auto* link = FTitle->findChild<TFieldLink*>()) {
-        link->SetValidator([](const TField& AField) -> std::optional<QString> {
-            if (AField.AsString().trimmed().isEmpty())
-                return QString::fromUtf8("Necessário informar o título para a máscara de operações.");
-            return std::nullopt;
-        });
-    }
+    SetRequiredTextValidator(FTitle, QString::fromUtf8("Necessário informar o título para a máscara de operações."));
     FItems->SetIndexFieldNames(QStringLiteral("Sequence"));
     // The pick-list columns show names; the time texts are numbers.
     for (const char* field : {"JobTypeId", "JobResourceId"})

@@ -1,6 +1,7 @@
 #include "Business.ProdOrd.MainForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 #include "Business.GlobalData.h"
 #include "Business.JobResource.Utils.h"
 #include "Business.JobType.Utils.h"
@@ -89,24 +90,6 @@ void SetKeyOrNull(TField& AField, int AValue)
         AField.Clear();
     else
         AField.SetAsInteger(AValue);
-}
-
-void ShowSnackbar(QWidget* AOwner, TDialogsKindEnum AKind, const QString& AMessage)
-{
-    TDialogs::NewSnackbar()->SetKind(AKind).SetMessage(AMessage).Show(AOwner);
-}
-
-// A label above its editor, both in one grid cell.
-void AddLabelled(QGridLayout* AGrid, int AColumn, const QString& ACaption, QWidget* AEditor, int AStretch = 0)
-{
-    auto* cell = new QVBoxLayout();
-    cell->setSpacing(2);
-    auto* label = new QLabel(ACaption, AEditor->parentWidget());
-    label->setBuddy(AEditor);
-    cell->addWidget(label);
-    cell->addWidget(AEditor);
-    AGrid->addLayout(cell, 0, AColumn);
-    AGrid->setColumnStretch(AColumn, AStretch);
 }
 
 QDateTimeEdit* NewDateTimeEdit(QWidget* AParent, const char* AName, const char* AField)
@@ -385,12 +368,12 @@ void TProdOrdMainForm::BuildLayout()
     number->setProperty("emptyUntilStored", true);
     number->setReadOnly(true);
     number->setFixedWidth(90);
-    AddLabelled(lineA, 0, Str("Nº da OP"), number);
+    AddCaptionedEditor(lineA, 0, Str("Nº da OP"), number);
     FTitle = new QLineEdit(content);
     FTitle->setObjectName(QStringLiteral("edtTitle"));
     FTitle->setProperty("dataField", QStringLiteral("Title"));
     FTitle->setMaxLength(100);
-    AddLabelled(lineA, 1, Str("Título"), FTitle, 1);
+    AddCaptionedEditor(lineA, 1, Str("Título"), FTitle, 1);
     // The status as a picture and its text, read-only.
     auto* status = new QFrame(content);
     status->setObjectName(QStringLiteral("pnlStatus"));
@@ -406,7 +389,7 @@ void TProdOrdMainForm::BuildLayout()
     FStatus->setTextFormat(Qt::PlainText);
     statusLayout->addWidget(FStatusPicture);
     statusLayout->addWidget(FStatus, 1);
-    AddLabelled(lineA, 2, QStringLiteral("Status"), status);
+    AddCaptionedEditor(lineA, 2, QStringLiteral("Status"), status);
     root->addLayout(lineA);
 
     // Line B: customer, delivery date, quantity, completion.
@@ -415,12 +398,12 @@ void TProdOrdMainForm::BuildLayout()
     FPartnerName->setObjectName(QStringLiteral("cbxPartnerName"));
     TPickListFunctions::PrepareCombo(FPartnerName);
     FPartnerName->setProperty("dataField", QStringLiteral("PartnerName"));
-    AddLabelled(lineB, 0, Str("Parceiro de negócio"), FPartnerName, 1);
+    AddCaptionedEditor(lineB, 0, Str("Parceiro de negócio"), FPartnerName, 1);
     FDeliveryDate = new TDateEdit(content);
     FDeliveryDate->setObjectName(QStringLiteral("edtDeliveryDate"));
     FDeliveryDate->setProperty("dataField", QStringLiteral("DeliveryDate"));
     FDeliveryDate->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    AddLabelled(lineB, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
+    AddCaptionedEditor(lineB, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
     auto* quantity = new TNumberEdit(content);
     quantity->SetMinimumShownEmpty(false);
     quantity->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -429,13 +412,13 @@ void TProdOrdMainForm::BuildLayout()
     FQuantity->setProperty("dataField", QStringLiteral("Quantity"));
     FQuantity->setRange(1, 999999);
     FQuantity->setMinimumWidth(90);
-    AddLabelled(lineB, 2, QStringLiteral("Quantidade"), FQuantity);
+    AddCaptionedEditor(lineB, 2, QStringLiteral("Quantidade"), FQuantity);
     FCompletion = new QProgressBar(content);
     FCompletion->setObjectName(QStringLiteral("pbCompletionPercent"));
     FCompletion->setProperty("dataField", QStringLiteral("CompletionPercent"));
     FCompletion->setRange(0, 100);
     FCompletion->setMinimumWidth(180);
-    AddLabelled(lineB, 3, Str("Percentual de conclusão"), FCompletion);
+    AddCaptionedEditor(lineB, 3, Str("Percentual de conclusão"), FCompletion);
     root->addLayout(lineB);
 
     // Line C: the four dates, read-only.
@@ -455,7 +438,7 @@ void TProdOrdMainForm::BuildLayout()
     for (const auto& date : dates) {
         QDateTimeEdit* edit = NewDateTimeEdit(content, date.Name, date.Field);
         FDates.append(edit);
-        AddLabelled(lineC, column++, Str(date.Caption), edit, 1);
+        AddCaptionedEditor(lineC, column++, Str(date.Caption), edit, 1);
     }
     root->addLayout(lineC);
 
