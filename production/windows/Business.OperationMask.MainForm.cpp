@@ -2,11 +2,8 @@
 
 #include "Base.DataSetGrid.h"
 #include "Base.FormVocabulary.h"
-#include "Business.JobResource.Utils.h"
+#include "Business.OperationRows.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
-#include "Business.JobType.Utils.h"
-#include "Business.ProdOrdItemOperation.Functions.h"
-#include "Zo.Components.Lookup.Controller.h"
 #include "Zo.DataSet.Links.h"
 #include "Zo.DataSet.Model.h"
 #include "Zo.DataSet.PickList.h"
@@ -26,14 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString LookupChooser = QStringLiteral("TBaseLookupGridSearchForm");
-
-QString SumText(const QVariant& ASeconds) { return SecondsToTimeText(VariantToIntDef(ASeconds, 0)); }
-
-} // namespace
-
 TOperationMaskMainForm::TOperationMaskMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AOwner)
 {
     setObjectName(QStringLiteral("OperationMaskMainForm"));
@@ -42,23 +31,6 @@ TOperationMaskMainForm::TOperationMaskMainForm(QWidget* AOwner) : TMainDtoMultiR
     odsMaster()->AddFieldDef(LabelledFieldDef("Title", ftString, 50, QString::fromUtf8("Título da máscara")));
     odsMaster()->AddFieldDef(QStringLiteral("Items"), ftDataSet);
     DeclareItems();
-
-    FJobTypes = new TDataSet(this);
-    FJobTypes->setObjectName(QStringLiteral("cdsJobTypes"));
-    FJobTypes->AddFieldDef(QStringLiteral("Id"), ftInteger);
-    FJobTypes->AddFieldDef(QStringLiteral("Name"), ftString, 100);
-    FJobTypes->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FJobTypes->CreateDataSet();
-    FJobTypes->SetLogChanges(false);
-    FJobResources = new TDataSet(this);
-    FJobResources->setObjectName(QStringLiteral("cdsJobResources"));
-    FJobResources->AddFieldDef(QStringLiteral("Id"), ftInteger);
-    FJobResources->AddFieldDef(QStringLiteral("Inactive"), ftBoolean);
-    FJobResources->AddFieldDef(QStringLiteral("JobTypeId"), ftInteger);
-    FJobResources->AddFieldDef(QStringLiteral("Name"), ftString, 100);
-    FJobResources->CreateDataSet();
-    FJobResources->SetLogChanges(false);
-
     BuildLayout();
 }
 
@@ -67,32 +39,8 @@ void TOperationMaskMainForm::DeclareItems()
     FItems = NewNestedDataSet(odsMaster(), QStringLiteral("Items"), QStringLiteral("odsItems"),
                               QStringLiteral("TOperationMaskItemDto"), QStringLiteral("OperationMaskId"));
     FItems->AddFieldDef(HiddenFieldDef(LabelledFieldDef("OperationMaskId", ftInteger, 0, QString())));
-    FItems->AddFieldDef(LabelledFieldDef("Sequence", ftInteger, 0, QStringLiteral("Seq.")));
-    FItems->AddFieldDef(LabelledFieldDef("JobTypeId", ftInteger, 0, QString::fromUtf8("Id do tipo de serviço")));
-    FItems->AddFieldDef(LabelledFieldDef("JobTypeName", ftString, 50, QString::fromUtf8("Tipo de serviço")));
-    FItems->AddFieldDef(HiddenFieldDef(
-        LabelledFieldDef("JobTypeInactive", ftBoolean, 0, QString::fromUtf8("Tipo de serviço inativo"))));
-    FItems->AddFieldDef(LabelledFieldDef("JobResourceId", ftInteger, 0, QStringLiteral("Id do recurso")));
-    FItems->AddFieldDef(LabelledFieldDef("JobResourceName", ftString, 50, QStringLiteral("Recurso de trabalho")));
-    FItems->AddFieldDef(
-        HiddenFieldDef(LabelledFieldDef("JobResourceInactive", ftBoolean, 0, QStringLiteral("Recurso inativo"))));
-    FItems->AddFieldDef(
-        HiddenFieldDef(LabelledFieldDef("SetupTimeInSeconds", ftInteger, 0, QStringLiteral("Tempo de setup (secs.)"))));
-    FItems->AddFieldDef(LabelledFieldDef("SetupTimeFormatted", ftString, 20, QStringLiteral("Tempo de setup")));
-    FItems->AddFieldDef(HiddenFieldDef(
-        LabelledFieldDef("UnitaryTimeInSeconds", ftInteger, 0, QString::fromUtf8("Tempo unitário (secs.)"))));
-    FItems->AddFieldDef(LabelledFieldDef("UnitaryTimeFormatted", ftString, 20, QString::fromUtf8("Tempo unitário")));
-    FItems->AddFieldDef(LabelledFieldDef("Commentary", ftString, 500, QString::fromUtf8("Observações")));
-
-    TLookupInfoCollection& lookups = TLookupController::Install(*FItems);
-    lookups.Add(QStringLiteral("TJobTypeDto"), LookupChooser)
-        .AddKey(QStringLiteral("JobTypeId"), QStringLiteral("Id"))
-        .AddResult(QStringLiteral("JobTypeName"), QStringLiteral("Name"))
-        .AddResult(QStringLiteral("JobTypeInactive"), QStringLiteral("Inactive"));
-    lookups.Add(QStringLiteral("TJobResourceDto"), LookupChooser)
-        .AddKey(QStringLiteral("JobResourceId"), QStringLiteral("Id"))
-        .AddResult(QStringLiteral("JobResourceName"), QStringLiteral("Name"))
-        .AddResult(QStringLiteral("JobResourceInactive"), QStringLiteral("Inactive"));
+    FRows = new TOperationRows(TOperationRows::TKind::MaskItems, FItems, odsMaster(), this);
+    FRows->DeclareFields();
 }
 
 void TOperationMaskMainForm::BuildLayout()
@@ -149,19 +97,9 @@ void TOperationMaskMainForm::BuildLayout()
                              },
                              options, group);
     FGrid->setObjectName(QStringLiteral("grdOperationsGrid"));
-    FGrid->SetStrikeOut([](const TRowView& ARow) {
-        return ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
-               || ARow.AsBoolean(QStringLiteral("JobResourceInactive"));
-    });
-    using TOffer = TProdOrdPickListDelegate::TOffer;
-    FJobTypeDelegate = new TProdOrdPickListDelegate(FJobTypes, FItems, QStringLiteral("JobTypeName"), false, FGrid,
-                                                    TOffer::ActiveRowsWhileListFiltered);
-    FJobResourceDelegate = new TProdOrdPickListDelegate(FJobResources, FItems, QStringLiteral("JobResourceName"), true,
-                                                        FGrid, TOffer::ActiveRowsWhileListFiltered);
-    FGrid->SetColumnDelegate(QStringLiteral("JobTypeId"), FJobTypeDelegate);
-    FGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), FJobResourceDelegate);
-    FGrid->SetSummary(QStringLiteral("SetupTimeFormatted"), &SumText, QStringLiteral("SetupTimeInSeconds"));
-    FGrid->SetSummary(QStringLiteral("UnitaryTimeFormatted"), &SumText, QStringLiteral("UnitaryTimeInSeconds"));
+    const TOperationRowsPickLists pickLists = SetUpOperationRowsGrid(FGrid, FRows);
+    FJobTypeDelegate = pickLists.JobType;
+    FJobResourceDelegate = pickLists.JobResource;
     // The columns of the times and the job type at least as wide as their captions, which the header draws
     // bold while a row is selected.
     for (const char* field : {"JobTypeId", "SetupTimeFormatted", "UnitaryTimeFormatted"})
@@ -183,44 +121,7 @@ void TOperationMaskMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
     SetRequiredTextValidator(FTitle, QString::fromUtf8("Necessário informar o título para a máscara de operações."));
-    FItems->SetIndexFieldNames(QStringLiteral("Sequence"));
-    // The pick-list columns show names; the time texts are numbers.
-    for (const char* field : {"JobTypeId", "JobResourceId"})
-        FItems->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (const char* field : {"SetupTimeFormatted", "UnitaryTimeFormatted"})
-        FItems->FieldByName(QLatin1String(field)).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FItems->OnDefineNewValues = [this](TObjectDataSet& ADataSet) {
-        if (odsMaster()->IsSettingObject() || ADataSet.IsSettingObject())
-            return;
-        ADataSet.FieldByName(QStringLiteral("Sequence"))
-            .SetAsInteger(TProdOrdItemOperationFunctions::GenerateSequence(ADataSet));
-    };
-    const auto timeText = [](const char* ASecondsField) {
-        const QString seconds = QLatin1String(ASecondsField);
-        return [seconds](const TField& AField, bool) {
-            return SecondsToTimeText(AField.DataSet()->FieldByName(seconds).AsInteger());
-        };
-    };
-    const auto timeSeconds = [](const char* ASecondsField) {
-        const QString seconds = QLatin1String(ASecondsField);
-        return [seconds](TField& AField, const QString& AText) {
-            AField.DataSet()->FieldByName(seconds).SetAsInteger(TimeTextToSeconds(AText));
-        };
-    };
-    TField& setup = FItems->FieldByName(QStringLiteral("SetupTimeFormatted"));
-    setup.OnGetText = timeText("SetupTimeInSeconds");
-    setup.OnSetText = timeSeconds("SetupTimeInSeconds");
-    TField& unitary = FItems->FieldByName(QStringLiteral("UnitaryTimeFormatted"));
-    unitary.OnGetText = timeText("UnitaryTimeInSeconds");
-    unitary.OnSetText = timeSeconds("UnitaryTimeInSeconds");
-    FItems->FieldByName(QStringLiteral("JobTypeId")).OnChange = [this](TField& AField) {
-        TDataSet* items = AField.DataSet();
-        if (odsMaster()->IsSettingObject() || FItems->IsSettingObject() || !items->IsEditing())
-            return;
-        TField& resource = items->FieldByName(QStringLiteral("JobResourceId"));
-        if (!resource.IsNull())
-            resource.Clear();
-    };
+    FRows->InstallRules();
 
     for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})
         connect(FItems, signal, this, &TOperationMaskMainForm::UpdateDeleteState);
@@ -234,25 +135,15 @@ void TOperationMaskMainForm::LoadLookupRecords()
 {
     TMainDtoMultiRecordBaseForm::LoadLookupRecords();
     // Active rows only, while the mask is being edited (UpdateActionsState keeps it so).
-    for (TDataSet* list : {FJobTypes, FJobResources}) {
-        list->SetFilter(TDataSet::ActiveRowsFilter());
-        list->SetFiltered(IsEditing());
-    }
-    FillPickLists();
-}
-
-void TOperationMaskMainForm::FillPickLists()
-{
-    TJobTypeUtils::DrawJobTypeList(FJobTypes);
-    TJobResourceUtils::DrawJobResourceList(FJobResources);
+    FRows->SetEditing(IsEditing());
+    FRows->LoadPickLists();
 }
 
 void TOperationMaskMainForm::UpdateActionsState(TDataSetState AState)
 {
     TMainDtoMultiRecordBaseForm::UpdateActionsState(AState);
     const bool editing = AState == dsEdit || AState == dsInsert;
-    FJobTypes->SetFiltered(editing);
-    FJobResources->SetFiltered(editing);
+    FRows->SetEditing(editing);
     const bool hasMask = odsMaster()->Active() && (!odsMaster()->IsEmpty() || editing);
     FInsertOperation->setEnabled(hasMask);
     FDeleteOperation->setEnabled(hasMask && FItems->Active() && !FItems->IsEmpty());
@@ -301,3 +192,7 @@ QString TOperationMaskMainForm::UnitaryTimeSumText() const
 {
     return FGrid->SummaryText(QStringLiteral("UnitaryTimeFormatted"));
 }
+
+TDataSet* TOperationMaskMainForm::cdsJobTypes() const { return FRows->JobTypes(); }
+
+TDataSet* TOperationMaskMainForm::cdsJobResources() const { return FRows->JobResources(); }

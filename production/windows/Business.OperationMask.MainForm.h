@@ -8,18 +8,15 @@ class QToolButton;
 class TDataSetGrid;
 class TDataSetTableModel;
 class TGridFooter;
+class TOperationRows;
 class TPickListDelegate;
 
 // "Máscara de operações": the record window of operation masks: the title and the grid of operations
-// (nested in Items), with the job-type and job-resource pick lists.
+// (nested in Items), with the job-type and job-resource pick lists. The rows, their pick lists and their
+// rules are operation rows (Business.OperationRows, shared with the order editor), which also says where the
+// mask's differ from the order's: the pick lists offer active rows only while the mask is being edited.
 //
 // Rules that are easy to miss:
-// - The pick lists offer active rows only while the mask is being edited; while browsing their filter is
-//   off, so that the names of inactive job types and resources still show.
-// - A new row (not one being loaded) gets the next sequence: 10, then the next multiple of 10 above the
-//   largest.
-// - The resource cell is editable only on a row with a job type, offers the resources of that job type,
-//   and is cleared when the job type changes. Rows with an inactive job type or resource are struck out.
 // - The footer sums the setup and unitary seconds of the mask's rows as time texts (a sum beyond the
 //   32-bit range shows as 0).
 class TOperationMaskMainForm : public TMainDtoMultiRecordBaseForm
@@ -31,8 +28,8 @@ public:
     VW_CLASS_NAME("TOperationMaskMainForm")
 
     TObjectDataSet* odsItems() const { return FItems; }
-    TDataSet* cdsJobTypes() const { return FJobTypes; }
-    TDataSet* cdsJobResources() const { return FJobResources; }
+    TDataSet* cdsJobTypes() const;
+    TDataSet* cdsJobResources() const;
     QLineEdit* edtTitle() const { return FTitle; }
     QTableView* grdOperations() const;
     TDataSetTableModel* OperationsModel() const;
@@ -67,12 +64,9 @@ private:
     void UpdateDeleteState();
     void InsertOperation();
     void DeleteOperation();
-    // The job types and the job resources (every resource with each job type it executes).
-    void FillPickLists();
 
     TObjectDataSet* FItems = nullptr;
-    TDataSet* FJobTypes = nullptr;
-    TDataSet* FJobResources = nullptr;
+    TOperationRows* FRows = nullptr;
     QLineEdit* FTitle = nullptr;
     TDataSetGrid* FGrid = nullptr;
     QToolButton* FInsertOperation = nullptr;

@@ -1,6 +1,9 @@
 #include "Business.ProdOrd.Grid.Helpers.h"
 
+#include "Base.DataSetGrid.h"
 #include "Base.GridDelegates.h"
+#include "Business.OperationRows.h"
+#include "Zo.Components.ObjectDataSet.h"
 #include "Zo.DataSet.Model.h"
 
 #include <QAbstractProxyModel>
@@ -78,4 +81,35 @@ void TProdOrdWrappedTextDelegate::initStyleOption(QStyleOptionViewItem* AOption,
 {
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
     AOption->features |= QStyleOptionViewItem::WrapText;
+}
+
+TOperationRowsPickLists SetUpOperationRowsGrid(TDataSetGrid* AGrid, TOperationRows* ARows)
+{
+    using TOffer = TProdOrdPickListDelegate::TOffer;
+    const TOffer offer =
+        ARows->OffersActiveRowsOnlyWhileFiltered() ? TOffer::ActiveRowsWhileListFiltered : TOffer::ActiveRows;
+    TObjectDataSet* rows = ARows->Rows();
+    TOperationRowsPickLists lists;
+    lists.JobType =
+        new TProdOrdPickListDelegate(ARows->JobTypes(), rows, QStringLiteral("JobTypeName"), false, AGrid, offer);
+    lists.JobResource = new TProdOrdPickListDelegate(ARows->JobResources(), rows, QStringLiteral("JobResourceName"),
+                                                     true, AGrid, offer);
+    // The rows empty the resource as the job type changes; the choice is posted at once.
+    lists.JobType->OnChosen = [rows = QPointer<TObjectDataSet>(rows)] {
+        if (rows && rows->IsEditing())
+            rows->Post();
+    };
+    AGrid->SetColumnDelegate(QStringLiteral("JobTypeId"), lists.JobType);
+    AGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), lists.JobResource);
+    AGrid->SetStrikeOut(&TOperationRows::IsInactive);
+    const char* const timeSums[][2] = {
+        {"SetupTimeFormatted", "SetupTimeInSeconds"},
+        {"UnitaryTimeFormatted", "UnitaryTimeInSeconds"},
+        {"TotalTimeFormatted", "TotalTimeInSeconds"},
+        {"TotalTimeWithSetupFormatted", "TotalTimeWithSetupInSeconds"},
+    };
+    for (const auto& [text, seconds] : timeSums)
+        if (AGrid->ColumnOf(QLatin1String(text)) >= 0)
+            AGrid->SetSummary(QLatin1String(text), &TOperationRows::TimeSumText, QLatin1String(seconds));
+    return lists;
 }

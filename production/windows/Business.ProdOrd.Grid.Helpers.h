@@ -7,7 +7,10 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-// Pieces shared by the grids of the order editor's manufacturing structure.
+class TDataSetGrid;
+class TOperationRows;
+
+// Pieces shared by the grids of the order editor's manufacturing structure and of the operation mask.
 
 // A text cell that wraps its words over the row's lines, whatever the view's own wrapping.
 class TProdOrdWrappedTextDelegate : public QStyledItemDelegate
@@ -61,3 +64,13 @@ private:
     bool FNeedsJobType;
     TOffer FOffer;
 };
+
+// What a grid over operation rows (the order's operations, a mask's items) shares with the other: the
+// job-type and resource drop-downs (with the rows' offer policy; choosing a job type posts it), inactive
+// rows struck out, and the sums of the seconds under the time texts the grid shows.
+struct TOperationRowsPickLists
+{
+    TProdOrdPickListDelegate* JobType = nullptr;
+    TProdOrdPickListDelegate* JobResource = nullptr;
+};
+TOperationRowsPickLists SetUpOperationRowsGrid(TDataSetGrid* AGrid, TOperationRows* ARows);

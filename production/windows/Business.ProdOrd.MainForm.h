@@ -4,11 +4,8 @@
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 #include "Business.ProdOrd.Enums.h"
 
-#include <QSet>
-
-#include <memory>
-
 class QDateTimeEdit;
+class QVBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,26 +19,22 @@ class TOperationMaskDto;
 class TProdOrdAdditionalCostsFrame;
 class TProdOrdCostAndPriceExpectedFrame;
 class TProdOrdCostAndPriceRealizedFrame;
+class TProdOrdData;
 class TProdOrdItemsFrame;
 class TProdOrdOperationsFrame;
 
 // "Ordens de produção": the record window of production orders: the header (number, title, status,
 // customer, delivery date, quantity, completion and the four dates), the manufacturing structure (items,
 // their operations and additional costs) and the expected and realized cost and price. It reads orders
-// through "/productionorders" and saves them as change sets through the generic record routes.
+// through "/productionorders" and saves them as change sets through the generic record routes. The order's
+// datasets, their new-row values, calculated fields and cost rules are its data (TProdOrdData,
+// Business.ProdOrd.Data); the window lays them out, runs the actions and follows the data's signals.
 //
 // Rules that are easy to miss:
 // - The status actions are offered only while the order is browsed and the window holds one: "Aprovar"
 //   for a draft, "Concluir" and "Cancelar" for an approved order, "Estornar" for a completed or cancelled
 //   one. The slug that a status change sends is read on the UI thread before its task starts.
-// - Only a draft has an editable quantity and an editable expected panel; the expected cost of an order
-//   that is no longer a draft is the ApprovalCost the server fixed.
-// - The expected cost adds each operation's hour cost cut to 2 decimals (the rate of the order's table,
-//   0 meaning the current one) and the additional costs; the realized cost is RegisteredHourCost plus the
-//   additional costs. Both are 0 without items.
-// - A posted or deleted item, operation or cost tells the panels the expected cost, then the realized
-//   cost; Quantity and the three percents tell their own change. Nothing is told while an order loads.
-// - A clone takes the values of a new order (draft, opened now, the company's defaults).
+// - Only a draft has an editable quantity and an editable expected panel.
 // - Cost figures (the analysis tab, the additional costs, the operations' cost columns) show only for an
 //   employee with ManagesCosts.
 // - Importing a mask replaces the item's operations only after the mask was read, and never over a
@@ -78,6 +71,7 @@ public:
     // What a total quantity or time shows when it cannot be computed.
     static QString OutOfRangeText();
 
+    TProdOrdData* Data() const { return FData; }
     TProdOrdStatusEnum GetStatus() const;
     double GetProdOrdExpectedCostValue() const;
     double GetProdOrdRealizedCostValue() const;
@@ -98,14 +92,14 @@ public:
     // function runs on a worker.
     static TReportDataFunc NewPrintDataFunc(const QString& ASlug, int AItemId, bool ASelectedItemOnly);
 
-    TObjectDataSet* odsProdOrdItem() const { return FItems; }
-    TObjectDataSet* odsProdOrdItemOperation() const { return FOperations; }
-    TObjectDataSet* odsProdOrdItemCost() const { return FCosts; }
-    TDataSet* cdsJobTypes() const { return FJobTypes; }
-    TDataSet* cdsJobResources() const { return FJobResources; }
+    TObjectDataSet* odsProdOrdItem() const;
+    TObjectDataSet* odsProdOrdItemOperation() const;
+    TObjectDataSet* odsProdOrdItemCost() const;
+    TDataSet* cdsJobTypes() const;
+    TDataSet* cdsJobResources() const;
     // The active customers that the customer drop-down offers.
-    TDataSet* cdsCustomers() const { return FCustomers; }
-    TCostAndPriceObserver* Observer() const { return FObserver.get(); }
+    TDataSet* cdsCustomers() const;
+    TCostAndPriceObserver* Observer() const;
 
     TProdOrdItemsFrame* ItemsFrame() const { return FItemsFrame; }
     TProdOrdOperationsFrame* OperationsFrame() const { return FOperationsFrame; }
@@ -142,44 +136,26 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
-    void DeclareDataSets();
     void BuildLayout();
+    void BuildNumberTitleAndStatus(QVBoxLayout* ARoot);
+    void BuildCustomerAndQuantity(QVBoxLayout* ARoot);
+    void BuildDates(QVBoxLayout* ARoot);
+    void BuildTabs(QVBoxLayout* ARoot);
+    QWidget* NewStructurePage();
+    QWidget* NewCostAndPricePage();
+    void BuildFrames();
     void BuildActions();
-    void InstallHandlers();
-    void DefineNewOrderValues();
-    void NotifyCostValues();
+    // The quantity reaches the order as it is typed; a refused quantity puts the editor back.
+    void CommitQuantityAsTyped();
+    void OrderLoaded();
     void SetInitialCostValues();
     void RefreshStatusPicture();
     void FillCustomerNames();
     void ExecuteStatusChange(const QString& AQuestion, const QString& ASuccess, void (*ARoutine)(const QString&));
     void PrintOrder(bool ASelectedItemOnly);
     void LayoutGroupContentTabChanged();
-    void OperationJobTypeChanged(TField& AField);
-    void CalcOperationFields(TDataSet& ADataSet);
-    // The editors refuse an order quantity, an item quantity or an operation time with which a total
-    // quantity or time of an operation could not be computed.
-    void InstallTotalsValidation();
-    // Raises one message when the loaded order holds operations whose totals cannot be computed (their
-    // fields show OutOfRangeText()).
-    void CheckLoadedTotals() const;
-    // The items that have operations and those that have additional costs (by code), worked out again after
-    // a change of either list.
-    void RefreshItemFlags();
-    void ForEachOrderItem(const std::function<void(const TRowView&)>& AProc) const;
-    bool ItemHasFinishedOperation() const;
 
-    std::unique_ptr<TCostAndPriceObserver> FObserver;
-    TObjectDataSet* FItems = nullptr;
-    TObjectDataSet* FOperations = nullptr;
-    TObjectDataSet* FCosts = nullptr;
-    TDataSet* FJobTypes = nullptr;
-    TDataSet* FJobResources = nullptr;
-    TDataSet* FCustomers = nullptr;
-    QSet<int> FItemsWithOperations;
-    QSet<int> FItemsWithCosts;
-    // The largest item code as of FItemCodeRows item rows (-1: to be counted again).
-    int FLargestItemCode = 0;
-    int FItemCodeRows = -1;
+    TProdOrdData* FData = nullptr;
 
     TProdOrdItemsFrame* FItemsFrame = nullptr;
     TProdOrdOperationsFrame* FOperationsFrame = nullptr;

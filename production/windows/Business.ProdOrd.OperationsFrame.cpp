@@ -3,6 +3,7 @@
 #include "Base.DataSetGrid.h"
 #include "Base.GridDelegates.h"
 #include "Business.GlobalData.h"
+#include "Business.OperationRows.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
@@ -19,25 +20,18 @@
 
 namespace {
 
-const char* const TimeSumFields[][2] = {
-    {"SetupTimeFormatted", "SetupTimeInSeconds"},
-    {"UnitaryTimeFormatted", "UnitaryTimeInSeconds"},
-    {"TotalTimeFormatted", "TotalTimeInSeconds"},
-    {"TotalTimeWithSetupFormatted", "TotalTimeWithSetupInSeconds"},
-};
 const char* const CostSumFields[] = {"CostPerHour", "UnitaryCost", "TotalCost"};
 
 } // namespace
 
 TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet, TDataSet* AItemDataSet,
-                                                 TDataSet* AOperationDataSet, TDataSet* AJobTypeList,
-                                                 TDataSet* AJobResourceList, TProc AImportMask, TProc AExportMask,
+                                                 TOperationRows* AOperations, TProc AImportMask, TProc AExportMask,
                                                  TProc AReopenOperation)
-    : TBaseFrame(AOwner), FProdOrd(AProdOrdDataSet), FItems(AItemDataSet), FOperations(AOperationDataSet)
+    : TBaseFrame(AOwner), FProdOrd(AProdOrdDataSet), FItems(AItemDataSet), FOperations(AOperations->Rows())
 {
     setObjectName(QStringLiteral("ProdOrdOperationsFrame"));
     FGrid =
-        new TDataSetGrid(AOperationDataSet,
+        new TDataSetGrid(AOperations->Rows(),
                          {
                              {QStringLiteral("Sequence"), QStringLiteral("Seq.")},
                              {QStringLiteral("JobTypeId"), QString::fromUtf8("Tipo de serviço")},
@@ -68,25 +62,9 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
     for (const char* field : CostSumFields)
         FGrid->SetColumnHidden(QLatin1String(field), !FCostColumnsVisible);
 
-    FJobTypeDelegate =
-        new TProdOrdPickListDelegate(AJobTypeList, AOperationDataSet, QStringLiteral("JobTypeName"), false, FGrid);
-    FJobResourceDelegate = new TProdOrdPickListDelegate(AJobResourceList, AOperationDataSet,
-                                                        QStringLiteral("JobResourceName"), true, FGrid);
-    // A new job type is posted at once and leaves the row without a resource.
-    FJobTypeDelegate->OnChosen = [this] {
-        if (!FOperations || !FOperations->IsEditing())
-            return;
-        TField& resource = FOperations->FieldByName(QStringLiteral("JobResourceId"));
-        if (!resource.IsNull())
-            resource.Clear();
-        FOperations->Post();
-    };
-    FGrid->SetColumnDelegate(QStringLiteral("JobTypeId"), FJobTypeDelegate);
-    FGrid->SetColumnDelegate(QStringLiteral("JobResourceId"), FJobResourceDelegate);
-    FGrid->SetStrikeOut([](const TRowView& ARow) {
-        return ARow.AsBoolean(QStringLiteral("JobTypeInactive"))
-               || ARow.AsBoolean(QStringLiteral("JobResourceInactive"));
-    });
+    const TOperationRowsPickLists pickLists = SetUpOperationRowsGrid(FGrid, AOperations);
+    FJobTypeDelegate = pickLists.JobType;
+    FJobResourceDelegate = pickLists.JobResource;
 
     FGrid->AddBand(QString::fromUtf8("Operação"),
                    {QStringLiteral("Sequence"), QStringLiteral("JobTypeId"), QStringLiteral("JobResourceId")});
@@ -97,11 +75,7 @@ TProdOrdOperationsFrame::TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* APro
                    {QStringLiteral("Commentary"), QStringLiteral("BatchTransfer"), QStringLiteral("Finished")});
     FGrid->AddBand(QStringLiteral("Valor de custo"),
                    {QStringLiteral("CostPerHour"), QStringLiteral("UnitaryCost"), QStringLiteral("TotalCost")});
-    // The footer: each time text over the sum of its seconds, the money columns (for who sees them).
-    for (const auto& [text, seconds] : TimeSumFields)
-        FGrid->SetSummary(
-            QLatin1String(text), [](const QVariant& ASum) { return SecondsToTimeText(VariantToIntDef(ASum, 0)); },
-            QLatin1String(seconds));
+    // The footer: the money columns (for who sees them) beside the time sums.
     if (FCostColumnsVisible)
         for (const char* field : CostSumFields)
             FGrid->SetSummary(QLatin1String(field),

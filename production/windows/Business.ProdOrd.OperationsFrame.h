@@ -12,6 +12,7 @@ class QMenu;
 class QToolButton;
 class TDataSetGrid;
 class TGridFooter;
+class TOperationRows;
 class TProdOrdPickListDelegate;
 
 // The operations of the selected order item (the routing): a grid whose header carries the bands "Operação" (sequence, job type,
@@ -21,9 +22,8 @@ class TProdOrdPickListDelegate;
 // from the grid or from the navigator's custom button.
 //
 // Rules that are easy to miss:
-// - The resource cell opens only on a row with a job type and offers the resources of that job type;
-//   both drop-downs offer active rows only. Choosing a job type posts it and clears the resource.
-// - Rows with an inactive job type or resource are struck out.
+// - The drop-downs, the struck-out rows and the time sums are those of operation rows
+//   (SetUpOperationRowsGrid); both drop-downs offer active rows whenever they are open.
 // - The cost band shows only for an employee with ManagesCosts (read once, when the frame is made).
 // - The menu's entries are enabled when it opens (MenuStateFor).
 class TProdOrdOperationsFrame : public TBaseFrame
@@ -33,9 +33,9 @@ class TProdOrdOperationsFrame : public TBaseFrame
 public:
     using TProc = std::function<void()>;
 
+    // AOperations are the rows shown, with their pick lists (not owned).
     TProdOrdOperationsFrame(QWidget* AOwner, TDataSet* AProdOrdDataSet, TDataSet* AItemDataSet,
-                            TDataSet* AOperationDataSet, TDataSet* AJobTypeList, TDataSet* AJobResourceList,
-                            TProc AImportMask, TProc AExportMask, TProc AReopenOperation);
+                            TOperationRows* AOperations, TProc AImportMask, TProc AExportMask, TProc AReopenOperation);
     QString ClassName() const override { return QStringLiteral("TProdOrdOperationsFrame"); }
 
     struct TMenuState

@@ -524,6 +524,20 @@ private slots:
         editor = resources->createEditor(viewport, option, model->index(1, TOperationMaskMainForm::colJobResource));
         QCOMPARE(ComboTexts(editor), QStringList({"", "Célula de solda"}));
         delete editor;
+
+        // A job type chosen in the drop-down is posted at once, the resource emptied.
+        QVERIFY(model->setData(model->index(1, TOperationMaskMainForm::colJobResource), FWeldingCell,
+                               TDataSetTableModel::ValueRole));
+        QVERIFY(form->odsItems()->IsEditing());
+        const QModelIndex typeCell = model->index(1, TOperationMaskMainForm::colJobType);
+        auto* typeCombo = qobject_cast<QComboBox*>(form->JobTypeDelegate()->createEditor(viewport, option, typeCell));
+        QVERIFY(typeCombo);
+        typeCombo->setCurrentIndex(typeCombo->findText(QStringLiteral("Usinagem")));
+        form->JobTypeDelegate()->setModelData(typeCombo, model, typeCell);
+        delete typeCombo;
+        QCOMPARE(form->odsItems()->State(), dsBrowse);
+        QCOMPARE(form->odsItems()->FieldByName("JobTypeId").AsInteger(), FMilling);
+        QVERIFY(form->odsItems()->FieldByName("JobResourceId").IsNull());
         form->acCancelExecute();
     }
 

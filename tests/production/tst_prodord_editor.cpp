@@ -1061,10 +1061,12 @@ private slots:
         QVERIFY(operations->FieldByName("BatchTransfer").AsBoolean());
         QVERIFY(operations->FieldByName("JobResourceId").IsNull());
         QCOMPARE(operations->FieldByName("JobResourceName").AsString(), QString());
-        // Back to a job type without it.
+        // Back to a job type without it, also when set otherwise than in the grid: the resource goes too.
         operations->Edit();
+        operations->FieldByName("JobResourceId").SetAsInteger(FLathe);
         operations->FieldByName("JobTypeId").SetAsInteger(FMilling);
         QVERIFY(!operations->FieldByName("BatchTransfer").AsBoolean());
+        QVERIFY(operations->FieldByName("JobResourceId").IsNull());
         operations->FieldByName("JobTypeId").SetAsInteger(987654);
         QVERIFY(!operations->FieldByName("BatchTransfer").AsBoolean());
         operations->Cancel();
