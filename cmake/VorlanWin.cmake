@@ -7,6 +7,10 @@ endif()
 if(VW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The checks leave a great deal of data holding addresses in every program: linked position-dependent (no
+  # relocation table for it) and with compressed line tables, a test program takes a third less room on disk,
+  # and the build holds about a hundred of them. The code stays position-independent, as Qt wants it.
+  add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
 endif()
 # The LLVM linker when the machine has it: the sanitizer builds' test executables (a few hundred MB of
 # debug information each) link about four times faster than with the default one.

@@ -1,5 +1,7 @@
 #include "Base.GridDelegates.h"
 
+#include "Base.DataSetGrid.h"
+
 #include "Zo.DataSet.Model.h"
 
 #include "Zo.Editors.DateTime.h"
@@ -96,8 +98,11 @@ QString TCurrencyDelegate::displayText(const QVariant& AValue, const QLocale&) c
 void TCurrencyDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const
 {
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
-    AOption->text = FormatMoney(AIndex.data(TDataSetTableModel::ValueRole).toDouble());
     AOption->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    // The grid's new-item row is no record yet: it shows no amount.
+    if (AIndex.data(TDataSetGrid::NewItemRowRole).toBool())
+        return;
+    AOption->text = FormatMoney(AIndex.data(TDataSetTableModel::ValueRole).toDouble());
 }
 
 QWidget* TCurrencyDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const

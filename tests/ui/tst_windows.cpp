@@ -196,6 +196,7 @@ private slots:
     void toolbarExitStaysLast();
     void lockedToolbarIgnoresActions();
     void lockedWindowIgnoresItsGridsNavigators();
+    void newItemRowShowsNoAmount();
     void gridTabAndEnterSkipCellsThatCannotChange_data();
     void gridTabAndEnterSkipCellsThatCannotChange();
     void gridEditorOutlivesItsCommit();
@@ -490,6 +491,42 @@ void TWindowsTest::lockedWindowIgnoresItsGridsNavigators()
 
 // Tab in a grid being edited goes to the next cell the user can change: text typed after Tab lands in the
 // editable cell, not in the read-only one between them (where it would be lost).
+// The new-item row of a grid with a money column reads empty (no "R$ 0,00" under the rows while browsing).
+void TWindowsTest::newItemRowShowsNoAmount()
+{
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    rows->AddFieldDef(QStringLiteral("CostPerHour"), ftCurrency);
+    rows->CreateDataSet();
+    rows->Append();
+    rows->FieldByName(QStringLiteral("CostPerHour")).SetAsFloat(80);
+    rows->Post();
+    auto* grid = new TDataSetGrid(rows, TDataSetGrid::FieldColumns({QStringLiteral("CostPerHour")}), frame);
+    grid->SetColumnDelegate(QStringLiteral("CostPerHour"), new TCurrencyDelegate(grid));
+    if (!frame->layout())
+        new QVBoxLayout(frame);
+    frame->layout()->addWidget(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTableView* view = grid->View();
+    QCOMPARE(view->model()->rowCount(), 2);
+    QVERIFY(grid->IsNewItemRow(view->model()->index(1, 0)));
+    // A row painted with text has more than one colour inside its borders.
+    const QImage shown = view->viewport()->grab().toImage();
+    const auto painted = [&](int ARow) {
+        const QRect row(0, view->rowViewportPosition(ARow), shown.width(), view->rowHeight(ARow));
+        const QImage image = shown.copy(row.adjusted(2, 2, -4, -2));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
+    };
+    QVERIFY(painted(0));
+    QVERIFY(!painted(1));
+}
+
 void TWindowsTest::gridTabAndEnterSkipCellsThatCannotChange_data()
 {
     QTest::addColumn<int>("key");
