@@ -1,6 +1,7 @@
 #include "Zo.Async.Thread.h"
 
 #include "Zo.Async.Container.Singleton.h"
+#include "Zo.Async.Pool.h"
 #include "Zo.Functions.h"
 #include "Zo.Http.Request.h"
 
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
+#include <QWaitCondition>
 #include <QtDebug>
 
 #include <exception>
@@ -15,23 +17,35 @@
 namespace {
 QMutex GRunningMutex;
 QSet<TAsyncThread*> GRunning;
-// Ended threads whose deferred deletion has not happened yet: the application deletes what is left when it
-// goes, so that a task ending just before the last event loop returns does not leak its thread.
+// Signalled whenever the work of a task ends.
+QWaitCondition GWorkEnded;
+// Ended workers whose deferred deletion has not happened yet: the application deletes what is left when it
+// goes, so that a task ending just before the last event loop returns does not leak its worker.
 QSet<TAsyncThread*> GEnded;
 
-// When the application object goes: the threads whose end steps ran but whose deferred deletion did not,
-// and the threads whose worker finished but whose end steps never got their turn.
-void DeleteEndedThreads()
+// Called with GRunningMutex held.
+bool AllWorkEnded()
+{
+    for (TAsyncThread* worker : std::as_const(GRunning))
+        if (!worker->WorkEnded())
+            return false;
+    return true;
+}
+
+// When the application object goes: the workers whose end steps ran but whose deferred deletion did not,
+// and the workers whose work ended but whose end steps never got their turn; then the idle threads.
+void DeleteEndedWorkers()
 {
     QSet<TAsyncThread*> ended;
     {
         QMutexLocker lock(&GRunningMutex);
         ended.swap(GEnded);
-        for (TAsyncThread* thread : std::as_const(GRunning))
-            if (thread->isFinished())
-                ended.insert(thread);
+        for (TAsyncThread* worker : std::as_const(GRunning))
+            if (worker->WorkEnded())
+                ended.insert(worker);
     }
     qDeleteAll(ended);
+    TAsyncThreadPool::Instance().Stop();
 }
 
 // Runs one step on the UI thread; its exception is kept for the handler instead of escaping into the
@@ -51,9 +65,8 @@ bool RunStep(F&& AStep, QList<std::exception_ptr>& APending)
 
 TAsyncThread::TAsyncThread(TSteps ASteps) : FSteps(std::move(ASteps))
 {
-    // The end steps run on the application's thread once the worker has finished.
-    connect(
-        this, &QThread::finished, QCoreApplication::instance(), [this] { RunEndSteps(); }, Qt::QueuedConnection);
+    // The end steps run on the application's thread, whichever thread started the task.
+    moveToThread(QCoreApplication::instance()->thread());
 }
 
 TAsyncThread::~TAsyncThread()
@@ -67,7 +80,7 @@ void TAsyncThread::StartWork(bool AAutoDelete)
 {
     FAutoDelete = AAutoDelete;
     static const bool cleanupInstalled = [] {
-        qAddPostRoutine(DeleteEndedThreads);
+        qAddPostRoutine(DeleteEndedWorkers);
         return true;
     }();
     Q_UNUSED(cleanupInstalled);
@@ -75,10 +88,10 @@ void TAsyncThread::StartWork(bool AAutoDelete)
         QMutexLocker lock(&GRunningMutex);
         GRunning.insert(this);
     }
-    start();
+    TAsyncThreadPool::Instance().Start([this] { Work(); });
 }
 
-void TAsyncThread::run()
+void TAsyncThread::Work()
 {
     FSuccess = false;
     try {
@@ -88,13 +101,15 @@ void TAsyncThread::run()
     } catch (...) {
         FFatalException = std::current_exception();
     }
+    // The last touch of this object on the worker's thread: under the lock, which its deletion takes too.
+    QMutexLocker lock(&GRunningMutex);
+    FWorkEnded = true;
+    GWorkEnded.wakeAll();
+    QMetaObject::invokeMethod(this, &TAsyncThread::RunEndSteps, Qt::QueuedConnection);
 }
 
 void TAsyncThread::RunEndSteps()
 {
-    // finished() is emitted from the worker just before it returns: let it return completely.
-    wait();
-
     QList<std::exception_ptr> pending;
     const bool windowGone = FSteps.FGuarded && FSteps.FGuard.isNull();
     bool success = FSuccess;
@@ -158,16 +173,12 @@ void TAsyncThread::HandleStepException(const std::exception_ptr& AException, con
 bool TAsyncThread::ShutDown(int AMilliseconds)
 {
     THttpRequest::AbortAllTransfers(true);
-    QList<TAsyncThread*> running;
-    {
-        QMutexLocker lock(&GRunningMutex);
-        running = GRunning.values();
-    }
-    QDeadlineTimer deadline(AMilliseconds);
-    bool allEnded = true;
-    for (TAsyncThread* thread : running)
-        allEnded = thread->wait(deadline) && allEnded;
-    return allEnded;
+    const QDeadlineTimer deadline(AMilliseconds);
+    QMutexLocker lock(&GRunningMutex);
+    while (!AllWorkEnded())
+        if (!GWorkEnded.wait(&GRunningMutex, deadline))
+            return AllWorkEnded();
+    return true;
 }
 
 int TAsyncThread::RunningCount()

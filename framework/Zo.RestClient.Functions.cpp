@@ -20,13 +20,14 @@ int TRestClientFunctions::DefaultPort(THttpProtocolEnum AProtocol)
 
 QString TRestClientFunctions::FormatBaseUrl(THttpProtocolEnum AProtocol, const QString& AServer, int APort)
 {
-    return QStringLiteral("%1://%2:%3").arg(ProtocolText(AProtocol), AServer).arg(APort);
+    return ProtocolText(AProtocol) + QStringLiteral("://") + AServer + QLatin1Char(':') + QString::number(APort);
 }
 
 QString TRestClientFunctions::FormatBaseUrl(THttpProtocolEnum AProtocol, const QString& AServer,
                                             const QString& ASubDomain, int APort)
 {
-    return QStringLiteral("%1://%2.%3:%4").arg(ProtocolText(AProtocol), ASubDomain, AServer).arg(APort);
+    return ProtocolText(AProtocol) + QStringLiteral("://") + ASubDomain + QLatin1Char('.') + AServer + QLatin1Char(':')
+           + QString::number(APort);
 }
 
 bool TRestClientFunctions::IsValidSubDomain(const QString& ASubDomain)

@@ -1,10 +1,12 @@
 // Prints the time of 1,000 GETs of a small record through TMainDtoController (request defaults, hooks,
 // JSON into a record) against the same GETs through a bare libcurl easy handle with the same options
 // (no parsing), and their ratio (target <= 1.2x). Then 200 GETs made as the windows make them, each in a
-// background task of its own (a worker thread), one at a time and four at a time: the connections the
+// background task (its work on a worker thread), one at a time and four at a time: the connections the
 // server accepted for them (at most the requests in flight at once) and their time against a bare libcurl
 // loop on one handle (target <= 1.1x), both the requests' own time inside the workers and the whole time
-// with the tasks' threads. Both run against one small loopback server in this process that answers the
+// with the tasks. Wall time and the client's CPU time (the threads that make the requests: the loop's, or
+// the workers' and the UI thread's), which a busy machine disturbs less; the server's CPU is left out of
+// both sides. Both run against one small loopback server in this process that answers the
 // record's route with TCP_NODELAY set, so that the figures show the client's cost rather than the server's
 // (an answer written in two segments without it waits for the delayed acknowledgement, some 40 ms, and
 // hides everything else); it keeps a connection for a client's series of requests, as a production server
@@ -32,6 +34,8 @@
 #include <limits>
 #include <cstdio>
 #include <thread>
+
+#include <time.h>
 
 class TBenchPartnerDto : public TMainDto
 {
@@ -68,6 +72,37 @@ int Connections()
     return int(GPorts.size());
 }
 
+// The CPU time of the calling thread, user and system, in nanoseconds.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A run's wall time and the client's CPU time, both in nanoseconds; the best of several runs keeps each.
+struct TTiming
+{
+    qint64 Wall = std::numeric_limits<qint64>::max();
+    qint64 Cpu = std::numeric_limits<qint64>::max();
+    void KeepBest(const TTiming& ARun)
+    {
+        Wall = std::min(Wall, ARun.Wall);
+        Cpu = std::min(Cpu, ARun.Cpu);
+    }
+};
+
+// Measures AWork on the calling thread.
+template <typename F>
+TTiming Measure(F&& AWork)
+{
+    QElapsedTimer timer;
+    const qint64 cpu = ThreadCpuNs();
+    timer.start();
+    AWork();
+    return {timer.nsecsElapsed(), ThreadCpuNs() - cpu};
+}
+
 size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     static_cast<QByteArray*>(AUser)->append(AData, static_cast<qsizetype>(ASize * ACount));
@@ -75,8 +110,31 @@ size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
 }
 size_t Skip(char*, size_t ASize, size_t ACount, void*) { return ASize * ACount; }
 
-// The bare baseline: one easy handle, the same URL, headers and options as the request layer.
-qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes, int ACount = Requests)
+// One GET through the bare handle, with the same URL, headers and options as the request layer.
+void BareGet(CURL* AHandle, curl_slist* AHeaders, const QByteArray& AUrl, QByteArray& ABody)
+{
+    ABody.clear();
+    curl_easy_reset(AHandle);
+    curl_easy_setopt(AHandle, CURLOPT_URL, AUrl.constData());
+    curl_easy_setopt(AHandle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(AHandle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(AHandle, CURLOPT_HTTPHEADER, AHeaders);
+    curl_easy_setopt(AHandle, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(AHandle, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(AHandle, CURLOPT_WRITEDATA, &ABody);
+    curl_easy_setopt(AHandle, CURLOPT_HEADERFUNCTION, &Skip);
+    curl_easy_setopt(AHandle, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+    curl_easy_setopt(AHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(AHandle, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(AHandle, CURLOPT_HTTPGET, 1L);
+    if (curl_easy_perform(AHandle) != CURLE_OK) {
+        std::fprintf(stderr, "bare request failed\n");
+        std::exit(1);
+    }
+}
+
+// The bare baseline: one easy handle, ACount GETs in a loop on this thread.
+TTiming BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes, int ACount = Requests)
 {
     CURL* handle = curl_easy_init();
     curl_slist* headers = nullptr;
@@ -88,69 +146,57 @@ qint64 BareCurl(const QByteArray& AUrl, const QByteArray& AToken, qint64& ABytes
     headers = curl_slist_append(headers, "User-Agent: VorlanWin");
     headers = curl_slist_append(headers, "Expect:");
     QByteArray body;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < ACount; ++i) {
-        body.clear();
-        curl_easy_reset(handle);
-        curl_easy_setopt(handle, CURLOPT_URL, AUrl.constData());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Skip);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 30L);
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        if (curl_easy_perform(handle) != CURLE_OK) {
-            std::fprintf(stderr, "bare request failed\n");
-            std::exit(1);
-        }
-        ABytes = body.size();
-    }
-    const qint64 elapsed = timer.nsecsElapsed();
+    const TTiming timing = Measure([&] {
+        for (int i = 0; i < ACount; ++i)
+            BareGet(handle, headers, AUrl, body);
+    });
+    ABytes = body.size();
     curl_slist_free_all(headers);
     curl_easy_cleanup(handle);
-    return elapsed;
+    return timing;
 }
 
-// ACount GETs, each in a background task, AAtOnce tasks at a time; the requests' own time inside the workers
-// adds up in AInside.
-qint64 ThroughTasks(int ACount, int AAtOnce, std::atomic<int>& ACode, qint64& AInside)
+// ACount GETs, each in a background task, AAtOnce tasks at a time. The whole run's wall time, and as its CPU
+// time the UI thread's and the workers' during the tasks' work; the requests' own time inside the workers
+// (wall and CPU, summed over the workers) in AInside.
+TTiming ThroughTasks(int ACount, int AAtOnce, std::atomic<int>& ACode, TTiming& AInside)
 {
-    std::atomic<qint64> inside{0};
+    std::atomic<qint64> insideWall{0};
+    std::atomic<qint64> insideCpu{0};
+    std::atomic<qint64> workCpu{0};
     int ended = 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (int started = 0; started < ACount; started += AAtOnce) {
-        for (int task = 0; task < AAtOnce && started + task < ACount; ++task)
-            TAsync::New()
-                ->SetOnExecute([&ACode, &inside] {
-                    QElapsedTimer request;
-                    request.start();
-                    ACode += TMainDtoController::SelectFirst<TBenchPartnerDto>()->FCode;
-                    inside += request.nsecsElapsed();
-                })
-                ->SetOnTerminate([&ended](bool) { ++ended; })
-                ->Execute();
-        while (ended < std::min(ACount, started + AAtOnce))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    AInside = inside.load();
-    return timer.nsecsElapsed();
+    TTiming whole = Measure([&] {
+        for (int started = 0; started < ACount; started += AAtOnce) {
+            for (int task = 0; task < AAtOnce && started + task < ACount; ++task)
+                TAsync::New()
+                    ->SetOnExecute([&] {
+                        const qint64 work = ThreadCpuNs();
+                        const TTiming request =
+                            Measure([&] { ACode += TMainDtoController::SelectFirst<TBenchPartnerDto>()->FCode; });
+                        insideWall += request.Wall;
+                        insideCpu += request.Cpu;
+                        workCpu += ThreadCpuNs() - work;
+                    })
+                    ->SetOnTerminate([&ended](bool) { ++ended; })
+                    ->Execute();
+            while (ended < std::min(ACount, started + AAtOnce))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    });
+    whole.Cpu += workCpu.load();
+    AInside = {insideWall.load(), insideCpu.load()};
+    return whole;
 }
 
-qint64 ThroughController(int& ACode)
+TTiming ThroughController(int& ACode)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Requests; ++i)
-        ACode += TMainDtoController::SelectFirst<TBenchPartnerDto>()->FCode;
-    return timer.nsecsElapsed();
+    return Measure([&] {
+        for (int i = 0; i < Requests; ++i)
+            ACode += TMainDtoController::SelectFirst<TBenchPartnerDto>()->FCode;
+    });
 }
+
+double Ratio(qint64 AOurs, qint64 ABare) { return double(AOurs) / double(ABare); }
 } // namespace
 
 int main(int argc, char* argv[])
@@ -211,53 +257,62 @@ int main(int argc, char* argv[])
     // Warm both paths, then take the best of a few alternating runs.
     qint64 bytes = 0;
     int code = 0;
-    BareCurl(url, QByteArray::fromStdString(token), bytes);
+    const QByteArray bareToken = QByteArray::fromStdString(token);
+    BareCurl(url, bareToken, bytes);
     ThroughController(code);
-    qint64 bare = std::numeric_limits<qint64>::max();
-    qint64 ours = std::numeric_limits<qint64>::max();
+    TTiming bare;
+    TTiming ours;
     for (int run = 0; run < Runs; ++run) {
-        bare = std::min(bare, BareCurl(url, QByteArray::fromStdString(token), bytes));
-        ours = std::min(ours, ThroughController(code));
+        bare.KeepBest(BareCurl(url, bareToken, bytes));
+        ours.KeepBest(ThroughController(code));
     }
 
     std::printf("rest: %d GETs of a %lld-byte record over loopback, best of %d runs\n", Requests,
                 static_cast<long long>(bytes), Runs);
-    std::printf("  bare libcurl easy handle : %8.1f ms  (%6.1f us/request)\n", bare / 1e6, bare / 1e3 / Requests);
-    std::printf("  TMainDtoController       : %8.1f ms  (%6.1f us/request)\n", ours / 1e6, ours / 1e3 / Requests);
-    std::printf("  ratio controller / bare  : %.2fx (target <= 1.20x)\n", double(ours) / double(bare));
+    std::printf("  bare libcurl easy handle : %8.1f ms  (%6.1f us/request), CPU %8.1f ms\n", bare.Wall / 1e6,
+                bare.Wall / 1e3 / Requests, bare.Cpu / 1e6);
+    std::printf("  TMainDtoController       : %8.1f ms  (%6.1f us/request), CPU %8.1f ms\n", ours.Wall / 1e6,
+                ours.Wall / 1e3 / Requests, ours.Cpu / 1e6);
+    std::printf("  ratio controller / bare  : %.2fx (target <= 1.20x)\n", Ratio(ours.Wall, bare.Wall));
+    std::printf("  ratio controller / bare, CPU : %.2fx\n", Ratio(ours.Cpu, bare.Cpu));
 
     // As the windows make them: a worker task each, one at a time, then four at a time.
     std::atomic<int> taskCode{0};
-    qint64 inside = 0;
+    TTiming inside;
     ThroughTasks(TaskRequests, 1, taskCode, inside); // warm
-    qint64 bareTasks = std::numeric_limits<qint64>::max();
-    qint64 oneAtATime = std::numeric_limits<qint64>::max();
-    qint64 oneInside = std::numeric_limits<qint64>::max();
-    qint64 fourAtATime = std::numeric_limits<qint64>::max();
-    qint64 fourInside = std::numeric_limits<qint64>::max();
+    TTiming bareTasks;
+    TTiming oneAtATime;
+    TTiming oneInside;
+    TTiming fourAtATime;
+    TTiming fourInside;
     int oneConnections = 0;
     int fourConnections = 0;
     for (int run = 0; run < Runs; ++run) {
-        bareTasks = std::min(bareTasks, BareCurl(url, QByteArray::fromStdString(token), bytes, TaskRequests));
+        bareTasks.KeepBest(BareCurl(url, bareToken, bytes, TaskRequests));
         ClearPorts();
-        oneAtATime = std::min(oneAtATime, ThroughTasks(TaskRequests, 1, taskCode, inside));
-        oneInside = std::min(oneInside, inside);
+        oneAtATime.KeepBest(ThroughTasks(TaskRequests, 1, taskCode, inside));
+        oneInside.KeepBest(inside);
         oneConnections = std::max(oneConnections, Connections());
         ClearPorts();
-        fourAtATime = std::min(fourAtATime, ThroughTasks(TaskRequests, 4, taskCode, inside));
-        fourInside = std::min(fourInside, inside);
+        fourAtATime.KeepBest(ThroughTasks(TaskRequests, 4, taskCode, inside));
+        fourInside.KeepBest(inside);
         fourConnections = std::max(fourConnections, Connections());
     }
-    std::printf("rest: %d GETs, each from a background task (a worker thread of its own), best of %d runs\n",
+    std::printf("rest: %d GETs, each from a background task (its work on a worker thread), best of %d runs\n",
                 TaskRequests, Runs);
-    std::printf("  bare libcurl loop, one handle : %8.1f ms\n", bareTasks / 1e6);
-    std::printf("  one at a time: %d connection(s) accepted (at most 1); requests %8.1f ms, with the tasks %8.1f ms\n",
-                oneConnections, oneInside / 1e6, oneAtATime / 1e6);
-    std::printf("  four at a time: %d connection(s) accepted (at most 4); requests %8.1f ms (summed over the workers), "
-                "with the tasks %8.1f ms\n",
-                fourConnections, fourInside / 1e6, fourAtATime / 1e6);
-    std::printf("  ratio requests in tasks / bare : %.2fx (target <= 1.10x)\n", double(oneInside) / double(bareTasks));
-    std::printf("  ratio whole tasks / bare       : %.2fx\n", double(oneAtATime) / double(bareTasks));
+    std::printf("  bare libcurl loop, one handle : %8.1f ms, CPU %8.1f ms\n", bareTasks.Wall / 1e6,
+                bareTasks.Cpu / 1e6);
+    std::printf("  one at a time: %d connection(s) accepted (at most 1); requests %8.1f ms (CPU %8.1f ms), "
+                "with the tasks %8.1f ms (CPU %8.1f ms)\n",
+                oneConnections, oneInside.Wall / 1e6, oneInside.Cpu / 1e6, oneAtATime.Wall / 1e6, oneAtATime.Cpu / 1e6);
+    std::printf("  four at a time: %d connection(s) accepted (at most 4); requests %8.1f ms (CPU %8.1f ms, summed "
+                "over the workers), with the tasks %8.1f ms (CPU %8.1f ms)\n",
+                fourConnections, fourInside.Wall / 1e6, fourInside.Cpu / 1e6, fourAtATime.Wall / 1e6,
+                fourAtATime.Cpu / 1e6);
+    std::printf("  ratio requests in tasks / bare : %.2fx (target <= 1.10x)\n", Ratio(oneInside.Wall, bareTasks.Wall));
+    std::printf("  ratio whole tasks / bare       : %.2fx (target <= 1.10x)\n", Ratio(oneAtATime.Wall, bareTasks.Wall));
+    std::printf("  ratio requests in tasks / bare, CPU : %.2fx\n", Ratio(oneInside.Cpu, bareTasks.Cpu));
+    std::printf("  ratio whole tasks / bare, CPU       : %.2fx\n", Ratio(oneAtATime.Cpu, bareTasks.Cpu));
 
     TRestClientContainerSingleton::ReleaseInstance();
     server.stop();

@@ -4,8 +4,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -171,7 +174,7 @@ size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     auto* transfer = static_cast<TTransfer*>(AUser);
     const size_t bytes = ASize * ACount;
-    QByteArray line(AData, static_cast<qsizetype>(bytes));
+    QByteArrayView line(AData, static_cast<qsizetype>(bytes));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.startsWith("HTTP/")) {
@@ -190,7 +193,7 @@ size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     if (colon <= 0)
         return bytes;
     transfer->FHeaders.append(
-        {QString::fromLatin1(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed())});
+        {QString::fromLatin1(line.first(colon).trimmed()), QString::fromUtf8(line.sliced(colon + 1).trimmed())});
     return bytes;
 }
 
@@ -199,16 +202,20 @@ int TransferProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return GAbortTransfers.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+// The characters of a header name (a token): visible ASCII but the separators.
+constexpr std::array<bool, 128> TokenChars = [] {
+    std::array<bool, 128> chars{};
+    for (std::size_t c = 33; c < 127; ++c)
+        chars[c] = true;
+    for (const char separator : std::string_view("\"(),/:;<=>?@[\\]{}"))
+        chars[static_cast<unsigned char>(separator)] = false;
+    return chars;
+}();
+
 bool IsTokenChar(QChar AChar)
 {
-    const ushort c = AChar.unicode();
-    if (c <= 32 || c >= 127)
-        return false;
-    static const char Separators[] = "\"(),/:;<=>?@[\\]{}";
-    for (const char* p = Separators; *p; ++p)
-        if (c == static_cast<uchar>(*p))
-            return false;
-    return true;
+    const char16_t c = AChar.unicode();
+    return c < TokenChars.size() && TokenChars[c];
 }
 
 void CheckHeader(const QString& AName, const QString& AValue)
@@ -420,6 +427,14 @@ QByteArray THttpRequest::EncodePathSegment(const QString& AValue)
     // "." and ".." would be read as relative steps of the path: encode them as data.
     if (!AValue.isEmpty() && AValue.count(QLatin1Char('.')) == AValue.size())
         return AValue.toUtf8().toPercentEncoding(QByteArray(), QByteArray("."));
+    // Most segments (routes, slugs) need no encoding at all.
+    const auto unreserved = [](QChar AChar) {
+        const char16_t c = AChar.unicode();
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+               || c == '_' || c == '~';
+    };
+    if (std::all_of(AValue.begin(), AValue.end(), unreserved))
+        return AValue.toLatin1();
     return AValue.toUtf8().toPercentEncoding();
 }
 
@@ -477,7 +492,7 @@ THttpResponse THttpRequest::Transfer(THttpMethod AMethod, const QByteArray& AUrl
 
     THeaderList headers;
     for (const TNameValue& header : FHeaders)
-        headers.Add((header.first + QStringLiteral(": ") + header.second).toUtf8());
+        headers.Add(header.first.toLatin1() + ": " + header.second.toUtf8()); // a name is ASCII
     // A GET never carries a body; POST and PUT always do, empty when none was given.
     const bool sendsBody = AMethod != THttpMethod::Get && (FHasBody || AMethod != THttpMethod::Delete);
     if (sendsBody && GetHeader(QStringLiteral("Content-Type")).isEmpty()) {

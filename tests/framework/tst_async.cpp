@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 // How long a wait for a state gives it: far above what a loaded machine (two busy cores, sanitizers)
@@ -32,6 +34,17 @@ QString MessageOf(const std::exception_ptr& AException)
         return QStringLiteral("?");
     }
 }
+
+// An object that tells when it is deleted.
+class TWatched : public QObject
+{
+public:
+    explicit TWatched(std::atomic<bool>& ADeleted) : FDeleted(ADeleted) {}
+    ~TWatched() override { FDeleted = true; }
+
+private:
+    std::atomic<bool>& FDeleted;
+};
 
 // What the steps of one task did, in order; each entry names the step and the thread it ran on.
 struct TTrace
@@ -355,6 +368,47 @@ private slots:
         result.reset();
         QCOMPARE(shown, 5);
         QVERIFY(watch.expired());
+    }
+
+    // Each task's work has a thread of its own at once, however many threads wait idle: here every task
+    // waits for all of them to have started, which a task queued behind another would never let happen.
+    void tasksRunAtOnce()
+    {
+        constexpr int Tasks = 12;
+        struct TGate
+        {
+            QSemaphore FStarted;
+            QSemaphore FGo;
+            std::atomic<int> FEnded{0};
+        };
+        for (int round = 0; round < 2; ++round) {        // the second round finds idle threads from the first
+            const auto gate = std::make_shared<TGate>(); // outlives a failed check
+            for (int task = 0; task < Tasks; ++task)
+                TAsync::New()
+                    ->SetOnExecute([gate] {
+                        gate->FStarted.release();
+                        gate->FGo.tryAcquire(1, WaitMs);
+                    })
+                    ->SetOnTerminate([gate](bool) { ++gate->FEnded; })
+                    ->Execute();
+            const bool allStarted = gate->FStarted.tryAcquire(Tasks, WaitMs);
+            gate->FGo.release(Tasks);
+            QVERIFY(allStarted);
+            QTRY_COMPARE_WITH_TIMEOUT(gate->FEnded.load(), Tasks, WaitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(TAsyncThread::RunningCount(), 0, WaitMs);
+    }
+
+    // What the work leaves for deferred deletion is deleted once the work has ended, though its thread
+    // goes on to other tasks.
+    void objectsLeftForDeletionGo()
+    {
+        std::atomic<bool> deleted{false};
+        TAsync::New()
+            ->SetOnExecute([&deleted] { (new TWatched(deleted))->deleteLater(); })
+            ->SetWaitFor(true)
+            ->Execute();
+        QTRY_VERIFY_WITH_TIMEOUT(deleted.load(), WaitMs);
     }
 
     void shutDownWaitsForRunningWorkers()
