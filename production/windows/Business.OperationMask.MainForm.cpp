@@ -46,6 +46,18 @@ void TOperationMaskMainForm::DeclareItems()
 void TOperationMaskMainForm::BuildLayout()
 {
     auto* content = qobject_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
+    BuildTitle(content);
+    auto* group = new QGroupBox(QString::fromUtf8("Operações"), LayoutGroupContent());
+    group->setObjectName(QStringLiteral("grpOperations"));
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(NewOperationButtons(group));
+    groupLayout->addWidget(NewOperationsGrid(group), 1);
+    content->addWidget(group, 1);
+    resize(860, 520);
+}
+
+void TOperationMaskMainForm::BuildTitle(QVBoxLayout* AContent)
+{
     auto* form = new QFormLayout();
     FTitle = new QLineEdit(LayoutGroupContent());
     FTitle->setObjectName(QStringLiteral("edtTitle"));
@@ -54,29 +66,39 @@ void TOperationMaskMainForm::BuildLayout()
     auto* titleLabel = new QLabel(QString::fromUtf8("Título da máscara"), LayoutGroupContent());
     titleLabel->setBuddy(FTitle);
     form->addRow(titleLabel, FTitle);
-    content->addLayout(form);
+    AContent->addLayout(form);
+}
 
-    auto* group = new QGroupBox(QString::fromUtf8("Operações"), LayoutGroupContent());
-    group->setObjectName(QStringLiteral("grpOperations"));
-    auto* groupLayout = new QVBoxLayout(group);
+QToolButton* TOperationMaskMainForm::NewOperationButton(QWidget* AParent, const char* AName, const QString& AText,
+                                                        QStyle::StandardPixmap AIcon,
+                                                        void (TOperationMaskMainForm::*AProc)())
+{
+    auto* button = new QToolButton(AParent);
+    button->setObjectName(QLatin1String(AName));
+    button->setText(AText);
+    button->setToolTip(AText + QString::fromUtf8(" operação"));
+    button->setIcon(style()->standardIcon(AIcon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(button, &QToolButton::clicked, this,
+            [this, AProc] { ActionList()->Run([this, AProc] { (this->*AProc)(); }); });
+    return button;
+}
+
+QHBoxLayout* TOperationMaskMainForm::NewOperationButtons(QWidget* AParent)
+{
     auto* buttons = new QHBoxLayout();
-    FInsertOperation = new QToolButton(group);
-    FInsertOperation->setObjectName(QStringLiteral("btInsertOperation"));
-    FInsertOperation->setText(QStringLiteral("Inserir"));
-    FInsertOperation->setToolTip(QString::fromUtf8("Inserir operação"));
-    FInsertOperation->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    FInsertOperation->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FDeleteOperation = new QToolButton(group);
-    FDeleteOperation->setObjectName(QStringLiteral("btDeleteOperation"));
-    FDeleteOperation->setText(QStringLiteral("Excluir"));
-    FDeleteOperation->setToolTip(QString::fromUtf8("Excluir operação"));
-    FDeleteOperation->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    FDeleteOperation->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FInsertOperation = NewOperationButton(AParent, "btInsertOperation", QStringLiteral("Inserir"),
+                                          QStyle::SP_FileDialogNewFolder, &TOperationMaskMainForm::InsertOperation);
+    FDeleteOperation = NewOperationButton(AParent, "btDeleteOperation", QStringLiteral("Excluir"), QStyle::SP_TrashIcon,
+                                          &TOperationMaskMainForm::DeleteOperation);
     buttons->addWidget(FInsertOperation);
     buttons->addWidget(FDeleteOperation);
     buttons->addStretch();
-    groupLayout->addLayout(buttons);
+    return buttons;
+}
 
+TDataSetGrid* TOperationMaskMainForm::NewOperationsGrid(QWidget* AParent)
+{
     TDataSetGridOptions options;
     options.Buttons = 0;
     options.ShowInfo = false;
@@ -95,7 +117,7 @@ void TOperationMaskMainForm::BuildLayout()
                                  {QStringLiteral("Commentary"), QString::fromUtf8("Observações")},
                                  {QStringLiteral("JobResourceId"), QString::fromUtf8("Recurso específico")},
                              },
-                             options, group);
+                             options, AParent);
     FGrid->setObjectName(QStringLiteral("grdOperationsGrid"));
     const TOperationRowsPickLists pickLists = SetUpOperationRowsGrid(FGrid, FRows);
     FJobTypeDelegate = pickLists.JobType;
@@ -107,14 +129,7 @@ void TOperationMaskMainForm::BuildLayout()
             FGrid->SetColumnWidth(QLatin1String(field),
                                   std::max(FGrid->View()->columnWidth(column),
                                            FGrid->View()->horizontalHeader()->sectionSizeHint(column)));
-    groupLayout->addWidget(FGrid, 1);
-    content->addWidget(group, 1);
-
-    connect(FInsertOperation, &QToolButton::clicked, this,
-            [this] { ActionList()->Run([this] { InsertOperation(); }); });
-    connect(FDeleteOperation, &QToolButton::clicked, this,
-            [this] { ActionList()->Run([this] { DeleteOperation(); }); });
-    resize(860, 520);
+    return FGrid;
 }
 
 void TOperationMaskMainForm::FormCreate()

@@ -2,9 +2,13 @@
 
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 
+#include <QStyle>
+
+class QHBoxLayout;
 class QLineEdit;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class TDataSetGrid;
 class TDataSetTableModel;
 class TGridFooter;
@@ -61,6 +65,11 @@ protected:
 private:
     void DeclareItems();
     void BuildLayout();
+    void BuildTitle(QVBoxLayout* AContent);
+    QHBoxLayout* NewOperationButtons(QWidget* AParent);
+    QToolButton* NewOperationButton(QWidget* AParent, const char* AName, const QString& AText,
+                                    QStyle::StandardPixmap AIcon, void (TOperationMaskMainForm::*AProc)());
+    TDataSetGrid* NewOperationsGrid(QWidget* AParent);
     void UpdateDeleteState();
     void InsertOperation();
     void DeleteOperation();

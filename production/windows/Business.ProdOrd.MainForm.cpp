@@ -501,7 +501,8 @@ void TProdOrdMainForm::UpdateActionsState(TDataSetState AState)
     FOperationsFrame->UpdateMenuState();
     const bool hasOrder = odsMaster()->Active() && !odsMaster()->IsEmpty();
     FPrintAll->setEnabled(hasOrder && AState == dsBrowse);
-    FPrintSelected->setEnabled(hasOrder && AState == dsBrowse && !FData->Items()->IsEmpty());
+    FPrintSelected->setEnabled(hasOrder && AState == dsBrowse && FData->Items()->Active()
+                               && !FData->Items()->IsEmpty());
 }
 
 void TProdOrdMainForm::RefreshStatusPicture()
