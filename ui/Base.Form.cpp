@@ -143,6 +143,7 @@ void TBaseForm::RunValidator(TEditEntry& AEntry)
         if (AEntry.Error.isEmpty())
             AEntry.Error = QStringLiteral("Valor inválido");
     }
+    AEntry.Marked = AEntry.Marked && !AEntry.Error.isEmpty();
 }
 
 void TBaseForm::RevalidateMarkedEdit(QWidget* AEdit)
@@ -150,9 +151,10 @@ void TBaseForm::RevalidateMarkedEdit(QWidget* AEdit)
     for (TEditEntry& entry : FEdits) {
         if (entry.Edit != AEdit || entry.Error.isEmpty() || !entry.Validator)
             continue;
+        const bool marked = entry.Marked;
         RunValidator(entry);
-        if (FShowValidationErrors)
-            ApplyErrorDisplay(entry, true);
+        if (FShowValidationErrors || marked)
+            ApplyErrorDisplay(entry, FShowValidationErrors);
     }
 }
 
@@ -172,10 +174,23 @@ bool TBaseForm::ValidateEdits()
             if (!entry.Error.isEmpty())
                 result = false;
         }
-        if (FShowValidationErrors)
-            ApplyErrorDisplay(entry, true);
+        // A marked editor found valid loses its mark.
+        entry.Marked = entry.Marked && !entry.Error.isEmpty();
+        if (FShowValidationErrors || entry.Displayed)
+            ApplyErrorDisplay(entry, FShowValidationErrors);
     }
     return result;
+}
+
+void TBaseForm::MarkEdit(QWidget* AEdit, const QString& AError)
+{
+    for (TEditEntry& entry : FEdits) {
+        if (entry.Edit != AEdit || (AError.isEmpty() && !entry.Marked))
+            continue;
+        entry.Error = AError;
+        entry.Marked = !AError.isEmpty();
+        ApplyErrorDisplay(entry, FShowValidationErrors);
+    }
 }
 
 QString TBaseForm::EditError(const QWidget* AEdit) const
@@ -216,7 +231,7 @@ void TBaseForm::ApplyErrorDisplay(TEditEntry& AEntry, bool AShow)
     QWidget* edit = AEntry.Edit;
     if (!edit)
         return;
-    const bool showError = AShow && !AEntry.Error.isEmpty();
+    const bool showError = (AShow || AEntry.Marked) && !AEntry.Error.isEmpty();
     if (showError) {
         if (!AEntry.Displayed)
             AEntry.SavedToolTip = edit->toolTip();

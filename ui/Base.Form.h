@@ -85,6 +85,9 @@ public:
     virtual bool ValidateEdits();
     // The error of an editor after the last validation (empty when valid or not validated).
     QString EditError(const QWidget* AEdit) const;
+    // Marks an editor with AError whatever its state, read-only included (a stored value that it shows but
+    // does not take): the mark stays until a validation finds the editor valid. An empty AError unmarks it.
+    void MarkEdit(QWidget* AEdit, const QString& AError);
 
     void AddScreenTipLink(QWidget* AControl, const QString& AScreenTip);
     void ClearScreenTipLinks();
@@ -133,6 +136,7 @@ private:
         QPointer<QAction> ErrorAction;
         QString SavedToolTip;
         bool Displayed = false;
+        bool Marked = false; // shown while the other errors are not (MarkEdit)
     };
     struct TScreenTipLink
     {

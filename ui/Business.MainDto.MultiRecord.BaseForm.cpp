@@ -131,8 +131,10 @@ void TMainDtoMultiRecordBaseForm::ConstructSteps()
             declaration.DataSet->CreateDataSet();
         }
     }
-    for (TFieldLink* link : TFieldBinder::BindChildren(MainLayoutControl(), {}, odsMaster()))
+    for (TFieldLink* link : TFieldBinder::BindChildren(MainLayoutControl(), {}, odsMaster())) {
         RegisterEdit(link);
+        FLinks.append(link);
+    }
 }
 
 void TMainDtoMultiRecordBaseForm::AfterConstruction()
@@ -219,7 +221,38 @@ void TMainDtoMultiRecordBaseForm::LoadObjectToDataSet(const TJsonObject* AObject
     if (AIsCloning) {
         DoAfterNew();
         MarkEditStart();
+    } else {
+        CheckStoredValues();
     }
+}
+
+QStringList TMainDtoMultiRecordBaseForm::StoredListValuesOutOfRange() const { return {}; }
+
+QStringList TMainDtoMultiRecordBaseForm::MarkStoredValues()
+{
+    QStringList values;
+    for (const QPointer<TFieldLink>& link : FLinks) {
+        if (!link)
+            continue;
+        link->Refresh();
+        const QString error = link->StoredValueError();
+        MarkEdit(link->Widget(), error);
+        if (error.isEmpty())
+            continue;
+        const TField* field = link->Field();
+        values << QStringLiteral("%1: %2").arg(field ? field->DisplayLabel() : link->FieldName(), error);
+    }
+    return values;
+}
+
+void TMainDtoMultiRecordBaseForm::CheckStoredValues()
+{
+    const QStringList values = MarkStoredValues() + StoredListValuesOutOfRange();
+    if (values.isEmpty())
+        return;
+    throw EDialogException(QString::fromUtf8("O registro tem valores guardados que os campos não aceitam; eles "
+                                             "aparecem como estão guardados. Corrija-os antes de salvar:\n%1")
+                               .arg(values.join(QLatin1Char('\n'))));
 }
 
 std::unique_ptr<TJsonObject> TMainDtoMultiRecordBaseForm::GetCurrentObject()
@@ -615,10 +648,14 @@ void TMainDtoMultiRecordBaseForm::acCancelExecute()
             return;
     }
     FImportedRows = 0;
-    const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
-    if (IsEditing() && FCanDoCancel)
-        odsMaster()->Cancel();
-    odsMaster()->CancelUpdates();
+    {
+        const TDataSetControlsOff off(odsMaster(), TDataSetControlsOff::WithNested);
+        if (IsEditing() && FCanDoCancel)
+            odsMaster()->Cancel();
+        odsMaster()->CancelUpdates();
+    }
+    // The stored values are back: those their editors do not take are marked again.
+    MarkStoredValues();
 }
 
 void TMainDtoMultiRecordBaseForm::DiscardChanges()

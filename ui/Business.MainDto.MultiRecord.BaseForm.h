@@ -3,12 +3,14 @@
 #include "Base.DataForm.h"
 #include "Zo.Model.Change.Dto.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
 #include <memory>
 
 class QCheckBox;
+class TFieldLink;
 class QLineEdit;
 
 // The generic record window: one record of ObjectClass (odsMaster) with its nested lists, loaded, created,
@@ -103,6 +105,10 @@ protected:
     virtual void LoadLookupRecords();
 
     void LoadObjectToDataSet(const TJsonObject* AObject, bool AIsCloning);
+    // A record loaded as stored may hold values that its editors do not take (a quantity below an editor's
+    // minimum): the editors show them as stored, marked, and one message names them; validation refuses a
+    // save until they are changed. A domain window names here those of its lists, which it refuses itself.
+    virtual QStringList StoredListValuesOutOfRange() const;
     void CloneRecord();
     void ShowSearch();
 
@@ -114,6 +120,11 @@ protected:
     TSelectObjectFunc FSelectLastFunc;
 
 private:
+    void CheckStoredValues();
+    // Marks the editors that show a stored value they do not take and unmarks the others; those values,
+    // named for the user.
+    QStringList MarkStoredValues();
+    QList<QPointer<TFieldLink>> FLinks;
     // Tab goes through the window's editors in the order they were laid out, "Registro inativo" last; the
     // identification only shows and is never in it.
     void ArrangeTabOrder();

@@ -1,5 +1,6 @@
 #include "Zo.Dialogs.Message.Impl.h"
 
+#include "Base.Form.h"
 #include "Zo.Dialogs.Backend.h"
 #include "Zo.Dialogs.Consts.h"
 #include "Zo.Dialogs.Utils.h"
@@ -84,13 +85,30 @@ IDialogsMessage& TDialogsMessage::AddDetails(const QString& AContent)
     return *this;
 }
 
+namespace {
+
+// The window a message opens over: the one the user is looking at, the active one; when none is active (the
+// start-up window has just closed, or another program has the focus), the program's main window, so that
+// the message does not open on its own behind it.
+QWidget* OwnerWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* main = TBaseForm::ApplicationMainWindow();
+    return main && main->isVisible() ? main : nullptr;
+}
+
+} // namespace
+
 IDialogsMessage& TDialogsMessage::ShowModal()
 {
     if (FShown || !FDialog)
         throw Exception(QStringLiteral("A message dialog is shown only once"));
     FShown = true;
     TTaskDialog* dialog = FDialog.get();
-    QPointer<QWidget> owner = QApplication::activeWindow();
+    QPointer<QWidget> owner = OwnerWindow();
     QMetaObject::Connection ownerGone;
     if (owner) {
         dialog->setParent(owner, dialog->windowFlags());

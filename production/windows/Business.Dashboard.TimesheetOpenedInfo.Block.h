@@ -14,7 +14,8 @@ struct TDashboardTimesheetOpenedCard
     QString ProdOrdItemOperation; // "<item>, Operação: <sequence>"
     QString JobResource;          // "<job resource>, <employee's shortened name>"
     QByteArray Avatar;            // the employee's picture; empty or not a picture: the empty-employee one
-    // A running setup or production: the fourth row, the expected time with setup and the time so far.
+    // A running setup or production: the fourth row, the expected time with setup (-1: more than can be
+    // computed) and the time so far.
     bool HasTimes = false;
     int ExpectedTimeInSeconds = 0;
     int RegisteredTimeInSeconds = 0;

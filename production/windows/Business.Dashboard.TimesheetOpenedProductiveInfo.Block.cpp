@@ -1,5 +1,6 @@
 #include "Business.Dashboard.TimesheetOpenedProductiveInfo.Block.h"
 
+#include "Business.Calculation.Exceptions.h"
 #include "Business.ProdOrdItem.Functions.h"
 #include "Business.Timesheet.OpenedProductive.Dto.h"
 #include "Zo.Functions.h"
@@ -10,13 +11,19 @@ void TDashboardTimesheetOpenedProductiveInfoBlock::Fill(TDashboardTimesheetOpene
 {
     TDashboardTimesheetOpenedInfoBlock::Fill(ACard, AInfo);
     ACard.HasTimes = true;
-    ACard.ExpectedTimeInSeconds = AInfo.ExpectedTotalTimeWithSetupInSeconds();
     ACard.RegisteredTimeInSeconds = AInfo.FRegisteredTimeInSeconds;
+    // An order whose expected time passes what can be computed shows that on its card, not a failed list.
+    try {
+        ACard.ExpectedTimeInSeconds = AInfo.ExpectedTotalTimeWithSetupInSeconds();
+    } catch (const ERangeError&) {
+        ACard.ExpectedTimeInSeconds = -1;
+    }
 }
 
 QString TDashboardTimesheetOpenedProductiveInfoBlock::ExpectedTimeText(const TDashboardTimesheetOpenedCard& ACard)
 {
-    return SecondsToTimeText(ACard.ExpectedTimeInSeconds);
+    return ACard.ExpectedTimeInSeconds < 0 ? QStringLiteral("Excede o limite")
+                                           : SecondsToTimeText(ACard.ExpectedTimeInSeconds);
 }
 
 QString TDashboardTimesheetOpenedProductiveInfoBlock::RegisteredTimeText(const TDashboardTimesheetOpenedCard& ACard)

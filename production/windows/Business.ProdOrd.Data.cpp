@@ -445,6 +445,42 @@ void TProdOrdData::CheckLoadedTotals() const
 
 QString TProdOrdData::OutOfRangeText() { return OrderText("Excede o limite"); }
 
+QStringList TProdOrdData::StoredValuesOutOfRange() const
+{
+    QStringList where;
+    if (!HasOrder())
+        return where;
+    const int id = FOrder->FieldByName(QStringLiteral("Id")).AsInteger();
+    ForEachOrderItem([&](const TRowView& AItem) {
+        const int code = AItem.AsInteger(QStringLiteral("Code"));
+        const int quantity = AItem.AsInteger(QStringLiteral("Quantity"));
+        if (quantity < 1)
+            where.append(OrderText("item %1: quantidade %2")
+                             .arg(TProdOrdItemFunctions::GetQualifiedCode(id, code))
+                             .arg(quantity));
+        FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
+            const QString operation = TOF::GetQualifiedCode(id, code, AOperation.AsInteger(QStringLiteral("Sequence")));
+            for (const auto& [field, caption] : {std::pair{"SetupTimeInSeconds", "tempo de setup"},
+                                                 std::pair{"UnitaryTimeInSeconds", "tempo unitário"}})
+            {
+                const int seconds = AOperation.AsInteger(QLatin1String(field));
+                if (seconds < 0)
+                    where.append(
+                        OrderText("operação %1: %2 %3").arg(operation, OrderText(caption), SecondsToTimeText(seconds)));
+            }
+        });
+    });
+    return where;
+}
+
+void TProdOrdData::RefuseStoredValuesOutOfRange() const
+{
+    if (const QStringList where = StoredValuesOutOfRange(); !where.isEmpty())
+        throw EDialogException(OrderText("A ordem tem valores que os campos não aceitam: uma quantidade é de pelo "
+                                         "menos 1 e um tempo não é negativo. Corrija-os antes de salvar:\n%1")
+                                   .arg(where.join(QLatin1Char('\n'))));
+}
+
 // ---- what the cost hub is told
 
 void TProdOrdData::InstallOrderReactions()

@@ -34,6 +34,8 @@ class TOperationRows;
 // - An order quantity, item quantity or operation time with which a total quantity or time of an operation
 //   could not be computed is refused; a loaded order with such totals shows them as OutOfRangeText() and
 //   raises one message after it loaded.
+// - Items with a quantity below 1 and operations with a negative time, as stored, are named in one message
+//   when the order opens (with the order's own fields the editors do not take) and refused at save.
 class TProdOrdData : public QObject
 {
     Q_OBJECT
@@ -86,6 +88,11 @@ public:
 
     // What a total quantity or time shows when it cannot be computed.
     static QString OutOfRangeText();
+    // The items with a quantity below 1 (a stored 0 reads as null) and the operations with a negative time,
+    // named for the user: values that the grids show as stored but that a save refuses.
+    QStringList StoredValuesOutOfRange() const;
+    // Raises one message naming them, when there are any.
+    void RefuseStoredValuesOutOfRange() const;
 
 signals:
     // An order was loaded into the record dataset (its item flags already worked out).

@@ -453,6 +453,15 @@ TObjectDataSet* TProdOrdMainForm::odsProdOrdItemOperation() const { return FData
 
 TObjectDataSet* TProdOrdMainForm::odsProdOrdItemCost() const { return FData->Costs(); }
 
+QStringList TProdOrdMainForm::StoredListValuesOutOfRange() const { return FData->StoredValuesOutOfRange(); }
+
+void TProdOrdMainForm::acSaveExecute()
+{
+    if (IsEditing())
+        FData->RefuseStoredValuesOutOfRange();
+    TMainDtoMultiRecordBaseForm::acSaveExecute();
+}
+
 TDataSet* TProdOrdMainForm::cdsJobTypes() const { return FData->JobTypes(); }
 
 TDataSet* TProdOrdMainForm::cdsJobResources() const { return FData->JobResources(); }

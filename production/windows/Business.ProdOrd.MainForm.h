@@ -126,6 +126,10 @@ public:
     QWidget* tabCostAndPrice() const { return FCostTab; }
     QWidget* LayoutGroupCosts() const { return FCostsGroup; }
 
+    // Refuses, with one message, a save of items or operations that hold stored values their editors
+    // cannot take (a quantity below 1, a negative time) until they are changed.
+    void acSaveExecute() override;
+
 protected:
     void Initialize() override;
     void FormCreate() override;
@@ -134,6 +138,8 @@ protected:
     void LoadLookupRecords() override;
     void DoAfterNew() override;
     void showEvent(QShowEvent* AEvent) override;
+    // The items with a quantity below 1 and the operations with a negative time.
+    QStringList StoredListValuesOutOfRange() const override;
 
 private:
     void BuildLayout();

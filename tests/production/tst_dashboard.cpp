@@ -503,6 +503,22 @@ private slots:
                  QStringLiteral("IM_CIRCLE_MASK_WHITE_50"));
     }
 
+    // An order whose expected time passes what 32 bits hold: its card says so, and the other cards show.
+    void aCardWhoseExpectedTimeCannotBeComputed()
+    {
+        QJsonObject large = Opened("Juliana", "", 100, 20);
+        large["ProdOrdQuantity"] = 60000;
+        large["ProdOrdItemQuantity"] = 1000;
+        Server().ScriptNext("GET", "/timesheets/openeds/productives",
+                            Reply(QJsonArray{Opened("Carlos", "", 1010, 1010), large}));
+        auto* block = OperationsBlock(QStringLiteral("Operações"));
+        QCOMPARE(block->Cards()->rowCount(), 2);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions(), QStringList());
+        QCOMPARE(Texts(block, 0).mid(3), (QStringList{"Previsto:", "00:16:50", "Realizado:", "00:16:50"}));
+        QCOMPARE(Texts(block, 1).mid(3), (QStringList{"Previsto:", "Excede o limite", "Realizado:", "00:00:20"}));
+        QCOMPARE(RegisteredPiece(block, 1).Color, TSkinMaterialColors::Green800());
+    }
+
     // Thousands of running operations: every one is a card, the first ones are painted at once, and the
     // list scrolls to its last card.
     void aLongListOfOperations()

@@ -461,6 +461,123 @@ private slots:
         form->acCancelExecute();
     }
 
+    // A stored quantity below what the editor takes: shown as stored, marked, told once; a save is refused
+    // with nothing sent until the user types a quantity the editor takes.
+    void aStoredQuantityOutsideTheEditorIsShownAndRefused_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("0, stored as empty") << 0;
+    }
+    void aStoredQuantityOutsideTheEditorIsShownAndRefused()
+    {
+        QFETCH(int, stored);
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Negativa"},
+            {"Quantity", stored},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{}},
+        });
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QVERIFY(Settle([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCoreApplication::processEvents();
+        const QStringList handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.size(), 1);
+        QVERIFY2(handled[0].startsWith("EDialogException: ") && handled[0].contains("Quantidade")
+                     && handled[0].contains(QString::number(stored)),
+                 qPrintable(handled[0]));
+        QSpinBox* quantity = form->edtQuantity();
+        QCOMPARE(quantity->value(), stored);
+        QCOMPARE(quantity->text(), QString::number(stored));
+        QVERIFY(quantity->findChild<QAction*>(QStringLiteral("ValidationErrorAction"), Qt::FindChildrenRecursively));
+
+        // A change elsewhere, then "Gravar": refused, nothing on the wire.
+        form->activateWindow();
+        QWidget* edit = form->ToolbarPanel()->widgetForAction(form->acEdit());
+        QVERIFY(edit && edit->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(form->odsMaster()->State(), dsEdit);
+        QLineEdit* title = form->findChild<QLineEdit*>(QStringLiteral("edtTitle"));
+        QVERIFY(title);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, "Alterada");
+        Server().ClearRequests();
+        QWidget* save = form->ToolbarPanel()->widgetForAction(form->acSave());
+        QVERIFY(save && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(Server().Requests("PUT", "/dtos/tprodorddto/.*").size(), 0);
+        QCOMPARE(form->odsMaster()->State(), dsEdit);
+        QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), stored);
+        QVERIFY(quantity->findChild<QAction*>(QStringLiteral("ValidationErrorAction"), Qt::FindChildrenRecursively));
+
+        // A quantity the editor takes: the mark goes, and the save sends it.
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "5");
+        QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), 5);
+        QVERIFY(!quantity->findChild<QAction*>(QStringLiteral("ValidationErrorAction"), Qt::FindChildrenRecursively));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+        const QList<TReceivedRequest> puts = Server().Requests("PUT", "/dtos/tprodorddto/.*");
+        QCOMPARE(puts.size(), 1);
+        QVERIFY2(puts[0].Body.contains("\"Quantity\":5"), puts[0].Body.left(300).constData());
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);
+    }
+
+    // An item quantity below 1 or a negative operation time as stored: told once when the order opens, and
+    // a save is refused with nothing sent.
+    void storedRowsOutsideTheirEditorsAreRefused_data()
+    {
+        QTest::addColumn<int>("itemQuantity");
+        QTest::addColumn<int>("unitary");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("negative unitary time") << 2 << -1 << QString::fromUtf8("tempo unitário -00:00:01");
+        QTest::newRow("item quantity 0") << 0 << 60 << QStringLiteral("quantidade 0");
+    }
+    void storedRowsOutsideTheirEditorsAreRefused()
+    {
+        QFETCH(int, itemQuantity);
+        QFETCH(int, unitary);
+        QFETCH(QString, named);
+        const QJsonObject seeded = SeedOrder(QJsonObject{
+            {"Title", "Tempos"},
+            {"Quantity", 3},
+            {"Status", "Draft"},
+            {"HourCostTableId", 5},
+            {"Items", QJsonArray{QJsonObject{{"Code", 1},
+                                             {"Title", "Eixo"},
+                                             {"Quantity", itemQuantity},
+                                             {"Operations", QJsonArray{Operation(10, FMilling, 0, unitary)}}}}},
+        });
+        TProdOrdMainForm* form = OpenEditorOn(seeded["Slug"].toString());
+        QVERIFY(Settle([] { return !TUiTestEnvironment::HandledExceptions().isEmpty(); }));
+        QCoreApplication::processEvents();
+        QStringList handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.size(), 1);
+        QVERIFY2(handled[0].contains(named), qPrintable(handled[0]));
+
+        form->activateWindow();
+        QTest::mouseClick(form->ToolbarPanel()->widgetForAction(form->acEdit()), Qt::LeftButton);
+        QCOMPARE(form->odsMaster()->State(), dsEdit);
+        QLineEdit* title = form->findChild<QLineEdit*>(QStringLiteral("edtTitle"));
+        QVERIFY(title);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, "Alterada");
+        Server().ClearRequests();
+        QTest::mouseClick(form->ToolbarPanel()->widgetForAction(form->acSave()), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        handled = TUiTestEnvironment::HandledExceptions();
+        QCOMPARE(handled.size(), 2);
+        QVERIFY2(handled[1].contains(named), qPrintable(handled[1]));
+        QCOMPARE(Server().Requests("PUT", "/dtos/tprodorddto/.*").size(), 0);
+        QCOMPARE(form->odsMaster()->State(), dsEdit);
+        form->acCancelExecute();
+    }
+
     void codesAndSequencesOfNewRows()
     {
         const QJsonObject seeded =

@@ -8,6 +8,8 @@
 #include "Controller.Attachment.h"
 #include "Controller.DataImport.h"
 #include "TestServer.Wire.h"
+#include "Handlers.ExceptionHandler.h"
+#include "Zo.Dialogs.Backend.h"
 #include "Zo.Dialogs.ProgressForm.Impl.h"
 #include "TestServer.Harness.h"
 #include "TestSupport.UiTestMain.h"
@@ -107,6 +109,61 @@ private slots:
     void initTestCase() { InitCase(); }
     void init() { InitTest(); }
     void cleanup() { CleanupTest(); }
+
+    // A tenant holding an approved order whose planned time passes 32 bits, with an operation of it running:
+    // the machine load cannot be read, and that is one error dialog at login, over the main window; the
+    // running operation's card says its expected time cannot be computed.
+    void aLoginOverAnOrderPastThirtyTwoBitsShowsOneDialog()
+    {
+        const qint64 jobType = FServer->Records("demo", "TJobTypeDto").first()["Id"].toInteger();
+        const QJsonObject operation{
+            {"Sequence", 10}, {"JobTypeId", jobType}, {"SetupTimeInSeconds", 0}, {"UnitaryTimeInSeconds", 1000}};
+        const QJsonObject item{
+            {"Code", 1}, {"Title", "Eixo"}, {"Quantity", 100}, {"Operations", QJsonArray{operation}}};
+        const QJsonObject order = FServer->Seed(
+            "demo", "TProdOrdDto",
+            QJsonObject{{"Title", "Grande"}, {"Quantity", 60000}, {"Status", "Approved"}, {"Items", QJsonArray{item}}});
+        const qint64 operationId = order["Items"].toArray().first()["Operations"].toArray().first()["Id"].toInteger();
+        FServer->Seed("demo", "TTimesheet",
+                      QJsonObject{{"EmployeeId", 4},
+                                  {"JobResourceId", 3},
+                                  {"ProdOrdItemOperationId", operationId},
+                                  {"Kind", "Production"},
+                                  {"Origin", "Eletronic"},
+                                  {"StartDateTime", "2025-04-03T07:15:00.000Z"},
+                                  {"FinishDateTime", ""}});
+        // Errors shown as the program shows them, each dialog's window recorded.
+        QStringList shown;
+        QList<QWidget*> over;
+        TUiTestEnvironment::SetExceptionProc(
+            [](const std::exception_ptr& AError) { TExceptionHandler::OnHandleException(AError); });
+        const TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&](TTaskDialog& ADialog) {
+            shown << ADialog.ExpandedText();
+            over << ADialog.parentWidget();
+            return int(mrOk);
+        });
+        const auto restore = qScopeGuard([&] {
+            TDialogsBackend::SetModalRunner(previous);
+            TUiTestEnvironment::SetExceptionProc({});
+        });
+        FMain = TBaseForm::Create<TSystemMainMenu>();
+        TrackWindow(FMain);
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain));
+        QVERIFY(Settle([&] { return TAsyncThread::RunningCount() == 0 && !shown.isEmpty(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("TMachineLoadDto")), qPrintable(shown[0]));
+        QCOMPARE(over, QList<QWidget*>{FMain.data()});
+        QWidget* block = FMain->findChild<QWidget*>(QStringLiteral("DashboardTimesheetOpenedBlock"));
+        auto* cards = block ? block->findChild<QListView*>(QStringLiteral("lcMain")) : nullptr;
+        QVERIFY(cards);
+        QStringList expected;
+        for (int row = 0; row < cards->model()->rowCount(); ++row)
+            expected << cards->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(expected.join(QLatin1Char('\n')).contains(QStringLiteral("Excede o limite")),
+                 qPrintable(expected.join(QLatin1Char('\n'))));
+    }
 
     // The navigator of the lookup chooser and that of the employee's job-resource cards: each button clicked
     // moves the current row, as the information panel reads; while the window is busy they move nothing.

@@ -1,3 +1,4 @@
+#include "Base.Form.h"
 #include "TestSupport.DialogRecorder.h"
 #include "TestSupport.UiEnvironment.h"
 #include "TestSupport.UiTestMain.h"
@@ -7,11 +8,13 @@
 #include "Zo.Dialogs.Utils.h"
 #include "Zo.Exception.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,6 +38,7 @@ private slots:
     void dialogExceptionKeepsBothTexts();
     void realDialogClosesOnlyThroughItsButtons();
     void messageDialogOutlivesTheWindowItShowedOver();
+    void messageWithoutAnActiveWindowOpensOverTheMainWindow();
     void protectRoutesExceptions();
 };
 
@@ -331,6 +335,33 @@ void TDialogsTest::messageDialogOutlivesTheWindowItShowedOver()
         QCOMPARE(ownerGuard.isNull(), ownerGoesWhileShown);
         delete ownerGuard.data();
     }
+}
+
+// No window is active (the start-up window has just closed, or another program has the focus): the
+// message opens over the program's main window, not on its own behind it nor over another window shown later.
+void TDialogsTest::messageWithoutAnActiveWindowOpensOverTheMainWindow()
+{
+    QWidget main;
+    QWidget other;
+    for (QWidget* window : {&main, &other}) {
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    TBaseForm::SetApplicationMainWindow(&main);
+    const auto forget = qScopeGuard([] { TBaseForm::SetApplicationMainWindow(nullptr); });
+    // The offscreen platform activates each window it shows: the user has gone to another program.
+    QApplication::setActiveWindow(nullptr);
+    QCOMPARE(QApplication::activeWindow(), nullptr);
+    QWidget* parentWhileShown = nullptr;
+    TDialogsMessage message(TUiTestEnvironment::DialogsConfig(), TDialogsKindEnum::Error);
+    const TDialogsModalRunner previous = TDialogsBackend::SetModalRunner([&](TTaskDialog& AShown) {
+        parentWhileShown = AShown.parentWidget();
+        return int(mrOk);
+    });
+    message.ShowModal();
+    TDialogsBackend::SetModalRunner(previous);
+    QCOMPARE(parentWhileShown, &main);
 }
 
 void TDialogsTest::protectRoutesExceptions()

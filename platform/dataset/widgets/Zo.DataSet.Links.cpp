@@ -329,14 +329,26 @@ public:
         Refresh();
     }
 
+    QString StoredValueError() const override
+    {
+        const auto* spin = qobject_cast<const QSpinBox*>(FBox);
+        if (!spin || !FWidened || (spin->value() >= FMinimum && spin->value() <= FMaximum))
+            return {};
+        return QString::fromUtf8("o valor %1 está fora dos limites do campo (de %2 a %3)")
+            .arg(spin->value())
+            .arg(FMinimum)
+            .arg(FMaximum);
+    }
+
 protected:
     void ReadValue(TField* AField) override
     {
         if (auto* spin = qobject_cast<QSpinBox*>(FBox))
-            spin->setValue(AField ? AField->AsInteger() : 0);
+            ReadInteger(*spin, AField);
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(FBox))
             spin->setValue(AField ? AField->AsFloat() : 0.0);
     }
+    QString InputError() override { return StoredValueError(); }
     void WriteValue(TField& AField) override
     {
         if (auto* spin = qobject_cast<QSpinBox*>(FBox))
@@ -347,7 +359,40 @@ protected:
     void ApplyReadOnly(bool AReadOnly) override { FBox->setReadOnly(AReadOnly); }
 
 private:
+    // A stored value outside the editor's range is shown as it is (the range widened to take it), not as
+    // the nearest limit: what is shown is what a save sends. The next value read gets the editor's own
+    // range back first.
+    void ReadInteger(QSpinBox& ASpin, const TField* AField)
+    {
+        if (FWidened) {
+            ASpin.setRange(FMinimum, FMaximum);
+            FWidened = false;
+        }
+        const int value = AField ? AField->AsInteger() : 0;
+        if (IsStoredNumber(AField) && (value < ASpin.minimum() || value > ASpin.maximum())) {
+            FMinimum = ASpin.minimum();
+            FMaximum = ASpin.maximum();
+            FWidened = true;
+            ASpin.setRange(std::min(value, FMinimum), std::max(value, FMaximum));
+        }
+        ASpin.setValue(value);
+    }
+    // A number of a stored row: a null one is a stored 0 (empty values are stored as null). A new row's null
+    // field holds no value yet.
+    bool IsStoredNumber(const TField* AField) const
+    {
+        if (!AField)
+            return false;
+        if (!AField->IsNull())
+            return true;
+        const TDataSet* dataSet = DataSet();
+        return dataSet && dataSet->State() != dsInsert && !dataSet->IsEmpty();
+    }
+
     QAbstractSpinBox* FBox;
+    bool FWidened = false;
+    int FMinimum = 0;
+    int FMaximum = 0;
 };
 
 class TCheckBoxLink : public TFieldLink

@@ -46,6 +46,9 @@ public:
     }
     bool Validate(bool AShowErrors);
     QString ValidationError() const { return FError; }
+    // A stored value that the editor cannot take as it is (a number outside its range): the editor shows
+    // it as stored and validation refuses it until it is changed. The message; empty when there is none.
+    virtual QString StoredValueError() const { return {}; }
 
     std::function<void(const std::exception&)> OnError;
 
