@@ -4,6 +4,7 @@
 #include "TestServer.DataImports.h"
 #include "TestServer.Domain.h"
 #include "TestServer.Employees.h"
+#include "TestServer.JsonText.h"
 #include "TestServer.JobResources.h"
 #include "TestServer.LiveTracking.h"
 #include "TestServer.Management.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <utility>
@@ -601,6 +603,32 @@ QList<TReceivedRequest> TVorlanTestServer::Requests() const { return FHarness.Re
 
 void TVorlanTestServer::ClearRequests() { FHarness.ClearRequests(); }
 
+namespace {
+// From this size on a JSON answer goes to the HTTP library without a copy, and is compressed here when the
+// client takes gzip: at zlib's fastest level instead of the library's default one, the same bytes once
+// decoded, in a fraction of the time (the management lists run to tens of megabytes).
+constexpr qsizetype LargeAnswerBytes = 1024 * 1024;
+
+void SetContent(const httplib::Request& ARequest, const QByteArray& ABody, const QByteArray& AType,
+                httplib::Response& AResponse)
+{
+    if (ABody.size() < LargeAnswerBytes || AType != "application/json") {
+        AResponse.set_content(ABody.toStdString(), AType.toStdString());
+        return;
+    }
+    QByteArray sent = ABody;
+    if (ARequest.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+        sent = TTestServerWire::Gzip(ABody);
+        AResponse.set_header("Content-Encoding", "gzip");
+    }
+    AResponse.set_content_provider(size_t(sent.size()), AType.toStdString(),
+                                   [sent](size_t AOffset, size_t ALength, httplib::DataSink& ASink) {
+                                       const size_t length = std::min(ALength, size_t(sent.size()) - AOffset);
+                                       return ASink.write(sent.constData() + AOffset, length);
+                                   });
+}
+} // namespace
+
 void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Response& AResponse)
 {
     TReceivedRequest request;
@@ -708,7 +736,7 @@ void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Respons
         return;
     }
     if (!answer.Body.isEmpty() || !answer.ContentType.isEmpty())
-        AResponse.set_content(answer.Body.toStdString(), answer.ContentType.toStdString());
+        SetContent(ARequest, answer.Body, answer.ContentType, AResponse);
     finish(answer.Status, {});
 }
 
@@ -1239,20 +1267,41 @@ TVorlanTestServer::TAnswer TVorlanTestServer::ListDtos(const TCall& ACall)
     answer.Body = "[";
     qsizetype skipped = 0;
     qsizetype sent = 0;
-    FStore.VisitRecords(ACall.Tenant, cls, [&](const QJsonObject& ARecord) {
-        if (!parsed.Condition.Matches(ARecord))
-            return true;
+    // Whether a record that the condition takes or not goes out (after a "," when it is not the first);
+    // nullopt once the page is full.
+    const auto goesOut = [&](bool AMatches) -> std::optional<bool> {
+        if (!AMatches)
+            return false;
         if (skipped < parsed.Offset) {
             ++skipped;
-            return true;
+            return false;
         }
         if (parsed.Limit > 0 && sent >= parsed.Limit)
-            return false;
+            return std::nullopt;
         if (sent++ > 0)
             answer.Body += ',';
-        answer.Body += TTestServerWire::Compact(parsed.Shape(ARecord));
         return true;
-    });
+    };
+    const auto visitParsed = [&](const QJsonObject& ARecord) {
+        const std::optional<bool> out = goesOut(parsed.Condition.Matches(ARecord));
+        if (out && *out)
+            answer.Body += TTestServerWire::Compact(parsed.Shape(ARecord));
+        return out.has_value();
+    };
+    // A class held as text is read member by member from its text, unless pictures are to be left out
+    // (nested records then change too): the text is written again without the nested lists.
+    TTestJsonMembers members;
+    const auto visitText = [&](const QByteArray& AJson) {
+        if (!members.Read(AJson))
+            return visitParsed(QJsonDocument::fromJson(AJson).object());
+        const std::optional<bool> out =
+            goesOut(parsed.Condition.Matches([&members](const QString& AField) { return members.Value(AField); }));
+        if (out && *out)
+            members.Append(answer.Body, !parsed.LoadDetails);
+        return out.has_value();
+    };
+    if (!parsed.LoadBlobs || !FStore.VisitRecordTexts(ACall.Tenant, cls, visitText))
+        FStore.VisitRecords(ACall.Tenant, cls, visitParsed);
     answer.Body += ']';
     return answer;
 }

@@ -274,46 +274,43 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
     if (ASegments.isEmpty()) {
         if (ARequest.Method != QLatin1String("GET"))
             ThrowMethodNotAllowed(ARequest.Method, ARequest.Path);
-        // The criteria are tested on the members they name, a running timesheet finishing now; only the
-        // timesheets they keep become rows.
+        // The criteria are tested on the members they name, a running timesheet finishing now; the rows of
+        // the timesheets they keep are made one at a time as they are written.
         const TTestQuery query = QueryOf(ARequest.Query);
         const QString now = TTestServerDomain::IsoText(ANow);
         TMemberNames names(TimesheetMembers());
         const qsizetype finishMember = names.IndexOf(QStringLiteral("TimesheetFinishDateTime"));
-        QList<QList<QJsonValue>> rows;
-        for (const QJsonObject& timesheet : store.RecordSet(ARequest.Tenant, Timesheets)) {
-            TTimesheetView view(timesheet, sources);
-            const auto memberOf = [&](const QString& AField) -> QJsonValue {
-                const qsizetype index = names.IndexOf(AField);
-                if (index < 0)
-                    return QJsonValue(QJsonValue::Undefined);
-                const QJsonValue value = TimesheetMembers().at(index).second(view);
-                if (index == finishMember && value.toString().trimmed().isEmpty())
-                    return now;
-                return value;
-            };
-            if (!query.Condition.Matches(memberOf))
-                continue;
-            QList<QJsonValue> row;
-            row.reserve(TimesheetMembers().size());
-            for (const auto& member : TimesheetMembers())
-                row.append(member.second(view));
-            rows.append(row);
-        }
-        // Sorted as the criteria saw the rows.
-        const auto seen = [&](qsizetype ARow, const QString& AField) -> QJsonValue {
+        const auto memberOf = [&](TTimesheetView& AView, const QString& AField) -> QJsonValue {
             const qsizetype index = names.IndexOf(AField);
             if (index < 0)
                 return QJsonValue(QJsonValue::Undefined);
-            const QJsonValue& value = rows.at(ARow).at(index);
+            const QJsonValue value = TimesheetMembers().at(index).second(AView);
             if (index == finishMember && value.toString().trimmed().isEmpty())
                 return now;
             return value;
         };
+        const TTestRecordSet timesheets = store.RecordSet(ARequest.Tenant, Timesheets);
+        QList<const QJsonObject*> kept;
+        for (const QJsonObject& timesheet : timesheets) {
+            TTimesheetView view(timesheet, sources);
+            if (query.Condition.Matches([&](const QString& AField) { return memberOf(view, AField); }))
+                kept.append(&timesheet);
+        }
+        // Sorted as the criteria saw the rows.
+        const auto seen = [&](qsizetype ARow, const QString& AField) {
+            TTimesheetView view(*kept.at(ARow), sources);
+            return memberOf(view, AField);
+        };
         TTestRowWriter writer(MemberNamesOf(TimesheetMembers()));
         QByteArray answer = "[";
-        for (const qsizetype row : query.ArrangeRows(rows.size(), seen))
-            writer.Append(answer, rows.at(row));
+        QList<QJsonValue> row;
+        for (const qsizetype at : query.ArrangeRows(kept.size(), seen)) {
+            TTimesheetView view(*kept.at(at), sources);
+            row.clear();
+            for (const auto& member : TimesheetMembers())
+                row.append(member.second(view));
+            writer.Append(answer, row);
+        }
         answer += ']';
         return {200, answer};
     }
@@ -526,42 +523,56 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
     const QList<QJsonObject> tables = store.Records(ARequest.Tenant, HourCostTables);
     const TTestQuery query = QueryOf(ARequest.Query);
     // The criteria are tested on the order's and the item's own members first; only a criterion on a
-    // figure needs the row, and only the items the criteria keep are summed.
+    // figure needs the row, and only the items the criteria keep are summed, as their rows are written.
     const QStringList allNames = MemberNamesOf(ProductionMembers()) + ProductionFigures();
     TMemberNames names(allNames);
     const qsizetype direct = ProductionMembers().size();
-    QList<QList<QJsonValue>> rows;
-    for (const QJsonObject& order : store.RecordSet(ARequest.Tenant, Orders)) {
-        std::optional<QHash<qint64, double>> costs;
+    QHash<qint64, QHash<qint64, double>> costsByTable;
+    const auto rowOf = [&](const QJsonObject& AOrder, const QJsonObject& AItem) {
+        const qint64 table = IntOf(AOrder, QStringLiteral("HourCostTableId"));
+        auto costs = costsByTable.find(table);
+        if (costs == costsByTable.end())
+            costs = costsByTable.insert(table, CostsPerHour(tables, table));
+        return ProductionRow(AOrder, AItem, timesheets, *index, *costs, ANow);
+    };
+    struct TItemRef
+    {
+        const QJsonObject* Order;
+        QJsonObject Item;
+    };
+    const TTestRecordSet orders = store.RecordSet(ARequest.Tenant, Orders);
+    QList<TItemRef> kept;
+    for (const QJsonObject& order : orders) {
         for (const QJsonValue& value : order.value(QStringLiteral("Items")).toArray()) {
             const QJsonObject item = value.toObject();
             std::optional<QList<QJsonValue>> row;
-            const auto build = [&]() -> const QList<QJsonValue>& {
-                if (!costs)
-                    costs = CostsPerHour(tables, IntOf(order, QStringLiteral("HourCostTableId")));
-                if (!row)
-                    row = ProductionRow(order, item, timesheets, *index, *costs, ANow);
-                return *row;
-            };
             const auto memberOf = [&](const QString& AField) -> QJsonValue {
                 const qsizetype at = names.IndexOf(AField);
                 if (at < 0)
                     return QJsonValue(QJsonValue::Undefined);
-                return at < direct ? ProductionMembers().at(at).second(order, item) : build().at(at);
+                if (at < direct)
+                    return ProductionMembers().at(at).second(order, item);
+                if (!row)
+                    row = rowOf(order, item);
+                return row->at(at);
             };
             if (query.Condition.Matches(memberOf))
-                rows.append(build());
+                kept.append({&order, item});
         }
     }
     const auto seen = [&](qsizetype ARow, const QString& AField) -> QJsonValue {
         const qsizetype at = names.IndexOf(AField);
-        return at < 0 ? QJsonValue(QJsonValue::Undefined) : rows.at(ARow).at(at);
+        const TItemRef& ref = kept.at(ARow);
+        if (at < 0)
+            return QJsonValue(QJsonValue::Undefined);
+        return at < direct ? ProductionMembers().at(at).second(*ref.Order, ref.Item)
+                           : rowOf(*ref.Order, ref.Item).at(at);
     };
     // The title's own spelling answers the criteria only.
     TTestRowWriter writer(allNames, {QStringLiteral("ProdOrdTitle")});
     QByteArray answer = "[";
-    for (const qsizetype row : query.ArrangeRows(rows.size(), seen))
-        writer.Append(answer, rows.at(row));
+    for (const qsizetype at : query.ArrangeRows(kept.size(), seen))
+        writer.Append(answer, rowOf(*kept.at(at).Order, kept.at(at).Item));
     answer += ']';
     return {200, answer};
 }

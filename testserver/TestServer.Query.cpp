@@ -532,11 +532,20 @@ TTestQuery::ArrangeRows(qsizetype ACount,
     QList<qsizetype> result(ACount);
     std::iota(result.begin(), result.end(), qsizetype(0));
     if (!Sort.empty()) {
+        // Each row's sort members read once, not at every comparison.
+        std::vector<QJsonValue> keys;
+        keys.reserve(std::size_t(ACount) * Sort.size());
+        for (qsizetype row = 0; row < ACount; ++row)
+            for (const TTestSortItem& item : Sort)
+                keys.push_back(AMemberOf(row, item.Field));
+        const auto key = [&](qsizetype ARow, std::size_t AItem) -> const QJsonValue& {
+            return keys[std::size_t(ARow) * Sort.size() + AItem];
+        };
         std::stable_sort(result.begin(), result.end(), [&](qsizetype A, qsizetype B) {
-            for (const TTestSortItem& item : Sort) {
-                const int order = CompareForSort(AMemberOf(A, item.Field), AMemberOf(B, item.Field));
+            for (std::size_t item = 0; item < Sort.size(); ++item) {
+                const int order = CompareForSort(key(A, item), key(B, item));
                 if (order != 0)
-                    return item.Descending ? order > 0 : order < 0;
+                    return Sort[item].Descending ? order > 0 : order < 0;
             }
             return false;
         });

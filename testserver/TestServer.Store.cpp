@@ -196,6 +196,12 @@ public:
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, AColumn));
         return QString::fromUtf8(text, sqlite3_column_bytes(FStatement, AColumn));
     }
+    // A text column's UTF-8 bytes as stored, in a block of their own size (a text held for long).
+    QByteArray Utf8(int AColumn)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, AColumn));
+        return QByteArray(text, sqlite3_column_bytes(FStatement, AColumn));
+    }
     QByteArray Blob(int AColumn)
     {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(FStatement, AColumn));
@@ -248,9 +254,9 @@ TTestServerStore::TTestServerStore(const QString& AFileName, const QSet<QString>
             const QString cls = statement.Text(1);
             const QString key = SetKey(statement.Text(0), cls);
             if (IsParsed(cls))
-                FSets[key].FRecords.append(ParseObject(statement.Text(4).toUtf8()));
+                FSets[key].FRecords.append(ParseObject(statement.Utf8(4)));
             else
-                FTextSets[key].Items.append({statement.Int(2), statement.Text(3), statement.Text(4).toUtf8()});
+                FTextSets[key].Items.append({statement.Int(2), statement.Text(3), statement.Utf8(4)});
         }
         for (TTestRecordSet& set : FSets)
             ReindexItems(set.FRecords, set.FById, set.FBySlug);
@@ -317,7 +323,7 @@ void TTestServerStore::LoadRecords(const QString& ATenant, const QString& AClass
     FSets.remove(key);
     FTextSets.remove(key);
     while (statement.Step()) {
-        const QByteArray json = statement.Text(0).toUtf8();
+        const QByteArray json = statement.Utf8(0);
         const QJsonObject record = ParseObject(json);
         if (IsParsed(AClass))
             FSets[key].FRecords.append(record);
@@ -467,14 +473,23 @@ void TTestServerStore::VisitRecords(const QString& ATenant, const QString& AClas
                 return;
         return;
     }
+    VisitRecordTexts(ATenant, AClass, [&AVisit](const QByteArray& AJson) { return AVisit(ParseObject(AJson)); });
+}
+
+bool TTestServerStore::VisitRecordTexts(const QString& ATenant, const QString& AClass,
+                                        const std::function<bool(const QByteArray&)>& AVisit)
+{
+    if (IsParsed(AClass))
+        return false;
     QList<TText> texts;
     {
         std::lock_guard lock(FLock);
         texts = FTextSets.value(SetKey(ATenant, AClass)).Items;
     }
     for (const TText& text : std::as_const(texts))
-        if (!AVisit(ParseObject(text.Json)))
-            return;
+        if (!AVisit(text.Json))
+            break;
+    return true;
 }
 
 qsizetype TTestServerStore::RecordCount(const QString& ATenant, const QString& AClass)
@@ -543,7 +558,9 @@ void TTestServerStore::PutInMemory(const QString& ATenant, const QString& AClass
         return;
     }
     TTextSet& set = FTextSets[key];
-    PutItem(set.Items, set.ById, set.BySlug, TText{RecordId(ARecord), RecordSlug(ARecord), AJson});
+    QByteArray kept = AJson;
+    kept.squeeze(); // held for long: no spare room
+    PutItem(set.Items, set.ById, set.BySlug, TText{RecordId(ARecord), RecordSlug(ARecord), kept});
 }
 
 void TTestServerStore::PutRecord(const QString& ATenant, const QString& AClass, const QJsonObject& ARecord)

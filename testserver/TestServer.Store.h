@@ -121,6 +121,10 @@ public:
     // text) until AVisit returns false; nothing of the store is locked while AVisit runs.
     void VisitRecords(const QString& ATenant, const QString& AClass,
                       const std::function<bool(const QJsonObject&)>& AVisit);
+    // For a class held as text: its records' texts one at a time in Id order until AVisit returns false,
+    // and true. False for a class held parsed (nothing visited).
+    bool VisitRecordTexts(const QString& ATenant, const QString& AClass,
+                          const std::function<bool(const QByteArray&)>& AVisit);
     // The number of records of a class, the one at a place of their Id order, and the place of a slug (-1
     // when it is not stored).
     qsizetype RecordCount(const QString& ATenant, const QString& AClass);

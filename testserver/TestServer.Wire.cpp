@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QRandomGenerator>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -368,4 +370,23 @@ void TTestRowWriter::Append(QByteArray& AOut, const QList<QJsonValue>& AValues)
         AppendJsonValue(AOut, AValues.at(FOrder.at(i)));
     }
     AOut += '}';
+}
+
+QByteArray TTestServerWire::Gzip(const QByteArray& AData)
+{
+    z_stream stream{};
+    // Window bits 15 + 16: a gzip header and trailer around the deflate stream.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip: the compressor did not start");
+    QByteArray result(qsizetype(deflateBound(&stream, uLong(AData.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.constData()));
+    stream.avail_in = uInt(AData.size());
+    stream.next_out = reinterpret_cast<Bytef*>(result.data());
+    stream.avail_out = uInt(result.size());
+    const int status = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw std::runtime_error("gzip: the compressor failed");
+    result.truncate(qsizetype(stream.total_out));
+    return result;
 }

@@ -85,6 +85,8 @@ public:
     static QString NewSlug();
     // Compact JSON of an object or array.
     static QByteArray Compact(const QJsonObject& AObject);
+    // The bytes as a gzip stream (what "Content-Encoding: gzip" carries), at zlib's fastest level.
+    static QByteArray Gzip(const QByteArray& AData);
 };
 
 // Rows of one set of members with values that are texts, numbers or booleans, written as compact JSON

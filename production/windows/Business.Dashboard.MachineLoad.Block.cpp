@@ -21,12 +21,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLocale>
 #include <QStyle>
 #include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,6 +42,16 @@ QValueAxis* ValueAxis(QChart* AChart)
 {
     const auto axes = AChart->axes(Qt::Vertical);
     return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+}
+
+// The smallest of 1, 2 or 5 times a power of ten that is at least ARaw (> 0).
+double RoundStep(double ARaw)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(ARaw)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= ARaw * (1.0 - 1e-9))
+            return factor * power;
+    return 10.0 * power;
 }
 
 } // namespace
@@ -99,12 +111,15 @@ TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashb
     categoryAxis->setTitleText(QString::fromUtf8("Tipo de serviço"));
     auto* valueAxis = new QValueAxis();
     valueAxis->setTitleText(QStringLiteral("Tempo em horas"));
-    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    valueAxis->setTickType(QValueAxis::TicksDynamic);
+    valueAxis->setTickAnchor(0.0);
     chart->addAxis(categoryAxis, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(categoryAxis);
     series->attachAxis(valueAxis);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale());
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +131,10 @@ TDashboardMachineLoadBlock::TDashboardMachineLoadBlock(QWidget* AOwner) : TDashb
     FChartView->setStyleSheet(QStringLiteral("QChartView, QChartView QWidget { background: transparent; }"));
     FChartView->setMinimumSize(320, 220);
     WatchChartHint(FChartView);
+    connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& APlot) {
+        if (APlot.height() != FFittedHeight)
+            FitValueAxis();
+    });
     connect(series, &QBarSeries::hovered, this,
             [this](bool AStatus, int AIndex, QBarSet*) { SetChartHint(AStatus ? HintOf(AIndex) : QString()); });
 
@@ -256,16 +275,31 @@ void TDashboardMachineLoadBlock::RebuildChart()
         FOccupiedSet->append(occupied);
         highest = std::max({highest, available, occupied});
     }
-    QChart* chart = FChartView->chart();
-    if (QBarCategoryAxis* axis = CategoryAxis(chart)) {
+    FHighest = highest;
+    if (QBarCategoryAxis* axis = CategoryAxis(FChartView->chart())) {
         axis->clear();
-        if (!FCategories.isEmpty())
-            axis->append(FCategories);
+        // An axis without categories lays its title out over the plot: an empty chart keeps one blank one.
+        axis->append(FCategories.isEmpty() ? QStringList{QStringLiteral(" ")} : FCategories);
     }
-    if (QValueAxis* axis = ValueAxis(chart)) {
-        axis->setRange(0.0, highest > 0.0 ? highest * 1.1 : 1.0);
-        axis->applyNiceNumbers();
-    }
+    FitValueAxis();
+}
+
+void TDashboardMachineLoadBlock::FitValueAxis()
+{
+    QChart* chart = FChartView->chart();
+    QValueAxis* axis = ValueAxis(chart);
+    if (!axis)
+        return;
+    FFittedHeight = chart->plotArea().height();
+    const double top = FHighest > 0.0 ? FHighest * 1.1 : 1.0;
+    // Gridlines at least two label heights apart, four steps at most.
+    const int lineHeight = QFontMetrics(axis->labelsFont()).height();
+    const int steps = std::clamp(static_cast<int>(FFittedHeight / (2.0 * lineHeight)), 1, 4);
+    const double step = RoundStep(top / steps);
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+    axis->setTickInterval(step);
+    axis->setRange(0.0, std::ceil(top / step - 1e-9) * step);
 }
 
 QList<double> TDashboardMachineLoadBlock::AvailableHours() const

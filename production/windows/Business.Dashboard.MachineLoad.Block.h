@@ -62,11 +62,17 @@ protected:
 
 private:
     void RebuildChart();
+    // The value axis up to a little above the highest bar, in as many round steps as the plot's height
+    // keeps apart, each label with the decimals its step needs (so that it reads its gridline's value).
+    void FitValueAxis();
 
     // Job-type name to its hint ("Horas disponíveis: ..." and three more lines, CR LF between).
     QMap<QString, QString> FHints;
     QStringList FCategories;
     QStringList FCategoryNames;
+    double FHighest = 0.0;
+    // The plot height the value axis was last fitted to.
+    qreal FFittedHeight = -1.0;
     QComboBox* FPeriod = nullptr;
     QToolButton* FRefresh = nullptr;
     QLabel* FSubTitle = nullptr;

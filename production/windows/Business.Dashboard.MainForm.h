@@ -2,17 +2,19 @@
 
 #include "Base.MdiChildForm.h"
 
-class QSplitter;
+class QLayout;
+class QScrollArea;
+class QTabWidget;
 class TDashboardGreatestDowntimeBlock;
 class TDashboardMachineLoadBlock;
 class TDashboardProdOrdQuantifierBlock;
 class TDashboardProductivityBlock;
 class TDashboardTimesheetOpenedBlock;
 
-// "Dashboard": the order counts above the machine load on the left; on the right, in a 450 px column, the
-// operations in progress above the productivity pie (the two share their area in a vertical splitter)
-// and the greatest downtimes below. The blocks are made on the first show and each loads its own data;
-// nothing reloads by itself.
+// "Dashboard": the order counts above the machine load on the left; on the right, in a 450 px column
+// (wider when its blocks need it), the operations in progress and the productivity pie as two tabs of one
+// area, and the greatest downtimes below. A window smaller than the blocks need scrolls them. The blocks
+// are made on the first show and each loads its own data; nothing reloads by itself.
 class TDashboardMainForm : public TBaseMdiChildForm
 {
     Q_OBJECT
@@ -40,13 +42,16 @@ protected:
 
 private:
     void FormShow();
+    QLayout* BuildLeftColumn();
+    QWidget* BuildRightColumn();
 
+    QScrollArea* FScroll = nullptr;
     QWidget* FContent = nullptr;
     QWidget* FProdOrdQuantifier = nullptr;
     QWidget* FMachineLoad = nullptr;
     QWidget* FTimesheetOpenedProductive = nullptr;
     QWidget* FOpenedDowntime = nullptr;
-    QSplitter* FSplitter = nullptr;
+    QTabWidget* FSharedTabs = nullptr;
     TDashboardMachineLoadBlock* FMachineLoadBlock = nullptr;
     TDashboardProdOrdQuantifierBlock* FProdOrdQuantifierBlock = nullptr;
     TDashboardTimesheetOpenedBlock* FTimesheetOpenedBlock = nullptr;

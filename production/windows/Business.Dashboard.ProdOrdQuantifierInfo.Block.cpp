@@ -6,6 +6,24 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The narrowest width at which the text takes two lines at most (broken between words): the tile's fixed
+// height has room for two lines of title above the count.
+int TwoLineWidth(const QFontMetrics& AMetrics, const QString& AText)
+{
+    const QStringList words = AText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int narrowest = AMetrics.horizontalAdvance(AText);
+    for (qsizetype i = 1; i < words.size(); ++i)
+        narrowest = std::min(narrowest, std::max(AMetrics.horizontalAdvance(words.first(i).join(QLatin1Char(' '))),
+                                                 AMetrics.horizontalAdvance(words.sliced(i).join(QLatin1Char(' ')))));
+    return narrowest + 1;
+}
+
+} // namespace
+
 TDashboardProdOrdQuantifierInfoBlock::TDashboardProdOrdQuantifierInfoBlock(QWidget* AOwner, const QString& ATitle,
                                                                            qint64 AQuantity, int AImageIndex)
     : TDashboardBaseBlock(AOwner)
@@ -18,6 +36,7 @@ TDashboardProdOrdQuantifierInfoBlock::TDashboardProdOrdQuantifierInfoBlock(QWidg
     FTitle->setObjectName(QStringLiteral("lbTitle"));
     FTitle->setWordWrap(true);
     FTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FTitle->setMinimumWidth(TwoLineWidth(FTitle->fontMetrics(), ATitle));
     FQuantity = new QLabel(QString::number(AQuantity), Content());
     FQuantity->setObjectName(QStringLiteral("lbQuantity"));
     QFont font = FQuantity->font();

@@ -73,9 +73,14 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     auto* title = CreateTitleLabel(QStringLiteral("Produtividade por recurso"), 37);
     ContentLayout()->addWidget(title);
 
-    auto* filters = new QHBoxLayout();
-    filters->setContentsMargins(0, 0, 0, 0);
-    filters->setSpacing(6);
+    // The job resource with the refresh button above the period: in one row they would not fit the
+    // dashboard's column whole.
+    auto* resource = new QHBoxLayout();
+    resource->setContentsMargins(0, 0, 0, 0);
+    resource->setSpacing(6);
+    auto* period = new QHBoxLayout();
+    period->setContentsMargins(0, 0, 0, 0);
+    period->setSpacing(6);
     FJobResource = new QComboBox(Content());
     FJobResource->setObjectName(QStringLiteral("ctJobResource"));
     FJobResource->setMinimumContentsLength(10);
@@ -87,13 +92,16 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     FFinalDate = NewDateEdit(Content(), QStringLiteral("dtFinalDateTime"));
     to->setBuddy(FFinalDate);
     FRefresh = CreateRefreshButton();
-    filters->addWidget(FJobResource, 1);
-    filters->addWidget(from);
-    filters->addWidget(FInitialDate);
-    filters->addWidget(to);
-    filters->addWidget(FFinalDate);
-    filters->addWidget(FRefresh);
-    ContentLayout()->addLayout(filters);
+    resource->addWidget(FJobResource, 1);
+    resource->addWidget(FRefresh);
+    period->addWidget(from);
+    period->addWidget(FInitialDate);
+    period->addWidget(to);
+    period->addWidget(FFinalDate);
+    period->addStretch(1);
+    ContentLayout()->addLayout(resource);
+    ContentLayout()->addSpacing(6);
+    ContentLayout()->addLayout(period);
     ContentLayout()->addSpacing(8);
 
     FSeries = new QPieSeries();
@@ -112,6 +120,8 @@ TDashboardProductivityBlock::TDashboardProductivityBlock(QWidget* AOwner) : TDas
     FChartView->setStyleSheet(QStringLiteral("QChartView, QChartView QWidget { background: transparent; }"));
     FChartView->setMinimumHeight(180);
     FEmptyData = CreateEmptyDataLabel(Content());
+    // As high as the pie: the block keeps its height whichever of the two shows.
+    FEmptyData->setMinimumHeight(FChartView->minimumHeight());
     ContentLayout()->addWidget(FChartView, 1);
     ContentLayout()->addWidget(FEmptyData, 1);
     ShowChart(false);
@@ -289,7 +299,11 @@ void TDashboardProductivityBlock::RebuildPie()
         slice->setProperty("category", status);
         const TSliceColors colors = SliceColors(i);
         slice->setBrush(colors.Fill);
-        slice->setBorderColor(colors.Outline);
+        // The outline of a slice of nothing, or of the whole pie, is a lone line from the centre to the rim.
+        if (share > 0.0 && share < 100.0)
+            slice->setBorderColor(colors.Outline);
+        else
+            slice->setPen(Qt::NoPen);
         // A sliver has no room for its caption; its hint still tells it.
         slice->setLabelVisible(share >= 5.0);
         // A caption along the radius of a slice of more than half the pie runs over its edge (a whole pie

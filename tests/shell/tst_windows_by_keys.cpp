@@ -79,9 +79,12 @@ class TWindowsByKeysTest : public TMainWindowTestBase
     }
 
     // Opens a window as a user does: "group" or "group/entry" of the navigation bar, or "user/link" for a link
-    // of the current-user popup (its button clicked, then the link).
+    // of the current-user popup (its button clicked, then the link); a ">tab" after it then clicks the
+    // window's tab of that text.
     bool OpenByClicks(const QString& AWhere)
     {
+        if (const qsizetype tab = AWhere.indexOf(QLatin1Char('>')); tab >= 0)
+            return OpenByClicks(AWhere.left(tab)) && TUiDriver::ClickTab(Main(), AWhere.mid(tab + 1));
         const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
         const QString group = slash < 0 ? AWhere : AWhere.left(slash);
         const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
@@ -411,7 +414,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");  // "parent/control=text" once loaded ("~text": holds the text)
         const QString block = QStringLiteral("DashboardProductivityBlock");
         QTest::newRow("dashboard")
-            << "Dashboard"
+            << "Dashboard>Produtividade"
             << QStringList{block + "/dtInitialDateTime={All}01/03/2025", block + "/dtFinalDateTime={All}7/3/25"}
             << block + "/btnRefresh"
             << "/timesheets/jobresources/1/productivity"

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -437,6 +438,89 @@ private slots:
         // Single-record routes always answer the whole record.
         const QJsonObject first = Get("/dtos/tjobresourcedto/first").Object();
         QVERIFY(first.contains("Picture") && first.contains("JobTypes"));
+    }
+
+    // Partners are held as their text: a list is read from it member by member and written without the
+    // nested lists, byte for byte as the records parsed, stripped and written again; text that the
+    // member reader does not take (a key with an accent or an escape) goes the parsed way.
+    void textRecordsListAsParsedOnes_data()
+    {
+        QTest::addColumn<QJsonObject>("options");
+        QTest::addColumn<QJsonObject>("condition");
+        QTest::addColumn<QList<int>>("kept"); // the places of the partners below that the condition keeps
+        const auto criterion = [](const char* AField, const char* AValue, const char* AType, const char* ARelation) {
+            return QJsonObject{{"Logic", "IsAnd"},
+                               {"Items", QJsonArray{QJsonObject{{"Field", AField},
+                                                                {"Value", QString::fromUtf8(AValue)},
+                                                                {"FieldType", AType},
+                                                                {"Relation", ARelation}}}},
+                               {"Conditions", QJsonArray()}};
+        };
+        const QList<int> all{0, 1, 2, 3};
+        QTest::newRow("all, without details") << Options(true, false) << QJsonObject() << all;
+        QTest::newRow("all, with details") << Options(true, true) << QJsonObject() << all;
+        QTest::newRow("all, without pictures") << Options(false, false) << QJsonObject() << all;
+        QTest::newRow("a flag, any case")
+            << Options(true, false) << criterion("inactive", "False", "ftBoolean", "Equal") << QList<int>{0, 2, 3};
+        QTest::newRow("an escaped text") << Options(true, false) << criterion("Name", "\"aço\"", "ftString", "Contains")
+                                         << QList<int>{0};
+        QTest::newRow("a number") << Options(true, false) << criterion("Credit", "0.001", "ftFloat", "LessThan")
+                                  << QList<int>{0, 1};
+        QTest::newRow("a member not held")
+            << Options(true, false) << criterion("Nothing", "", "ftString", "IsNull") << all;
+    }
+    void textRecordsListAsParsedOnes()
+    {
+        QFETCH(QJsonObject, options);
+        QFETCH(QJsonObject, condition);
+        QFETCH(QList<int>, kept);
+        const QJsonArray addresses{QJsonObject{{"Street", "Rua \"B\"\\1"}, {"Number", 7}}};
+        const QList<QJsonObject> partners = {
+            {{"Name", "Fundição \"Aço\" \\ Ltda\tSP\n"},
+             {"Credit", 1.5e-7},
+             {"Code", 9007199254740993.0},
+             {"Tags", QJsonArray{"a", "b"}},
+             {"Contact", QJsonObject{{"Phone", "19 3333"}, {"Logo", "iVBORw0KGgo="}}},
+             {"Mixed", QJsonArray{QJsonObject{{"A", 1}}, 2}},
+             {"Addresses", addresses},
+             {"Emails", QJsonArray()},
+             {"Logo", "iVBORw0KGgo="}},
+            {{"Name", "Cobre"}, {"Inactive", true}, {"Credit", -0.0}, {"Addresses", addresses}},
+            {{"Name", "Ágil"}, {"Ação", "key with an accent"}, {"Credit", 1e300}},
+            {{"Name", "Élan"}, {"Na\"me", "key with an escape"}, {"Empty", QJsonObject()}},
+        };
+        for (const QJsonObject& partner : partners)
+            FServer->Seed("acme", "TPartnerDto", partner);
+        QList<QPair<QByteArray, QJsonObject>> query{{"options", options}};
+        if (!condition.isEmpty())
+            query.append({"condition", condition});
+        const THttpResult result = Get("/dtos/tpartnerdto", WireQuery(query));
+        QCOMPARE(result.Status, 200L);
+
+        // What the parsed records give: the members the options leave out taken away, then written.
+        const bool blobs = options.value("LoadBlobs").toBool();
+        const bool details = options.value("LoadDetails").toBool();
+        const auto strip = [&](QJsonObject ARecord, const auto& AStrip) -> QJsonObject {
+            for (const QString& key : ARecord.keys()) {
+                const QJsonValue value = ARecord.value(key);
+                const QJsonArray items = value.toArray();
+                if (value.isArray() && std::all_of(items.begin(), items.end(), [](auto A) { return A.isObject(); })) {
+                    if (!details)
+                        ARecord.remove(key);
+                } else if (!blobs && key == QLatin1String("Logo")) {
+                    ARecord.remove(key);
+                } else if (!blobs && value.isObject()) {
+                    ARecord.insert(key, AStrip(value.toObject(), AStrip));
+                }
+            }
+            return ARecord;
+        };
+        const QList<QJsonObject> stored = FServer->Records("acme", "TPartnerDto");
+        QCOMPARE(stored.size(), partners.size());
+        QList<QByteArray> expected;
+        for (const int at : kept)
+            expected.append(TTestServerWire::Compact(strip(stored.at(at), strip)));
+        QCOMPARE(result.Body, "[" + expected.join(',') + "]");
     }
 
     void changeSets()
