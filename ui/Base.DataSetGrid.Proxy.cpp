@@ -328,6 +328,13 @@ void TDataSetGridProxy::multiData(const QModelIndex& AIndex, QModelRoleDataSpan 
     QSortFilterProxyModel::multiData(AIndex, ARoleDataSpan);
 }
 
+QVariant TDataSetGridProxy::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
+{
+    if (AOrientation == Qt::Vertical && ARole == Qt::DisplayRole)
+        return ASection + 1;
+    return QSortFilterProxyModel::headerData(ASection, AOrientation, ARole);
+}
+
 bool TDataSetGridProxy::filterAcceptsRow(int ASourceRow, const QModelIndex& ASourceParent) const
 {
     if (FNeedle.isEmpty() || ASourceParent.isValid())

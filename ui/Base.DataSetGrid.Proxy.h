@@ -34,6 +34,8 @@ public:
 
     void setSourceModel(QAbstractItemModel* ASourceModel) override;
     void multiData(const QModelIndex& AIndex, QModelRoleDataSpan ARoleDataSpan) const override;
+    // Rows are numbered as the list shows them, whatever the find and the sort left of the dataset's order.
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
 
 signals:
     // The rows shown were filtered by a new find text.

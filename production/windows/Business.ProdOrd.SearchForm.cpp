@@ -29,10 +29,16 @@ void TProdOrdStatusDelegate::initStyleOption(QStyleOptionViewItem* AOption, cons
     QStyledItemDelegate::initStyleOption(AOption, AIndex);
     const TProdOrdStatusEnum status =
         TProdOrdStatusEnumHelper::Parse(AIndex.data(TDataSetTableModel::ValueRole).toString());
-    AOption->text = TProdOrdStatusEnumHelper::GetDescription(status);
     AOption->icon = TProdOrdSearchForm::StatusPicture(status);
     AOption->features |= QStyleOptionViewItem::HasDecoration;
     AOption->decorationSize = QSize(16, 16);
+}
+
+void TProdOrdStatusDelegate::ShowDescription(TField& AField)
+{
+    AField.OnGetText = [](const TField& AThis, bool) {
+        return TProdOrdStatusEnumHelper::GetDescription(TProdOrdStatusEnumHelper::Parse(AThis.AsString()));
+    };
 }
 
 TProdOrdSearchForm::TProdOrdSearchForm(QWidget* AOwner) : TMainDtoSearchRecordWithFilterBaseForm(AOwner)
@@ -96,6 +102,7 @@ void TProdOrdSearchForm::FormCreate()
     // The order number is the record's Id, which the base keeps hidden.
     odsRecords()->FieldByName(QStringLiteral("Id")).SetDisplayLabel(QString::fromUtf8("Nº da OP"));
     Grid()->SetColumnHidden(QStringLiteral("Id"), false);
+    TProdOrdStatusDelegate::ShowDescription(odsRecords()->FieldByName(QStringLiteral("Status")));
     Grid()->SetColumnDelegate(QStringLiteral("Status"), new TProdOrdStatusDelegate(grdRecords()));
     grdRecords()->verticalHeader()->setDefaultSectionSize(40);
     grdRecords()->horizontalHeader()->setFixedHeight(50);

@@ -13,12 +13,16 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
-// A column of order status names (the dataset's value) drawn as the status's picture and display text;
-// the order search and production management show their status columns so.
+// A column of order status names (the dataset's value) drawn with the status's picture beside its display
+// text; the order search and production management show their status columns so.
 class TProdOrdStatusDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The field's display text becomes the status's description ("Aprovado" for "Approved"): what the
+    // column shows is then what its list finds and sorts by.
+    static void ShowDescription(TField& AField);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override;

@@ -47,9 +47,11 @@ const QStringList OrderDates = {QStringLiteral("ProdOrdDeliveryDate"), QStringLi
                                 QStringLiteral("ProdOrdApprovalDate"), QStringLiteral("ProdOrdCompletionDate"),
                                 QStringLiteral("ProdOrdCancelDate")};
 
-// Time columns show their seconds as "hh:mm:ss"; cost columns show "R$ 0,00" for an empty value.
+// Time columns show their seconds as "hh:mm:ss"; cost columns show "R$ 0,00" for an empty value; the
+// order's status its description.
 void SetDisplayTexts(TDataSet& ADataSet)
 {
+    TProdOrdStatusDelegate::ShowDescription(ADataSet.FieldByName(QStringLiteral("ProdOrdStatus")));
     for (const QString& field : TimeFields)
         ADataSet.FieldByName(field).OnGetText = [](const TField& AField, bool) {
             return SecondsToTimeText(AField.AsLargeInt());

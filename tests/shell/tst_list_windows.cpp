@@ -1,11 +1,14 @@
 // The lists of the search windows as a user orders them from the navigation bar: a header click sorts by the
-// column's values, ascending, then descending, and Enter opens the row shown as current.
+// column's values, ascending, then descending, and Enter opens the row shown as current; the find box
+// matches the texts the columns show.
+#include "Base.DataSetGrid.h"
 #include "TestSupport.UiTestMain.h"
 #include "main_window_fixture.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTableView>
 
 class TListWindowsTest : public TMainWindowTestBase
@@ -118,6 +121,44 @@ private slots:
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
         QCOMPARE(TUiDriver::Text(form, QStringLiteral("ctName")), current);
+    }
+
+    // The find box of the order search matches the status as the column shows it ("Aprovado"), not the name
+    // the record stores ("Approved"). The search opens on the approved orders.
+    void findMatchesTheOrderStatusAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("findsAll");
+        QTest::newRow("the shown name") << "aprov" << true;
+        QTest::newRow("the stored name") << "approved" << false;
+    }
+
+    void findMatchesTheOrderStatusAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, findsAll);
+        int listed = -1;
+        int found = -1;
+        QString status;
+        const bool ran = TUiDriver::RunModal(
+            [&] { (void)TUiDriver::OpenFromMenu(Main(), QString::fromUtf8("Produção"), "Ordens de produção"); },
+            [&](QWidget* ASearch) {
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] {
+                        return !qobject_cast<TBaseForm*>(ASearch)->IsLocked() && TUiDriver::GridRowCount(grid) > 0;
+                    }))
+                    return;
+                listed = TUiDriver::GridRowCount(grid);
+                status = TUiDriver::CellText(grid, 0, QStringLiteral("Status da ordem"));
+                auto* dataSetGrid = ASearch->findChild<TDataSetGrid*>();
+                if (dataSetGrid && TUiDriver::Click(dataSetGrid->FindPanel()) && TUiDriver::Type(typed))
+                    found = TUiDriver::GridRowCount(grid);
+                (void)TUiDriver::Click(ASearch, QStringLiteral("btCancel"));
+            });
+        QVERIFY(ran);
+        QVERIFY(listed > 0);
+        QCOMPARE(found, findsAll ? listed : 0);
+        QCOMPARE(status, QStringLiteral("Aprovado"));
     }
 };
 

@@ -148,6 +148,25 @@ private slots:
         }
     }
 
+    // The row numbers at the rows' left count the rows as the list shows them, after a find as after a sort.
+    void rowsAreNumberedAsShown()
+    {
+        TDataSetGrid* grid = OpenGrid(true);
+        const auto numbers = [grid] {
+            QStringList result;
+            QAbstractItemModel* shown = grid->View()->model();
+            for (int row = 0; row < 3; ++row)
+                result.append(shown->headerData(row, Qt::Vertical).toString());
+            return result;
+        };
+        QVERIFY(TUiDriver::Click(grid->FindPanel()));
+        QVERIFY(TUiDriver::Type(QStringLiteral("Borges")));
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
+        QVERIFY(TUiDriver::ClickHeader(grid, QStringLiteral("Name")));
+        QVERIFY(TUiDriver::ClickHeader(grid, QStringLiteral("Name")));
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
+    }
+
     // Rows changed, added and removed after the rows were searched once are searched by what they hold now.
     void findFollowsRowsChangedAfterTheLoad()
     {
