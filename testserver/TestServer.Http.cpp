@@ -32,6 +32,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -628,6 +632,15 @@ void SetContent(const httplib::Request& ARequest, const QByteArray& ABody, const
                                    });
 }
 } // namespace
+
+void TVorlanTestServer::TuneAllocator()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 4);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+#endif
+}
 
 void TVorlanTestServer::Serve(const httplib::Request& ARequest, httplib::Response& AResponse)
 {

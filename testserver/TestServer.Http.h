@@ -41,6 +41,12 @@ struct Response;
 class TVorlanTestServer
 {
 public:
+    // The allocator of a long-running server (glibc): a plant-size store keeps a few hundred megabytes of
+    // records, and the answers of its large lists are built in big temporary blocks by many request threads;
+    // those blocks go back to the system when they are freed instead of staying in each thread's arena.
+    // Called first thing in main().
+    static void TuneAllocator();
+
     explicit TVorlanTestServer(const QString& AStoreFile = QStringLiteral(":memory:"));
     ~TVorlanTestServer();
     TVorlanTestServer(const TVorlanTestServer&) = delete;

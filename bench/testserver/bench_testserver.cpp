@@ -2,11 +2,15 @@
 // size built in this process (ORDERS production orders of 1-3 items of 1-3 operations, TIMESHEETS timesheets
 // on their operations over the year before now, a few hundred of them running, PARTNERS partners and
 // EMPLOYEES employees), against the time of the same answer's bytes served as a scripted answer (the
-// transport alone), their ratio, and whether the route answers within a second. The test server's own
-// memory after the store is built is printed too.
+// transport alone), their ratio, and whether the route answers within a second. The requests take gzip, as
+// the client's do. The process's memory after the store is built is printed too, and per route its peak
+// while the route answered (the server's and the client's copies of the answer with it), with the allocator
+// set as the server program sets it.
 //
 //   bench_testserver [orders] [timesheets] [partners] [employees] [runs]
 //   (defaults 2000 10000 2000 50 3; a large plant: 20000 200000 100000 5000)
+//   bench_testserver --seed FILE [runs]
+//   (the store of a seed file, as ../shared/tools/plant-seed writes it, with its demo login)
 #include "TestServer.Http.h"
 #include "TestServer.Wire.h"
 
@@ -18,6 +22,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <curl/curl.h>
@@ -25,6 +30,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -65,15 +74,25 @@ QString Query(const QJsonArray& ACriteria, const QString& ASort = {})
     return QString::fromLatin1(query);
 }
 
-qint64 ResidentKilobytes()
+// A line of /proc/self/status ("VmRSS", "VmHWM"), in kilobytes.
+qint64 StatusKilobytes(const QByteArray& AKey)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(AKey + ':'))
+            return line.mid(AKey.size() + 1).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+qint64 ResidentKilobytes() { return StatusKilobytes("VmRSS"); }
+
+// The peak resident size starts again from the current one.
+void ResetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 // A plant: job types, job resources with a shift, employees, downtime reasons, one hour-cost table, partners,
@@ -207,22 +226,35 @@ struct TRoute
 
 int main(int argc, char* argv[])
 {
+    TVorlanTestServer::TuneAllocator();
+    const QString seedFile = argc > 2 && QByteArray(argv[1]) == "--seed" ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int shift = seedFile.isEmpty() ? 0 : 2;
     const auto arg = [&](int AIndex, int ADefault) {
-        return argc > AIndex ? std::max(1, atoi(argv[AIndex])) : ADefault;
+        return argc > AIndex + shift ? std::max(1, atoi(argv[AIndex + shift])) : ADefault;
     };
-    const int orders = arg(1, 2000);
-    const int timesheets = arg(2, 10000);
-    const int partners = arg(3, 2000);
-    const int employees = arg(4, 50);
-    const int runs = arg(5, 3);
+    const int orders = seedFile.isEmpty() ? arg(1, 2000) : 0;
+    const int timesheets = seedFile.isEmpty() ? arg(2, 10000) : 0;
+    const int partners = seedFile.isEmpty() ? arg(3, 2000) : 0;
+    const int employees = seedFile.isEmpty() ? arg(4, 50) : 0;
+    const int runs = seedFile.isEmpty() ? arg(5, 3) : arg(1, 3);
 
     const QDateTime local = QDateTime::currentDateTime();
     const QDateTime now(local.date(), QTime(local.time().hour(), 0), QTimeZone::utc());
-    TVorlanTestServer server;
-    server.AddUser("demo", "gerente", "gerente123");
+    // A seed's store is a file, as the server program's is (its pages in the system's cache, not in this
+    // process).
+    const QTemporaryDir storeDir;
+    TVorlanTestServer server(seedFile.isEmpty() ? QStringLiteral(":memory:") : storeDir.filePath("store.sqlite3"));
     QElapsedTimer building;
     building.start();
-    BuildPlant(server, orders, timesheets, partners, employees, now);
+    if (seedFile.isEmpty()) {
+        server.AddUser("demo", "gerente", "gerente123");
+        BuildPlant(server, orders, timesheets, partners, employees, now);
+    } else {
+        server.LoadSeedFile(seedFile);
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0); // as the server program does once its store is loaded
+#endif
     server.SetNow(Iso(now));
     server.SetRecordRequests(false);
     if (!server.Start()) {
@@ -230,10 +262,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QByteArray token = "Authorization: Bearer " + server.IssueToken("demo", "gerente").toUtf8();
-    std::printf("testserver: %d orders, %d timesheets, %d partners, %d employees (built in %.1f s); "
-                "this process (the test server in it) holds %.0f MB; best of %d runs\n",
-                orders, timesheets, partners, employees, building.elapsed() / 1000.0, ResidentKilobytes() / 1024.0,
-                runs);
+    if (seedFile.isEmpty())
+        std::printf("testserver: %d orders, %d timesheets, %d partners, %d employees", orders, timesheets, partners,
+                    employees);
+    else
+        std::printf("testserver: the store of %s", qUtf8Printable(seedFile));
+    std::printf(" (built in %.1f s); this process (the test server in it) holds %.0f MB; best of %d runs\n",
+                building.elapsed() / 1000.0, ResidentKilobytes() / 1024.0, runs);
 
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* handle = curl_easy_init();
@@ -241,6 +276,7 @@ int main(int argc, char* argv[])
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 300L);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
     const QByteArray base = QStringLiteral("http://demo.localhost:%1").arg(server.Port()).toUtf8();
     // The best of the runs, and the answer of the last.
     const auto time = [&](const QString& APath, QByteArray& ABody) {
@@ -297,9 +333,13 @@ int main(int argc, char* argv[])
     };
     bool failed = false;
     double worst = 0;
+    qint64 highest = 0;
     for (const TRoute& route : routes) {
         QByteArray answer;
+        ResetPeak();
         const qint64 routed = time(route.Path, answer);
+        const qint64 peak = StatusKilobytes("VmHWM");
+        highest = std::max(highest, peak);
         if (routed < 0) {
             failed = true;
             continue;
@@ -316,11 +356,13 @@ int main(int argc, char* argv[])
         }
         const double ratio = double(routed) / double(std::max<qint64>(scripted, 1));
         worst = std::max(worst, routed / 1e9);
-        std::printf("  %-36s %9.1f ms %s (%7.2f MB; scripted same bytes %7.1f ms), ratio: %.2f\n", route.Name,
-                    routed / 1e6, routed < 1000000000 ? "     " : "> 1 s", answer.size() / 1e6, scripted / 1e6, ratio);
+        std::printf("  %-36s %9.1f ms %s (%7.2f MB, peak %5.0f MB; scripted same bytes %7.1f ms), ratio: %.2f\n",
+                    route.Name, routed / 1e6, routed < 1000000000 ? "     " : "> 1 s", answer.size() / 1e6,
+                    peak / 1024.0, scripted / 1e6, ratio);
     }
-    std::printf("  slowest route: %.3f s (target: each within 1 s); the process then holds %.0f MB\n", worst,
-                ResidentKilobytes() / 1024.0);
+    std::printf("  slowest route: %.3f s (target: each within 1 s); the process then holds %.0f MB, its highest "
+                "peak while a route answered %.0f MB\n",
+                worst, ResidentKilobytes() / 1024.0, highest / 1024.0);
     curl_slist_free_all(headers);
     curl_easy_cleanup(handle);
     server.Stop();

@@ -39,14 +39,7 @@ int Usage(const char* AMessage)
 
 int main(int argc, char* argv[])
 {
-#if defined(__GLIBC__)
-    // A plant-size store keeps a few hundred megabytes of records; the answers of its large lists are built in
-    // big temporary blocks by many request threads. Hand those blocks back to the system when they are freed
-    // instead of letting each thread's arena keep them.
-    mallopt(M_ARENA_MAX, 4);
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
-#endif
+    TVorlanTestServer::TuneAllocator();
     int port = 9010;
     QString dataDir;
     QString seedFile;
