@@ -6,6 +6,7 @@
 //     bench_dashboard [runs] [entries] [large entries]     (defaults 5, 5000, 100000; the best run counts)
 
 #include "Bench.Environment.h"
+#include "Bench.Server.h"
 #include "Business.Dashboard.TimesheetOpened.Block.h"
 #include "Business.Dashboard.TimesheetOpenedProductiveInfo.Block.h"
 #include "Business.Timesheet.OpenedProductive.Dto.h"
@@ -115,24 +116,9 @@ int main(int argc, char* argv[])
     TBenchEnvironment::Build(dialogs);
 
     TVorlanTestServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "the test server did not start\n");
+    if (!BenchServer::Start(server))
         return 1;
-    }
-    const QString tenant = QStringLiteral("bench");
-    server.AddUser(tenant, QStringLiteral("ana"), QStringLiteral("secret"), {}, {});
-    auto config = TRestClientBuilder::NewConfig();
-    config->SetProtocol(THttpProtocolEnum::Http)
-        ->SetServer(QStringLiteral("localhost"))
-        ->SetPort(server.Port())
-        ->SetSubDomain(tenant);
-    TRestClientBuilder::Build(
-        config, [](THttpRequest&) {},
-        [](THttpRequest&, THttpResponse& AResponse) {
-            if (AResponse.StatusCode() >= 400)
-                throw Exception(QStringLiteral("status %1: %2").arg(AResponse.StatusCode()).arg(AResponse.Content()));
-        });
-    TRestClient::SetAuthToken(server.IssueToken(tenant, QStringLiteral("ana")));
+    BenchServer::Connect(server);
     const QByteArray reply = Reply(entries);
     const auto script = [&](const QByteArray& ABody) {
         server.ScriptNext(QStringLiteral("GET"), QStringLiteral("/timesheets/openeds/productives"),

@@ -8,6 +8,7 @@
 // does not grow with what the order holds) and against its parts alone, as above.
 // Usage: bench_import [rows] [repetitions] [order rows] [order items]
 #include "Bench.Environment.h"
+#include "Bench.Server.h"
 #include "Business.DataImport.Engine.h"
 #include "Business.DataImport.Mappers.h"
 #include "Business.ProdOrd.MainForm.h"
@@ -257,27 +258,13 @@ double ImportIntoOrder(const QString& ASlug, int AItems, const QString& APath, i
 int BenchOrderEditor(int ARows, int AItems, int ARepetitions, const QString& ADir)
 {
     TVorlanTestServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "the test server did not start\n");
+    if (!BenchServer::Start(server))
         return 1;
-    }
-    const QString tenant = QStringLiteral("bench");
-    server.AddUser(tenant, QStringLiteral("ana"), QStringLiteral("secret"), {}, {});
+    const QString& tenant = BenchServer::Tenant;
     const QString full = server.Seed(tenant, QStringLiteral("TProdOrdDto"), OrderJson(AItems))["Slug"].toString();
     const QString empty = server.Seed(tenant, QStringLiteral("TProdOrdDto"), OrderJson(0))["Slug"].toString();
     THttpRequest::GlobalInit();
-    auto config = TRestClientBuilder::NewConfig();
-    config->SetProtocol(THttpProtocolEnum::Http)
-        ->SetServer(QStringLiteral("localhost"))
-        ->SetPort(server.Port())
-        ->SetSubDomain(tenant);
-    TRestClientBuilder::Build(
-        config, [](THttpRequest&) {},
-        [](THttpRequest&, THttpResponse& AResponse) {
-            if (AResponse.StatusCode() >= 400)
-                throw Exception(QStringLiteral("status %1: %2").arg(AResponse.StatusCode()).arg(AResponse.Content()));
-        });
-    TRestClient::SetAuthToken(server.IssueToken(tenant, QStringLiteral("ana")));
+    BenchServer::Connect(server);
     const QString path = ADir + QStringLiteral("/order.xlsx");
     std::printf("\nwriting a %d x %d workbook of order items...\n", ARows, OrderColumns);
     if (!WriteOrderWorkbook(path, ARows)) {

@@ -18,6 +18,7 @@
 // end steps on the UI thread (the rows into the datasets).
 
 #include "Bench.Environment.h"
+#include "Bench.Server.h"
 #include "Business.Partner.Dto.h"
 #include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Dto.h"
@@ -187,12 +188,9 @@ int main(int argc, char* argv[])
     TBenchEnvironment::Build(dialogs);
 
     TVorlanTestServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "the test server did not start\n");
+    if (!BenchServer::Start(server))
         return 1;
-    }
-    const QString tenant = QStringLiteral("bench");
-    server.AddUser(tenant, QStringLiteral("ana"), QStringLiteral("secret"), {}, {});
+    const QString& tenant = BenchServer::Tenant;
     QList<int> jobTypes;
     for (const char* name : {"Usinagem", "Soldagem", "Montagem"})
         jobTypes.append(server.Seed(tenant, QStringLiteral("TJobTypeDto"), QJsonObject{{"Name", name}})["Id"].toInt());
@@ -200,23 +198,14 @@ int main(int argc, char* argv[])
         server.Seed(tenant, QStringLiteral("TProdOrdDto"), MakeOrder(itemCount, operationCount, jobTypes));
     const QString slug = stored[QStringLiteral("Slug")].toString();
 
-    auto config = TRestClientBuilder::NewConfig();
-    config->SetProtocol(THttpProtocolEnum::Http)
-        ->SetServer(QStringLiteral("localhost"))
-        ->SetPort(server.Port())
-        ->SetSubDomain(tenant);
     TOpenTimeline timeline;
     const bool phases = qEnvironmentVariableIsSet("VW_BENCH_PHASES");
     if (phases)
         app.installEventFilter(&timeline);
-    TRestClientBuilder::Build(
-        config, [](THttpRequest&) {},
-        [&timeline](THttpRequest&, THttpResponse& AResponse) {
-            timeline.ReplyArrived();
-            if (AResponse.StatusCode() >= 400)
-                throw Exception(QStringLiteral("status %1: %2").arg(AResponse.StatusCode()).arg(AResponse.Content()));
-        });
-    TRestClient::SetAuthToken(server.IssueToken(tenant, QStringLiteral("ana")));
+    BenchServer::Connect(server, [&timeline](THttpRequest&, THttpResponse& AResponse) {
+        timeline.ReplyArrived();
+        BenchServer::ThrowOnError(AResponse);
+    });
 
     auto* form = TBaseForm::Create<TProdOrdMainForm>();
     form->resize(1280, 760);

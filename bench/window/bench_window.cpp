@@ -8,6 +8,7 @@
 //     bench_window [runs]     (default 15; the best run of each side counts)
 
 #include "Bench.Environment.h"
+#include "Bench.Server.h"
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 #include "TestServer.Http.h"
 #include "Zo.DataSet.Model.h"
@@ -262,27 +263,16 @@ int main(int argc, char* argv[])
     TBenchEnvironment::Build();
 
     TVorlanTestServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "the test server did not start\n");
+    if (!BenchServer::Start(server))
         return 1;
-    }
-    server.AddUser(QStringLiteral("bench"), QStringLiteral("ana"), QStringLiteral("secret"), {}, {});
-    const QJsonObject stored = server.Seed(QStringLiteral("bench"), QStringLiteral("TBenchOrderDto"), MakeOrder());
+    const QJsonObject stored = server.Seed(BenchServer::Tenant, QStringLiteral("TBenchOrderDto"), MakeOrder());
     const QString slug = stored[QStringLiteral("Slug")].toString();
 
-    auto config = TRestClientBuilder::NewConfig();
-    config->SetProtocol(THttpProtocolEnum::Http)
-        ->SetServer(QStringLiteral("localhost"))
-        ->SetPort(server.Port())
-        ->SetSubDomain(QStringLiteral("bench"));
     QByteArray lastBody;
-    TRestClientBuilder::Build(
-        config, [](THttpRequest&) {},
-        [&lastBody](THttpRequest&, THttpResponse& AResponse) {
-            GArrivalNs = NowNs();
-            lastBody = AResponse.RawBytes();
-        });
-    TRestClient::SetAuthToken(server.IssueToken(QStringLiteral("bench"), QStringLiteral("ana")));
+    BenchServer::Connect(server, [&lastBody](THttpRequest&, THttpResponse& AResponse) {
+        GArrivalNs = NowNs();
+        lastBody = AResponse.RawBytes();
+    });
 
     qint64 bestWindow = std::numeric_limits<qint64>::max();
     qint64 bestJson = std::numeric_limits<qint64>::max();
