@@ -15,6 +15,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QJsonArray>
@@ -328,6 +329,30 @@ private slots:
                 hidden << fault;
         }
         QCOMPARE(shown, (QStringList{"1234567", "215", "130", "130"}));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
+    }
+
+    // On the smaller laptop screen, Tab from the first control of the dashboard through its controls: each
+    // one scrolls into view as it takes the focus.
+    void tabBringsEachControlIntoView()
+    {
+        FBarExpanded = false;
+        TDashboardMainForm* form = OpenDashboard(QSize(1024, 698));
+        QVERIFY(form);
+        auto* content = form->findChild<QWidget*>(QStringLiteral("pnContent"));
+        QVERIFY(TUiDriver::Click(form->MachineLoadBlock()->ctPeriod()));
+        QVERIFY(TUiDriver::Escape()); // the list the click opened
+        QStringList reached;
+        QStringList hidden;
+        for (int tabs = 0; tabs < 40 && content->isAncestorOf(TUiDriver::Focused()); ++tabs) {
+            QWidget* focused = TUiDriver::Focused();
+            reached << focused->objectName();
+            if (ShownPart(focused) != focused->rect())
+                hidden << QStringLiteral("%1 %2").arg(QLatin1String(focused->metaObject()->className()),
+                                                      focused->objectName());
+            QVERIFY(TUiDriver::Tab());
+        }
+        QVERIFY2(reached.contains(QStringLiteral("btnRefresh")), qPrintable(reached.join(QLatin1Char(' '))));
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
     }
 
