@@ -103,6 +103,9 @@ void TDataSetGrid::BuildView()
     FHeader = new TBandedHeader(FView);
     FHeader->setObjectName(QStringLiteral("BandedHeader"));
     FView->setHorizontalHeader(FHeader);
+    // A column fitted to its contents measures the rows in view and FitMeasuredRows around them, not the
+    // toolkit's thousand: a list of thousands of rows lays out within a frame.
+    FHeader->setResizeContentsPrecision(FitMeasuredRows);
     FView->setModel(FNewItemRow);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -642,15 +645,19 @@ void TDataSetGrid::ApplyColumnState()
 void TDataSetGrid::FitBandsToCaptions()
 {
     for (int band = 0; band < FHeader->BandCount(); ++band) {
-        const int lacks = FHeader->BandCaptionWidth(band) - FHeader->BandRect(band).width();
-        if (!FHeader->IsBandVisible(band) || lacks <= 0)
+        if (!FHeader->IsBandVisible(band))
             continue;
         int last = -1;
         for (const int column : FHeader->BandColumns(band))
             if (!FHeader->isSectionHidden(column) && FHeader->BandOf(column) == band
                 && (last < 0 || FHeader->visualIndex(column) > FHeader->visualIndex(last)))
                 last = column;
-        if (last >= 0 && FHeader->sectionResizeMode(last) == QHeaderView::Interactive)
+        // Only a column the user sizes can take what the band lacks. The band's width is asked after that:
+        // it has the header size every column fitted to its contents, over the rows.
+        if (last < 0 || FHeader->sectionResizeMode(last) != QHeaderView::Interactive)
+            continue;
+        const int lacks = FHeader->BandCaptionWidth(band) - FHeader->BandRect(band).width();
+        if (lacks > 0)
             FHeader->resizeSection(last, FHeader->sectionSize(last) + lacks);
     }
 }

@@ -125,6 +125,8 @@ public:
     // The find panel filters the rows after a short pause in typing (each key restarts it), at once on Enter
     // or when emptied.
     static constexpr int FindPauseMs = 300;
+    // The rows that a column fitted to its contents measures besides those in view.
+    static constexpr int FitMeasuredRows = 100;
     // Typed text waits for the pause to filter the rows.
     bool FindPending() const;
     // Filters the rows by the find panel's text now.

@@ -220,9 +220,13 @@ void WaitUntil(F ACondition)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// How long the window's events are watched after an import: its lists laid out and painted again.
+constexpr qint64 AfterImportMs = 100;
+
 // One import of the workbook into the order of the slug, opened in a new editor; the seconds of the
 // import alone, or a negative value when the editor did not end with the rows. ALongestPause grows to the
-// longest time in milliseconds the window's events waited during the import.
+// longest time in milliseconds the window's events waited during the import, its end and the window's
+// first events after it.
 double ImportIntoOrder(const QString& ASlug, int AItems, const QString& APath, int ARows, double& ALongestPause)
 {
     auto* form = TBaseForm::Create<TProdOrdMainForm>();
@@ -244,6 +248,12 @@ double ImportIntoOrder(const QString& ASlug, int AItems, const QString& APath, i
     });
     tick.start();
     TDataImportEngine::New()->SetTargetDataSet(form->odsMaster()).SetScripts({}, OrderRowScript(), {}).Run(APath);
+    // The import's end (the lists told of their new rows) and the window's first events after it count too.
+    ALongestPause = std::max(ALongestPause, sinceTick.nsecsElapsed() / 1e6);
+    sinceTick.restart();
+    QElapsedTimer after;
+    after.start();
+    WaitUntil([&] { return after.elapsed() >= AfterImportMs; });
     tick.stop();
     const double seconds = Seconds(timer);
     const bool ok = form->odsProdOrdItem()->RecordCount() == AItems + ARows;

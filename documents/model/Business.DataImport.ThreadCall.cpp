@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -152,7 +153,26 @@ public:
             s.WakePosted = true;
         lock.unlock();
         if (again)
-            PostServe(ASelf);
+            ServeAfterEvents(ASelf);
+    }
+
+    // A slice used up: the next one comes after the thread's other events. A posted call would run in the
+    // same pass over the posted events, ahead of the timers and input that the slice gave way to; a timer of
+    // no interval runs among the timers, with no delay. (QTimer::singleShot would post it for no interval.)
+    static void ServeAfterEvents(const std::shared_ptr<TState>& ASelf)
+    {
+        QObject* receiver = QCoreApplication::instance();
+        if (!receiver || receiver->thread() != QThread::currentThread())
+            receiver = ASelf->Context.data();
+        if (!receiver)
+            return;
+        auto* timer = new QTimer(receiver);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [ASelf, timer] {
+            timer->deleteLater();
+            Serve(ASelf);
+        });
+        timer->start(0);
     }
 
     static void PostServe(const std::shared_ptr<TState>& ASelf)
