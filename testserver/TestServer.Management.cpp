@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace TTestCollections;
 using namespace TTestRecords;
@@ -27,6 +30,63 @@ TTestQuery QueryOf(const TTestHeaders& AQuery)
 }
 
 QByteArray Compact(const QJsonObject& AObject) { return QJsonDocument(AObject).toJson(QJsonDocument::Compact); }
+
+// Long lists are gone through by a few threads at once, each a part of them (what they read is stored
+// records and indexes, which every reading request shares anyway).
+int PartsFor(qsizetype ACount)
+{
+    constexpr qsizetype ShortList = 4096;
+    return ACount < ShortList ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+}
+
+// AWork(begin, end, part) over the parts of [0, ACount); an exception of a part is raised once all ended.
+template <class F>
+void RunInParts(qsizetype ACount, int AParts, const F& AWork)
+{
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(AParts));
+    const auto part = [&](int APart) {
+        try {
+            AWork(ACount * APart / AParts, ACount * (APart + 1) / AParts, APart);
+        } catch (...) {
+            failures[std::size_t(APart)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int other = 1; other < AParts; ++other)
+        threads.emplace_back(part, other);
+    part(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+// The rows at the places AOrder gives, made by ARowOf and written as one JSON array (each part of the list
+// written on its own, the parts joined in order).
+template <class FRow>
+QByteArray WriteRows(const QList<qsizetype>& AOrder, const QStringList& ANames, const QStringList& AOmitted,
+                     const FRow& ARowOf)
+{
+    const int parts = PartsFor(AOrder.size());
+    std::vector<QByteArray> written(static_cast<std::size_t>(parts));
+    RunInParts(AOrder.size(), parts, [&](qsizetype ABegin, qsizetype AEnd, int APart) {
+        TTestRowWriter writer(ANames, AOmitted);
+        for (qsizetype at = ABegin; at < AEnd; ++at)
+            writer.Append(written[std::size_t(APart)], ARowOf(AOrder.at(at)));
+    });
+    QByteArray answer = "[";
+    for (QByteArray& part : written) {
+        if (part.isEmpty())
+            continue;
+        if (answer.size() > 1)
+            answer += ',';
+        answer += part;
+        part = QByteArray();
+    }
+    answer += ']';
+    return answer;
+}
 
 // ---- Timesheets -----------------------------------------------------------------------------------------
 
@@ -278,40 +338,45 @@ TTestRouteAnswer RouteTimesheet(const TTestRouteRequest& ARequest, const QString
         // the timesheets they keep are made one at a time as they are written.
         const TTestQuery query = QueryOf(ARequest.Query);
         const QString now = TTestServerDomain::IsoText(ANow);
-        TMemberNames names(TimesheetMembers());
-        const qsizetype finishMember = names.IndexOf(QStringLiteral("TimesheetFinishDateTime"));
-        const auto memberOf = [&](TTimesheetView& AView, const QString& AField) -> QJsonValue {
-            const qsizetype index = names.IndexOf(AField);
+        const auto memberOf = [&](TMemberNames& ANames, TTimesheetView& AView, const QString& AField) -> QJsonValue {
+            const qsizetype index = ANames.IndexOf(AField);
             if (index < 0)
                 return QJsonValue(QJsonValue::Undefined);
             const QJsonValue value = TimesheetMembers().at(index).second(AView);
-            if (index == finishMember && value.toString().trimmed().isEmpty())
+            if (TimesheetMembers().at(index).first == QLatin1String("TimesheetFinishDateTime")
+                && value.toString().trimmed().isEmpty())
                 return now;
             return value;
         };
         const TTestRecordSet timesheets = store.RecordSet(ARequest.Tenant, Timesheets);
+        const int parts = PartsFor(timesheets.size());
+        std::vector<QList<const QJsonObject*>> keptParts(static_cast<std::size_t>(parts));
+        RunInParts(timesheets.size(), parts, [&](qsizetype ABegin, qsizetype AEnd, int APart) {
+            TMemberNames names(TimesheetMembers()); // its look-ups are remembered: one per thread
+            for (qsizetype at = ABegin; at < AEnd; ++at) {
+                TTimesheetView view(timesheets.All().at(at), sources);
+                if (query.Condition.Matches([&](const QString& AField) { return memberOf(names, view, AField); }))
+                    keptParts[std::size_t(APart)].append(&timesheets.All().at(at));
+            }
+        });
         QList<const QJsonObject*> kept;
-        for (const QJsonObject& timesheet : timesheets) {
-            TTimesheetView view(timesheet, sources);
-            if (query.Condition.Matches([&](const QString& AField) { return memberOf(view, AField); }))
-                kept.append(&timesheet);
-        }
+        for (const QList<const QJsonObject*>& part : keptParts)
+            kept += part;
         // Sorted as the criteria saw the rows.
+        TMemberNames names(TimesheetMembers());
         const auto seen = [&](qsizetype ARow, const QString& AField) {
             TTimesheetView view(*kept.at(ARow), sources);
-            return memberOf(view, AField);
+            return memberOf(names, view, AField);
         };
-        TTestRowWriter writer(MemberNamesOf(TimesheetMembers()));
-        QByteArray answer = "[";
-        QList<QJsonValue> row;
-        for (const qsizetype at : query.ArrangeRows(kept.size(), seen)) {
-            TTimesheetView view(*kept.at(at), sources);
-            row.clear();
-            for (const auto& member : TimesheetMembers())
-                row.append(member.second(view));
-            writer.Append(answer, row);
-        }
-        answer += ']';
+        const QByteArray answer =
+            WriteRows(query.ArrangeRows(kept.size(), seen), MemberNamesOf(TimesheetMembers()), {}, [&](qsizetype ARow) {
+                TTimesheetView view(*kept.at(ARow), sources);
+                QList<QJsonValue> row;
+                row.reserve(TimesheetMembers().size());
+                for (const auto& member : TimesheetMembers())
+                    row.append(member.second(view));
+                return row;
+            });
         return {200, answer};
     }
     if (ASegments.size() != 1)
@@ -527,12 +592,17 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
     const QStringList allNames = MemberNamesOf(ProductionMembers()) + ProductionFigures();
     TMemberNames names(allNames);
     const qsizetype direct = ProductionMembers().size();
+    // The costs of each order's table, filled as the orders are gone through (before the rows are written,
+    // on several threads, which only read them).
     QHash<qint64, QHash<qint64, double>> costsByTable;
-    const auto rowOf = [&](const QJsonObject& AOrder, const QJsonObject& AItem) {
+    const auto costsOf = [&](const QJsonObject& AOrder) {
         const qint64 table = IntOf(AOrder, QStringLiteral("HourCostTableId"));
-        auto costs = costsByTable.find(table);
-        if (costs == costsByTable.end())
-            costs = costsByTable.insert(table, CostsPerHour(tables, table));
+        if (!costsByTable.contains(table))
+            costsByTable.insert(table, CostsPerHour(tables, table));
+        return table;
+    };
+    const auto rowOf = [&](const QJsonObject& AOrder, const QJsonObject& AItem) {
+        const auto costs = costsByTable.constFind(IntOf(AOrder, QStringLiteral("HourCostTableId")));
         return ProductionRow(AOrder, AItem, timesheets, *index, *costs, ANow);
     };
     struct TItemRef
@@ -552,12 +622,16 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
                     return QJsonValue(QJsonValue::Undefined);
                 if (at < direct)
                     return ProductionMembers().at(at).second(order, item);
-                if (!row)
+                if (!row) {
+                    costsOf(order);
                     row = rowOf(order, item);
+                }
                 return row->at(at);
             };
-            if (query.Condition.Matches(memberOf))
+            if (query.Condition.Matches(memberOf)) {
+                costsOf(order);
                 kept.append({&order, item});
+            }
         }
     }
     const auto seen = [&](qsizetype ARow, const QString& AField) -> QJsonValue {
@@ -569,12 +643,8 @@ TTestRouteAnswer RouteProduction(const TTestRouteRequest& ARequest, const QDateT
                            : rowOf(*ref.Order, ref.Item).at(at);
     };
     // The title's own spelling answers the criteria only.
-    TTestRowWriter writer(allNames, {QStringLiteral("ProdOrdTitle")});
-    QByteArray answer = "[";
-    for (const qsizetype at : query.ArrangeRows(kept.size(), seen))
-        writer.Append(answer, rowOf(*kept.at(at).Order, kept.at(at).Item));
-    answer += ']';
-    return {200, answer};
+    return {200, WriteRows(query.ArrangeRows(kept.size(), seen), allNames, {QStringLiteral("ProdOrdTitle")},
+                           [&](qsizetype ARow) { return rowOf(*kept.at(ARow).Order, kept.at(ARow).Item); })};
 }
 
 } // namespace

@@ -367,6 +367,30 @@ private slots:
         written += ']';
         QCOMPARE(written, QJsonDocument(QJsonArray{row, row}).toJson(QJsonDocument::Compact));
     }
+
+    // A long list is gone through by several threads, each a part of it: the parts join into one answer, in
+    // order, whatever the number of threads.
+    void longListsJoinTheirParts()
+    {
+        TTestServer server;
+        QVERIFY(server.Start());
+        server.Server().AddUser("demo", "gerente", "gerente123");
+        constexpr int Count = 5000;
+        for (int id = 1; id <= Count; ++id)
+            server.Seed("demo", "TTimesheet",
+                        QJsonObject{{"Id", id},
+                                    {"Kind", "Production"},
+                                    {"StartDateTime", "2025-04-01T07:00:00.000Z"},
+                                    {"FinishDateTime", "2025-04-01T08:00:00.000Z"}});
+        const THttpResult result =
+            HttpRequest("GET", server.Url("demo", "/management/timesheet"), {},
+                        {"Authorization: Bearer " + server.IssueToken("demo", "gerente").toUtf8()});
+        QCOMPARE(result.Status, 200L);
+        const QJsonArray rows = result.Array();
+        QCOMPARE(rows.size(), Count);
+        for (int at = 0; at < Count; ++at)
+            QCOMPARE(rows.at(at).toObject().value("TimesheetId").toInt(), at + 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTestServerDomain)
