@@ -41,16 +41,9 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
 
     FPopPrint = new QMenu(this);
     FPopPrint->setObjectName(QStringLiteral("popPrint"));
-    FPrintButton = new QToolButton(this);
-    FPrintButton->setObjectName(QStringLiteral("btPrint"));
-    FPrintButton->setText(QStringLiteral("Imprimir"));
-    FPrintButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    FPrintButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    FPrintButton->setPopupMode(QToolButton::InstantPopup);
-    FPrintButton->setMenu(FPopPrint);
-    FPrintButton->setFocusPolicy(Qt::NoFocus);
-    FPrintButton->setAutoRaise(true);
-    FPrintAction = AddToolbarWidget(FPrintButton);
+    FPrintAction = AddToolbarMenu(QStringLiteral("Imprimir"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                  FPopPrint, QStringLiteral("btPrint"));
+    FPrintButton = qobject_cast<QToolButton*>(ToolbarPanel()->widgetForAction(FPrintAction));
 
     FPopImport = new QMenu(this);
     FPopImport->setObjectName(QStringLiteral("popImport"));
@@ -62,16 +55,9 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
         QStringLiteral("acDesignImport"));
     FPopImport->addAction(FExecuteImport);
     FPopImport->addAction(FDesignImport);
-    FImportButton = new QToolButton(this);
-    FImportButton->setObjectName(QStringLiteral("btImport"));
-    FImportButton->setText(QStringLiteral("Importar"));
-    FImportButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    FImportButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    FImportButton->setPopupMode(QToolButton::InstantPopup);
-    FImportButton->setMenu(FPopImport);
-    FImportButton->setFocusPolicy(Qt::NoFocus);
-    FImportButton->setAutoRaise(true);
-    FImportAction = AddToolbarWidget(FImportButton);
+    FImportAction = AddToolbarMenu(QStringLiteral("Importar"), style()->standardIcon(QStyle::SP_ArrowDown), FPopImport,
+                                   QStringLiteral("btImport"));
+    FImportButton = qobject_cast<QToolButton*>(ToolbarPanel()->widgetForAction(FImportAction));
 
     FSave = AddRecordAction(QStringLiteral("Gravar"), QStringLiteral("acSave"), Qt::Key_F10,
                             &TBaseDataForm::acSaveExecute, QStringLiteral("btSave"), QStyle::SP_DialogApplyButton);
@@ -210,11 +196,9 @@ void TBaseDataForm::UpdateActionsState(TDataSetState AState)
     apply(FSave, editing && FCanDoSave);
     apply(FCancel, editing && FCanDoCancel);
     const bool print = browse && FCanDoPrint && TDataFormServices::ReportDialog() != nullptr;
-    FPrintButton->setEnabled(print);
-    FPrintAction->setVisible(print);
+    apply(FPrintAction, print);
     const bool import = browse && FCanDoImport && TDataFormServices::DataImport() != nullptr;
-    FImportButton->setEnabled(import);
-    FImportAction->setVisible(import);
+    apply(FImportAction, import);
     FExecuteImport->setEnabled(import);
     FDesignImport->setEnabled(import);
     if (editing)

@@ -5,10 +5,12 @@
 #include <QPointer>
 
 class QMdiArea;
+class QScrollArea;
 #include <QMdiSubWindow>
 
 // A child window of the main window's tabbed MDI area, shown maximized; a closed child window is
-// destroyed. Without an MDI area (tests, tools) it is a top-level window.
+// destroyed. Without an MDI area (tests, tools) it is a top-level window. Its layout area scrolls when the
+// window is smaller than the layout, and a control that takes the focus is scrolled whole into view.
 class TBaseMdiChildForm : public TBaseLayoutForm
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     static QWidget* MainWindow();
 
     QMdiSubWindow* SubWindow() const { return FSubWindow; }
+    // The scroll area that holds the layout area (MainLayoutControl).
+    QScrollArea* MainLayoutScroll() const { return FScroll; }
     // Closes the window as its tab's close button does: the tab goes with it, through the same question
     // about unsaved changes (CanCloseForm); without a tab the window itself closes.
     void CloseWindow();
@@ -35,4 +39,5 @@ protected:
 
 private:
     QPointer<QMdiSubWindow> FSubWindow;
+    QScrollArea* FScroll = nullptr;
 };

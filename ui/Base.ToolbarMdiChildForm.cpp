@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -82,13 +83,17 @@ void TBaseToolbarMdiChildForm::AddToolbarAction(QAction* AAction)
     }
 }
 
-QAction* TBaseToolbarMdiChildForm::AddToolbarWidget(QWidget* AWidget)
+QAction* TBaseToolbarMdiChildForm::AddToolbarMenu(const QString& AText, const QIcon& AIcon, QMenu* AMenu,
+                                                  const QString& AButtonName)
 {
-    if (auto* button = qobject_cast<QToolButton*>(AWidget)) {
-        button->setIconSize(FToolbar->iconSize());
-        button->setIcon(ToolbarSizedIcon(button->icon(), FToolbar->iconSize()));
+    auto* action = new QAction(AIcon, AText, this);
+    action->setMenu(AMenu);
+    AddToolbarAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(FToolbar->widgetForAction(action))) {
+        button->setObjectName(AButtonName);
+        button->setPopupMode(QToolButton::InstantPopup);
     }
-    return FToolbar->insertWidget(FExit, AWidget);
+    return action;
 }
 
 void TBaseToolbarMdiChildForm::ConstructSteps()

@@ -4,6 +4,8 @@
 
 class QAction;
 class QFrame;
+class QIcon;
+class QMenu;
 class QToolBar;
 class QToolButton;
 
@@ -25,8 +27,10 @@ public:
 
     // Adds an action's button before "Fechar"; its shortcut works anywhere in this window.
     void AddToolbarAction(QAction* AAction);
-    // Adds a widget (a drop-down button) before "Fechar"; show or hide it through the returned action.
-    QAction* AddToolbarWidget(QWidget* AWidget);
+    // Adds a drop-down button of the menu before "Fechar", named AButtonName; show, hide, enable or disable it
+    // through the returned action. A toolbar too narrow for it offers it, with its menu, behind its extension
+    // arrow (where a widget of its own would not be offered at all).
+    QAction* AddToolbarMenu(const QString& AText, const QIcon& AIcon, QMenu* AMenu, const QString& AButtonName);
 
     void SkinChanged(TSkinNameEnum ASkin) override;
     void LockForm() override;

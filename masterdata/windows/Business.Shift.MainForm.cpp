@@ -109,7 +109,7 @@ TShiftMainForm::TShiftMainForm(QWidget* AOwner) : TMainDtoMultiRecordBaseForm(AO
         // Four days on the first row, three on the second, each group captioned with its day.
         auto* panel = new QGroupBox(TShiftDayOfTheWeekEnumHelper::Caption(day), productive);
         panel->setObjectName(QStringLiteral("LayoutGroupDay%1").arg(day + 1));
-        panel->setMinimumSize(200, 170);
+        panel->setMinimumHeight(170);
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(4, 4, 4, 4);
         FDayPanels.at(std::size_t(day)) = panel;

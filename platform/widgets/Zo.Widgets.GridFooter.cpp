@@ -15,6 +15,8 @@ TGridFooter::TGridFooter(QTableView* AView, QWidget* AParent) : QWidget(AParent)
     setObjectName(QStringLiteral("GridFooter"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    // Its height is its text's: where a grid is short of room its rows give way, never its sums.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (!AView)
         return;
     QHeaderView* header = AView->horizontalHeader();
@@ -67,6 +69,8 @@ void TGridFooter::ShowText(int AColumn, QLabel* ACell)
 }
 
 QSize TGridFooter::sizeHint() const { return QSize(QWidget::sizeHint().width(), fontMetrics().height() + 8); }
+
+QSize TGridFooter::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
 
 void TGridFooter::resizeEvent(QResizeEvent* AEvent)
 {

@@ -21,7 +21,9 @@ public:
     void SetText(int AColumn, const QString& AText);
     QString Text(int AColumn) const;
 
+    // As high as its text and its top line, never lower.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -63,38 +63,71 @@ protected:
     // A button of the record toolbar (a grid's navigator may have buttons of the same names). A window
     // narrower than its toolbar keeps the last buttons behind the toolbar's extension arrow: it is opened
     // first, as a user does.
-    static bool ClickTool(TBaseDataForm* AForm, const QString& AName)
+    static bool ClickTool(TBaseDataForm* AForm, const QString& AName) { return ChooseFromTool(AForm, AName, {}); }
+    // The same for a drop-down button of the toolbar, and the entry AEntry of its menu.
+    static bool ChooseFromTool(TBaseDataForm* AForm, const QString& AName, const QString& AEntry)
     {
         QToolBar* toolbar = AForm->ToolbarPanel();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        auto* button = toolbar->findChild<QToolButton*>(AName);
+        QToolButton* button = ToolButton(toolbar, AName);
         QAction* action = button ? button->defaultAction() : nullptr;
-        if (button && !button->isVisible() && action && action->isVisible()) {
-            // The arrow's menu runs its own loop until an entry is chosen: the entry is clicked from inside it.
-            auto* more = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-            bool chosen = false;
-            QTimer watch;
-            watch.setInterval(10);
-            QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                watch.stop();
-                chosen = menu->actions().contains(action) && action->isEnabled();
-                if (chosen)
-                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                else
-                    menu->close();
-            });
-            watch.start();
-            return TUiDriver::Click(more) && chosen;
-        }
+        if (button && !button->isVisible() && action && action->isVisible())
+            return ChooseBehindExtension(toolbar, action, AEntry);
+        if (!AEntry.isEmpty())
+            return TUiDriver::ChooseFromMenu(TUiDriver::Find(toolbar, AName), AEntry);
         return TUiDriver::Click(TUiDriver::Find(toolbar, AName));
+    }
+    // The toolbar's button of that object name, else the one whose action has that caption, shown or not.
+    static QToolButton* ToolButton(QToolBar* AToolbar, const QString& ANameOrCaption)
+    {
+        if (auto* button = AToolbar->findChild<QToolButton*>(ANameOrCaption))
+            return button;
+        for (QToolButton* button : AToolbar->findChildren<QToolButton*>())
+            if (button->defaultAction() && button->defaultAction()->text().remove(QLatin1Char('&')) == ANameOrCaption)
+                return button;
+        return nullptr;
+    }
+    // Opens the toolbar's extension arrow and, from inside its menu's run, chooses the action there (for
+    // an action with a menu, its entry AEntry from the menu that the action opens).
+    static bool ChooseBehindExtension(QToolBar* AToolbar, QAction* AAction, const QString& AEntry)
+    {
+        auto* more = AToolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        bool chosen = false;
+        QTimer watch;
+        watch.setInterval(10);
+        const auto click = [](QMenu* AMenu, QAction* AItem) {
+            QTest::mouseClick(AMenu, Qt::LeftButton, Qt::NoModifier, AMenu->actionGeometry(AItem).center());
+        };
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* item = nullptr;
+            if (menu == AAction->menu()) {
+                for (QAction* entry : menu->actions())
+                    if (entry->isVisible() && entry->isEnabled() && entry->text().remove(QLatin1Char('&')) == AEntry)
+                        item = entry;
+            } else if (menu->actions().contains(AAction) && AAction->isEnabled()) {
+                item = AAction;
+            }
+            if (item && item->menu()) { // opens the entry's own menu, in the same run
+                click(menu, item);
+                return;
+            }
+            watch.stop();
+            chosen = item != nullptr;
+            if (chosen)
+                click(menu, item);
+            else
+                menu->close();
+        });
+        watch.start();
+        return TUiDriver::Click(more) && chosen;
     }
     // Whether the record toolbar offers the action of that button (shown, or behind the extension arrow).
     static bool OffersTool(TBaseDataForm* AForm, const QString& AName)
     {
-        auto* button = AForm->ToolbarPanel()->findChild<QToolButton*>(AName);
+        QToolButton* button = ToolButton(AForm->ToolbarPanel(), AName);
         return button && button->defaultAction() && button->defaultAction()->isVisible()
                && button->defaultAction()->isEnabled();
     }

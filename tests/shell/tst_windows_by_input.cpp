@@ -400,10 +400,7 @@ private slots:
         } seen;
         bool designerClosed = false;
         const bool dialogClosed = TUiDriver::RunModal(
-            [&] {
-                (void)TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), QStringLiteral("btPrint")),
-                                                QStringLiteral("Imprimir listagem"));
-            },
+            [&] { (void)ChooseFromTool(form, QStringLiteral("btPrint"), QStringLiteral("Imprimir listagem")); },
             [&](QWidget* AReportDialog) {
                 QApplication::setActiveWindow(AReportDialog);
                 auto* reportDialog = qobject_cast<TBaseForm*>(AReportDialog);
@@ -664,10 +661,7 @@ private slots:
         QString sound;
         bool saved = false;
         const bool ran = TUiDriver::RunModal(
-            [&] {
-                (void)TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), QStringLiteral("btImport")),
-                                                QString::fromUtf8("Esquema de importação"));
-            },
+            [&] { (void)ChooseFromTool(form, QStringLiteral("btImport"), QString::fromUtf8("Esquema de importação")); },
             [&](QWidget* ADialog) {
                 QApplication::setActiveWindow(ADialog);
                 auto* base = qobject_cast<TBaseForm*>(ADialog);
@@ -1026,8 +1020,7 @@ private slots:
         });
         poll.start();
         ReturnToMainWindow();
-        QVERIFY(TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), QStringLiteral("btImport")),
-                                          QString::fromUtf8("Executar importação")));
+        QVERIFY(ChooseFromTool(form, QStringLiteral("btImport"), QString::fromUtf8("Executar importação")));
         QVERIFY(Settle([&] { return !form->IsLocked() && FindTopLevel<TDialogsProgressForm>() == nullptr; }));
         poll.stop();
         QCOMPARE(clicks, 1);

@@ -593,7 +593,7 @@ private slots:
                 }
                 const auto [editor, typed] = SplitPair(opener);
                 if (editor.startsWith(QLatin1String("menu:"))) {
-                    (void)TUiDriver::ChooseFromMenu(TUiDriver::Find(form->ToolbarPanel(), editor.mid(5)), typed);
+                    (void)ChooseFromTool(form, editor.mid(5), typed);
                     return;
                 }
                 if (TUiDriver::Click(form, editor))
