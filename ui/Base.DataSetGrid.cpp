@@ -146,8 +146,9 @@ void TDataSetGrid::ConnectCursor()
     // After a reset the column state (hidden columns, sizing modes, delegates, bands, sort) is applied
     // before the cursor row is selected: selecting it has the header lay out its sections, which measures
     // every row of the columns it sizes to their contents. Applied afterwards, it would have the header
-    // measure them all again at the next paint.
-    connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
+    // measure them all again at the next paint. Both hang on the model the view shows (the cursor follows
+    // its reset): on the find panel's proxy under it, the row would be selected first.
+    connect(FNewItemRow, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnState(); });
     FSync = new TDataSetCursorSync(FModel, FView->selectionModel(), this);
     FSync->OnError = [](const std::exception&) { HandleGridError(); };
     connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -45,6 +45,9 @@ TShiftScheduleFrame::TShiftScheduleFrame(QWidget* AOwner, TDataSet* ADataset, TS
     auto* times = new TTimeEditDelegate(FGrid);
     FGrid->SetColumnDelegate(QStringLiteral("StartTime"), times);
     FGrid->SetColumnDelegate(QStringLiteral("FinishTime"), times);
+    // The start and the finish share the grid's width (a stretched last section of its own would keep its
+    // default width and push the finish out of a narrow day).
+    FGrid->View()->horizontalHeader()->setStretchLastSection(false);
     FGrid->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     RootLayout()->addWidget(FGrid, 1);
 

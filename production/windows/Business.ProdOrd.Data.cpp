@@ -459,14 +459,17 @@ QStringList TProdOrdData::StoredValuesOutOfRange() const
                              .arg(TProdOrdItemFunctions::GetQualifiedCode(id, code))
                              .arg(quantity));
         FOperations->ForEachDetailRow(AItem, [&](const TRowView& AOperation) {
-            const QString operation = TOF::GetQualifiedCode(id, code, AOperation.AsInteger(QStringLiteral("Sequence")));
             for (const auto& [field, caption] : {std::pair{"SetupTimeInSeconds", "tempo de setup"},
                                                  std::pair{"UnitaryTimeInSeconds", "tempo unitário"}})
             {
                 const int seconds = AOperation.AsInteger(QLatin1String(field));
-                if (seconds < 0)
-                    where.append(
-                        OrderText("operação %1: %2 %3").arg(operation, OrderText(caption), SecondsToTimeText(seconds)));
+                if (seconds >= 0)
+                    continue;
+                // Named only when it is told: most orders have nothing to tell.
+                const QString operation =
+                    TOF::GetQualifiedCode(id, code, AOperation.AsInteger(QStringLiteral("Sequence")));
+                where.append(
+                    OrderText("operação %1: %2 %3").arg(operation, OrderText(caption), SecondsToTimeText(seconds)));
             }
         });
     });

@@ -5,6 +5,7 @@
 #include "Business.GlobalData.h"
 #include "Business.OperationRows.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
+#include "Zo.Components.ObjectDataSet.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 

@@ -9,7 +9,9 @@
 #include "main_window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 
 namespace {
 
@@ -216,6 +218,22 @@ private slots:
                 missed << Describe(widget);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
+    }
+
+    // Each day of a shift shows its intervals' start and finish side by side, without scrolling the day.
+    void aShiftsDaysShowTheirTimesWhole()
+    {
+        QVERIFY(LaptopScreen());
+        TBaseDataForm* form = OpenRecord(QStringLiteral("Cadastros"), QStringLiteral("Turnos de produção"));
+        QVERIFY(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<QTableView*> days = form->findChildren<QTableView*>(QStringLiteral("grdView"));
+        QCOMPARE(days.size(), 7);
+        for (const QTableView* day : days)
+            QVERIFY2(day->horizontalHeader()->length() <= day->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 px of columns in %2 px")
+                                    .arg(day->horizontalHeader()->length())
+                                    .arg(day->viewport()->width())));
     }
 
     // Each sum under a grid of the window shows its text's whole height (within the window's content, which

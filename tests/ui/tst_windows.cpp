@@ -9,6 +9,7 @@
 #include "Zo.DataSet.Links.h"
 #include "Zo.DataSet.Model.h"
 #include "Zo.DataSet.h"
+#include "Zo.DataSet.Utils.h"
 #include "Base.ToolbarMdiChildForm.h"
 #include "Zo.Dialogs.Wait.Impl.h"
 #include "TestSupport.UiTestMain.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -197,6 +199,7 @@ private slots:
     void lockedToolbarIgnoresActions();
     void lockedWindowIgnoresItsGridsNavigators();
     void newItemRowShowsNoAmount();
+    void reloadedGridMeasuresItsFittedColumnsOnce();
     void gridTabAndEnterSkipCellsThatCannotChange_data();
     void gridTabAndEnterSkipCellsThatCannotChange();
     void gridEditorOutlivesItsCommit();
@@ -525,6 +528,64 @@ void TWindowsTest::newItemRowShowsNoAmount()
     };
     QVERIFY(painted(0));
     QVERIFY(!painted(1));
+}
+
+// A grid whose columns fit their contents measures each row of them once when its rows are loaded again
+// (the column state applied, the current row selected, the window painted), not once more at the paint.
+void TWindowsTest::reloadedGridMeasuresItsFittedColumnsOnce()
+{
+    class TCountingDelegate : public QStyledItemDelegate
+    {
+    public:
+        using QStyledItemDelegate::QStyledItemDelegate;
+        mutable int FSizeHints = 0;
+        QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+        {
+            ++FSizeHints;
+            return QStyledItemDelegate::sizeHint(AOption, AIndex);
+        }
+    };
+    constexpr int Rows = 30;
+    QStringList log;
+    auto* form = OpenWindow<TProbeForm>(log);
+    auto* frame = new TBaseFrame(form->MainLayoutControl());
+    auto* rows = new TDataSet(frame);
+    rows->AddFieldDef(QStringLiteral("Code"), ftInteger);
+    rows->AddFieldDef(QStringLiteral("Name"), ftString, 40);
+    rows->CreateDataSet();
+    const auto load = [rows] {
+        const TDataSetControlsOff off(rows);
+        rows->EmptyDataSet();
+        for (int row = 1; row <= Rows; ++row) {
+            rows->Append();
+            rows->FieldByName(QStringLiteral("Code")).SetAsInteger(row);
+            rows->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Linha %1").arg(row));
+            rows->Post();
+        }
+        rows->First();
+    };
+    load();
+    TDataSetGridOptions options;
+    options.ReadOnly = true;
+    auto* grid = new TDataSetGrid(rows, TDataSetGrid::FieldColumns({QStringLiteral("Code"), QStringLiteral("Name")}),
+                                  options, frame);
+    grid->SetStretchField(QStringLiteral("Name"));
+    auto* counting = new TCountingDelegate(grid);
+    grid->SetColumnDelegate(QStringLiteral("Code"), counting);
+    if (!frame->layout())
+        new QVBoxLayout(frame);
+    frame->layout()->addWidget(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCoreApplication::processEvents();
+    QHeaderView* header = grid->View()->horizontalHeader();
+    (void)header->sectionSize(0); // a measure still pending is made now
+
+    counting->FSizeHints = 0;
+    load();
+    QCoreApplication::processEvents();
+    form->repaint();
+    (void)header->sectionSize(0);
+    QCOMPARE(counting->FSizeHints, Rows);
 }
 
 void TWindowsTest::gridTabAndEnterSkipCellsThatCannotChange_data()
