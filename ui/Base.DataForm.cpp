@@ -44,6 +44,9 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
     FPrintAction = AddToolbarMenu(QStringLiteral("Imprimir"), style()->standardIcon(QStyle::SP_DialogSaveButton),
                                   FPopPrint, QStringLiteral("btPrint"));
     FPrintButton = qobject_cast<QToolButton*>(ToolbarPanel()->widgetForAction(FPrintAction));
+    // Alt+P and Alt+I open the two menus from the keyboard (the buttons never take the focus): a toolbar
+    // button takes its text from the action's icon text, which drops the "&" unless it is set itself.
+    FPrintAction->setIconText(QStringLiteral("Im&primir"));
 
     FPopImport = new QMenu(this);
     FPopImport->setObjectName(QStringLiteral("popImport"));
@@ -58,6 +61,7 @@ TBaseDataForm::TBaseDataForm(QWidget* AOwner) : TBaseToolbarMdiChildForm(AOwner)
     FImportAction = AddToolbarMenu(QStringLiteral("Importar"), style()->standardIcon(QStyle::SP_ArrowDown), FPopImport,
                                    QStringLiteral("btImport"));
     FImportButton = qobject_cast<QToolButton*>(ToolbarPanel()->widgetForAction(FImportAction));
+    FImportAction->setIconText(QStringLiteral("&Importar"));
 
     FSave = AddRecordAction(QStringLiteral("Gravar"), QStringLiteral("acSave"), Qt::Key_F10,
                             &TBaseDataForm::acSaveExecute, QStringLiteral("btSave"), QStyle::SP_DialogApplyButton);

@@ -80,13 +80,20 @@ void TDataSetGridView::closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndE
 bool TDataSetGridView::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent)
 {
     if (!IsNewItemRow || !IsNewItemRow(AIndex))
-        return QTableView::edit(AIndex, ATrigger, AEvent);
+        return Opened(AIndex, QTableView::edit(AIndex, ATrigger, AEvent));
     // Arriving at the new-item row (Tab, a click) starts nothing; what the user types there does.
     if (ATrigger == AllEditTriggers || !(editTriggers() & ATrigger) || !(AIndex.flags() & Qt::ItemIsEditable)
         || !StartNewRow)
         return false;
     const QModelIndex row = StartNewRow(AIndex.column());
-    return row.isValid() && QTableView::edit(row, ATrigger, AEvent);
+    return row.isValid() && Opened(row, QTableView::edit(row, ATrigger, AEvent));
+}
+
+bool TDataSetGridView::Opened(const QModelIndex& AIndex, bool AEditing)
+{
+    if (QWidget* editor = AEditing && EditorOpened ? indexWidget(AIndex) : nullptr)
+        EditorOpened(editor);
+    return AEditing;
 }
 
 QModelIndex TDataSetGridView::moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers)

@@ -18,6 +18,8 @@ public:
     std::function<bool(const QModelIndex&)> IsNewItemRow;
     // Starts a row of the dataset from the new-item row: the cell of that row in the column, or none.
     std::function<QModelIndex(int AColumn)> StartNewRow;
+    // Told of each cell editor as it opens.
+    std::function<void(QWidget* AEditor)> EditorOpened;
 
     // The cell Enter goes to: the one Tab goes to, but never back round to the first row from the last cell.
     QModelIndex EnterTarget();
@@ -31,6 +33,7 @@ protected:
     QModelIndex moveCursor(CursorAction AAction, Qt::KeyboardModifiers AModifiers) override;
 
 private:
+    bool Opened(const QModelIndex& AIndex, bool AEditing);
     // Ctrl+Home and Ctrl+End (in a list, Home and End) go to the first and the last row, in a grid that edits
     // to its first and last shown cell; the last row is the last of the dataset's rows, not the new-item row.
     QModelIndex EndRow(bool AFirst, Qt::KeyboardModifiers AModifiers) const;

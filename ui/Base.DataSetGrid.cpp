@@ -7,6 +7,7 @@
 #include "Zo.Widgets.ActionList.h"
 #include "Zo.Widgets.GridFooter.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -98,6 +99,12 @@ void TDataSetGrid::BuildView()
     auto* view = new TDataSetGridView(this);
     view->IsNewItemRow = [this](const QModelIndex& AIndex) { return FNewItemRow->IsNewItemRow(AIndex); };
     view->StartNewRow = [this](int AColumn) { return StartNewRow(AColumn); };
+    // The row keys reach the grid from inside a cell's editor too (a line editor takes Ctrl+Delete for a word).
+    view->EditorOpened = [this](QWidget* AEditor) {
+        AEditor->installEventFilter(this);
+        for (QWidget* part : AEditor->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    };
     FView = view;
     FView->setObjectName(FOptions.ViewObjectName);
     FHeader = new TBandedHeader(FView);
@@ -922,23 +929,11 @@ bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
             return true;
         }
     }
+    if (AEvent->type() == QEvent::KeyPress && (AWatched == FView || IsCellEditor(AWatched))
+        && RowKeyPressed(*static_cast<QKeyEvent*>(AEvent)))
+        return true;
     if (AWatched == FView && AEvent->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(AEvent);
-        // Insert adds a row as the navigator's Inserir does; Ctrl+Delete deletes the current one as its
-        // Excluir does (without a question), where the navigator offers them.
-        const auto runButton = [this](TButton AButton) {
-            QAction* action = NavigatorAction(AButton);
-            if ((FOptions.Buttons & AButton) && !FOptions.ReadOnly && action && action->isEnabled())
-                action->trigger();
-        };
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-            runButton(TDataSetGridOptions::nbInsert);
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            runButton(TDataSetGridOptions::nbDelete);
-            return true;
-        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && FOptions.EnterMovesToNextCell
             && FView->editTriggers() != QAbstractItemView::NoEditTriggers)
         {
@@ -955,6 +950,30 @@ bool TDataSetGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
         }
     }
     return QWidget::eventFilter(AWatched, AEvent);
+}
+
+bool TDataSetGrid::IsCellEditor(QObject* AObject) const
+{
+    auto* widget = qobject_cast<QWidget*>(AObject);
+    return widget && widget != FView && FView->viewport()->isAncestorOf(widget);
+}
+
+bool TDataSetGrid::RowKeyPressed(const QKeyEvent& AKey)
+{
+    // Insert adds a row as the navigator's Inserir does; Ctrl+Delete deletes the current one as its Excluir
+    // does (without a question), where the navigator offers them.
+    TButton button = TDataSetGridOptions::nbInsert;
+    if (AKey.key() == Qt::Key_Delete && AKey.modifiers() == Qt::ControlModifier)
+        button = TDataSetGridOptions::nbDelete;
+    else if (AKey.key() != Qt::Key_Insert || AKey.modifiers() != Qt::NoModifier)
+        return false;
+    // A cell's editor closes first, its value going to its cell, as a click on the navigator closes it.
+    if (IsCellEditor(QApplication::focusWidget()))
+        FView->setFocus();
+    QAction* action = NavigatorAction(button);
+    if ((FOptions.Buttons & button) && !FOptions.ReadOnly && action && action->isEnabled())
+        action->trigger();
+    return true;
 }
 
 void TDataSetGrid::MoveToNextCell()

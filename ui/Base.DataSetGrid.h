@@ -13,6 +13,7 @@
 
 class QAbstractItemDelegate;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -200,6 +201,9 @@ private:
     void ShowColumnsMenu(const QPoint& APosition);
     void MoveToShownRow(int AShownRow);
     int ShownPosition() const;
+    bool IsCellEditor(QObject* AObject) const;
+    // Insert and Ctrl+Delete, from the view or from a cell's editor: true when the key was one of them.
+    bool RowKeyPressed(const QKeyEvent& AKey);
     void MoveToNextCell();
     QModelIndex StartNewRow(int AColumn);
     void NewItemRowReached(const QModelIndex& ACurrent);

@@ -3,6 +3,7 @@
 #include "Base.DataSetGrid.h"
 
 #include "Zo.DataSet.Model.h"
+#include "Zo.DataSet.PickList.h"
 
 #include "Zo.Editors.DateTime.h"
 #include "Zo.Editors.Number.h"
@@ -46,7 +47,7 @@ QStringList TDropDownListDelegate::OfferedNames() const
 
 QWidget* TDropDownListDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    auto* combo = new QComboBox(AParent);
+    auto* combo = new TPickListComboBox(AParent);
     combo->setObjectName(QStringLiteral("DropDownList"));
     // The filter stays on while the drop-down is open; destroyEditor switches it off.
     SetListFiltered(true);

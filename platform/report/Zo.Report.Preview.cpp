@@ -116,6 +116,11 @@ TReportPreviewForm::TReportPreviewForm(TReportEngine& AEngine, QWidget* AParent)
     FScroll->installEventFilter(this);
     FScroll->viewport()->installEventFilter(this);
     layout->addWidget(FScroll, 1);
+    // As in any dialog, Tab reaches the bar's buttons (Space presses one); the pages have the keys first.
+    for (QAction* action : bar->actions())
+        if (QWidget* button = bar->widgetForAction(action); button && qobject_cast<QToolButton*>(button))
+            button->setFocusPolicy(Qt::TabFocus);
+    FScroll->setFocus();
     resize(900, 700);
     UpdateView();
 }

@@ -27,7 +27,6 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -36,7 +35,6 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -65,33 +63,6 @@ class TWindowsByInputTest : public TMainWindowTestBase
             }))
             return nullptr;
         return form;
-    }
-
-    // Opens a window as a user does: "group" or "group/entry" of the navigation bar, or "user/link" for a link
-    // of the current-user popup (its button clicked, then the link).
-    bool OpenByClicks(const QString& AWhere)
-    {
-        const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
-        const QString group = slash < 0 ? AWhere : AWhere.left(slash);
-        const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
-        if (group != QLatin1String("user"))
-            return TUiDriver::OpenFromMenu(Main(), group, entry);
-        if (!TUiDriver::Click(Main(), QStringLiteral("btCurrentUser")))
-            return false;
-        auto* popup = TUiDriver::Find(Main(), QStringLiteral("CurrentUserPopup"));
-        if (!popup || !Settle([&] { return popup->isVisible(); }))
-            return false;
-        auto* link = TUiDriver::Find<QLabel>(popup, entry);
-        if (!link)
-            return false;
-        // The link's text, where the label draws it.
-        const QRect text = QStyle::alignedRect(link->layoutDirection(), link->alignment(),
-                                               QSize(link->fontMetrics().horizontalAdvance(link->text().remove(
-                                                         QRegularExpression(QStringLiteral("<[^>]*>")))),
-                                                     link->fontMetrics().height()),
-                                               link->contentsRect());
-        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
-        return true;
     }
 
     // A workbook whose first sheet holds the texts from A1.
@@ -514,7 +485,7 @@ private slots:
         QFETCH(QString, confirm);
         QFETCH(bool, sent);
         QFETCH(bool, closed);
-        QVERIFY(OpenByClicks(QStringLiteral("user/lbProfile")));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), QStringLiteral("user/lbProfile")));
         TBaseDataForm* form = nullptr;
         QVERIFY(Settle([&] {
             form = ActiveRecordWindow();

@@ -9,16 +9,15 @@
 #include "Zo.Report.Engine.h"
 #include "Zo.Report.Preview.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStyle>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -78,34 +77,17 @@ class TWindowsByKeysTest : public TMainWindowTestBase
         return at;
     }
 
-    // Opens a window as a user does: "group" or "group/entry" of the navigation bar, or "user/link" for a link
-    // of the current-user popup (its button clicked, then the link); a ">tab" after it then clicks the
-    // window's tab of that text.
-    bool OpenByClicks(const QString& AWhere)
+    // Each "path=value" at its path of a record sent (see SentAt), and nothing at AMissing unless it is empty.
+    static void VerifySent(const QJsonObject& ABody, const QStringList& ASent, const QString& AMissing = {})
     {
-        if (const qsizetype tab = AWhere.indexOf(QLatin1Char('>')); tab >= 0)
-            return OpenByClicks(AWhere.left(tab)) && TUiDriver::ClickTab(Main(), AWhere.mid(tab + 1));
-        const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
-        const QString group = slash < 0 ? AWhere : AWhere.left(slash);
-        const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
-        if (group != QLatin1String("user"))
-            return TUiDriver::OpenFromMenu(Main(), group, entry);
-        if (!TUiDriver::Click(Main(), QStringLiteral("btCurrentUser")))
-            return false;
-        auto* popup = TUiDriver::Find(Main(), QStringLiteral("CurrentUserPopup"));
-        if (!popup || !Settle([&] { return popup->isVisible(); }))
-            return false;
-        auto* link = TUiDriver::Find<QLabel>(popup, entry);
-        if (!link)
-            return false;
-        // The link's text, where the label draws it.
-        const QRect text = QStyle::alignedRect(link->layoutDirection(), link->alignment(),
-                                               QSize(link->fontMetrics().horizontalAdvance(link->text().remove(
-                                                         QRegularExpression(QStringLiteral("<[^>]*>")))),
-                                                     link->fontMetrics().height()),
-                                               link->contentsRect());
-        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
-        return true;
+        for (const QString& pair : ASent) {
+            const auto [path, value] = SplitPair(pair);
+            const QJsonValue at = SentAt(ABody, path);
+            QVERIFY2(!at.isUndefined(), qPrintable(path));
+            QCOMPARE(at.toVariant().toString(), value);
+        }
+        if (!AMissing.isEmpty())
+            QVERIFY2(SentAt(ABody, AMissing).isUndefined(), qPrintable(AMissing));
     }
 
     // Finds a record in a search window by keys: a text typed in its find panel, or each filter ("editor=keys")
@@ -137,6 +119,35 @@ class TWindowsByKeysTest : public TMainWindowTestBase
             return QStringLiteral("Tab from the filters went to ")
                    + (TUiDriver::Focused() ? TUiDriver::Focused()->objectName() : QString());
         return TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo"));
+    }
+
+    // A record found by keys alone: its window opened from the navigation bar by keys, the text typed into
+    // the search window's find panel (where it opens), Enter on the one row found.
+    TBaseDataForm* OpenRecordByKeys(const QString& AGroup, const QString& AEntry, const QString& AFind)
+    {
+        FBarExpanded = false;
+        if (!Main())
+            return nullptr;
+        ReturnToMainWindow();
+        const bool opened = TUiDriver::RunModal(
+            [&] { (void)TUiDriver::OpenFromMenuByKeys(Main(), AGroup, AEntry); },
+            [&](QWidget* ASearch) {
+                QApplication::setActiveWindow(ASearch); // as a window manager does
+                QWidget* grid = TUiDriver::Find(ASearch, QStringLiteral("grdRecords"));
+                if (!Settle([&] {
+                        return TUiDriver::GridRowCount(grid) > 0 && !qobject_cast<TBaseForm*>(ASearch)->IsLocked()
+                               && TUiDriver::Focused() == TUiDriver::Find(ASearch, QStringLiteral("FindPanel"));
+                    }))
+                    return;
+                if (TUiDriver::Type(AFind)
+                    && TUiDriver::Text(ASearch, QStringLiteral("NavigatorInfo")) == QStringLiteral("Registro 1 de 1"))
+                    (void)TUiDriver::Enter();
+            });
+        TBaseDataForm* form = opened ? LoadedRecordWindow() : nullptr;
+        if (!form || !Settle([] { return TAsyncThread::RunningCount() == 0; }))
+            return nullptr;
+        ReturnToMainWindow();
+        return form;
     }
 
 private slots:
@@ -282,12 +293,9 @@ private slots:
         QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [path, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(posts.first().JsonBody(), path);
-            QVERIFY2(!at.isUndefined(), qPrintable(path));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
+        VerifySent(posts.first().JsonBody(), sent);
+        if (QTest::currentTestFailed())
+            return;
         if (find.isEmpty())
             return;
 
@@ -322,7 +330,7 @@ private slots:
     // from the one that has the focus, F10 to save, "Fechar", and the window opened again.
     void singleRecordTypedInTabOrder_data()
     {
-        QTest::addColumn<QString>("open");      // see OpenByClicks
+        QTest::addColumn<QString>("open");      // see TUiDriver::OpenByClicks
         QTest::addColumn<QStringList>("typed"); // the keys typed at each stop of Tab, the focus first
         QTest::addColumn<QString>("route");     // what the save asks: method and path
         QTest::addColumn<QStringList>("sent");  // "key=value" in the record sent
@@ -359,7 +367,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, shown);
-        QVERIFY(OpenByClicks(open));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), open));
         TBaseDataForm* form = LoadedRecordWindow();
         QVERIFY(form);
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
@@ -380,18 +388,15 @@ private slots:
         const auto [method, path] = SplitPair(QString(route).replace(QLatin1Char(' '), QLatin1Char('=')));
         const QList<TReceivedRequest> saves = FServer->Requests(method, path);
         QCOMPARE(saves.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [key, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(saves.first().JsonBody(), key);
-            QVERIFY2(!at.isUndefined(), qPrintable(key));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
+        VerifySent(saves.first().JsonBody(), sent);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(Settle([&] { return OffersTool(form, QStringLiteral("btExit")); }));
         QVERIFY(ClickTool(form, QStringLiteral("btExit")));
         QVERIFY(Settle([&] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
         QCOMPARE(Dialogs().Count(), 0);
-        QVERIFY(OpenByClicks(open));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), open));
         TBaseDataForm* again = LoadedRecordWindow();
         QVERIFY(again);
         QVERIFY(Settle([] { return TAsyncThread::RunningCount() == 0; }));
@@ -406,7 +411,7 @@ private slots:
     // asked and what it shows.
     void figuresFilteredByKeys_data()
     {
-        QTest::addColumn<QString>("open");       // see OpenByClicks
+        QTest::addColumn<QString>("open");       // see TUiDriver::OpenByClicks
         QTest::addColumn<QStringList>("typed");  // "parent/editor=keys"
         QTest::addColumn<QString>("load");       // "parent/button"; empty: what is typed filters what is shown
         QTest::addColumn<QString>("route");      // the path the load asks
@@ -447,7 +452,7 @@ private slots:
         };
         QVERIFY(Main()); // the main window made (and the dashboard it opens closed) before the requests are cleared
         FServer->ClearRequests();
-        QVERIFY(OpenByClicks(open));
+        QVERIFY(TUiDriver::OpenByClicks(Main(), open));
         TBaseForm* window = nullptr;
         QVERIFY(Settle([&] {
             window = ActiveWindow<TBaseForm>();
@@ -846,14 +851,7 @@ private slots:
         QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
         const QList<TReceivedRequest> puts = FServer->Requests(QStringLiteral("PUT"), QStringLiteral("/dtos/.*"));
         QCOMPARE(puts.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [path, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(puts.first().JsonBody(), path);
-            QVERIFY2(!at.isUndefined(), qPrintable(path));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
-        if (!missing.isEmpty())
-            QVERIFY2(SentAt(puts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
+        VerifySent(puts.first().JsonBody(), sent, missing);
     }
 
     // The navigation bar by keys: Tab reaches its groups (the bar collapsed or expanded), Down moves to an
@@ -984,6 +982,34 @@ private slots:
                            "Addresses/0/ZipCode=01310-100", "Addresses/0/Number=10",   "Addresses/1/Street=Rua Tres",
                            "Addresses/1/ZipCode=09999-000"}
             << "Addresses/2";
+        // The job types and the shifts chosen by typing a part of their names (a blank in it) into the drop-downs
+        // of the new-item rows; Space ticks the main type.
+        QTest::newRow("job resource with its job types and shifts")
+            << "Cadastros" << QStringLiteral("Recursos de trabalho")
+            << QStringList{"Torno 9{Tab}", "{grid:grdJobTypes}Usi{Tab} {Tab}Mont{Tab}{Tab}",
+                           "{grid:grdShifts}Turno A{Tab}Turno B{Tab}", "{F10}"}
+            << QStringList{"Name=Torno 9",
+                           "JobTypes/0/JobTypeId=1",
+                           "JobTypes/0/JobTypeName=Usinagem",
+                           "JobTypes/0/MainType=true",
+                           "JobTypes/1/JobTypeId=3",
+                           "JobTypes/1/JobTypeName=Montagem",
+                           "Shifts/0/ShiftId=1",
+                           QString::fromUtf8("Shifts/0/ShiftTitle=Turno A (manhã)"),
+                           "Shifts/1/ShiftId=2",
+                           "Shifts/1/ShiftTitle=Turno B (tarde)"}
+            << "Shifts/2";
+        // A new table starts with a row of cost 0 for every active job type: the costs typed in Tab order,
+        // the last row deleted by Ctrl+Delete from its cell's editor.
+        QTest::newRow("hour-cost table's rows")
+            << "Cadastros" << QStringLiteral("Custo hora")
+            << QStringList{"Tabela 2027{Tab}",
+                           "{grid:grdItems}{Tab}{Tab}150,5{Tab}{Tab}{Tab}120{Tab}{Tab}{Tab}85{Tab}{CtrlDel}", "{F10}"}
+            << QStringList{"Name=Tabela 2027",          "Items/0/JobTypeName=Usinagem",
+                           "Items/0/CostPerHour=150.5", "Items/1/JobTypeName=Soldagem",
+                           "Items/1/CostPerHour=120",   "Items/2/JobTypeName=Montagem",
+                           "Items/2/CostPerHour=85"}
+            << "Items/3";
         // Monday's intervals typed, Tab on past its new-item row to Tuesday's grid.
         QTest::newRow("shift with intervals on two days")
             << "Cadastros" << QString::fromUtf8("Turnos de produção")
@@ -1036,14 +1062,94 @@ private slots:
         QCOMPARE(Dialogs().Count(), 0);
         const QList<TReceivedRequest> posts = FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dtos/.*"));
         QCOMPARE(posts.size(), 1);
-        for (const QString& pair : sent) {
-            const auto [path, value] = SplitPair(pair);
-            const QJsonValue at = SentAt(posts.first().JsonBody(), path);
-            QVERIFY2(!at.isUndefined(), qPrintable(path));
-            QCOMPARE(at.toVariant().toString(), value);
-        }
-        if (!missing.isEmpty())
-            QVERIFY2(SentAt(posts.first().JsonBody(), missing).isUndefined(), qPrintable(missing));
+        VerifySent(posts.first().JsonBody(), sent, missing);
+    }
+
+    // A printed list by keys alone: the record window found by keys (see OpenRecordByKeys), Alt+P opens the
+    // print menu, Down to "Imprimir listagem" and Enter; the report dialog opens on its templates and Enter
+    // previews the first; Tab on to the preview's "PDF" and Space, the file's name typed into the file
+    // dialog and Enter; Esc closes the preview, then the dialog. What the list asked and what the PDF holds.
+    void reportToPdfByKeys_data()
+    {
+        QTest::addColumn<QString>("entry");       // of "Cadastros"
+        QTest::addColumn<QString>("find");        // typed into the search window's find panel
+        QTest::addColumn<QString>("route");       // the list the report printed
+        QTest::addColumn<QStringList>("printed"); // texts in the PDF
+        QTest::newRow("job resources") << "Recursos de trabalho"
+                                       << "Torno"
+                                       << "/dtos/tjobresourcedto"
+                                       << QStringList{"Listagem de recursos", "TCNC01", "Torno CNC 01", "Solda MIG 01"};
+        QTest::newRow("downtime reasons")
+            << "Motivos de parada" << QString::fromUtf8("inspeção") << "/dtos/tjobdowntimedto"
+            << QStringList{"Listagem de motivos de parada", "Falta de material",
+                           QString::fromUtf8("Aguardando inspeção")};
+    }
+    void reportToPdfByKeys()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, find);
+        QFETCH(QString, route);
+        QFETCH(QStringList, printed);
+        TBaseDataForm* form = OpenRecordByKeys(QStringLiteral("Cadastros"), entry, find);
+        QVERIFY(form);
+        FServer->ClearRequests();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("listagem.pdf"));
+        QString focused;
+        bool previewed = false;
+        bool exported = false;
+        const bool closed = TUiDriver::RunModal(
+            [&] {
+                (void)TUiDriver::ChooseFromMenuByKeys(Qt::Key_P, Qt::AltModifier, QStringLiteral("Imprimir listagem"));
+            },
+            [&](QWidget* ADialog) {
+                QApplication::setActiveWindow(ADialog); // as a window manager does
+                if (!Settle([&] {
+                        return !qobject_cast<TBaseForm*>(ADialog)->IsLocked() && TUiDriver::Focused()
+                               && ADialog->isAncestorOf(TUiDriver::Focused());
+                    }))
+                    return;
+                focused = TUiDriver::Focused()->objectName();
+                previewed =
+                    TUiDriver::RunModal([] { (void)TUiDriver::Enter(); },
+                                        [&](QWidget* APreview) {
+                                            QApplication::setActiveWindow(APreview);
+                                            const auto onPdf = [] {
+                                                auto* button = qobject_cast<QAbstractButton*>(TUiDriver::Focused());
+                                                return button && button->text() == QLatin1String("PDF");
+                                            };
+                                            for (int tabs = 0; tabs < 20 && !onPdf(); ++tabs)
+                                                (void)TUiDriver::Tab();
+                                            if (onPdf())
+                                                exported =
+                                                    TUiDriver::RunModal([] { (void)TUiDriver::Press(Qt::Key_Space); },
+                                                                        [&](QWidget* AFileDialog) {
+                                                                            QApplication::setActiveWindow(AFileDialog);
+                                                                            if (TUiDriver::Type(pdf))
+                                                                                (void)TUiDriver::Enter();
+                                                                        });
+                                            QApplication::setActiveWindow(APreview); // given back by a window manager
+                                            (void)TUiDriver::Escape();
+                                        });
+                QApplication::setActiveWindow(ADialog);
+                (void)TUiDriver::Escape();
+            });
+        QVERIFY2(closed, "the keys left the report dialog open");
+        QCOMPARE(focused, QStringLiteral("lbTemplates"));
+        QVERIFY(previewed);
+        QVERIFY(exported);
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+        const QList<TReceivedRequest> listed = FServer->Requests(QStringLiteral("GET"), route);
+        QCOMPARE(listed.size(), 1);
+        const QByteArray condition = QJsonDocument(TTestServerWire::DecodeParam(listed.first().QueryValue("condition")))
+                                         .toJson(QJsonDocument::Compact);
+        QVERIFY2(condition.contains("Inactive"), condition.constData());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString written = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& line : printed)
+            QVERIFY2(written.contains(line), qPrintable(line + QStringLiteral(" is not in\n") + written));
     }
 
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,

@@ -1,32 +1,29 @@
 #include "Zo.DataSet.PickList.h"
 #include "Zo.DataSet.Model.h"
 
-#include <QComboBox>
+#include <QApplication>
 #include <QKeyEvent>
 
-namespace {
-
-// The pick list's box, which tells whether the entry it has just made current came from keys typed into it
-// while closed (it finds the entry that begins with what was typed, or the next one for an arrow key).
-class TPickListComboBox : public QComboBox
+void TPickListComboBox::keyPressEvent(QKeyEvent* AEvent)
 {
-public:
-    using QComboBox::QComboBox;
-    bool Typing() const { return FTyping; }
-
-protected:
-    void keyPressEvent(QKeyEvent* AEvent) override
-    {
-        FTyping = true;
+    const bool printable = !AEvent->text().isEmpty() && AEvent->text().at(0).isPrint();
+    const bool searching = FLastTyped.isValid() && FLastTyped.elapsed() < QApplication::keyboardInputInterval();
+    FTyping = true;
+    if (AEvent->key() == Qt::Key_Space && AEvent->modifiers() == Qt::NoModifier && searching) {
+        // The box would open its list on Space: as a character it goes on with the search instead.
+        QKeyEvent blank(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, AEvent->text());
+        QComboBox::keyPressEvent(&blank);
+        AEvent->setAccepted(blank.isAccepted());
+    } else {
         QComboBox::keyPressEvent(AEvent);
-        FTyping = false;
     }
-
-private:
-    bool FTyping = false;
-};
-
-} // namespace
+    FTyping = false;
+    // A Space typed alone has opened the list: what comes next starts a search of its own.
+    if (!printable || (AEvent->key() == Qt::Key_Space && !searching))
+        FLastTyped.invalidate();
+    else
+        FLastTyped.start();
+}
 
 TPickListDelegate::TPickListDelegate(TDataSet* AList, const QString& AKeyField, const QString& ADisplayField,
                                      QObject* AParent)
@@ -57,9 +54,7 @@ QWidget* TPickListDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
             combo->addItem(row.AsString(FDisplayField), row.Value(FKeyField));
         }
     }
-    // An entry chosen from the open list is taken at once. One found by typing waits for the editor to close
-    // (Tab, Enter, a click elsewhere): taken at once, it would end the edit under the keys still coming (a
-    // row posted on its choice moves, and its editor goes).
+    // An entry chosen from the open list is taken at once; one found by typing when the editor closes.
     connect(combo, &QComboBox::activated, this, [this, combo] {
         if (!combo->Typing())
             emit const_cast<TPickListDelegate*>(this)->commitData(combo);

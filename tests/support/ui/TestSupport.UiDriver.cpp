@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -213,6 +215,47 @@ bool TUiDriver::DoubleClick(QWidget* AControl)
     return true;
 }
 
+namespace {
+
+// Runs AOpen (what pops a menu up) and, from inside the menu's own run, AChoose on the menu, which answers
+// whether it found the entry (the menu is closed when it did not).
+bool DriverChooseInMenu(const std::function<bool()>& AOpen, const std::function<bool(QMenu&)>& AChoose)
+{
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    const QDeadlineTimer deadline(TUiDriver::DeadlineMs);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (deadline.hasExpired()) {
+                watch.stop();
+                DriverGaveUp("no menu popped up", TUiDriver::DeadlineMs);
+            }
+            return;
+        }
+        watch.stop();
+        chosen = AChoose(*menu);
+        if (!chosen)
+            menu->close();
+    });
+    watch.start();
+    // What pops its menu up at once returns when the menu has closed; what pops it up later leaves the watch
+    // running.
+    if (!AOpen())
+        return false;
+    while (watch.isActive())
+        QTest::qWait(10);
+    return chosen;
+}
+
+bool DriverIsEntry(const QAction* AAction, const QString& ACaption)
+{
+    return AAction && AAction->isVisible() && AAction->isEnabled() && DriverCaption(AAction->text()) == ACaption;
+}
+
+} // namespace
+
 bool TUiDriver::ChooseFromMenu(QWidget* AButton, const QString& AEntry)
 {
     if (!IsUsable(AButton)) {
@@ -221,38 +264,35 @@ bool TUiDriver::ChooseFromMenu(QWidget* AButton, const QString& AEntry)
         return false;
     }
     const QString caption = DriverCaption(AEntry);
-    bool chosen = false;
-    QTimer watch;
-    watch.setInterval(10);
-    const QDeadlineTimer deadline(DeadlineMs);
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) {
-            if (deadline.hasExpired()) {
-                watch.stop();
-                DriverGaveUp("no menu popped up", DeadlineMs);
+    return DriverChooseInMenu(
+        [AButton] { return Click(AButton); },
+        [&](QMenu& AMenu) {
+            for (QAction* action : AMenu.actions()) {
+                if (DriverIsEntry(action, caption)) {
+                    QTest::mouseClick(&AMenu, Qt::LeftButton, Qt::NoModifier, AMenu.actionGeometry(action).center());
+                    return true;
+                }
             }
-            return;
-        }
-        watch.stop();
-        for (QAction* action : menu->actions()) {
-            if (action->isVisible() && action->isEnabled() && DriverCaption(action->text()) == caption) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                return;
-            }
-        }
-        qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the menu of" << AButton->objectName();
-        menu->close();
-    });
-    watch.start();
-    // A button that pops its menu up at once returns when the menu has closed; one that pops it up later
-    // leaves the watch running.
-    if (!Click(AButton))
-        return false;
-    while (watch.isActive())
-        QTest::qWait(10);
-    return chosen;
+            qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the menu of" << AButton->objectName();
+            return false;
+        });
+}
+
+bool TUiDriver::ChooseFromMenuByKeys(Qt::Key AKey, Qt::KeyboardModifiers AModifiers, const QString& AEntry)
+{
+    const QString caption = DriverCaption(AEntry);
+    return DriverChooseInMenu([&] { return Press(AKey, AModifiers); },
+                              [&](QMenu& AMenu) {
+                                  for (qsizetype downs = 0; downs <= AMenu.actions().size(); ++downs) {
+                                      if (DriverIsEntry(AMenu.activeAction(), caption)) {
+                                          QTest::keyClick(&AMenu, Qt::Key_Return);
+                                          return true;
+                                      }
+                                      QTest::keyClick(&AMenu, Qt::Key_Down);
+                                  }
+                                  qWarning().noquote() << "TUiDriver: Down did not reach the entry" << AEntry;
+                                  return false;
+                              });
 }
 
 bool TUiDriver::ClickTab(QWidget* ARoot, const QString& ATabText)
@@ -436,6 +476,35 @@ bool TUiDriver::OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const 
     qWarning().noquote() << "TUiDriver: no entry" << AEntry << "in the group" << AGroup;
     popup->close();
     return false;
+}
+
+bool TUiDriver::OpenByClicks(QWidget* AMainWindow, const QString& AWhere)
+{
+    if (const qsizetype tab = AWhere.indexOf(QLatin1Char('>')); tab >= 0)
+        return OpenByClicks(AMainWindow, AWhere.left(tab)) && ClickTab(AMainWindow, AWhere.mid(tab + 1));
+    const qsizetype slash = AWhere.indexOf(QLatin1Char('/'));
+    const QString group = slash < 0 ? AWhere : AWhere.left(slash);
+    const QString entry = slash < 0 ? QString() : AWhere.mid(slash + 1);
+    if (group != QLatin1String("user"))
+        return OpenFromMenu(AMainWindow, group, entry);
+    if (!Click(AMainWindow, QStringLiteral("btCurrentUser")))
+        return false;
+    QWidget* popup = Find(AMainWindow, QStringLiteral("CurrentUserPopup"));
+    if (!popup || !QTest::qWaitFor([popup] { return popup->isVisible(); }, DeadlineMs)) {
+        DriverGaveUp("the current-user pop-up did not show", DeadlineMs);
+        return false;
+    }
+    auto* link = Find<QLabel>(popup, entry);
+    if (!link)
+        return false;
+    // The link's text, where the label draws it.
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const QRect text = QStyle::alignedRect(
+        link->layoutDirection(), link->alignment(),
+        QSize(link->fontMetrics().horizontalAdvance(link->text().remove(tags)), link->fontMetrics().height()),
+        link->contentsRect());
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, text.center());
+    return true;
 }
 
 // ---- Grids

@@ -57,6 +57,10 @@ public:
     // the shown and enabled entry with that text. False when the button cannot be clicked or the menu has
     // no such entry (the menu is then closed).
     [[nodiscard]] static bool ChooseFromMenu(QWidget* AButton, const QString& AEntry);
+    // The same by keys: the key (with modifiers) that pops the menu up, sent to the focused control, then from
+    // inside the menu's run Down to the entry and Enter.
+    [[nodiscard]] static bool ChooseFromMenuByKeys(Qt::Key AKey, Qt::KeyboardModifiers AModifiers,
+                                                   const QString& AEntry);
     // Clicks the tab with that text in a tab widget under ARoot.
     [[nodiscard]] static bool ClickTab(QWidget* ARoot, const QString& ATabText);
     // Types the text into whichever control has the focus, one key event per character (the focus may
@@ -89,6 +93,10 @@ public:
     // (from the pop-up of a collapsed bar, or the entry's button of an expanded one). An empty entry clicks
     // a group that opens its window itself.
     [[nodiscard]] static bool OpenFromMenu(QWidget* AMainWindow, const QString& AGroup, const QString& AEntry = {});
+    // The same from one path: "group" or "group/entry" of the navigation bar, or "user/link" for a link of
+    // the current-user pop-up (its button clicked, then the link where the label draws its text); a ">tab"
+    // after it then clicks the window's tab of that text.
+    [[nodiscard]] static bool OpenByClicks(QWidget* AMainWindow, const QString& AWhere);
 
     // The same by keys alone: Tab until the group's header has the focus, then Enter (an empty entry: the
     // group opens its window); for an entry, Down to it among the group's entries (in the pop-up of a
