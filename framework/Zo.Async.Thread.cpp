@@ -2,7 +2,7 @@
 
 #include "Zo.Async.Container.Singleton.h"
 #include "Zo.Async.Pool.h"
-#include "Zo.Exception.h"
+#include "Zo.Functions.h"
 #include "Zo.Http.Request.h"
 
 #include <QCoreApplication>
@@ -46,17 +46,6 @@ void DeleteEndedWorkers()
     }
     qDeleteAll(ended);
     TAsyncThreadPool::Instance().Stop();
-}
-
-QString DescribeException(const std::exception_ptr& AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
 }
 
 // Runs one step on the UI thread; its exception is kept for the handler instead of escaping into the

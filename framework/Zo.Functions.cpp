@@ -388,3 +388,14 @@ TFieldType VariantFieldType(const QVariant& AValue)
         return ftString;
     }
 }
+
+QString DescribeException(const std::exception_ptr& AException)
+{
+    try {
+        std::rethrow_exception(AException);
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}

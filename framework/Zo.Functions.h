@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+
 class QByteArray;
 class QIODevice;
 
@@ -121,3 +123,8 @@ int KilobyteSize();
 int MegabyteSize();
 double BytesToKB(int ABytes);
 double BytesToMB(int ABytes);
+
+// ---- Errors
+
+// The message of an exception held: ours or a standard exception's, "unknown exception" for anything else.
+QString DescribeException(const std::exception_ptr& AException);

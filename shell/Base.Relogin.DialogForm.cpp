@@ -1,5 +1,6 @@
 #include "Base.Relogin.DialogForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Base.LoginFrame.h"
 #include "Controller.Auth.h"
 #include "Zo.Async.h"
@@ -94,10 +95,7 @@ QLineEdit* TBaseReloginDialogForm::AddEdit(const QString& ACaption, const QStrin
     auto* layout = static_cast<QVBoxLayout*>(LayoutGroupContent()->layout());
     auto* edit = new QLineEdit(LayoutGroupContent());
     edit->setObjectName(AName);
-    auto* label = new QLabel(ACaption, LayoutGroupContent());
-    label->setBuddy(edit);
-    layout->addWidget(label);
-    layout->addWidget(edit);
+    AddCaptionedEditor(layout, ACaption, edit, LayoutGroupContent());
     layout->addSpacing(6);
     return edit;
 }

@@ -40,17 +40,6 @@ QString ClassNameOf(const std::exception_ptr& AException)
     }
 }
 
-QString MessageOf(const std::exception_ptr& AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 // An IPv6 address in brackets, or a dotted name whose last label is a number (no top-level domain is):
 // every spelling of an IPv4 address.
 bool IsIpAddress(const QString& AServer)
@@ -235,7 +224,7 @@ void TBaseServerConfigDialogForm::AcceptConfigs(const std::function<void()>& AOn
         ->SetOnExceptionHandle([](const std::exception_ptr& AException) {
             TDialogs::NewError()
                 ->SetContent(QStringLiteral("Erro ao estabelecer conexão com o servidor informado!"))
-                .AddDetails(QStringLiteral("%1: %2").arg(ClassNameOf(AException), MessageOf(AException)))
+                .AddDetails(QStringLiteral("%1: %2").arg(ClassNameOf(AException), DescribeException(AException)))
                 .ShowModal();
         })
         ->SetOnTerminate([self, AOnAccept](bool ASuccess) {

@@ -1,5 +1,6 @@
 #include "Business.UserProfile.MainForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Base.LoadImageFrame.h"
 #include "Business.GlobalData.h"
 #include "Business.UserProfile.PasswordForm.h"
@@ -93,9 +94,7 @@ TUserProfileMainForm::TUserProfileMainForm(QWidget* AOwner) : TBaseDataForm(AOwn
                        TSkinNameEnumHelper::ToSkinTitle(TSkinNameEnum::Dark));
 
     const auto label = [content](const QString& ACaption, QWidget* ABuddy) {
-        auto* result = new QLabel(ACaption, content);
-        result->setBuddy(ABuddy);
-        return result;
+        return NewEditorCaption(ACaption, ABuddy, content);
     };
     grid->addWidget(label(QStringLiteral("Nome de usuário para acesso ao sistema"), FUsername), 0, 0, 1, 3);
     grid->addWidget(FUsername, 1, 0, 1, 3);
@@ -147,15 +146,9 @@ void TUserProfileMainForm::ConstructSteps()
 {
     TBaseDataForm::ConstructSteps();
     odsMaster()->CreateDataSet();
-    for (TFieldLink* link : TFieldBinder::BindChildren(MainLayoutControl(), {}, odsMaster())) {
-        if (link->Widget() == FFirstName)
-            link->SetValidator([](const TField& AField) -> std::optional<QString> {
-                if (AField.AsString().trimmed().isEmpty())
-                    return QStringLiteral("Necessário informar o nome.");
-                return std::nullopt;
-            });
+    for (TFieldLink* link : TFieldBinder::BindChildren(MainLayoutControl(), {}, odsMaster()))
         RegisterEdit(link);
-    }
+    SetRequiredTextValidator(FFirstName, QStringLiteral("Necessário informar o nome."));
 }
 
 void TUserProfileMainForm::FormCreate()
@@ -300,8 +293,5 @@ void TUserProfileMainForm::acPasswordExecute()
         result = dialog->ShowModal();
     }
     if (result == mrOk)
-        TDialogs::NewSnackbar()
-            ->SetKind(TDialogsKindEnum::Success)
-            .SetMessage(QStringLiteral("Senha alterada com sucesso!"))
-            .Show(this);
+        ShowSnackbar(this, TDialogsKindEnum::Success, QStringLiteral("Senha alterada com sucesso!"));
 }

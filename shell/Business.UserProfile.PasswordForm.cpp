@@ -1,5 +1,6 @@
 #include "Business.UserProfile.PasswordForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Controller.UserProfile.h"
 #include "Zo.Async.h"
 
@@ -45,10 +46,7 @@ QLineEdit* TUserProfilePasswordForm::NewPasswordEdit(const QString& AName, const
     reveal->setCheckable(true);
     connect(reveal, &QAction::toggled, edit,
             [edit](bool AShown) { edit->setEchoMode(AShown ? QLineEdit::Normal : QLineEdit::Password); });
-    auto* label = new QLabel(ACaption, LayoutGroupContent());
-    label->setBuddy(edit);
-    layout->addWidget(label);
-    layout->addWidget(edit);
+    AddCaptionedEditor(layout, ACaption, edit, LayoutGroupContent());
     layout->addSpacing(8);
     return edit;
 }

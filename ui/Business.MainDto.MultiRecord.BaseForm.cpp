@@ -1,6 +1,7 @@
 #include "Business.MainDto.MultiRecord.BaseForm.h"
 
 #include "Base.DataForm.Services.h"
+#include "Base.FormVocabulary.h"
 #include "Base.Frame.h"
 #include "Base.FormRegistry.h"
 #include "Controller.MainDto.h"
@@ -40,11 +41,6 @@ std::unique_ptr<TJsonObject> SelectOrNone(const std::function<std::unique_ptr<TJ
             return nullptr;
         throw;
     }
-}
-
-void ShowSnackbar(QWidget* AOwner, TDialogsKindEnum AKind, const QString& AMessage)
-{
-    TDialogs::NewSnackbar()->SetKind(AKind).SetMessage(AMessage).Show(AOwner);
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "Zo.Dialogs.Snackbar.Impl.h"
 #include "Zo.Dialogs.Wait.Impl.h"
 #include "Zo.DataSet.Utils.h"
-#include "Zo.Exception.h"
+#include "Zo.Functions.h"
 
 #include <QCoreApplication>
 
@@ -14,17 +14,6 @@
 namespace {
 
 TDialogsConfig Config() { return TDialogsContainerSingleton::GetInstance()->GetConfig(); }
-
-QString Describe(const std::exception_ptr& AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
 
 // A dataset's controls that raised when turned on again at the end of a scope: the error dialog shows once
 // the work at hand is back in the event loop, not from inside the scope's end.
@@ -86,10 +75,10 @@ void TDialogs::HandleException(const std::exception_ptr& AException)
             handler(AException);
             return;
         } catch (...) {
-            qCritical("The exception handler raised: %s", qUtf8Printable(Describe(std::current_exception())));
+            qCritical("The exception handler raised: %s", qUtf8Printable(DescribeException(std::current_exception())));
         }
     }
-    qCritical("Unhandled exception: %s", qUtf8Printable(Describe(AException)));
+    qCritical("Unhandled exception: %s", qUtf8Printable(DescribeException(AException)));
 }
 
 bool TDialogs::Protect(const std::function<void()>& AWork)

@@ -1,5 +1,6 @@
 #include "Business.Employee.MainForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Base.LoadImageFrame.h"
 #include "Business.Email.Functions.h"
 #include "Business.Employee.Dto.h"
@@ -7,7 +8,6 @@
 #include "Business.Employee.ReportModule.h"
 #include "Business.EmployeeJobResource.SelectDialog.h"
 #include "Controller.MainDto.h"
-#include "MasterData.Editors.h"
 #include "Zo.Dialogs.h"
 #include "Zo.Functions.h"
 #include "Zo.Querying.Impl.h"
@@ -219,10 +219,7 @@ void TEmployeeMainForm::acPasswordExecute()
     std::unique_ptr<TEmployeePasswordForm> dialog(TBaseForm::Create<TEmployeePasswordForm>(this, id));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     if (dialog->ShowModal() == mrOk)
-        TDialogs::NewSnackbar()
-            ->SetKind(TDialogsKindEnum::Success)
-            .SetMessage(QStringLiteral("Senha alterada com sucesso!"))
-            .Show(this);
+        ShowSnackbar(this, TDialogsKindEnum::Success, QStringLiteral("Senha alterada com sucesso!"));
 }
 
 TReportData TEmployeeMainForm::PrintListData()

@@ -1,7 +1,7 @@
 #include "Business.Employee.PasswordForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Controller.Employee.h"
-#include "MasterData.Editors.h"
 #include "Zo.Async.h"
 #include "Zo.Functions.h"
 

@@ -2,13 +2,14 @@
 
 #include "Base.DataSetGrid.h"
 #include "Base.DataSetViewNavigator.h"
+#include "Base.FormVocabulary.h"
+#include "Zo.Components.FormattedText.h"
 
 #include "Base.MdiChildForm.h"
 
 #include "Business.Employee.Dto.h"
 #include "Business.JobResource.Consts.h"
 #include "Controller.EmployeeJobResource.h"
-#include "MasterData.Editors.h"
 #include "Zo.Async.h"
 #include "Zo.DataSet.Model.h"
 #include "Zo.DataSet.Utils.h"
@@ -115,9 +116,10 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
     AddLabelledField(FDataSet, QStringLiteral("DisplayName"), ftString, 255, QString(), fkCalculated);
     FDataSet->OnCalcFields = [](TDataSet& ADataSet) {
         ADataSet.FieldByName(QStringLiteral("DisplayName"))
-            .SetAsString(QStringLiteral("[B]%1[/B]\r\n%2")
-                             .arg(ADataSet.FieldByName(QStringLiteral("MainJobTypeName")).AsString(),
-                                  ADataSet.FieldByName(QStringLiteral("Name")).AsString()));
+            .SetAsString(
+                QStringLiteral("[B]%1[/B]\r\n%2")
+                    .arg(TFormattedText::Escape(ADataSet.FieldByName(QStringLiteral("MainJobTypeName")).AsString()),
+                         TFormattedText::Escape(ADataSet.FieldByName(QStringLiteral("Name")).AsString())));
     };
     FDataSet->CreateDataSet();
     FDataSet->SetIndexFieldNames(QStringLiteral("Id"));
@@ -133,7 +135,7 @@ TEmployeeJobResourceSelectDialog::TEmployeeJobResourceSelectDialog(const TEmploy
     const QString fullName = AEmployee ? AEmployee->FullName() : QString();
     FTitle->setText(FormattedLabelToHtml(QString::fromUtf8("Selecione abaixo quais os recursos de trabalho que serão "
                                                            "vinculados ao colaborador: [B]%1 (%2)[/B]")
-                                             .arg(nickName, fullName)));
+                                             .arg(TFormattedText::Escape(nickName), TFormattedText::Escape(fullName))));
     content->addWidget(FTitle);
 
     FFindPanel = TDataSetGrid::NewFindPanel(LayoutGroupContent());

@@ -1,10 +1,10 @@
 #include "Business.Enterprise.MainForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Base.LoadImageFrame.h"
 #include "Business.Enterprise.Utils.h"
 #include "Business.HourCostTable.Utils.h"
 #include "Business.Partner.Functions.h"
-#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Components.Lookup.Controller.h"
 #include "Zo.Components.PickList.h"
@@ -89,10 +89,7 @@ QDoubleSpinBox* TEnterpriseMainForm::AddPercent(QWidget* AParent, QBoxLayout* AL
     spin->setDecimals(2);
     spin->setRange(0.0, 100.0);
     spin->setMaximumWidth(160);
-    auto* label = new QLabel(ACaption, AParent);
-    label->setBuddy(spin);
-    ALayout->addWidget(label);
-    ALayout->addWidget(spin);
+    AddCaptionedEditor(ALayout, ACaption, spin, AParent);
     return spin;
 }
 

@@ -1,10 +1,10 @@
 #include "Business.HourCostTable.MainForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 #include "Base.GridDelegates.h"
 #include "Business.HourCostTable.Utils.h"
 #include "Business.JobType.Dto.h"
-#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 #include "Zo.Async.h"
 #include "Zo.Components.Lookup.Controller.h"

@@ -1,8 +1,8 @@
 #include "Business.JobDowntime.MainForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Business.JobDowntime.Dto.h"
 #include "Business.JobDowntime.ReportModule.h"
-#include "MasterData.Editors.h"
 #include "MasterData.Windows.Helpers.h"
 
 #include <QLineEdit>

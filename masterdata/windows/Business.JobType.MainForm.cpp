@@ -1,6 +1,6 @@
 #include "Business.JobType.MainForm.h"
 
-#include "MasterData.Editors.h"
+#include "Base.FormVocabulary.h"
 #include "MasterData.Windows.Helpers.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "Business.Partner.MainForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 #include "Base.GridDelegates.h"
 #include "MasterData.Editors.h"
 #include "Zo.Components.Lookup.Controller.h"

@@ -1,7 +1,7 @@
 #include "Business.Shift.DialogForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Business.ShiftSchedule.Enums.h"
-#include "MasterData.Editors.h"
 #include "Zo.DataSet.h"
 #include "Zo.DataSet.Utils.h"
 

@@ -1,9 +1,9 @@
 #include "Business.Shift.MainForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Business.Shift.DialogForm.h"
 #include "Business.Shift.ScheduleFrame.h"
 #include "Business.ShiftSchedule.Enums.h"
-#include "MasterData.Editors.h"
 #include "Zo.Components.Functions.h"
 
 #include <QDoubleSpinBox>

@@ -2,16 +2,12 @@
 
 #include "Zo.DataSet.Model.h"
 #include "Zo.Editors.DateTime.h"
-#include "Zo.Functions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QLabel>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -63,46 +59,4 @@ void SetHourMinuteText(TField& AField)
         const QTime time = value.canConvert<TTime>() ? value.value<TTime>().ToQTime() : QTime(0, 0);
         return time.toString(QStringLiteral("HH:mm"));
     };
-}
-
-TFieldLink* FieldLinkOf(const QWidget* AWidget)
-{
-    if (!AWidget)
-        return nullptr;
-    return AWidget->findChild<TFieldLink*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void SetRequiredTextValidator(QWidget* AEditor, const QString& AMessage)
-{
-    if (TFieldLink* link = FieldLinkOf(AEditor))
-        link->SetValidator([AMessage](const TField& AField) -> std::optional<QString> {
-            if (IsEmptyText(AField.AsString()))
-                return AMessage;
-            return std::nullopt;
-        });
-}
-
-QWidget* NewCaptionedEditor(const QString& ACaption, QWidget* AEditor, QWidget* AParent)
-{
-    auto* box = new QWidget(AParent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* label = new QLabel(ACaption, box);
-    label->setBuddy(AEditor);
-    AEditor->setParent(box);
-    layout->addWidget(label);
-    layout->addWidget(AEditor);
-    layout->addStretch();
-    return box;
-}
-
-QString FormattedLabelToHtml(const QString& AText)
-{
-    QString html = AText.toHtmlEscaped();
-    html.replace(QStringLiteral("[B]"), QStringLiteral("<b>"), Qt::CaseInsensitive);
-    html.replace(QStringLiteral("[/B]"), QStringLiteral("</b>"), Qt::CaseInsensitive);
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return html;
 }

@@ -34,15 +34,3 @@ private:
 
 // How a time field shows in hours and minutes ("06:30"); an empty time shows "00:00".
 void SetHourMinuteText(TField& AField);
-
-// The field link of a data-aware editor after the window bound it (none when the widget is not bound).
-TFieldLink* FieldLinkOf(const QWidget* AWidget);
-// A required text: the message when the field's text is empty after trimming.
-void SetRequiredTextValidator(QWidget* AEditor, const QString& AMessage);
-
-// A caption above its editor (the label is the editor's buddy), as one widget for a layout.
-QWidget* NewCaptionedEditor(const QString& ACaption, QWidget* AEditor, QWidget* AParent);
-
-// "[B]...[/B]" of a formatted label as rich text. The text is HTML-escaped first, so names typed by users
-// are shown as typed and never read as markup; only the bold marks become tags. Line breaks become <br>.
-QString FormattedLabelToHtml(const QString& AText);

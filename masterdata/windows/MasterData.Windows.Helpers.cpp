@@ -1,5 +1,6 @@
 #include "MasterData.Windows.Helpers.h"
 
+#include "Base.FormVocabulary.h"
 #include "Zo.Querying.Impl.h"
 
 #include <QBoxLayout>
@@ -8,24 +9,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace {
-QLabel* AddCaption(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption, QWidget* ABuddy)
-{
-    auto* label = new QLabel(ACaption, AParent);
-    label->setBuddy(ABuddy);
-    ALayout->addWidget(label);
-    ALayout->addWidget(ABuddy);
-    return label;
-}
-} // namespace
-
 QLineEdit* TMasterDataWindows::AddLineEdit(QWidget* AParent, QBoxLayout* ALayout, const QString& ACaption,
                                            const QString& AFieldName, const QString& AObjectName)
 {
     auto* edit = new QLineEdit(AParent);
     edit->setObjectName(AObjectName);
     edit->setProperty("dataField", AFieldName);
-    AddCaption(AParent, ALayout, ACaption, edit);
+    AddCaptionedEditor(ALayout, ACaption, edit, AParent);
     return edit;
 }
 
@@ -37,7 +27,7 @@ QPlainTextEdit* TMasterDataWindows::AddMemo(QWidget* AParent, QBoxLayout* ALayou
     // Tab moves on to the next editor, as in every other editor of the window.
     memo->setTabChangesFocus(true);
     memo->setProperty("dataField", AFieldName);
-    AddCaption(AParent, ALayout, ACaption, memo);
+    AddCaptionedEditor(ALayout, ACaption, memo, AParent);
     return memo;
 }
 

@@ -3,8 +3,6 @@
 #include "Zo.Editors.Number.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
@@ -45,18 +43,4 @@ QLineEdit* TManagementFilters::NewProdOrdTitleEdit(QWidget* AParent)
     edit->setObjectName(QStringLiteral("edtProdOrdTitle"));
     edit->setMaxLength(100);
     return edit;
-}
-
-int TManagementFilters::AddCaptioned(QGridLayout* AGrid, QWidget* AParent,
-                                     std::initializer_list<std::pair<QString, QWidget*>> AEditors)
-{
-    int column = 0;
-    for (const auto& [caption, editor] : AEditors) {
-        auto* label = new QLabel(caption, AParent);
-        label->setBuddy(editor);
-        AGrid->addWidget(label, 0, column);
-        AGrid->addWidget(editor, 1, column);
-        ++column;
-    }
-    return column;
 }

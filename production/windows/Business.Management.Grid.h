@@ -2,10 +2,6 @@
 
 #include "Base.DataSetGrid.h"
 
-#include <initializer_list>
-#include <utility>
-
-class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 
@@ -33,8 +29,4 @@ public:
     static QSpinBox* NewProdOrdIdEdit(QWidget* AParent);
     // The order title filter (at most 100 characters).
     static QLineEdit* NewProdOrdTitleEdit(QWidget* AParent);
-    // Each editor under its caption, one column each from the left, the caption the editor's buddy; answers
-    // the next free column.
-    static int AddCaptioned(QGridLayout* AGrid, QWidget* AParent,
-                            std::initializer_list<std::pair<QString, QWidget*>> AEditors);
 };

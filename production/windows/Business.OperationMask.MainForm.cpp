@@ -1,6 +1,7 @@
 #include "Business.OperationMask.MainForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 #include "Business.OperationRows.h"
 #include "Business.ProdOrd.Grid.Helpers.h"
 #include "Zo.DataSet.Links.h"
@@ -134,13 +135,7 @@ TDataSetGrid* TOperationMaskMainForm::NewOperationsGrid(QWidget* AParent)
 void TOperationMaskMainForm::FormCreate()
 {
     TMainDtoMultiRecordBaseForm::FormCreate();
-    if (auto* link = FTitle->findChild<TFieldLink*>()) {
-        link->SetValidator([](const TField& AField) -> std::optional<QString> {
-            if (AField.AsString().trimmed().isEmpty())
-                return QString::fromUtf8("Necessário informar o título para a máscara de operações.");
-            return std::nullopt;
-        });
-    }
+    SetRequiredTextValidator(FTitle, QString::fromUtf8("Necessário informar o título para a máscara de operações."));
     FRows->InstallRules();
 
     for (const auto signal : {&TDataSet::DataSetChanged, &TDataSet::CurrentChanged})

@@ -1,5 +1,6 @@
 #include "Business.ProdOrd.ExportOperationMask.DialogForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Zo.Widgets.Types.h"
 
 #include <QApplication>
@@ -35,14 +36,11 @@ TProdOrdExportOperationMaskDialogForm::TProdOrdExportOperationMaskDialogForm(con
     ask->setWordWrap(true);
     layout->addWidget(ask);
 
-    auto* caption = new QLabel(QString::fromUtf8("Título da nova máscara"), LayoutGroupContent());
     FTitle = new QLineEdit(LayoutGroupContent());
     FTitle->setObjectName(QStringLiteral("edtTitle"));
     FTitle->setPlaceholderText(QStringLiteral("Ex.: Moldes injetáveis, Usinagem pesada, etc."));
     FTitle->setMaxLength(50);
-    caption->setBuddy(FTitle);
-    layout->addWidget(caption);
-    layout->addWidget(FTitle);
+    AddCaptionedEditor(layout, QString::fromUtf8("Título da nova máscara"), FTitle, LayoutGroupContent());
     layout->addStretch();
 
     RegisterEdit(FTitle, [this]() -> QString {

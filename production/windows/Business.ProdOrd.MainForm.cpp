@@ -1,6 +1,7 @@
 #include "Business.ProdOrd.MainForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 #include "Business.GlobalData.h"
 #include "Business.OperationMask.Dto.h"
 #include "Business.ProdOrd.AdditionalCostsFrame.h"
@@ -68,24 +69,6 @@ QIcon CompletedOrderIcon()
 }
 
 QString Str(const char* AText) { return QString::fromUtf8(AText); }
-
-void ShowSnackbar(QWidget* AOwner, TDialogsKindEnum AKind, const QString& AMessage)
-{
-    TDialogs::NewSnackbar()->SetKind(AKind).SetMessage(AMessage).Show(AOwner);
-}
-
-// A label above its editor, both in one grid cell.
-void AddLabelled(QGridLayout* AGrid, int AColumn, const QString& ACaption, QWidget* AEditor, int AStretch = 0)
-{
-    auto* cell = new QVBoxLayout();
-    cell->setSpacing(2);
-    auto* label = new QLabel(ACaption, AEditor->parentWidget());
-    label->setBuddy(AEditor);
-    cell->addWidget(label);
-    cell->addWidget(AEditor);
-    AGrid->addLayout(cell, 0, AColumn);
-    AGrid->setColumnStretch(AColumn, AStretch);
-}
 
 QDateTimeEdit* NewDateTimeEdit(QWidget* AParent, const char* AName, const char* AField)
 {
@@ -181,12 +164,12 @@ void TProdOrdMainForm::BuildNumberTitleAndStatus(QVBoxLayout* ARoot)
     number->setProperty("emptyUntilStored", true);
     number->setReadOnly(true);
     number->setFixedWidth(90);
-    AddLabelled(line, 0, Str("Nº da OP"), number);
+    AddCaptionedEditor(line, 0, Str("Nº da OP"), number);
     FTitle = new QLineEdit(content);
     FTitle->setObjectName(QStringLiteral("edtTitle"));
     FTitle->setProperty("dataField", QStringLiteral("Title"));
     FTitle->setMaxLength(100);
-    AddLabelled(line, 1, Str("Título"), FTitle, 1);
+    AddCaptionedEditor(line, 1, Str("Título"), FTitle, 1);
     // The status as a picture and its text, read-only.
     auto* status = new QFrame(content);
     status->setObjectName(QStringLiteral("pnlStatus"));
@@ -202,7 +185,7 @@ void TProdOrdMainForm::BuildNumberTitleAndStatus(QVBoxLayout* ARoot)
     FStatus->setTextFormat(Qt::PlainText);
     statusLayout->addWidget(FStatusPicture);
     statusLayout->addWidget(FStatus, 1);
-    AddLabelled(line, 2, QStringLiteral("Status"), status);
+    AddCaptionedEditor(line, 2, QStringLiteral("Status"), status);
     ARoot->addLayout(line);
 }
 
@@ -214,12 +197,12 @@ void TProdOrdMainForm::BuildCustomerAndQuantity(QVBoxLayout* ARoot)
     FPartnerName->setObjectName(QStringLiteral("cbxPartnerName"));
     TPickListFunctions::PrepareCombo(FPartnerName);
     FPartnerName->setProperty("dataField", QStringLiteral("PartnerName"));
-    AddLabelled(line, 0, Str("Parceiro de negócio"), FPartnerName, 1);
+    AddCaptionedEditor(line, 0, Str("Parceiro de negócio"), FPartnerName, 1);
     FDeliveryDate = new TDateEdit(content);
     FDeliveryDate->setObjectName(QStringLiteral("edtDeliveryDate"));
     FDeliveryDate->setProperty("dataField", QStringLiteral("DeliveryDate"));
     FDeliveryDate->CalendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    AddLabelled(line, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
+    AddCaptionedEditor(line, 1, QStringLiteral("Data prevista de entrega"), FDeliveryDate);
     auto* quantity = new TNumberEdit(content);
     quantity->SetMinimumShownEmpty(false);
     quantity->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -228,13 +211,13 @@ void TProdOrdMainForm::BuildCustomerAndQuantity(QVBoxLayout* ARoot)
     FQuantity->setProperty("dataField", QStringLiteral("Quantity"));
     FQuantity->setRange(1, 999999);
     FQuantity->setMinimumWidth(90);
-    AddLabelled(line, 2, QStringLiteral("Quantidade"), FQuantity);
+    AddCaptionedEditor(line, 2, QStringLiteral("Quantidade"), FQuantity);
     FCompletion = new QProgressBar(content);
     FCompletion->setObjectName(QStringLiteral("pbCompletionPercent"));
     FCompletion->setProperty("dataField", QStringLiteral("CompletionPercent"));
     FCompletion->setRange(0, 100);
     FCompletion->setMinimumWidth(180);
-    AddLabelled(line, 3, Str("Percentual de conclusão"), FCompletion);
+    AddCaptionedEditor(line, 3, Str("Percentual de conclusão"), FCompletion);
     ARoot->addLayout(line);
 }
 
@@ -257,7 +240,7 @@ void TProdOrdMainForm::BuildDates(QVBoxLayout* ARoot)
     for (const auto& date : dates) {
         QDateTimeEdit* edit = NewDateTimeEdit(LayoutGroupContent(), date.Name, date.Field);
         FDates.append(edit);
-        AddLabelled(line, column++, Str(date.Caption), edit, 1);
+        AddCaptionedEditor(line, column++, Str(date.Caption), edit, 1);
     }
     ARoot->addLayout(line);
 }

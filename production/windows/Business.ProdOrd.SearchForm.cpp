@@ -1,6 +1,7 @@
 #include "Business.ProdOrd.SearchForm.h"
 
 #include "Base.DataSetGrid.h"
+#include "Base.FormVocabulary.h"
 
 #include "Business.Partner.Utils.h"
 #include "Business.ProdOrd.Search.Dto.h"
@@ -82,20 +83,11 @@ TProdOrdSearchForm::TProdOrdSearchForm(QWidget* AOwner) : TMainDtoSearchRecordWi
                          TProdOrdStatusEnumHelper::ToName(status));
     FStatus->setCurrentIndex(FStatus->findData(QStringLiteral("Approved")));
 
-    const std::pair<QString, QWidget*> fields[] = {
-        {QString::fromUtf8("Nº da OP"), FId},
-        {QString::fromUtf8("Título"), FTitle},
-        {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
-        {QStringLiteral("Status da ordem"), FStatus},
-    };
-    int column = 0;
-    for (const auto& [caption, editor] : fields) {
-        auto* label = new QLabel(caption, LayoutGroupFilterContent());
-        label->setBuddy(editor);
-        filters->addWidget(label, 0, column);
-        filters->addWidget(editor, 1, column);
-        ++column;
-    }
+    AddCaptionedRow(filters, LayoutGroupFilterContent(),
+                    {{QString::fromUtf8("Nº da OP"), FId},
+                     {QString::fromUtf8("Título"), FTitle},
+                     {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
+                     {QStringLiteral("Status da ordem"), FStatus}});
     filters->setColumnStretch(1, 2);
     filters->setColumnStretch(2, 2);
     filters->setColumnStretch(3, 1);

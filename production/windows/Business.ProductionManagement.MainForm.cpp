@@ -1,5 +1,6 @@
 #include "Business.ProductionManagement.MainForm.h"
 
+#include "Base.FormVocabulary.h"
 #include "Business.GlobalData.h"
 #include "Base.GridDelegates.h"
 #include "Business.Management.Grid.h"
@@ -241,13 +242,13 @@ void TProductionManagementMainForm::BuildLayout()
                          TProdOrdStatusEnumHelper::ToName(status));
     FStatus->setCurrentIndex(FStatus->findData(QStringLiteral("Approved")));
 
-    const int column = TManagementFilters::AddCaptioned(grid, filters,
-                                                        {
-                                                            {QString::fromUtf8("Nº da OP"), FProdOrdId},
-                                                            {QString::fromUtf8("Título da OP"), FProdOrdTitle},
-                                                            {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
-                                                            {QStringLiteral("Status"), FStatus},
-                                                        });
+    const int column = AddCaptionedRow(grid, filters,
+                                       {
+                                           {QString::fromUtf8("Nº da OP"), FProdOrdId},
+                                           {QString::fromUtf8("Título da OP"), FProdOrdTitle},
+                                           {QString::fromUtf8("Parceiro de negócio"), FPartnerName},
+                                           {QStringLiteral("Status"), FStatus},
+                                       });
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 1);

@@ -1,6 +1,7 @@
 #include "Business.TimesheetManagement.MainForm.h"
 
 #include "Base.BandedHeader.h"
+#include "Base.FormVocabulary.h"
 #include "Business.Employee.Dto.h"
 #include "Business.GlobalData.h"
 #include "Business.JobDowntime.Dto.h"
@@ -275,22 +276,22 @@ QGroupBox* TTimesheetManagementMainForm::BuildFilters()
         link->OnError = [](const std::exception&) { TDialogs::HandleException(std::current_exception()); };
     }
 
-    TManagementFilters::AddCaptioned(period, filters,
-                                     {
-                                         {QStringLiteral("Data inicial"), FStartDate},
-                                         {QStringLiteral("Data final"), FEndDate},
-                                         {QStringLiteral("Operador"), FEmployee},
-                                         {QStringLiteral("Recurso"), FJobResource},
-                                         {QString::fromUtf8("Tipo de serviço"), FJobType},
-                                     });
+    AddCaptionedRow(period, filters,
+                    {
+                        {QStringLiteral("Data inicial"), FStartDate},
+                        {QStringLiteral("Data final"), FEndDate},
+                        {QStringLiteral("Operador"), FEmployee},
+                        {QStringLiteral("Recurso"), FJobResource},
+                        {QString::fromUtf8("Tipo de serviço"), FJobType},
+                    });
     for (int stretch = 2; stretch < 5; ++stretch)
         period->setColumnStretch(stretch, 2);
-    const int column = TManagementFilters::AddCaptioned(order, filters,
-                                                        {
-                                                            {QStringLiteral("Motivo de parada"), FJobDowntime},
-                                                            {QStringLiteral("Id da ordem"), FProdOrdId},
-                                                            {QString::fromUtf8("Título da ordem"), FProdOrdTitle},
-                                                        });
+    const int column = AddCaptionedRow(order, filters,
+                                       {
+                                           {QStringLiteral("Motivo de parada"), FJobDowntime},
+                                           {QStringLiteral("Id da ordem"), FProdOrdId},
+                                           {QString::fromUtf8("Título da ordem"), FProdOrdTitle},
+                                       });
     order->setColumnStretch(0, 2);
     order->setColumnStretch(2, 4);
 

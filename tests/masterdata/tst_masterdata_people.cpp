@@ -607,7 +607,7 @@ private slots:
         std::unique_ptr<TShiftDialogForm> dialog(TBaseForm::Create<TShiftDialogForm>(
             form->odsSchedule(source), form->odsSchedule(0), form->odsSchedule(1), form->odsSchedule(2),
             form->odsSchedule(3), form->odsSchedule(4), form->odsSchedule(5), form->odsSchedule(6)));
-        QVERIFY(dialog->lblTitle()->text().endsWith(
+        QVERIFY(dialog->lblTitle()->text().contains(
             QStringLiteral("<b>%1</b>").arg(TShiftDayOfTheWeekEnumHelper::Caption(source))));
         for (int day = 0; day < 7; ++day) {
             QVERIFY(!dialog->ctDay(day)->isChecked());
@@ -1125,17 +1125,31 @@ private slots:
         QCOMPARE(linked, (QList<int>{oldPress, welder, mill}));
     }
 
-    void employeeJobResourceDialogTitleWithoutNickName()
+    // The employee's names in bold as typed: a missing nickname leaves the full name alone, and brackets of
+    // the label markup in a name are text, not marks.
+    void employeeJobResourceDialogTitle_data()
     {
+        QTest::addColumn<QString>("nickName");
+        QTest::addColumn<QString>("bold");
+        QTest::newRow("no nickname") << QString() << QStringLiteral("<b> (Rafael Lima)</b>");
+        QTest::newRow("marks in the nickname")
+            << QStringLiteral("[I]Rafa[/B]") << QStringLiteral("<b>[I]Rafa[/B] (Rafael Lima)</b>");
+    }
+
+    void employeeJobResourceDialogTitle()
+    {
+        QFETCH(QString, nickName);
+        QFETCH(QString, bold);
         TEmployeeDto employee;
         employee.FFirstName = QStringLiteral("Rafael");
         employee.FLastName = QStringLiteral("Lima");
+        employee.FNickName = nickName;
         Server().ScriptNext(QStringLiteral("GET"), QStringLiteral("/employees/jobresources/.*"),
                             TScriptedAnswer::Error(404));
         TUiTestEnvironment::ClearHandledExceptions();
         std::unique_ptr<TEmployeeJobResourceSelectDialog> dialog(
             TBaseForm::Create<TEmployeeJobResourceSelectDialog>(&employee));
-        QVERIFY(dialog->lblTitle()->text().endsWith(QStringLiteral("<b> (Rafael Lima)</b>")));
+        QVERIFY2(dialog->lblTitle()->text().contains(bold), qPrintable(dialog->lblTitle()->text()));
         QVERIFY(Settle([&] { return !dialog->IsLocked(); }));
         QCOMPARE(dialog->cdsJobResources()->RecordCount(), 0);
         QCOMPARE(TUiTestEnvironment::HandledExceptions().size(), 1);

@@ -989,7 +989,11 @@ private slots:
             if (refused) {
                 QCOMPARE(form->odsMaster()->FieldByName("Quantity").AsInteger(), 10);
                 QVERIFY(Server().Requests(QStringLiteral("PUT"), QStringLiteral(".*")).isEmpty());
-                form->acCancelExecute();
+                // The mark belongs to the edit: once the record is no longer edited it is gone.
+                QVERIFY(TUiDriver::Press(Qt::Key_F11));
+                QVERIFY(Settle([&] { return !form->IsLocked() && form->odsMaster()->State() == dsBrowse; }));
+                QVERIFY(!quantity->property("validationError").toBool());
+                QVERIFY(!quantity->findChild<QAction*>(QStringLiteral("InputErrorAction")));
                 return;
             }
             QCOMPARE(savedOrder()["Quantity"].toDouble(), saved);

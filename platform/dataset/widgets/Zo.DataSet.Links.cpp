@@ -347,6 +347,14 @@ protected:
             ReadInteger(*spin, AField);
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(FBox))
             spin->setValue(AField ? AField->AsFloat() : 0.0);
+        // Outside an edit (saved, cancelled, another record) the editor shows a stored value: the mark of a
+        // text refused while editing is gone with that edit.
+        if (!DataSet() || !DataSet()->IsEditing()) {
+            if (auto* number = qobject_cast<TNumberEdit*>(FBox))
+                number->ClearError();
+            if (auto* number = qobject_cast<TFloatEdit*>(FBox))
+                number->ClearError();
+        }
     }
     QString InputError() override { return StoredValueError(); }
     void WriteValue(TField& AField) override

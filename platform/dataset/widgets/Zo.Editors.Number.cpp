@@ -243,6 +243,8 @@ bool TNumberEdit::CommitText()
     return true;
 }
 
+void TNumberEdit::ClearError() { ZoTypedNumber::SetMark(this, lineEdit(), FMark, FError = QString()); }
+
 void TNumberEdit::focusInEvent(QFocusEvent* AEvent)
 {
     FValueBeforeEdit = value();
@@ -320,6 +322,8 @@ bool TFloatEdit::CommitText()
     interpretText();
     return true;
 }
+
+void TFloatEdit::ClearError() { ZoTypedNumber::SetMark(this, lineEdit(), FMark, FError = QString()); }
 
 void TFloatEdit::focusOutEvent(QFocusEvent* AEvent)
 {

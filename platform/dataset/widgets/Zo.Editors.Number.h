@@ -54,6 +54,8 @@ public:
     QString Error() const { return FError; }
     // Reads the text now (what Enter and leaving the editor do); false when it was refused.
     bool CommitText();
+    // Takes off the mark of a refused text (the edit it belonged to is over).
+    void ClearError();
 
 protected:
     QValidator::State validate(QString& AText, int& APos) const override;
@@ -84,6 +86,7 @@ public:
 
     QString Error() const { return FError; }
     bool CommitText();
+    void ClearError();
 
     QValidator::State validate(QString& AText, int& APos) const override;
     double valueFromText(const QString& AText) const override;
