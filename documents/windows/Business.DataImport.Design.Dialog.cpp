@@ -61,8 +61,9 @@ TDataImportDesignDialog::TDataImportDesignDialog(const QString& AIdentifier, TDa
     FSaveUpdate = actions->AddAction(
         QStringLiteral("Salvar"), [this] { Save(false); }, QStringLiteral("acSaveUpdate"));
 
-    // The footer: "Salvar" (bound to the action of the mode) left of the base's cancel; OK is not used.
-    FSaveButton = new QPushButton(QStringLiteral("Salvar"), LayoutGroupFooter());
+    // The footer: "Salvar" (bound to the action of the mode) left of the base's cancel; OK is not used. Alt+S
+    // saves from the keyboard, as Tab inside a script's editor types a tab.
+    FSaveButton = new QPushButton(QStringLiteral("&Salvar"), LayoutGroupFooter());
     FSaveButton->setObjectName(QStringLiteral("btSave"));
     FSaveButton->setFixedSize(75, 25);
     auto* footer = static_cast<QHBoxLayout*>(LayoutGroupFooter()->layout());

@@ -1282,6 +1282,52 @@ private slots:
             QVERIFY2(written.contains(line), qPrintable(line + QStringLiteral(" is not in\n") + written));
     }
 
+    // An import scheme by keys alone: the order found by keys (see OpenRecordByKeys); Alt+I, Down to "Esquema
+    // de importação" and Enter open the import-scheme editor, Right shows the execution script's page and Tab
+    // enters its editor, the script is typed and Alt+S saves it (Tab inside the editor types a tab). What the
+    // scheme sent.
+    void importSchemeSavedByKeys()
+    {
+        TBaseDataForm* form = OpenRecordByKeys(QString::fromUtf8("Produção"), QString::fromUtf8("Ordens de produção"),
+                                               QStringLiteral("102"));
+        QVERIFY(form);
+        FServer->ClearRequests();
+        QString focused;
+        const bool saved = TUiDriver::RunModal(
+            [] {
+                (void)TUiDriver::ChooseFromMenuByKeys(Qt::Key_I, Qt::AltModifier,
+                                                      QString::fromUtf8("Esquema de importação"));
+            },
+            [&](QWidget* AEditor) {
+                QApplication::setActiveWindow(AEditor); // as a window manager does
+                if (!Settle([&] {
+                        return !qobject_cast<TBaseForm*>(AEditor)->IsLocked() && TUiDriver::Focused()
+                               && AEditor->isAncestorOf(TUiDriver::Focused());
+                    }))
+                    return;
+                if (!TUiDriver::Press(Qt::Key_Right) || !TUiDriver::Tab())
+                    return;
+                focused = TUiDriver::Focused()->objectName();
+                if (TUiDriver::Type(QStringLiteral("begin odsProdOrdItem.Insert; "
+                                                   "odsProdOrdItem.SetFieldValue('Title', XLS.GetValueAsString('A')); "
+                                                   "odsProdOrdItem.SetFieldValue('Quantity', 1); "
+                                                   "odsProdOrdItem.Post; end.")))
+                    (void)TUiDriver::Press(Qt::Key_S, Qt::AltModifier);
+            });
+        QCOMPARE(focused, QStringLiteral("edExecutionScript"));
+        QVERIFY2(saved, "the keys left the import-scheme editor open");
+        const QList<TReceivedRequest> posts =
+            FServer->Requests(QStringLiteral("POST"), QStringLiteral("/dataimports/.*"));
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject scheme = posts.first().JsonBody();
+        QCOMPARE(scheme[QStringLiteral("Identifier")].toString(), QStringLiteral("TProdOrdMainForm"));
+        // The scripts travel as Base64 of their UTF-8 text (with its byte-order mark).
+        const QString sent =
+            QString::fromUtf8(QByteArray::fromBase64(scheme[QStringLiteral("ExecutionScript")].toString().toLatin1()));
+        QVERIFY2(sent.contains(QStringLiteral("odsProdOrdItem.SetFieldValue('Quantity', 1);")), qPrintable(sent));
+        QCOMPARE(TUiTestEnvironment::HandledExceptions().join(QLatin1Char('\n')), QString());
+    }
+
     // The current-user popup: its button clicked, it stands inside the screen; Esc, or a click outside it,
     // closes it.
     void currentUserPopupCloses_data()
