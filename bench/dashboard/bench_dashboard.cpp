@@ -128,16 +128,21 @@ int main(int argc, char* argv[])
     QWidget host;
     host.resize(450, 700);
     host.show();
+    // A new block over the scripted reply, shown once its list is in.
+    const auto loadBlock = [&host] {
+        TDashboardTimesheetOpenedBlock* block = NewBlock(&host);
+        block->show();
+        WaitUntil([&] { return !block->IsLocked(); });
+        block->repaint();
+        return block;
+    };
     qint64 bestBlock = std::numeric_limits<qint64>::max();
     qint64 bestList = std::numeric_limits<qint64>::max();
     for (int run = 0; run < runs; ++run) {
         script(reply);
         QElapsedTimer timer;
         timer.start();
-        TDashboardTimesheetOpenedBlock* block = NewBlock(&host);
-        block->show();
-        WaitUntil([&] { return !block->IsLocked(); });
-        block->repaint();
+        TDashboardTimesheetOpenedBlock* block = loadBlock();
         bestBlock = std::min(bestBlock, timer.nsecsElapsed());
         if (block->Cards()->rowCount() != entries || TBenchEnvironment::Failures() > 0) {
             std::fprintf(stderr, "unexpected list: %d cards\n", block->Cards()->rowCount());
@@ -163,10 +168,7 @@ int main(int argc, char* argv[])
     const qint64 before = HeapInUse();
     QElapsedTimer timer;
     timer.start();
-    TDashboardTimesheetOpenedBlock* block = NewBlock(&host);
-    block->show();
-    WaitUntil([&] { return !block->IsLocked(); });
-    block->repaint();
+    TDashboardTimesheetOpenedBlock* block = loadBlock();
     const qint64 elapsed = timer.nsecsElapsed();
     const qint64 kept = HeapInUse() - before;
     if (block->Cards()->rowCount() != largeEntries) {
